@@ -1,0 +1,420 @@
+/*
+ * knotwork: records, option codes, callbacks and exported settings.
+ *
+ * Every record is a plain C struct. Counts are highest indices: a count n
+ * means the n+1 elements 0..n. Degrees, flags and option codes are 16-bit
+ * (short), counts and indices 64-bit (long), coordinates doubles.
+ */
+#ifndef KNOTWORK_TYPES_H
+#define KNOTWORK_TYPES_H
+
+#include <float.h>
+#include <stdio.h>
+
+#if defined(_WIN32)
+#  if defined(KNOTWORK_BUILDING)
+#    define KW_API __declspec(dllexport)
+#  else
+#    define KW_API __declspec(dllimport)
+#  endif
+#else
+#  define KW_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+#  define KW_BEGIN_DECLS extern "C" {
+#  define KW_END_DECLS }
+#else
+#  define KW_BEGIN_DECLS
+#  define KW_END_DECLS
+#endif
+
+#ifdef __cplusplus
+static_assert(sizeof(short) == 2, "knotwork needs a 16-bit short");
+static_assert(sizeof(long) == 8, "knotwork needs a 64-bit long");
+#else
+typedef char kw_short_is_16_bits[(sizeof(short) == 2) ? 1 : -1];
+typedef char kw_long_is_64_bits[(sizeof(long) == 8) ? 1 : -1];
+#endif
+
+KW_BEGIN_DECLS
+
+/* ---- markers --------------------------------------------------------- */
+
+/* z of a 2-D point or control point. */
+#define KW_ABSENT_Z DBL_MAX
+/* Weight of a non-rational control point (coordinates unweighted, w = 1). */
+#define KW_ABSENT_W (-DBL_MAX)
+
+/* ---- points ---------------------------------------------------------- */
+
+/* A 3-D point or vector. */
+typedef struct Point {
+    double x, y, z;
+} Point;
+
+/* A homogeneous control point: coordinates already multiplied by w. */
+typedef struct ControlPoint {
+    double wx, wy, wz, w;
+} ControlPoint;
+
+/* ---- spline records -------------------------------------------------- */
+
+typedef struct KnotVector {
+    long m;    /* highest knot index */
+    double *U; /* the m+1 knots */
+} KnotVector;
+
+typedef struct ControlPolygon {
+    long n;           /* highest control-point index */
+    ControlPoint *Pw; /* the n+1 control points */
+} ControlPolygon;
+
+typedef struct ControlNet {
+    long n;            /* highest row index (u direction) */
+    long m;            /* highest column index (v direction) */
+    ControlPoint **Pw; /* n+1 row pointers, each to m+1 control points */
+} ControlNet;
+
+typedef struct CoefficientVector {
+    long n;
+    double *f;
+} CoefficientVector;
+
+typedef struct CoefficientNet {
+    long n;
+    long m;
+    double **f;
+} CoefficientNet;
+
+/* A B-spline curve; p = -1 marks an empty record. */
+typedef struct Curve {
+    ControlPolygon *pol;
+    short p;
+    KnotVector *knt;
+} Curve;
+
+/* A tensor-product B-spline surface; p = q = -1 marks an empty record. */
+typedef struct Surface {
+    ControlNet *net;
+    short p;
+    short q;
+    KnotVector *uknt;
+    KnotVector *vknt;
+} Surface;
+
+/* A scalar non-rational spline function of one parameter. */
+typedef struct CurveFunction {
+    CoefficientVector *cvl;
+    short p;
+    KnotVector *knt;
+} CurveFunction;
+
+/* A scalar spline function of two parameters. */
+typedef struct SurfaceFunction {
+    CoefficientNet *svl;
+    short p;
+    short q;
+    KnotVector *uknt;
+    KnotVector *vknt;
+} SurfaceFunction;
+
+/* Power forms are conventions on Curve and Surface: the knot vectors hold
+ * only [a, b] (and [c, d]) and the control points are homogeneous
+ * power-basis coefficients in the raw parameter. */
+typedef Curve PowerFormCurve;
+typedef Surface PowerFormSurface;
+
+/* Two curves at the start and the end of the cross direction of a patch. */
+typedef Curve *OppositeCurvePair[2];
+
+/* ---- matrices -------------------------------------------------------- */
+
+/* Storage kinds of the matrix records. */
+typedef int MatrixStorageKind;
+enum {
+    KW_MATRIX_FULL = 0,       /* row i holds columns 0..m */
+    KW_MATRIX_LOWER = 1,      /* only entries with j <= i are used */
+    KW_MATRIX_UPPER = 2,      /* only entries with j >= i are used */
+    KW_MATRIX_BANDED = 3      /* row i holds columns i-h..i+h, h = bw/2 */
+};
+
+typedef struct RealMatrix {
+    long n;                 /* highest row index */
+    long m;                 /* highest column index */
+    double **rows;          /* n+1 row pointers */
+    MatrixStorageKind kind;
+    long bw;                /* band width */
+} RealMatrix;
+
+typedef struct IntegerMatrix {
+    long n;
+    long m;
+    long **rows;
+    MatrixStorageKind kind;
+    long bw;
+} IntegerMatrix;
+
+typedef struct PointMatrix {
+    long n;
+    long m;
+    Point **rows;
+    MatrixStorageKind kind;
+    long bw;
+} PointMatrix;
+
+typedef struct ControlPointMatrix {
+    long n;
+    long m;
+    ControlPoint **rows;
+    MatrixStorageKind kind;
+    long bw;
+} ControlPointMatrix;
+
+/* A full 4x4 RealMatrix applied as x' = T x, translation in column 3. */
+typedef RealMatrix HomogeneousTransform;
+
+/* ---- small geometric records ----------------------------------------- */
+
+/* A line through base along direction; bounded = 1 is the segment
+ * base .. base + direction. */
+typedef struct Line {
+    Point base;
+    Point dir;
+    short bounded;
+} Line;
+
+/* A plane through a point with a (not necessarily unit) normal. */
+typedef struct Plane {
+    Point point;
+    Point normal;
+} Plane;
+
+typedef struct Box {
+    double xmin, xmax, ymin, ymax, zmin, zmax;
+} Box;
+
+typedef struct Interval {
+    double low, high;
+} Interval;
+
+typedef struct ParameterRectangle {
+    double umin, umax, vmin, vmax;
+} ParameterRectangle;
+
+typedef struct PointPolyline {
+    long n;
+    Point *pts;
+} PointPolyline;
+
+typedef struct PointNet {
+    long n;
+    long m;
+    Point **pts;
+} PointNet;
+
+/* A circle frame: centre and orthonormal in-plane axes; angles in degrees. */
+typedef struct CircleFrame {
+    Point centre;
+    Point X;
+    Point Y;
+} CircleFrame;
+
+/* ---- error state ----------------------------------------------------- */
+
+typedef struct ErrorState {
+    long code;        /* last error code, 0 when none */
+    const char *name; /* reporting routine, " " when none */
+} ErrorState;
+
+/* Error codes stored in NERR. */
+typedef long ErrorCode;
+enum {
+    KW_ERR_NONE = 0,
+    KW_ERR_CURVE_DEF = 1,     /* curve definition invalid */
+    KW_ERR_SURFACE_DEF = 2,   /* surface definition invalid */
+    KW_ERR_DEGREE = 3,        /* degree out of range or unsupported */
+    KW_ERR_KNOTS = 4,         /* knot vector invalid or unsuitable */
+    KW_ERR_WEIGHT = 5,        /* weight outside [WMIN, WMAX] */
+    KW_ERR_PARAMETER = 6,     /* parameter outside its range */
+    KW_ERR_INDEX = 7,         /* index out of range, element not found */
+    KW_ERR_DIVISOR = 8,       /* zero or negative divisor */
+    KW_ERR_STORAGE = 9,       /* pre-allocated result too small */
+    KW_ERR_NUMERIC = 11,      /* numerical failure */
+    KW_ERR_ITERATION = 12,    /* iteration limit reached */
+    KW_ERR_OPTION = 13,       /* invalid option code */
+    KW_ERR_ARGUMENT = 14,     /* invalid argument */
+    KW_ERR_MEMORY = 15,       /* memory exhausted */
+    KW_ERR_BAND = 16,         /* collocation row outside the band */
+    KW_ERR_ZERO_VECTOR = 17,  /* zero-length or degenerate direction */
+    KW_ERR_FILE = 18,         /* file cannot be opened */
+    KW_ERR_TESSELLATION = 19, /* invalid tessellation input */
+    KW_ERR_ORDER = 20,        /* derivative order above 5 */
+    KW_ERR_KNOT_MULT = 21     /* knot multiplicity not below the degree */
+};
+
+/* ---- allocation stack ------------------------------------------------ */
+
+typedef struct AllocationNode {
+    void *block;                 /* the recorded block */
+    struct AllocationNode *next; /* next node of the same list */
+} AllocationNode;
+
+/* Number of lists of an AllocationStack. */
+#define KW_STACK_LISTS 37
+
+/* The lists of an AllocationStack, in release and dump order. */
+enum {
+    KW_LIST_F1D = 0, KW_LIST_F2D, KW_LIST_I1D, KW_LIST_I2D, KW_LIST_I3D,
+    KW_LIST_R1D, KW_LIST_R2D, KW_LIST_R3D, KW_LIST_R4D,
+    KW_LIST_P1D, KW_LIST_P2D, KW_LIST_P3D,
+    KW_LIST_C1D, KW_LIST_C2D, KW_LIST_C3D,
+    KW_LIST_CUR, KW_LIST_CU2, KW_LIST_CU3, KW_LIST_CU4,
+    KW_LIST_SUR, KW_LIST_SU2, KW_LIST_SU3,
+    KW_LIST_POL, KW_LIST_NET, KW_LIST_KNT, KW_LIST_KN2,
+    KW_LIST_CVL, KW_LIST_SVL,
+    KW_LIST_CFN, KW_LIST_CF2, KW_LIST_SFN, KW_LIST_SF2, KW_LIST_SF3,
+    KW_LIST_IMA, KW_LIST_RMA, KW_LIST_PMA, KW_LIST_CMA
+};
+
+/* The per-call allocator: one singly linked list per kind of block. */
+typedef struct AllocationStack {
+    AllocationNode *head[KW_STACK_LISTS];
+} AllocationStack;
+
+/* ---- caches ---------------------------------------------------------- */
+
+/* Samples of one curve kept between nearest-point queries. */
+typedef struct ClosestPointCache {
+    long spans;        /* non-empty spans sampled; -1 when not built */
+    long samples;      /* interior samples per span; -1 when not built */
+    double ***boxes;   /* per span a 2 x 3 table: lowest and highest x, y, z */
+    double *starts;    /* per span the knot where it begins */
+    Point *centres;    /* per span the mean of its control points */
+    Point *points;     /* spans * (samples + 1) + 1 sampled points */
+    short *filled;     /* per span 1 once its points are evaluated */
+} ClosestPointCache;
+
+/* ---- option codes ---------------------------------------------------- */
+
+/* EvaluationSide */
+enum {
+    KW_SIDE_RIGHT = 1, /* right-hand limit: U[i] <= u < U[i+1] */
+    KW_SIDE_LEFT = 2   /* left-hand limit: U[i] < u <= U[i+1] */
+};
+
+/* DataKind */
+enum {
+    KW_DATA_POINTS = 1,        /* the data are Points */
+    KW_DATA_CONTROL_POINTS = 2 /* the data are ControlPoints */
+};
+
+/* ParameterMethod */
+enum {
+    KW_PARAM_UNIFORM = 1,    /* uniform parameters */
+    KW_PARAM_CHORD = 2,      /* chord length */
+    KW_PARAM_CENTRIPETAL = 3 /* square root of the chord length */
+};
+
+/* DirectionFlag */
+enum {
+    KW_DIR_U = 1,   /* u direction */
+    KW_DIR_V = 2,   /* v direction */
+    KW_DIR_UV = 3   /* both, where allowed */
+};
+
+/* EndSelector */
+enum {
+    KW_END_NONE = 0,  /* neither end */
+    KW_END_START = 1, /* start only */
+    KW_END_END = 2,   /* end only */
+    KW_END_BOTH = 3   /* both ends */
+};
+
+/* BoundarySide */
+enum {
+    KW_SIDE_U_START = 1, /* row 0 of the net */
+    KW_SIDE_U_END = 2,   /* last row */
+    KW_SIDE_V_START = 3, /* column 0 */
+    KW_SIDE_V_END = 4    /* last column */
+};
+
+/* CircleType */
+enum {
+    KW_CIRCLE_QUADRATIC = 2, /* rational quadratic circle */
+    KW_CIRCLE_CUBIC = 3,     /* cubic single arc */
+    KW_CIRCLE_QUARTIC = 4,   /* rational quartic circle */
+    KW_CIRCLE_QUINTIC = 5    /* rational quintic circle */
+};
+
+/* CurveShapeType */
+enum {
+    KW_SHAPE_LINE = 1,   /* a straight line */
+    KW_SHAPE_CIRCLE = 2, /* a circle or an arc */
+    KW_SHAPE_NONE = 11   /* neither (also: no surface shape) */
+};
+
+/* SurfaceShapeType (4 to 8 are kinds of surface of revolution) */
+enum {
+    KW_SHAPE_PLANE = 3,
+    KW_SHAPE_REVOLUTION_FIRST = 4,
+    KW_SHAPE_REVOLUTION_LAST = 8,
+    KW_SHAPE_RULED = 9,
+    KW_SHAPE_TRANSLATIONAL = 10
+};
+
+/* KnotRunEnd: which end of its run of equal knots a knot is. */
+enum {
+    KW_RUN_FIRST = 1, /* U[j] differs from U[j-1] */
+    KW_RUN_LAST = 2   /* U[j] differs from U[j+1] */
+};
+
+/* ---- callbacks ------------------------------------------------------- */
+
+/* Writes the curve point at t; returns 0, or 1 after setting NERR. */
+typedef short (*CurveEvaluator)(double t, Point *out);
+/* Writes the surface point at (u, v); returns 0, or 1 after setting NERR. */
+typedef short (*SurfaceEvaluator)(double u, double v, Point *out);
+/* A function of one variable for the minimiser. */
+typedef double (*ScalarFunction)(double x);
+
+/* ---- exported settings (values at load) ------------------------------ */
+
+extern KW_API ErrorState NERR; /* the last error */
+
+extern KW_API double MTOL;  /* 1e-7: model-space distance tolerance */
+extern KW_API double PTOL;  /* 1e-12: parameter and knot tolerance */
+extern KW_API double WTOL;  /* 1e-3: weights equal when closer */
+extern KW_API double LTOL;  /* 1e-12: degeneracy of determinants */
+extern KW_API double LUDT;  /* 1e-9: smallest LU pivot */
+extern KW_API double ZDTL;  /* 1e-8: quadratic discriminant threshold */
+extern KW_API double ZCTL;  /* 1e-12: zero-coefficient threshold */
+extern KW_API double WMIN;  /* 1e-3: smallest weight */
+extern KW_API double WMAX;  /* 100: largest weight */
+extern KW_API short DMAX;   /* 28: highest degree */
+extern KW_API long ITLIM;   /* 50: Newton iteration limit */
+extern KW_API long CCPLIM;  /* 1000: span cap of the conical spiral */
+extern KW_API long SCPLIM;  /* 10000: exported, read by no routine */
+extern KW_API double DEG;   /* degrees per radian */
+
+extern KW_API Point UNITX;                   /* (1,0,0) */
+extern KW_API Point UNITY;                   /* (0,1,0) */
+extern KW_API Point UNITZ;                   /* (0,0,1) */
+extern KW_API Point UNITV;                   /* (1,1,1) */
+extern KW_API Interval UNITSPAN;             /* (0,1) */
+extern KW_API ParameterRectangle UNITSQUARE; /* (0,1,0,1) */
+extern KW_API Point ZERO;                    /* (0,0,0) */
+extern KW_API ControlPoint CZERO;            /* (0,0,0,0) */
+
+/* Values of the last trimmed-surface tessellation. */
+extern KW_API double TES_AREA;
+extern KW_API double TES_LENU;
+extern KW_API double TES_LENV;
+extern KW_API double TES_UMIN;
+extern KW_API double TES_UMAX;
+extern KW_API double TES_VMIN;
+extern KW_API double TES_VMAX;
+
+KW_END_DECLS
+
+#endif /* KNOTWORK_TYPES_H */
