@@ -155,8 +155,8 @@ KW_API double L_pythag(double a, double b);
 
 /* -- Least squares and inverses -- */
 /* x (m+1) minimising |A x - b| for A of n+1 > m+1 rows (full storage), by
- * the normal equations; 0, or 1 with error 7 (not more rows than columns)
- * or the errors of the product and pivoted solves. */
+ * the normal equations; 0, or 1 with error 7 (not more rows than columns),
+ * 14 (banded) or the errors of the product and pivoted solves. */
 KW_API short M_lsslsy(RealMatrix *A, double *b, double *x);
 /* Full inverse of the square full or banded A by unpivoted LU (factored 0:
  * A is factored in place first; else A holds those factors); 0, or 1 with
