@@ -176,26 +176,26 @@ KW_API short M_svdinv(double **A, long n, double **result);
 /* -- Least-squares lines and planes -- */
 /* Line through the centroid of points[0..n] along the mean of the centroid
  * differences turned to one side, with the mean and largest point distance;
- * 0, or 1 with error 11, 17 or a callee's. */
+ * 0, or 1 with error 11 (no points), 17 (no direction) or a callee's. */
 KW_API short G_lsqdln(Point *points, long n, Point *base, Point *direction, double *mean,
                       double *largest);
 /* Plane through the centroid of points[0..n] normal to the least scatter,
- * with the mean and largest point distance; 0, or 1 with error 11 or a
- * callee's. */
+ * with the mean and largest point distance; 0, or 1 with error 11 (no
+ * points) or a callee's. */
 KW_API short G_lsqdpl(Point *points, long n, Point *centroid, Point *normal, double *mean,
                       double *largest);
 /* Regression line a x + b y + c = 0 (a^2 + b^2 = 1) of the x, y of
- * points[0..n]; 0, or 1 with error 11 or a callee's. */
+ * points[0..n]; 0, or 1 with error 14 (n < 0), 11 or a callee's. */
 KW_API short G_lsqln2(Point *points, long n, double *a, double *b, double *c);
 /* 3-D line of points[0..n] as the meet of two planar regressions (base and
- * direction); 0, or 1 with error 11 or a callee's. */
+ * direction); 0, or 1 with error 14 (n < 0), 11 or a callee's. */
 KW_API short G_lsqln3(Point *points, long n, Point *base, Point *direction);
 /* Regression plane a x + b y + c z + d = 0 (unit normal) of points[0..n];
- * 0, or 1 with error 11 or a callee's. */
+ * 0, or 1 with error 14 (n < 0), 11 or a callee's. */
 KW_API short G_lsqpln(Point *points, long n, double *a, double *b, double *c, double *d);
 /* Unit dominant normal of the grid rows grid[0..n][0..m] by power iteration
- * until the change is below tol degrees; 0, or 1 with error 12, 14, 17 or
- * a callee's. */
+ * until the change is below tol degrees; 0, or 1 with error 12 (no
+ * convergence in 20 steps), 14 (no cell), 17 or a callee's. */
 KW_API short G_mxapln(Point **grid, long n, long m, double tol, Point *normal);
 
 /* -- Circles and spheres -- */
