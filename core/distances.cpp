@@ -9,20 +9,15 @@
 
 #include <cmath>
 
-#include "core/arith_inline.h"
-#include "core/internal.h"
-#include "core/overflow_guard.h"
+#include "core/geom_inline.h"
 
 namespace {
 
 using knotwork::detail::cross;
-using knotwork::detail::division_unsafe;
+using knotwork::detail::difference;
 using knotwork::detail::dot;
-using knotwork::detail::fail;
-
-Point minus(const Point &a, const Point &b) { return Point{a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-double length(const Point &v) { return std::sqrt(dot(v, v)); }
+using knotwork::detail::guarded_divide;
+using knotwork::detail::length;
 
 double squared_xy(const Point &P, const Point &Q) {
     const double dx = P.x - Q.x;
@@ -31,7 +26,7 @@ double squared_xy(const Point &P, const Point &Q) {
 }
 
 double control_point_distance(const ControlPoint &P, const ControlPoint &Q) {
-    return length(minus(knotwork::detail::euclid(P), knotwork::detail::euclid(Q)));
+    return length(difference(knotwork::detail::euclid(P), knotwork::detail::euclid(Q)));
 }
 
 // Homogeneous distance: z only when both are 3-D, the weight only when both
@@ -62,46 +57,43 @@ double polygon_length(const T *points, long n, Distance distance) {
     return sum;
 }
 
-// The common part of the two segment distances. Returns true when the
-// segment AB is shorter than MTOL; *d is then the distance to its midpoint.
-// Otherwise fills the vectors and the two end tests.
+// What the two segment distances share about P and the segment AB.
 struct SegmentParts {
-    double L;      // |B - A|
-    Point u, v;    // B - A, P - A
-    double d1, d2; // (P - A) . u and (B - P) . u
+    double L;       // |B - A|
+    Point u, v;     // B - A, P - A
+    double d1, d2;  // (P - A) . u and (B - P) . u: the foot is past A, B when < 0
 };
 
-bool segment_parts(const Point &P, const Point &A, const Point &B, SegmentParts &s,
-                   double *d) {
-    s.u = minus(B, A);
+// Returns true when the segment AB is shorter than MTOL; *d is then the
+// distance to its midpoint. Otherwise fills the parts.
+
+bool segment_parts(const Point &P, const Point &A, const Point &B, SegmentParts &s, double *d) {
+    s.u = difference(B, A);
     s.L = length(s.u);
     if (s.L < MTOL) {
-        *d = length(minus(P, knotwork::detail::combine(0.5, A, 0.5, B)));
+        *d = knotwork::detail::distance(P, knotwork::detail::midpoint(A, B));
         return true;
     }
-    s.v = minus(P, A);
+    s.v = difference(P, A);
     s.d1 = dot(s.v, s.u);
-    s.d2 = dot(minus(B, P), s.u);
+    s.d2 = dot(difference(B, P), s.u);
     return false;
 }
 
 // Distance of P from the carrier of AB, |v x u| / L, with the guarded
 // division.
 short carrier_distance(const SegmentParts &s, double *d, const char *name) {
-    const double c = length(cross(s.v, s.u));
-    if (division_unsafe(c, s.L)) return fail(KW_ERR_NUMERIC, name);
-    *d = c / s.L;
-    return 0;
+    return guarded_divide(length(cross(s.v, s.u)), s.L, *d, name) ? 0 : 1;
 }
 
 }  // namespace
 
 extern "C" {
 
-void G_dispop(Point P, Point Q, double *d) { *d = length(minus(P, Q)); }
+void G_dispop(Point P, Point Q, double *d) { *d = length(difference(P, Q)); }
 
 void G_disqpp(Point P, Point Q, double *d) {
-    const Point v = minus(P, Q);
+    const Point v = difference(P, Q);
     *d = dot(v, v);
 }
 
@@ -114,8 +106,7 @@ void G_discpp(ControlPoint P, ControlPoint Q, double *d) { *d = control_point_di
 void G_discpo(ControlPoint P, ControlPoint Q, double *d) { *d = homogeneous_distance(P, Q); }
 
 void G_dispol(Point *points, long n, double *d) {
-    *d = polygon_length(points, n,
-                        [](const Point &a, const Point &b) { return length(minus(a, b)); });
+    *d = polygon_length(points, n, knotwork::detail::distance);
 }
 
 void G_discpl(ControlPoint *points, long n, double *d) {
@@ -136,7 +127,7 @@ short G_dispab(Point P, Point A, Point B, double *d) {
     SegmentParts s;
     if (segment_parts(P, A, B, s, d)) return 0;
     if (s.d1 >= 0.0 && s.d2 >= 0.0) return carrier_distance(s, d, "G_DISPAB");
-    *d = s.d1 < 0.0 ? length(minus(P, A)) : length(minus(P, B));
+    *d = knotwork::detail::distance(P, s.d1 < 0.0 ? A : B);
     return 0;
 }
 
@@ -181,11 +172,9 @@ short G_intlnp(Line L, Plane S, Point *X, double *t, short *found) {
         *found = 0;
         return 0;
     }
-    const double num = dot(minus(Q, B), Nu);
-    if (division_unsafe(num, den)) return fail(KW_ERR_NUMERIC, "G_INTLNP");
-    const double s = num / den;  // signed distance from B along Du
-    if (division_unsafe(s, lenD)) return fail(KW_ERR_NUMERIC, "G_INTLNP");
-    *t = s / lenD;
+    double s;  // signed distance from B along Du
+    if (!guarded_divide(dot(difference(Q, B), Nu), den, s, "G_INTLNP")) return 1;
+    if (!guarded_divide(s, lenD, *t, "G_INTLNP")) return 1;
     if (flag == 1 && (*t < 0.0 || *t > 1.0)) {
         *found = 0;
         return 0;

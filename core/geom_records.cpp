@@ -166,10 +166,8 @@ void G_makrct(ParameterRectangle *rect, double umin, double umax, double vmin, d
     *rect = ParameterRectangle{umin, umax, vmin, vmax};
 }
 
-void G_rctbre(ParameterRectangle *rect, double *umin, double *umax, double *vmin,
-              double *vmax) {
-    if (rect == nullptr || umin == nullptr || umax == nullptr || vmin == nullptr ||
-        vmax == nullptr)
+void G_rctbre(ParameterRectangle *rect, double *umin, double *umax, double *vmin, double *vmax) {
+    if (rect == nullptr || umin == nullptr || umax == nullptr || vmin == nullptr || vmax == nullptr)
         return;
     *umin = rect->umin;
     *umax = rect->umax;
@@ -252,13 +250,12 @@ void G_po2ext(Point **rows, long n, long m, double *d) {
 
 void G_linbox(Point A, Point B, double tol, Box *box) {
     if (box == nullptr) return;
-    *box = Box{std::fmin(A.x, B.x) - tol, std::fmax(A.x, B.x) + tol,
-               std::fmin(A.y, B.y) - tol, std::fmax(A.y, B.y) + tol,
-               std::fmin(A.z, B.z) - tol, std::fmax(A.z, B.z) + tol};
+    *box = Box{std::fmin(A.x, B.x) - tol, std::fmax(A.x, B.x) + tol, std::fmin(A.y, B.y) - tol,
+               std::fmax(A.y, B.y) + tol, std::fmin(A.z, B.z) - tol, std::fmax(A.z, B.z) + tol};
 }
 
-void G_bx2ovl(double x1min, double x1max, double y1min, double y1max, double x2min,
-              double x2max, double y2min, double y2max, double tol, double *r) {
+void G_bx2ovl(double x1min, double x1max, double y1min, double y1max, double x2min, double x2max,
+              double y2min, double y2max, double tol, double *r) {
     if (r == nullptr) return;
     const double dx = std::fmin(x1max, x2max) - std::fmax(x1min, x2min);
     const double dy = std::fmin(y1max, y2max) - std::fmax(y1min, y2min);

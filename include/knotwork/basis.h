@@ -307,6 +307,220 @@ KW_API short B_reclen(ControlPoint *P, short p, double *allowance, double *sum);
 /* ==== Elementary transforms, power forms, knot derivatives, simple curves, unclamping ==== */
 /* (section: elementary tools) */
 
+/* -- Power-form curves and surfaces -- */
+/* A power-form piece holds homogeneous power-basis coefficients in the raw
+ * parameter (p+1 of them, or (p+1) x (q+1) for a patch: rows for the
+ * powers of u) and its interval [a, b] (and [c, d]) as the two knots of
+ * each knot vector. A record of another shape gives error 14. */
+
+/* *out = the point of the power-form curve at u in [a, b]; allocates nothing. */
+KW_API short N_cplevn(Curve *piece, double u, Point *out);
+/* D[0..k] = the point and its derivatives at u (k at most 5; error 14 for
+ * u outside [a, b] or a bad k); allocates nothing. */
+KW_API short N_cplder(Curve *piece, double u, long k, Point *D);
+/* The same curve re-expressed on [c, d]: into out, prepared on outStack, or
+ * (out = piece) into a new coefficient array on inStack that replaces the
+ * piece's, whose old array is released from inStack. */
+KW_API short N_cplrep(Curve *piece, double c, double d, Curve *out, AllocationStack *inStack,
+                      AllocationStack *outStack);
+/* *out = the point of the power-form surface at (u, v). */
+KW_API short N_splevn(Surface *surface, double u, double v, Point *out);
+/* table[k][l], k = 0..du, l = 0..dv (each at most 5) = the partial
+ * derivatives in the DerivativeTableShape (entries outside it are 0);
+ * one heap work block, freed again. */
+KW_API short N_splder(Surface *surface, double u, double v, short shape, long du, long dv,
+                      Point **table);
+/* The same patch re-expressed on [a, b] x [c, d]: into out (prepared on
+ * outStack) or in place on inStack as for N_cplrep. */
+KW_API short N_splrep(Surface *in, double a, double b, double c, double d, Surface *out,
+                      AllocationStack *inStack, AllocationStack *outStack);
+
+/* -- Elementary curve transforms -- */
+/* All maps act on the homogeneous control points (weights unchanged). The
+ * matrix, translation, rotation and scaling routines make a 2-D curve 3-D
+ * (z = 0) first. */
+
+/* Maps every control point by the homogeneous transform T. */
+KW_API void N_curtra(Curve *curve, RealMatrix *T);
+/* Translates every control point by v. */
+KW_API void N_curtrl(Curve *curve, Point v);
+/* Rotates the curve by angle degrees about the axis through axisPoint
+ * along axisDirection; 0, or 1 (error 17 for a zero direction, or 15). */
+KW_API short N_currot(Curve *curve, double angle, Point axisPoint, Point axisDirection);
+/* Scales every control point about centre by the per-axis factors. */
+KW_API void N_cursca(Curve *curve, Point centre, Point factors);
+/* Multiplies all four coordinates of every control point by s. */
+KW_API void N_curswe(Curve *curve, double s);
+/* out (or the curve itself) = the curve translated by v, same degree and
+ * knots. */
+KW_API short N_curtrn(Curve *curve, Point v, Curve *out, AllocationStack *stack);
+/* out (or the curve itself) = the curve run backwards,
+ * C'(u) = C(U[0] + U[m] - u). */
+KW_API short N_currev(Curve *curve, Curve *out, AllocationStack *stack);
+/* out (or the curve itself) = the curve projected onto the plane, mode a
+ * ProjectionMode; central projection makes the result rational. 0, or 1
+ * with error 9, 15, 13, 17, 14 (direction parallel to the plane) or 11 (a
+ * control point on or behind the eye); nothing is written on error 11. */
+KW_API short N_curprj(Curve *curve, PlaneProjection proj, short mode, Curve *out,
+                      AllocationStack *stack);
+/* Maps the knots affinely onto [a, b] (unchanged when the ends already
+ * are a and b). */
+KW_API void N_curkts(Curve *curve, double a, double b);
+
+/* -- Elementary surface transforms and control-net queries -- */
+/* Maps of the control points keep a 2-D net 2-D. */
+
+/* out (or in itself) = the surface with direction 1 (u) or 2 (v)
+ * reversed; 0, or 1 with error 13, 9 or 15. */
+KW_API short N_surrev(Surface *in, short direction, Surface *out, AllocationStack *stack);
+/* Rotates the surface by angle degrees about the axis through axisPoint
+ * along axisDirection; 0, or 1 (error 17, or 15). */
+KW_API short N_surrot(Surface *surface, double angle, Point axisPoint, Point axisDirection);
+/* Scales every control point about centre by the per-axis factors. */
+KW_API void N_sursca(Surface *surface, Point centre, Point factors);
+/* Multiplies all four coordinates of every control point by s. */
+KW_API void N_surswe(Surface *surface, double s);
+/* Maps every control point by the homogeneous transform T. */
+KW_API void N_surtra(Surface *surface, RealMatrix *T);
+/* Translates every control point by v. */
+KW_API void N_surtrl(Surface *surface, Point v);
+/* Maps the knots affinely onto [umin, umax] x [vmin, vmax]; a direction
+ * whose range already matches is not touched. */
+KW_API void N_surkts(Surface *surface, double umin, double umax, double vmin, double vmax);
+/* out (or in itself) = the surface projected onto the plane (errors as for
+ * N_curprj). */
+KW_API short N_surprj(Surface *in, short mode, PlaneProjection proj, Surface *out,
+                      AllocationStack *stack);
+/* The smallest and largest weight (the weight marker when non-rational)
+ * and the smallest and largest distance of the control points from the
+ * origin. */
+KW_API void N_surmwp(Surface *surface, double *wmin, double *wmax, double *dmin, double *dmax);
+
+/* -- Derivatives with respect to a knot -- */
+/* The knot t_j = U[j] must be interior (p < j <= m-p-1) with multiplicity
+ * below p; flag is a KnotRunEnd (1 first of its run of equal knots, 2
+ * last), side an EvaluationSide; dir (1 u knots, 2 v knots) a
+ * DirectionFlag, another value error 13. Non-rational objects give the
+ * rates of the plain basis. */
+
+/* *d = dN(i,p)(u)/dt_j; 0, or 1 with error 6, 3, 7, 14, 13, 21 or 15. */
+KW_API short N_kntbdk(KnotVector *knots, long i, long j, short p, double u, short flag,
+                      short side, double *d);
+/* *d = dR(i)(u)/dt_j of the curve's rational basis. */
+KW_API short N_kntrck(Curve *c, long i, long j, double u, short flag, short side, double *d);
+/* d[0..p+1] = the rates of N(j-p-1+l,p)(u), l = 0..p+1. */
+KW_API short N_kntadk(KnotVector *knots, long j, short p, double u, short flag, short side,
+                      double *d);
+/* d[0..p+1] = the rates of the rational R(c-p-1+l)(u), c = j moved to the
+ * end of the knot's run that faces u. */
+KW_API short N_kntakr(Curve *curve, long j, double u, short flag, short side, double *d);
+/* *out = dC(u)/dt_j, the rate at which the curve point moves. */
+KW_API short N_curdrk(Curve *curve, long j, double u, short flag, short side, Point *out);
+/* *out = df(u)/dt_j of a scalar function. */
+KW_API short N_cfndrk(CurveFunction *f, long j, double u, short flag, short side, double *out);
+/* *d = dR(i,j)(u,v)/dt_k for knot k of the u (dir 1) or v (dir 2) knots. */
+KW_API short N_kntrsk(Surface *s, long i, long j, long k, double u, double v, short dir,
+                      short flag, short sideU, short sideV, double *d);
+/* values[a][b] = d(N(a)(u) N(b)(v))/dt_k for the affected products (p+2 x
+ * q+1 for a u knot, p+1 x q+2 for a v knot) and *span = the span in the
+ * other direction. */
+KW_API short N_kntask(KnotVector *U, KnotVector *V, short p, short q, long k, double u,
+                      double v, short dir, short flag, short sideU, short sideV, double **values,
+                      long *span);
+/* The same table for the rational basis of the surface. */
+KW_API short N_kntasr(Surface *s, long k, double u, double v, short dir, short flag, short sideU,
+                      short sideV, double **values, long *span);
+/* *d = df(u,v)/dt_k of a scalar surface function. */
+KW_API short N_sfndrk(SurfaceFunction *f, long k, double u, double v, short dir, short flag,
+                      short sideU, short sideV, double *d);
+/* *out = dS(u,v)/dt_k, the rate at which the surface point moves. */
+KW_API short N_surdrk(Surface *s, long k, double u, double v, short dir, short flag, short sideU,
+                      short sideV, Point *out);
+
+/* -- Simple curves, extremes and unclamping -- */
+
+/* out = the degree-1 segment from start to start + direction on knots
+ * 0, 0, 1, 1; 0, or 1 with error 9 or 15. */
+KW_API short N_curlin(Point start, Point direction, Curve *out, AllocationStack *stack);
+/* out = the degree-1 segment from first to second. */
+KW_API short N_curln2(Point first, Point second, Curve *out, AllocationStack *stack);
+/* out = a curve of degree p with n+1 control points all at the point, on
+ * uniform clamped knots over [0, 1]; error 14 for p < 0, n < p or p > DMAX. */
+KW_API short N_curpoi(Point point, long n, short p, Curve *out, AllocationStack *stack);
+/* The smallest and largest weight (the weight marker when non-rational)
+ * and the smallest and largest distance of the control points from the
+ * origin. */
+KW_API void N_curmwp(Curve *curve, double *wmin, double *wmax, double *dmin, double *dmax);
+/* Unclamps both ends in place, continuing the knot spacing of the opposite
+ * end; the curve is unchanged on its domain. A degree below 1 or
+ * inconsistent sizes: error 14, nothing changed. */
+KW_API void N_curunc(Curve *curve);
+/* Unclamps in place onto the caller's knots, then copies them into the
+ * curve; knots of another highest index: error 14, nothing changed. */
+KW_API void N_curunu(Curve *curve, KnotVector *knots);
+/* Unclamps direction 1 (u), 2 (v) or 3 (both) in place (another value
+ * changes nothing); sizes it cannot work on: error 14, nothing changed. */
+KW_API void N_surunc(Surface *surface, short direction);
+/* The same onto the caller's knots of each processed direction, which are
+ * then copied in; knots of another highest index: error 14, nothing changed. */
+KW_API void N_suruuv(Surface *surface, KnotVector *uknots, KnotVector *vknots, short direction);
+
+
+/* ==== Knot lists, merging and re-ranging ==== */
+/* (section: knot lists) */
+/* Output KnotVectors supplied by the caller hold knots 0..m of their
+ * incoming highest index m: a list that would not fit gives error 9 and
+ * nothing is written. */
+
+/* out = r copies of every distinct interior knot, ascending; error 4 when a
+ * knot's multiplicity plus r would exceed p. */
+KW_API short N_kntiml(KnotVector *knots, short p, long r, KnotVector *out);
+/* out = the knots merged with the ascending new knots X (a new knot goes
+ * before an equal old one); error 4 unless X lies strictly inside
+ * (U[p], U[m-p]). */
+KW_API short N_kntref(KnotVector *knots, short p, KnotVector *X, KnotVector *out);
+/* out = the sorted knots to insert so that a change stays inside [a, b]: a
+ * up to multiplicity ra, b up to rb, and k midpoints of the longest
+ * intervals between a, the knots strictly between and b. */
+KW_API short N_kntrki(KnotVector *knots, short p, double a, double b, long k, long ra, long rb,
+                      KnotVector *out);
+/* *out = k new knots on the stack, ascending: each the midpoint of the
+ * then longest non-empty span (the first on ties). */
+KW_API short U_kntadd(double *U, long m, short p, long k, double **out, AllocationStack *stack);
+/* *out = the knots to insert (ascending, on the stack; *last their highest
+ * index, -1 for none) so that the averages of p-1 consecutive knots
+ * separate the values X[0..nx], with a and b extra averages before the
+ * first and after the last value; p at least 2. */
+KW_API short U_kntref(double *U, long m, short p, double *X, long nx, long a, long b,
+                      double **out, long *last, AllocationStack *stack);
+/* Maps the knot vector in place onto the range: end runs of p+1 knots set
+ * exactly, interior knots affinely; nothing changes when the ends already
+ * are the range's. */
+KW_API void N_kntsca(KnotVector *knots, short p, Interval range);
+
+/* add1 = the interior knots K1 lacks, add2 = those K2 lacks (values within
+ * PTOL count as one, missing copies listed). When the ends differ by more
+ * than PTOL the vector of shorter range is first re-ranged in place onto
+ * the other's. No status: a refusal (error 9 for a list without room) is
+ * left in NERR and writes nothing. */
+KW_API void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1,
+                     KnotVector *add2);
+/* *out = n+1 lists on the stack: the knots each vector needs for the union
+ * of all vectors, values within 1e-8 snapped to one value in place. */
+KW_API short N_kntmer(KnotVector **vectors, long n, KnotVector ***out, AllocationStack *stack);
+/* *out = n+1 lists: every distinct interior value (within tol) a vector
+ * lacks, once; vectors off the common range are re-ranged in place. */
+KW_API short N_kntmik(KnotVector **vectors, long n, double tol, KnotVector ***out,
+                      AllocationStack *stack);
+/* *out = n+1 lists for the largest multiplicities of values within tol;
+ * matched runs are replaced in place by their average. */
+KW_API short N_kntmrt(KnotVector **vectors, long n, double tol, KnotVector ***out,
+                      AllocationStack *stack);
+/* 1 while some vector k still has positions[k] below its highest index,
+ * else 0: the scan tests of N_kntmer, N_kntmik and N_kntmrt. */
+KW_API short L_notdon(long *positions, KnotVector **vectors, long n);
+KW_API short L_notfi1(long *positions, KnotVector **vectors, long n);
+KW_API short L_notfi2(long *positions, KnotVector **vectors, long n);
 
 KW_END_DECLS
 

@@ -6,6 +6,9 @@
 
 KW_BEGIN_DECLS
 
+/* ==== (section: composite curves) ==== */
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXCHANGE_H */

@@ -368,6 +368,112 @@ KW_API short G_reflcp(ControlPoint P, Plane S, ControlPoint *out);
 /* ==== Minimiser, equal-chord sampling, point sets, areas, polyline offset, shape tests ==== */
 /* (section: geometric algorithms) */
 
+/* -- One-dimensional minimiser -- */
+/* Minimum of f inside the bracket ax, bx, cx (f(bx) = fb below f(ax) and
+ * f(cx)) by golden-section and parabolic steps, to tol |x| + 1e-14, at most
+ * 100 iterations, stopping early at a value <= target; writes the best
+ * abscissa and its value; reports no error. */
+KW_API void M_minfun(double ax, double bx, double cx, double fb, ScalarFunction f, double tol,
+                     double target, double *xmin, double *fmin);
+
+/* -- Equal-chord parameter sampling -- */
+/* n+1 parameters from t0 to t1 (and their points, either output may be null)
+ * whose n chords are equal within the relative tol; 0, or 1 with error 14
+ * (n < 2), 11, 12 (still unequal after ITLIM rounds, outputs written), 15
+ * or the evaluator's error. */
+KW_API short M_espcur(CurveEvaluator f, double t0, double t1, long n, double tol, Point *points,
+                      double *params);
+/* Averaged equal-chord parameters of a surface in u (nu chords) and v (nv
+ * chords), and optionally the grid of their points (rows 0..nu); not
+ * re-entrant; 0, or 1 with error 14 (nu or nv < 2, exactly one parameter
+ * output null) or the error of a line search or of the evaluator. */
+KW_API short M_espsur(SurfaceEvaluator f, double u_lo, double u_hi, double v_lo, double v_hi,
+                      long nu, long nv, double tol, Point **grid, double *u_params,
+                      double *v_params);
+/* The current iso-parameter line of M_espsur at t; the surface evaluator's
+ * status. */
+KW_API short EvalIso(double t, Point *out);
+
+/* -- Point-set ordering, neighbours and enclosing rectangles -- */
+/* For each query point queries[0..m], its k nearest stored points in xy
+ * (nearest first; points within margin of a point stored before them in
+ * their grid cell are not stored): *indices and *distances become tables
+ * [0..m][0..k-1] on the stack, unfilled entries -1 and sqrt(DBL_MAX); 0, or
+ * 1 with error 14 (k outside 1..n, m < 0, a query outside 0..n, margin or
+ * factor not positive, grid too large) or 15. */
+KW_API short G_poicln(Point *points, long n, long *queries, long m, long k, double margin,
+                      double factor, long ***indices, double ***distances,
+                      AllocationStack *stack);
+/* The points ordered along their fitted line, runs closer than tol merged
+ * into their member nearest the neighbouring run: *ordered on the stack,
+ * *last its highest index; 0, or 1 with error 17, 15 or a callee's. */
+KW_API short G_poiord(Point *points, long n, double tol, Point **ordered, long *last,
+                      AllocationStack *stack);
+/* Minimum-area rectangle enclosing the xy of points[0..n] (raw 0: rotated
+ * about their centroid, else about the origin), corners c1..c4 counter-
+ * clockwise from (umin, vmin) with z = 0, and its angle in degrees; not
+ * re-entrant; 0, or 1 with error 11, 14 (n < -1) or 15. */
+KW_API short G_poirct(Point *points, long n, short raw, double accuracy, Point *c1, Point *c2,
+                      Point *c3, Point *c4, double *angle);
+/* Area of the xy box of the points of the running G_poirct rotated by angle
+ * degrees; -1 outside such a call. */
+KW_API double L_mmxaps(double angle);
+
+/* -- Areas -- */
+/* Area (steradians times DEG) of the spherical polygon of polar angles and
+ * longitudes [0..n] in degrees; 0, or 1 with error 15. */
+KW_API short G_araspl(double *polar, double *longitude, long n, double *area);
+/* The haversine (1 - cos x) / 2 of x in radians. */
+KW_API double L_havers(double x);
+/* Area (steradians times DEG) of the polar-angle by longitude rectangle in
+ * degrees; 0, or 1 with error 14 (an empty range, polar angles outside
+ * 0..180, a longitude span above 360) or 15. */
+KW_API short G_araspt(double polar_lo, double polar_hi, double longitude_lo,
+                      double longitude_hi, double *area);
+/* Signed xy area of the closed polygon: positive when counter-clockwise. */
+KW_API double G_pyarea(PointPolyline *polygon);
+
+/* -- Polyline offset and polyline plane -- */
+/* out = the polyline offset in xy by distance (positive to the left of the
+ * direction of travel), closed polylines staying closed; 0, or 1 with error
+ * 14 (fewer than two points, out too small, a leg reversing its
+ * predecessor), 17 (a leg without xy extent) or 11. */
+KW_API short G_poloff(PointPolyline *in, double distance, PointPolyline *out);
+/* Mean point and mean turning normal (turned to one side, not unit) of
+ * points[0..n]; 0, or 1 with error 14 (n < 2, no turning vertex) or 17
+ * (the normals cancel). */
+KW_API short G_polpln(Point *points, long n, Point *mean, Point *normal);
+
+/* -- Shape tests of point lists, curves and surfaces -- */
+/* Selector 3 (mean) or 2 (largest): *answer = 1 when the distances of
+ * points[0..n] from their centroid line are below tol, else 0 (also for
+ * other selectors); base and unit direction written when the fit succeeds;
+ * 0, or 1 with the fit's error. */
+KW_API short U_isp1li(Point *points, long n, double tol, short selector, Point *base,
+                      Point *direction, short *answer);
+/* The same for the plane of least scatter (centroid and unit normal). */
+KW_API short U_isp1pl(Point *points, long n, double tol, short selector, Point *centroid,
+                      Point *normal, short *answer);
+/* The same for the least-squares circle in xy (centre with z = 0 written
+ * only when a circle is found); points on a line within MTOL answer 0. */
+KW_API short U_isp1ci(Point *points, long n, double tol, short selector, Point *centre,
+                      double *radius, short *answer);
+/* The same for the least-squares sphere; points on a plane within MTOL
+ * answer 0. */
+KW_API short U_isp1sp(Point *points, long n, double tol, short selector, Point *centre,
+                      double *radius, short *answer);
+/* *answer = 1 when every control point lies within tol of the plane through
+ * their centroid normal to the mean turning normal (centroid and unit
+ * normal written), 0 for straight or point-like curves; 0, or 1 with error
+ * 15, 17 or 14 (no curve). */
+KW_API short U_iscurf(Curve *curve, double tol, Point *centroid, Point *normal, short *answer,
+                      AllocationStack *stack);
+/* *answer = 1 when every control point lies within tol of the plane of the
+ * corner quadrilateral, 0 when closed or degenerate; *direction 2 when the
+ * corners span longer in u than in v (closed in u), else 1; 0, or 1 with
+ * error 17 or 14 (no surface). */
+KW_API short U_issflt(Surface *surface, double tol, short *answer, short *direction);
+
 
 KW_END_DECLS
 

@@ -6,6 +6,93 @@
 
 KW_BEGIN_DECLS
 
+/* ==== Knot insertion, subdivision and removal of one knot ==== */
+/* (section: knot insertion and subdivision) */
+/* None of these routines changes the shape of its input. Two-stack tools
+ * (in_stack, out_stack): when out is the input record the result replaces
+ * its parts on in_stack (the old ones are released from it after success,
+ * and a failure leaves the input as it was); otherwise out is prepared on
+ * out_stack (error 9 when a pre-allocated out is too small). All return 0,
+ * or 1 with NERR set. */
+
+/* out = the curve refined by the ascending knots X (strictly inside the
+ * range, error 6; an empty list gives error 14). */
+KW_API short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack);
+/* out = the curve with u (strictly inside) inserted r times; error 6 when
+ * the multiplicity would pass the degree or r < 0. */
+KW_API short N_toocki(Curve *in, double u, long r, Curve *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack);
+/* Q[0..n+r+1] = the control points of the curve refined by X[0..r]; no
+ * knots returned, nothing written on failure (error 14 for a bad list). */
+KW_API short N_toocrp(Curve *in, double *X, long r, ControlPoint *Q);
+/* out = the curve with one knot inserted so that a new control point lies
+ * at the foot of P on the nearest leg of the control polygon (error 14
+ * when no leg holds the foot). */
+KW_API short N_toocik(Curve *in, Curve *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack, Point P);
+
+/* left and right = the two halves of the curve at u (strictly inside), on
+ * the stack; they must be records other than the input. */
+KW_API short N_toocsp(Curve *in, double u, Curve *left, Curve *right, AllocationStack *stack);
+/* out = the segment [a, b] of the curve (a < b, else error 14). */
+KW_API short N_toocsg(Curve *in, double a, double b, Curve *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack);
+/* *out = the Bezier pieces of the curve, one per non-empty span, on the
+ * stack; *last = their highest index. */
+KW_API short N_toocdc(Curve *in, Curve ***out, long *last, AllocationStack *stack);
+/* *out = the pieces between the interior knots of multiplicity p or more,
+ * on the stack; *last = their highest index. */
+KW_API short N_tooccp(Curve *in, Curve ***out, long *last, AllocationStack *stack);
+
+/* out = the surface with u inserted r times in direction dir (1 u, 2 v;
+ * else error 13); error 6 for u not strictly inside, a multiplicity that
+ * would pass the degree, or r < 0. */
+KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* out = the surface refined in direction dir by the ascending knots X. */
+KW_API short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* out = the surface with one knot inserted so that a new row (u leg) or
+ * column (v leg) passes through the foot of P on the nearest leg of the
+ * net (error 14 when no leg holds the foot). */
+KW_API short N_toosik(Surface *in, Surface *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack, Point P);
+
+/* first and second = the two parts of the surface split at u in direction
+ * dir, on the stack; they must be records other than the input. */
+KW_API short N_toossp(Surface *in, double u, short dir, Surface *first, Surface *second,
+                      AllocationStack *stack);
+/* out = the sub-patch over [ua, ub] x [va, vb] (error 14 unless ua < ub and
+ * va < vb). */
+KW_API short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* *out[i][j] = the Bezier patch of the i-th non-empty u span and the j-th
+ * non-empty v span, on the stack; *last_u, *last_v = the highest indices. */
+KW_API short N_toosdc(Surface *in, Surface ****out, long *last_u, long *last_v,
+                      AllocationStack *stack);
+/* out = the iso-parameter curve: dir 1 the curve along u at v = t, dir 2
+ * the curve along v at u = t. */
+KW_API short N_tooscx(Surface *in, double t, short dir, Curve *out, AllocationStack *stack);
+/* The four boundary curves, in the order u-start (row 0), u-end (last row),
+ * v-start (column 0), v-end (last column). */
+KW_API short N_toosbc(Surface *in, Curve *ustart, Curve *uend, Curve *vstart, Curve *vend,
+                      AllocationStack *stack);
+
+/* *bound = the distance the curve moves when one copy of the knot U[r]
+ * (r its last copy, s its multiplicity, 1 <= s <= p) is removed; nothing
+ * changes (error 14 for s, error 7 for r). */
+KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
+/* out = the curve with u removed up to num times, each copy only while the
+ * error test against tol and the weight test pass; *removed = the copies
+ * removed. out may be in (its arrays are reused; stack unused). */
+KW_API short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *out,
+                      AllocationStack *stack);
+/* out = the surface with u removed exactly num times in direction dir, no
+ * error test (error 4 when num exceeds the multiplicity). out may be in. */
+KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TOOLS_H */

@@ -295,6 +295,22 @@ typedef struct ClosestPointCache {
     short *filled;     /* per span 1 once its points are evaluated */
 } ClosestPointCache;
 
+/* Tolerances of the closure tests of curves and surfaces: tol[0] the
+ * distance of the seam points, tol[1] the angle in degrees between the seam
+ * derivatives, tol[2] the difference of the seam curvatures (curves only). */
+typedef struct ClosureTolerances {
+    double tol[3];
+} ClosureTolerances;
+
+/* A projection onto a plane, passed by value: a point of the target plane,
+ * its normal (any length), and the projection direction (parallel
+ * projection) or the eye point (central projection). */
+typedef struct PlaneProjection {
+    Point point;      /* a point of the target plane */
+    Point normal;     /* the plane normal, any length */
+    Point dir_or_eye; /* projection direction (mode 1) or eye point (mode 2) */
+} PlaneProjection;
+
 /* ---- option codes ---------------------------------------------------- */
 
 /* EvaluationSide */
@@ -367,6 +383,12 @@ enum {
 enum {
     KW_RUN_FIRST = 1, /* U[j] differs from U[j-1] */
     KW_RUN_LAST = 2   /* U[j] differs from U[j+1] */
+};
+
+/* ProjectionMode: how a curve or surface is projected onto a plane. */
+enum {
+    KW_PROJECT_PARALLEL = 1, /* along the projection direction */
+    KW_PROJECT_CENTRAL = 2   /* from the eye point */
 };
 
 /* ---- callbacks ------------------------------------------------------- */

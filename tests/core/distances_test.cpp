@@ -51,10 +51,10 @@ TEST_F(Distances, ControlPointDistances) {
         double want;
     };
     const Case cases[] = {
-        {{1, 2, 3, 1}, {2, 4, 5, 3}, std::sqrt(13.0)},    // 1 + 4 + 4 + 4: all four terms
-        {{1, 2, 3, 1}, {4, 6, 3, MW}, 5.0},               // one non-rational: no weight term
-        {{1, 2, MZ, 2}, {4, 6, 100, 7}, std::sqrt(50.0)}, // one 2-D: no z term, 9 + 16 + 25
-        {{0, 0, MZ, MW}, {3, 4, MZ, MW}, 5.0},            // both 2-D and non-rational
+        {{1, 2, 3, 1}, {2, 4, 5, 3}, std::sqrt(13.0)},     // 1 + 4 + 4 + 4: all four terms
+        {{1, 2, 3, 1}, {4, 6, 3, MW}, 5.0},                // one non-rational: no weight term
+        {{1, 2, MZ, 2}, {4, 6, 100, 7}, std::sqrt(50.0)},  // one 2-D: no z term, 9 + 16 + 25
+        {{0, 0, MZ, MW}, {3, 4, MZ, MW}, 5.0},             // both 2-D and non-rational
     };
     for (const Case &c : cases) {
         G_discpo(c.P, c.Q, &d);
@@ -264,7 +264,7 @@ TEST_F(Distances, ProjectionsArePerpendicularAndOnTheirTarget) {
         ASSERT_EQ(G_prjpln(L, P, &X, &t, &found), 0);
         ASSERT_EQ(found, 1);
         expect_point_near(X, kwtest::add(base, kwtest::scale(t, dir)), 1e-12);  // on the line
-        EXPECT_NEAR(dot3(sub(P, X), dir), 0, 1e-12);                      // perpendicular
+        EXPECT_NEAR(dot3(sub(P, X), dir), 0, 1e-12);                            // perpendicular
 
         // A segment reports its foot only inside [0, 1].
         G_linsfl(&L, 1);
@@ -279,7 +279,7 @@ TEST_F(Distances, ProjectionsArePerpendicularAndOnTheirTarget) {
         Plane S;
         G_makpln(&S, base, N);
         ASSERT_EQ(G_prjppl(S, P, &X), 0);
-        EXPECT_NEAR(dot3(sub(X, base), N), 0, 1e-12);                       // on the plane
+        EXPECT_NEAR(dot3(sub(X, base), N), 0, 1e-12);                        // on the plane
         EXPECT_NEAR(kwtest::norm3(kwtest::cross3(sub(P, X), N)), 0, 1e-12);  // along N
     }
 }

@@ -149,7 +149,8 @@ TEST(GeomRecords, BoxesOfPolylinesAndArraysMatchBruteForce) {
     expect_box_of(b, pts);
     double ext;
     G_po1ext(pts.data(), 36, &ext);
-    EXPECT_DOUBLE_EQ(ext, kwtest::dist3(Point{a.xmin, a.ymin, a.zmin}, Point{a.xmax, a.ymax, a.zmax}));
+    EXPECT_DOUBLE_EQ(ext,
+                     kwtest::dist3(Point{a.xmin, a.ymin, a.zmin}, Point{a.xmax, a.ymax, a.zmax}));
 
     // One point: a box of zero size at that point.
     G_po1box(pts.data(), 0, &b);
@@ -180,7 +181,8 @@ TEST(GeomRecords, BoxesOfNetsAndGridsMatchBruteForce) {
     expect_box_of(b, all);
     double ext;
     G_po2ext(rows.data(), n, m, &ext);
-    EXPECT_DOUBLE_EQ(ext, kwtest::dist3(Point{a.xmin, a.ymin, a.zmin}, Point{a.xmax, a.ymax, a.zmax}));
+    EXPECT_DOUBLE_EQ(ext,
+                     kwtest::dist3(Point{a.xmin, a.ymin, a.zmin}, Point{a.xmax, a.ymax, a.zmax}));
 }
 
 TEST(GeomRecords, BoxesOfEmptySetsAreNotWritten) {
@@ -222,13 +224,13 @@ TEST(GeomRecords, RectangleOverlapFollowsItsTolerances) {
     };
     // Against the unit square with tol 0.5 (all numbers exact in binary).
     const Case cases[] = {
-        {2.0, 3.0, 0.0, 1.0, -1.0},   // dx = -1 < -tol: apart
-        {1.5, 2.0, 0.0, 1.0, 0.0},    // dx = -tol exactly: touching, not apart
-        {0.75, 2.0, 0.0, 1.0, 0.0},   // 0 < dx = 0.25 < tol: touching
-        {0.5, 2.0, -1.0, 2.0, 0.5},   // dx = tol exactly, dy = 1: the area
-        {-1.0, 0.25, 0.0, 0.25, 0.0}, // dy = 0.25 < tol
-        {-2.0, 2.0, -2.0, 2.0, 1.0},  // containing: the whole square
-        {0.0, 1.0, -3.0, -1.0, -1.0}, // apart in y
+        {2.0, 3.0, 0.0, 1.0, -1.0},    // dx = -1 < -tol: apart
+        {1.5, 2.0, 0.0, 1.0, 0.0},     // dx = -tol exactly: touching, not apart
+        {0.75, 2.0, 0.0, 1.0, 0.0},    // 0 < dx = 0.25 < tol: touching
+        {0.5, 2.0, -1.0, 2.0, 0.5},    // dx = tol exactly, dy = 1: the area
+        {-1.0, 0.25, 0.0, 0.25, 0.0},  // dy = 0.25 < tol
+        {-2.0, 2.0, -2.0, 2.0, 1.0},   // containing: the whole square
+        {0.0, 1.0, -3.0, -1.0, -1.0},  // apart in y
     };
     for (const Case &c : cases) {
         double r = 99;

@@ -56,7 +56,9 @@ public:
     double uniform(double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(engine_);
     }
-    Point point(double lo, double hi) { return Point{uniform(lo, hi), uniform(lo, hi), uniform(lo, hi)}; }
+    Point point(double lo, double hi) {
+        return Point{uniform(lo, hi), uniform(lo, hi), uniform(lo, hi)};
+    }
     Point point_xy(double lo, double hi) { return Point{uniform(lo, hi), uniform(lo, hi), 0.0}; }
     // A random unit vector.
     Point direction() {
