@@ -213,6 +213,71 @@ KW_API short N_gprsme(Surface *surface, double *area, double *meanU, double *mea
 KW_API short N_gprsti(Surface *surface, double u, double v, Point *direction, Point T);
 /* (end of section: surface queries) */
 
+/* ==== (section: reparametrisation and curve parts) ==== */
+/* Statuses: 0 success, 1 failure with NERR set. */
+
+/* result (or the curve itself) = C(f(t)) of degree p q over f's domain,
+ * with the fewest knots its continuity allows; f increases and its end
+ * values are the curve's end knots. Error 3 for p q above DMAX, 11 for
+ * breakpoints that cannot be matched, 4 for an over-multiple knot; in
+ * place, a failure leaves the curve as it was. */
+KW_API short N_gprcrp(Curve *curve, CurveFunction *f, Curve *result, AllocationStack *inStack,
+                      AllocationStack *outStack);
+/* toCurve = the images f(t) of f's breakpoints that are no curve knots;
+ * toFunction = the parameters t with f(t) = u of the curve's breakpoints u
+ * that are no knots of f. The incoming highest index of each list is its
+ * capacity (error 9); error 14 when f's end values miss the end knots,
+ * 12 when a breakpoint cannot be pulled back. */
+KW_API short N_gprkvm(CurveFunction *f, KnotVector *curveKnots, short p, KnotVector *toCurve,
+                      KnotVector *toFunction);
+/* *t = the parameter with f(t) = v within eps (exact walk at degree 1,
+ * Newton from t0 with at most itmax + 1 steps otherwise); error 14 for v
+ * outside f's range, 12 when Newton fails. */
+KW_API short N_gprcfi(CurveFunction *f, double v, double t0, double eps, long itmax, double *t);
+/* result (or the curve itself) = the curve under t = (a u + b) / (c u + d)
+ * with weights adjusted so that every point stays; the input becomes
+ * rational. Error 14 for a d - b c below PTOL or a pole of the map in the
+ * knot range; a failure changes nothing. */
+KW_API short N_gprcrr(Curve *curve, double a, double b, double c, double d, Curve *result,
+                      AllocationStack *stack);
+/* Moves a rational curve onto [a, b] with both end weights w (in [WMIN,
+ * WMAX], else error 5), in place and keeping its shape; a non-rational
+ * curve is left alone. */
+KW_API short N_gprcew(Curve *curve, double w, double a, double b);
+
+/* Degenerate knot spans (collapsing to a point within tol): rows [start,
+ * end] in *intervals on stack, *last their highest index (-1: none). */
+KW_API short N_curgds(Curve *C, double tol, double ***intervals, long *last,
+                      AllocationStack *stack);
+/* Degenerate strips of a surface: u intervals where the iso-curves along u
+ * collapse for every v (direction 1 or 3) and v intervals likewise
+ * (direction 2 or 3), on stack; the lasts are -1 when none. */
+KW_API short N_surgdp(Surface *S, double tol, short direction, double ***uIntervals,
+                      long *uLast, double ***vIntervals, long *vLast, AllocationStack *stack);
+/* The curve's range cut into straight (flag 1) and curved (flag 0) runs
+ * within tol, covering it without gaps; error 3 below degree 2. */
+KW_API short N_curglc(Curve *C, double tol, double ***intervals, short **flags, long *last,
+                      AllocationStack *stack);
+/* The curve's range cut at the interior knots where the tangent turns by
+ * more than angle degrees (or vanishes on one side). */
+KW_API short N_curg1s(Curve *C, double angle, double ***intervals, long *last,
+                      AllocationStack *stack);
+
+/* count+1 parameters from a to b (and their points) whose chords agree
+ * with their mean within the relative tol, or the last of ITLIM passes;
+ * points and params may each be null. Error 6 for a or b outside the
+ * range, 14 for count below 2. */
+KW_API short N_curesp(Curve *C, double a, double b, long count, double tol, Point *points,
+                      double *params);
+/* uParams[0..nu] and vParams[0..nv]: equal-chord parameters averaged over
+ * families of iso-curves of the ranges, and the surface points on their
+ * grid when grid is given. Error 6 for a range outside the knots, 14 for
+ * nu or nv below 2 or only one parameter array given. */
+KW_API short N_suresp(Surface *S, double uStart, double uEnd, double vStart, double vEnd,
+                      long nu, long nv, double tol, Point **grid, double *uParams,
+                      double *vParams);
+/* (end of section: reparametrisation and curve parts) */
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_QUERIES_H */

@@ -93,6 +93,56 @@ KW_API short N_toocrm(Curve *in, double u, long num, double tol, long *removed, 
 KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
                       AllocationStack *stack);
 
+/* ==== Degree change, compatible sets, coincidence, scalar-function tools ==== */
+/* (section: degree change and compatibility) */
+/* Two-stack tools as above: out may be the input record (new parts on
+ * in_stack, the old ones released after success; a failure leaves the
+ * input as it was) or another record prepared on out_stack. t, the number
+ * of degrees added, is a long. */
+
+/* out = the curve raised from degree p to p + t (t >= 0; error 3 when
+ * p + t > DMAX, error 4 for a knot vector unfit for p); every distinct
+ * knot gains t in multiplicity. */
+KW_API short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack);
+/* out = the surface raised by t in direction 1 (u) or 2 (v; else error 13). */
+KW_API short N_toosde(Surface *in, long t, short direction, Surface *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* out = the curve function raised by t (t = 0 runs the same pass). */
+KW_API short N_toocfe(CurveFunction *in, long t, CurveFunction *out, AllocationStack *in_stack,
+                      AllocationStack *out_stack);
+/* out = the surface function raised by t in direction dir (1 u, 2 v). */
+KW_API short N_toosfe(SurfaceFunction *in, long t, short dir, SurfaceFunction *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+
+/* out = the curve function with u (strictly inside) inserted r times;
+ * error 6 when the multiplicity would pass the degree or r < 0. */
+KW_API short N_toocfi(CurveFunction *in, double u, long r, CurveFunction *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* out = the curve function refined by the ascending knots X (an empty list
+ * gives error 14, a knot not strictly inside error 6). */
+KW_API short N_toocfr(CurveFunction *in, KnotVector *X, CurveFunction *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* *out = the Bezier pieces of the curve function, one per non-empty span,
+ * on the stack; *last = their highest index. */
+KW_API short N_toocfd(CurveFunction *in, CurveFunction ***out, long *last,
+                      AllocationStack *stack);
+/* out = the surface function with u inserted r times in direction dir. */
+KW_API short N_toosfi(SurfaceFunction *in, double u, long r, short dir, SurfaceFunction *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* out = the surface function refined in direction dir by the knots X. */
+KW_API short N_toosfr(SurfaceFunction *in, KnotVector *X, short dir, SurfaceFunction *out,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
+/* out = the surface function with u removed exactly num times in
+ * direction dir, no test (error 4 when num exceeds the multiplicity); out
+ * may be in (its arrays shrink in place). */
+KW_API short N_toosfm(SurfaceFunction *in, double u, long num, short dir, SurfaceFunction *out,
+                      AllocationStack *stack);
+/* *patches[i][j] = the Bezier patch of the i-th non-empty u span and the
+ * j-th non-empty v span, on the stack; *lastU, *lastV = highest indices. */
+KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *lastU, long *lastV,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TOOLS_H */

@@ -311,6 +311,15 @@ typedef struct PlaneProjection {
     Point dir_or_eye; /* projection direction (mode 1) or eye point (mode 2) */
 } PlaneProjection;
 
+/* Parameter intervals handed back together: intervals[i][0] and
+ * intervals[i][1] are the start and end of interval i, in increasing order;
+ * last is the highest row index (-1: none). The routines that find them
+ * take the two parts as separate arguments. */
+typedef struct ParameterIntervalList {
+    double **intervals;
+    long last;
+} ParameterIntervalList;
+
 /* ---- option codes ---------------------------------------------------- */
 
 /* EvaluationSide */

@@ -1,6 +1,7 @@
-// Spline records that own their arrays, for tests that evaluate them: a
-// clamped cubic, the rational quadratic unit circle, a bicubic patch,
-// scalar functions, and central differences to check derivatives against.
+// Spline records that own their arrays, for tests that evaluate them: knot
+// vectors, a clamped cubic, the rational quadratic unit circle, a bicubic
+// patch, scalar functions, and central differences to check derivatives
+// against.
 // The records point into the holder's own vectors, so a holder is neither
 // copied nor moved (return it by value: C++17 builds it in place).
 #ifndef KNOTWORK_TESTS_SUPPORT_CURVES_H
@@ -42,6 +43,24 @@ inline ControlPoint plain_point(double x, double y, double z) {
 inline ControlPoint weighted_point(double x, double y, double z, double w) {
     return ControlPoint{w * x, w * y, w * z, w};
 }
+
+// A knot vector over its own values.
+class TestKnots {
+public:
+    explicit TestKnots(std::vector<double> values) : values_(std::move(values)) {
+        vector_.m = static_cast<long>(values_.size()) - 1;
+        vector_.U = values_.data();
+    }
+    TestKnots(const TestKnots &) = delete;
+    TestKnots &operator=(const TestKnots &) = delete;
+
+    KnotVector *get() { return &vector_; }
+    const std::vector<double> &values() const { return values_; }
+
+private:
+    std::vector<double> values_;
+    KnotVector vector_;
+};
 
 class TestCurve {
 public:
@@ -207,7 +226,8 @@ inline TestSurface bicubic_patch(long n = 19, long m = 19) {
         for (long j = 0; j <= m; ++j) {
             const double x = static_cast<double>(i);
             const double y = static_cast<double>(j);
-            row.push_back(plain_point(x + 0.1 * y, y, std::sin(0.5 * x) * std::cos(0.4 * y) + 0.05 * x * y));
+            const double z = std::sin(0.5 * x) * std::cos(0.4 * y) + 0.05 * x * y;
+            row.push_back(plain_point(x + 0.1 * y, y, z));
         }
         rows.push_back(std::move(row));
     }

@@ -1,0 +1,604 @@
+// Hot kernels of the evaluators: span search, the basis-function
+// recurrences, the rational quotient rule and the homogeneous sums. They
+// take bare arrays and trust their arguments; the exported routines check
+// parameters, sides and degrees first. Nothing here allocates or reports.
+#ifndef KNOTWORK_BASIS_BASIS_INLINE_H
+#define KNOTWORK_BASIS_BASIS_INLINE_H
+
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/arith_inline.h"
+#include "core/internal.h"
+
+namespace knotwork::detail {
+
+// Room of the fixed local arrays: one entry per basis function of the
+// highest supported degree.
+constexpr int kBasisSlots = kMaxDegree + 1;
+// Highest derivative order of the fixed-table evaluators.
+constexpr int kMaxOrder = 5;
+
+// The kernels below take the degree as a template parameter P: P >= 0 fixes
+// it at compile time, so that their short loops unroll; P = -1 reads it
+// from the run-time argument.
+#if defined(__GNUC__)
+#define KW_HOT inline __attribute__((always_inline))
+#define KW_UNROLL _Pragma("GCC unroll 4")
+#else
+#define KW_HOT inline
+#define KW_UNROLL
+#endif
+
+template <int P>
+using DegreeTag = std::integral_constant<int, P>;
+
+// Runs body(DegreeTag<P>{}) with P = p for the degrees 1 to 3 that hosts
+// use most, and with P = -1 (degree read at run time) for the others.
+template <class F>
+KW_HOT decltype(auto) by_degree(int p, F &&body) {
+    switch (p) {
+    case 1: return body(DegreeTag<1>{});
+    case 2: return body(DegreeTag<2>{});
+    case 3: return body(DegreeTag<3>{});
+    default: return body(DegreeTag<-1>{});
+    }
+}
+
+// The same for the two degrees of a surface: fixed when they are equal and
+// 1 to 3, else both read at run time.
+template <class F>
+KW_HOT decltype(auto) by_degrees(int p, int q, F &&body) {
+    if (p == q) {
+        switch (p) {
+        case 1: return body(DegreeTag<1>{}, DegreeTag<1>{});
+        case 2: return body(DegreeTag<2>{}, DegreeTag<2>{});
+        case 3: return body(DegreeTag<3>{}, DegreeTag<3>{});
+        default: break;
+        }
+    }
+    return body(DegreeTag<-1>{}, DegreeTag<-1>{});
+}
+
+// The degree a kernel works with.
+template <int P>
+constexpr int degree_of(int p_runtime) {
+    return P >= 0 ? P : p_runtime;
+}
+
+// ---- argument tests --------------------------------------------------
+
+// u inside [U[0], U[m]]; a NaN fails.
+inline bool param_in_range(const KnotVector *knots, double u) {
+    return u >= knots->U[0] && u <= knots->U[knots->m];
+}
+
+inline bool side_valid(short side) { return side == KW_SIDE_RIGHT || side == KW_SIDE_LEFT; }
+
+inline bool degree_valid(long p) { return p >= 0 && p <= kMaxDegree; }
+
+// The knot vector holds at least one span between U[p] and U[m-p].
+inline bool knots_fit_degree(const KnotVector *knots, long p) { return knots->m >= 2 * p + 1; }
+
+// The weight a control point stands for: its own, or 1 when non-rational.
+inline double weight_of(const ControlPoint &P) { return is_absent_w(P.w) ? 1.0 : P.w; }
+
+// Highest control-point or coefficient index of a one-parameter record.
+inline long highest_index(const Curve *c) { return c->pol->n; }
+inline long highest_index(const CurveFunction *f) { return f->cvl->n; }
+// Highest row and column indices of a two-parameter record's net.
+inline long highest_row(const Surface *s) { return s->net->n; }
+inline long highest_row(const SurfaceFunction *f) { return f->svl->n; }
+inline long highest_column(const Surface *s) { return s->net->m; }
+inline long highest_column(const SurfaceFunction *f) { return f->svl->m; }
+
+// What an evaluator needs of a curve or curve function before it reads its
+// arrays at a span: n + p + 1 = m (error 1), a degree the fixed arrays
+// serve (error 3), and at least one span between U[p] and U[m-p] (error
+// 4). Returns 0, or 1 after recording the fault under name.
+template <class Record>
+inline short check_curve_shape(const Record *c, const char *name) {
+    const KnotVector *knots = c->knt;
+    if (highest_index(c) + c->p + 1 != knots->m) return fail(KW_ERR_CURVE_DEF, name);
+    if (!degree_valid(c->p)) return fail(KW_ERR_DEGREE, name);
+    if (!knots_fit_degree(knots, c->p)) return fail(KW_ERR_KNOTS, name);
+    return 0;
+}
+
+// The same for a surface or surface function, in both directions (error 2
+// for the sizes).
+template <class Record>
+inline short check_surface_shape(const Record *s, const char *name) {
+    if (highest_row(s) + s->p + 1 != s->uknt->m || highest_column(s) + s->q + 1 != s->vknt->m)
+        return fail(KW_ERR_SURFACE_DEF, name);
+    if (!degree_valid(s->p) || !degree_valid(s->q)) return fail(KW_ERR_DEGREE, name);
+    if (!knots_fit_degree(s->uknt, s->p) || !knots_fit_degree(s->vknt, s->q))
+        return fail(KW_ERR_KNOTS, name);
+    return 0;
+}
+
+// The frame of the one-parameter evaluators whose basis scratch lives on a
+// stack of their own (the curve and scalar-function evaluators beside the
+// allocation-free point and derivatives): the range test (error 6 under
+// name), the shape test, the scratch (error 15 from the allocator) and the
+// basis row at u; then use(N, span) forms the result.
+template <class Record, class Use>
+short with_basis_row(Record *record, double u, short side, const char *name, Use &&use) {
+    KnotVector *knots = record->knt;
+    if (!param_in_range(knots, u)) return fail(KW_ERR_PARAMETER, name);
+    if (check_curve_shape(record, name)) return 1;
+    LocalStack stack;
+    double *N = S_getr1d(record->p, stack);
+    if (!N) return 1;
+    long s = 0;
+    if (N_kntalb(knots, record->p, u, side, N, &s)) return 1;
+    use(N, s);
+    return 0;
+}
+
+// The same with the derivative rows D[0..k] (k >= 0, else error 14): then
+// use(D, span).
+template <class Record, class Use>
+short with_basis_derivatives(Record *record, double u, short side, long k, const char *name,
+                             Use &&use) {
+    KnotVector *knots = record->knt;
+    if (!param_in_range(knots, u)) return fail(KW_ERR_PARAMETER, name);
+    if (k < 0) return fail(KW_ERR_ARGUMENT, name);
+    if (check_curve_shape(record, name)) return 1;
+    LocalStack stack;
+    double **D = S_getr2d(k, record->p, stack);
+    if (!D) return 1;
+    long s = 0;
+    if (N_kntadb(knots, record->p, u, side, k, D, &s)) return 1;
+    use(D, s);
+    return 0;
+}
+
+// ---- span search -----------------------------------------------------
+
+// Largest s in [base, base+len-1] with U[s] <= u (strict: U[s] < u), when
+// U[base] satisfies it: a bisection without branches that halves the
+// candidates until one is left.
+template <bool Strict>
+KW_HOT long last_knot_below(const double *U, long base, long len, double u) {
+    while (len > 1) {
+        const long half = len >> 1;
+        const double k = U[base + half];
+        base = (Strict ? k < u : k <= u) ? base + half : base;
+        len -= half;
+    }
+    return base;
+}
+
+// The span s in p..m-p-1 of u when u lies strictly inside the domain by
+// the side's rule: the largest s with U[s] <= u (side 1, Strict false) or
+// U[s] < u (side 2, Strict true). The first guess places u on a uniform
+// spacing of the domain, which is exact for uniform knots; the guess and
+// its upper neighbour are tested, and only a miss pays for a bisection
+// over the part of the domain that remains.
+template <bool Strict>
+KW_HOT long span_inside(const double *U, long p, long last, double u) {
+    auto below = [u](double k) { return Strict ? k < u : k <= u; };
+    const double a = U[p];
+    const double b = U[last + 1];
+    const long count = last - p + 1;
+    const double t = (u - a) / (b - a) * static_cast<double>(count);
+    // Clamped in floating point, so that no value (not even a NaN from
+    // infinite knots) reaches the conversion out of range.
+    const double top = static_cast<double>(count);
+    const long g = t >= 1.0 ? (t < top ? p + static_cast<long>(t) : last) : p;
+    if (below(U[g])) {
+        if (g == last || !below(U[g + 1])) return g;
+        if (g + 1 == last || !below(U[g + 2])) return g + 1;
+        return last_knot_below<Strict>(U, g + 2, last - g - 1, u);
+    }
+    return last_knot_below<Strict>(U, p, g - p, u);
+}
+
+// The span s in p..m-p-1 of u for a valid side: side 1 takes
+// U[s] <= u < U[s+1], side 2 U[s] < u <= U[s+1]; u = U[m-p] with side 1 and
+// u = U[p] with side 2 take the end span. A u outside the domain [U[p],
+// U[m-p]] (possible on unclamped knots) gets the nearest end span. Every
+// path ends after at most log2(m - 2p) + 3 knot comparisons, whatever the
+// knots hold.
+KW_HOT long find_span(const double *U, long m, long p, double u, short side) {
+    const long last = m - p - 1;
+    if (side == KW_SIDE_RIGHT) {
+        if (u >= U[last + 1]) return last;
+        if (u < U[p]) return p;
+        return span_inside<false>(U, p, last, u);
+    }
+    if (u <= U[p]) return p;
+    if (u > U[last + 1]) return last;
+    return span_inside<true>(U, p, last, u);
+}
+
+// The span of the next parameter v of an ascending list, moved forward
+// from the span s of the previous one by the side's rule; it never runs
+// past the last span, even when the list does not ascend.
+inline long advance_span(const double *U, long last, long s, double v, short side) {
+    if (side == KW_SIDE_RIGHT) {
+        while (s < last && v >= U[s + 1]) ++s;
+    } else {
+        while (s < last && v > U[s + 1]) ++s;
+    }
+    return s;
+}
+
+// ---- basis values ------------------------------------------------------
+
+// The triangular recurrence that raises the degree-0 function of span s to
+// the p+1 functions of degree p at u, on the knot differences left[j] = u -
+// U[s+1-j] and right[j] = U[s+j] - u (scratch of p+1 entries each). For
+// each degree j and position r < j it divides by right[r+1] + left[j-r]
+// through the reciprocal (which depends on the knots alone, so it is under
+// way before the value of degree j-1 is ready and only a product waits for
+// it), hands the reciprocal to keep(j, r, inverse), reads the value of
+// degree j-1 at r by lower(r, j-1) and writes degree j by raise(r, j, v).
+// The caller sets the degree-0 value. P >= 0 fixes the degree at compile
+// time (the loops unroll); P < 0 reads it from p.
+template <int P, class Lower, class Raise, class Keep>
+KW_HOT void basis_triangle(const double *U, long s, int p_runtime, double u, double *left,
+                           double *right, Lower &&lower, Raise &&raise, Keep &&keep) {
+    const int p = degree_of<P>(p_runtime);
+    KW_UNROLL
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        KW_UNROLL
+        for (int r = 0; r < j; ++r) {
+            const double inverse = 1.0 / (right[r + 1] + left[j - r]);
+            keep(j, r, inverse);
+            const double t = lower(r, j - 1) * inverse;
+            raise(r, j, saved + right[r + 1] * t);
+            saved = left[j - r] * t;
+        }
+        raise(j, j, saved);
+    }
+}
+
+// The p+1 non-zero basis functions of span s at u, written into N[0..p]
+// by the triangle in place (position r of degree j-1 is read before it is
+// overwritten by degree j).
+template <int P>
+KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double *N,
+                        double *left, double *right) {
+    if constexpr (P >= 0) {
+        // A fixed degree works in local rows that the compiler keeps in
+        // registers (the caller's arrays might alias the knots) and copies
+        // the result out; the caller's scratch is not needed.
+        double M[P + 1];
+        double L[P + 1];
+        double R[P + 1];
+        M[0] = 1.0;
+        basis_triangle<P>(
+            U, s, P, u, L, R, [&M](int r, int) { return M[r]; },
+            [&M](int r, int, double v) { M[r] = v; }, [](int, int, double) {});
+        for (int j = 0; j <= P; ++j) N[j] = M[j];
+        (void)left;
+        (void)right;
+    } else {
+        N[0] = 1.0;
+        basis_triangle<P>(
+            U, s, p_runtime, u, left, right, [N](int r, int) { return N[r]; },
+            [N](int r, int, double v) { N[r] = v; }, [](int, int, double) {});
+    }
+}
+
+inline void basis_row(const double *U, long s, int p, double u, double *N, double *left,
+                      double *right) {
+    by_degree(p, [&](auto tag) { basis_row_t<decltype(tag)::value>(U, s, p, u, N, left, right); });
+}
+
+// Span and basis row at u with the end rules first: u = U[p] gives
+// (1, 0, ..., 0) in span p and u = U[m-p] gives (0, ..., 0, 1) in span
+// m-p-1 whatever the side; elsewhere an invalid side fails (error 13 of the
+// span search). The parameter, degree and knot count must have been
+// checked. Returns 0, or 1 with nothing written.
+template <int P>
+KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short side, double *N,
+                        long *span) {
+    const int p = degree_of<P>(p_runtime);
+    const double *U = knots->U;
+    const long m = knots->m;
+    if (u == U[p]) {
+        N[0] = 1.0;
+        for (int j = 1; j <= p; ++j) N[j] = 0.0;
+        *span = p;
+        return 0;
+    }
+    if (u == U[m - p]) {
+        for (int j = 0; j < p; ++j) N[j] = 0.0;
+        N[p] = 1.0;
+        *span = m - p - 1;
+        return 0;
+    }
+    if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
+    const long s = find_span(U, m, p, u, side);
+    double left[kBasisSlots];
+    double right[kBasisSlots];
+    basis_row_t<P>(U, s, p, u, N, left, right);
+    *span = s;
+    return 0;
+}
+
+inline short basis_at(const KnotVector *knots, int p, double u, short side, double *N,
+                      long *span) {
+    return by_degree(p, [&](auto tag) {
+        return basis_at_t<decltype(tag)::value>(knots, p, u, side, N, span);
+    });
+}
+
+// ---- single basis functions ------------------------------------------
+
+enum class SingleBasis { known, bad_side, inside };
+
+// What the single basis function N_i,p (i in 0..m-p-1) is at u without its
+// recurrence: at the two domain ends 1 for the end function and 0 for the
+// others, whatever the side; 0 outside the support by the side's half-open
+// rule (side 1: u < U[i] or u >= U[i+p+1]; side 2: u <= U[i] or u >
+// U[i+p+1]). known: *value is written; bad_side: the side is neither 1 nor
+// 2 (tested only away from the ends); inside: the recurrence must run.
+inline SingleBasis single_basis_shortcut(const double *U, long m, int p, long i, double u,
+                                         short side, double *value) {
+    if (u == U[p]) {
+        *value = i == 0 ? 1.0 : 0.0;
+        return SingleBasis::known;
+    }
+    if (u == U[m - p]) {
+        *value = i == m - p - 1 ? 1.0 : 0.0;
+        return SingleBasis::known;
+    }
+    bool outside;
+    if (side == KW_SIDE_RIGHT) {
+        outside = u < U[i] || u >= U[i + p + 1];
+    } else if (side == KW_SIDE_LEFT) {
+        outside = u <= U[i] || u > U[i + p + 1];
+    } else {
+        return SingleBasis::bad_side;
+    }
+    if (!outside) return SingleBasis::inside;
+    *value = 0.0;
+    return SingleBasis::known;
+}
+
+// ---- basis derivatives -------------------------------------------------
+
+// Falling factorial p (p-1) ... (p-q+1): the factor that turns the raw
+// coefficient sums of the derivative recurrence into q-th derivatives.
+inline double derivative_factor(int p, int q) {
+    double f = 1.0;
+    for (int i = 0; i < q; ++i) f *= static_cast<double>(p - i);
+    return f;
+}
+
+// Derivatives of orders 0..du (du <= p) of the p+1 non-zero basis
+// functions of span s at u. ndu is a (p+1) x (p+1) table: below the
+// diagonal the reciprocals of the knot-difference sums (every later use of
+// such a sum is a division, so each is divided once), on and above it the
+// basis values of rising degree, by the same triangle as basis_row. a holds two
+// alternating coefficient rows, left and right p+1 entries each;
+// store(q, r, value) receives the q-th derivative of function s-p+r. Tab
+// and Rows are anything indexable twice (fixed arrays or row pointers).
+template <int P, class Tab, class Rows, class Store>
+KW_HOT void basis_derivatives(const double *U, long s, int p_runtime, double u, int du,
+                              double *left, double *right, Tab &&ndu, Rows &&a, Store &&store) {
+    const int p = degree_of<P>(p_runtime);
+    ndu[0][0] = 1.0;
+    basis_triangle<P>(
+        U, s, p, u, left, right, [&ndu](int r, int j) { return ndu[r][j]; },
+        [&ndu](int r, int j, double v) { ndu[r][j] = v; },
+        [&ndu](int j, int r, double inverse) { ndu[j][r] = inverse; });
+    KW_UNROLL
+    for (int r = 0; r <= p; ++r) store(0, r, ndu[r][p]);
+    // With the degree fixed the order loop runs to P and stops at du, so
+    // that every index below is a constant once the loops unroll.
+    const int qmax = P >= 0 ? P : du;
+    KW_UNROLL
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0;
+        int s2 = 1;
+        a[0][0] = 1.0;
+        KW_UNROLL
+        for (int q = 1; q <= qmax; ++q) {
+            if (q > du) break;
+            double d = 0.0;
+            const int rq = r - q;
+            const int pq = p - q;
+            if (r >= q) {
+                a[s2][0] = a[s1][0] * ndu[pq + 1][rq];
+                d = a[s2][0] * ndu[rq][pq];
+            }
+            const int j1 = rq >= -1 ? 1 : -rq;
+            const int j2 = (r - 1 <= pq) ? q - 1 : p - r;
+            KW_UNROLL
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) * ndu[pq + 1][rq + j];
+                d += a[s2][j] * ndu[rq + j][pq];
+            }
+            if (r <= pq) {
+                a[s2][q] = -a[s1][q - 1] * ndu[pq + 1][r];
+                d += a[s2][q] * ndu[r][pq];
+            }
+            store(q, r, d * derivative_factor(p, q));
+            std::swap(s1, s2);
+        }
+    }
+}
+
+// Fixed scratch of basis_derivatives for degrees up to kMaxDegree.
+struct DerivativeScratch {
+    double left[kBasisSlots];
+    double right[kBasisSlots];
+    double ndu[kBasisSlots][kBasisSlots];
+    double a[2][kBasisSlots];
+};
+
+// Basis derivatives of orders 0..kMaxOrder in fixed storage: row q, entry
+// j for function s-p+j.
+using DerivativeRows = double[kMaxOrder + 1][kBasisSlots];
+
+// Rows 0..k (k <= kMaxOrder) of the derivatives of the p+1 functions of
+// span s at u, in the frame; rows above p are zero.
+template <int P>
+KW_HOT void derivative_rows_t(const double *U, long s, int p_runtime, double u, int k,
+                              DerivativeRows &D) {
+    const int p = degree_of<P>(p_runtime);
+    const int du = k < p ? k : p;
+    for (int q = p + 1; q <= k; ++q)
+        for (int j = 0; j <= p; ++j) D[q][j] = 0.0;
+    auto store = [&D](int q, int r, double v) { D[q][r] = v; };
+    if constexpr (P >= 0) {
+        // Tables of the fixed degree's own size, which the compiler can
+        // keep in registers once the loops unroll.
+        double left[P + 1];
+        double right[P + 1];
+        double ndu[P + 1][P + 1];
+        double a[2][P + 1];
+        basis_derivatives<P>(U, s, p, u, du, left, right, ndu, a, store);
+    } else {
+        DerivativeScratch scratch;
+        basis_derivatives<P>(U, s, p, u, du, scratch.left, scratch.right, scratch.ndu,
+                             scratch.a, store);
+    }
+}
+
+inline void derivative_rows(const double *U, long s, int p, double u, int k,
+                            DerivativeRows &D) {
+    by_degree(p, [&](auto tag) { derivative_rows_t<decltype(tag)::value>(U, s, p, u, k, D); });
+}
+
+// ---- derivative tables of surfaces -----------------------------------
+
+// The entries (k, l) of a derivative table that a DerivativeTableShape
+// selects: the triangle k + l <= du when shape is 1 and du = dv, else the
+// full rectangle k <= du, l <= dv. Calls f(k, l) for k ascending and, in
+// each row, l ascending.
+template <class F>
+inline void for_each_order(short shape, long du, long dv, F &&f) {
+    const bool triangle = shape == 1 && du == dv;
+    for (long k = 0; k <= du; ++k) {
+        const long top = triangle ? du - k : dv;
+        for (long l = 0; l <= top; ++l) f(static_cast<int>(k), static_cast<int>(l));
+    }
+}
+
+// What the surface basis tables check first, in their order: the
+// parameter ranges (error 6), the orders (20 above 5, 14 below 0), then
+// the surface's shape. Reports under name.
+inline short check_surface_table(const Surface *s, double u, double v, long du, long dv,
+                                 const char *name) {
+    if (!param_in_range(s->uknt, u) || !param_in_range(s->vknt, v))
+        return fail(KW_ERR_PARAMETER, name);
+    if (du > kMaxOrder || dv > kMaxOrder) return fail(KW_ERR_ORDER, name);
+    if (du < 0 || dv < 0) return fail(KW_ERR_ARGUMENT, name);
+    return check_surface_shape(s, name);
+}
+
+// ---- binomial coefficients and the rational quotient rule ---------------
+
+// C(r, i) for r, i = 0..kMaxOrder: the rows the fixed-order evaluators need.
+struct SmallBinomials {
+    long c[kMaxOrder + 1][kMaxOrder + 1];
+    constexpr SmallBinomials() : c() {
+        for (int r = 0; r <= kMaxOrder; ++r) {
+            c[r][0] = 1;
+            c[r][r] = 1;
+            for (int i = 1; i < r; ++i) c[r][i] = c[r - 1][i - 1] + c[r - 1][i];
+        }
+    }
+};
+constexpr SmallBinomials kBinomials{};
+
+// Turns basis derivatives into those of the rational basis functions
+// R_j = w_j N_j / W: R[q][j] = (w_j D[q][j] - sum over i = 1..q of C(q, i)
+// W[i] R[q-i][j]) / W[0], for q = 0..k, j = 0..p; W[q] is the q-th
+// derivative of the weight function. R may be D itself (in place).
+template <int P, class Src, class Dst, class Binom>
+KW_HOT void rational_quotient(Src &&D, Dst &&R, const double *w, const double *W, Binom &&B,
+                              int k, int p_runtime) {
+    const int p = degree_of<P>(p_runtime);
+    // One division for the whole table: each order of each function waits
+    // for the one below it, so a division per entry would be a chain.
+    const double inv = 1.0 / W[0];
+    KW_UNROLL
+    for (int j = 0; j <= p; ++j) {
+        for (int q = 0; q <= k; ++q) {
+            double v = w[j] * D[q][j];
+            for (int i = 1; i <= q; ++i)
+                v -= static_cast<double>(B[q][i]) * W[i] * R[q - i][j];
+            R[q][j] = v * inv;
+        }
+    }
+}
+
+// ---- homogeneous sums -------------------------------------------------
+
+// Sum over j = 0..count-1 of N[j] P[j*stride], from zero, with the markers
+// of the terms. The four coordinates are summed plainly and the markers
+// put back at the end, which equals the term-by-term accumulator rule
+// (update) whenever the terms agree in kind, as the control points of a
+// valid curve or surface do, and keeps the loop free of branches.
+template <int Count>
+KW_HOT ControlPoint weighted_sum_t(const ControlPoint *P, long stride, const double *N,
+                                   int count_runtime) {
+    const int count = Count >= 0 ? Count : count_runtime;
+    ControlPoint out;
+#if defined(__SSE2__)
+    // (wx, wy) and (wz, w) as register pairs: the same products and sums
+    // as the scalar form, lane by lane. The markers are compared in the
+    // (wz, w) lanes and blended in before the one store of each pair, so
+    // that a later load of the result is served from those two stores.
+    const __m128d markers = _mm_set_pd(KW_ABSENT_W, KW_ABSENT_Z);
+    __m128d xy = _mm_setzero_pd();
+    __m128d zw = _mm_setzero_pd();
+    __m128d seen = _mm_setzero_pd();
+    KW_UNROLL
+    for (int j = 0; j < count; ++j) {
+        const double *Q = &P[j * stride].wx;
+        const __m128d s = _mm_set1_pd(N[j]);
+        const __m128d lo = _mm_loadu_pd(Q);
+        const __m128d hi = _mm_loadu_pd(Q + 2);
+        xy = _mm_add_pd(xy, _mm_mul_pd(s, lo));
+        zw = _mm_add_pd(zw, _mm_mul_pd(s, hi));
+        seen = _mm_or_pd(seen, _mm_cmpeq_pd(hi, markers));
+    }
+    zw = _mm_or_pd(_mm_and_pd(seen, markers), _mm_andnot_pd(seen, zw));
+    _mm_storeu_pd(&out.wx, xy);
+    _mm_storeu_pd(&out.wz, zw);
+#else
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    bool flat = false;
+    bool plain = false;
+    KW_UNROLL
+    for (int j = 0; j < count; ++j) {
+        const ControlPoint &Q = P[j * stride];
+        const double s = N[j];
+        x += s * Q.wx;
+        y += s * Q.wy;
+        z += s * Q.wz;
+        w += s * Q.w;
+        flat |= is_absent_z(Q.wz);
+        plain |= is_absent_w(Q.w);
+    }
+    out.wx = x;
+    out.wy = y;
+    out.wz = flat ? KW_ABSENT_Z : z;
+    out.w = plain ? KW_ABSENT_W : w;
+#endif
+    return out;
+}
+
+inline ControlPoint weighted_sum(const ControlPoint *P, long stride, const double *N,
+                                 int count) {
+    return weighted_sum_t<-1>(P, stride, N, count);
+}
+
+}  // namespace knotwork::detail
+
+#endif

@@ -1,0 +1,292 @@
+// Points and partial derivatives of tensor-product surfaces: one point
+// (allocation-free), derivative tables Euclidean and homogeneous, grids,
+// and the point over a curve in the parameter domain.
+#include <algorithm>
+
+#include "basis/basis_inline.h"
+
+namespace {
+
+using namespace knotwork::detail;
+
+const ControlPoint kZeroSum = {0.0, 0.0, 0.0, 0.0};
+
+// The four heap blocks of the basis-derivative table of N_surder, linked
+// into B[k][l][i][j]; whatever was obtained is returned to the heap when
+// the table goes out of scope.
+class HeapTable {
+public:
+    HeapTable() = default;
+    HeapTable(const HeapTable &) = delete;
+    HeapTable &operator=(const HeapTable &) = delete;
+    ~HeapTable() {
+        heap_free(values_);
+        heap_free(rows_);
+        heap_free(blocks_);
+        heap_free(top_);
+    }
+    // Obtains and links the blocks; false when one is not obtained.
+    bool get(long du, long dv, int p, int q) {
+        const long nk = du + 1;
+        const long nkl = nk * (dv + 1);
+        const long nrows = nkl * (p + 1);
+        top_ = static_cast<double ****>(heap_alloc(sizeof(double ***) * nk));
+        if (!top_) return false;
+        blocks_ = static_cast<double ***>(heap_alloc(sizeof(double **) * nkl));
+        if (!blocks_) return false;
+        rows_ = static_cast<double **>(heap_alloc(sizeof(double *) * nrows));
+        if (!rows_) return false;
+        values_ = static_cast<double *>(heap_alloc(sizeof(double) * nrows * (q + 1)));
+        if (!values_) return false;
+        for (long k = 0; k < nk; ++k) top_[k] = blocks_ + k * (dv + 1);
+        for (long kl = 0; kl < nkl; ++kl) blocks_[kl] = rows_ + kl * (p + 1);
+        for (long r = 0; r < nrows; ++r) rows_[r] = values_ + r * (q + 1);
+        return true;
+    }
+    double ****table() { return top_; }
+    // The value block: entry [k][l][i][j] lies at ((k (dv+1) + l) (p+1) + i)
+    // (q+1) + j.
+    const double *values() const { return values_; }
+
+private:
+    double ****top_ = nullptr;
+    double ***blocks_ = nullptr;
+    double **rows_ = nullptr;
+    double *values_ = nullptr;
+};
+
+// The point at (u, v) of a surface whose shape and degrees are checked;
+// P and Q fix the degrees at compile time (or -1).
+template <int P, int Q>
+KW_HOT short surface_point(const Surface *surface, int p_runtime, int q_runtime, double u,
+                           double v, short sideU, short sideV, Point *out) {
+    const int p = degree_of<P>(p_runtime);
+    const int q = degree_of<Q>(q_runtime);
+    const KnotVector *uk = surface->uknt;
+    const KnotVector *vk = surface->vknt;
+    double Nu[kBasisSlots];
+    double Nv[kBasisSlots];
+    long su = 0;
+    long sv = 0;
+    if (!param_in_range(uk, u)) return fail(KW_ERR_PARAMETER, "N_KNTALB");
+    if (basis_at_t<P>(uk, p, u, sideU, Nu, &su)) return 1;
+    if (!param_in_range(vk, v)) return fail(KW_ERR_PARAMETER, "N_KNTALB");
+    if (basis_at_t<Q>(vk, q, v, sideV, Nv, &sv)) return 1;
+    // Each row of the span's control points summed with the v basis, then
+    // the rows with the u basis.
+    constexpr int kRow = Q < 0 ? -1 : Q + 1;
+    constexpr int kColumn = P < 0 ? -1 : P + 1;
+    ControlPoint *const *rows = surface->net->Pw + (su - p);
+    ControlPoint R[kBasisSlots];
+    KW_UNROLL
+    for (int i = 0; i <= p; ++i) R[i] = weighted_sum_t<kRow>(rows[i] + (sv - q), 1, Nv, q + 1);
+    *out = euclid(weighted_sum_t<kColumn>(R, 1, Nu, p + 1));
+    return 0;
+}
+
+// D[k][l] = the sum over the span's control points of the basis table
+// entry [k][l][i][j] (read from the table's contiguous value block B) times
+// the Euclidean control point, for the entries of the shape. With fixed
+// degrees the Euclidean points of the span are formed once and each entry
+// gathers all its terms in registers; otherwise row by row.
+template <int P, int Q>
+KW_HOT void gather_derivatives(const Surface *surface, int p_runtime, int q_runtime, short shape,
+                               long du, long dv, const double *B, long su, long sv, Point **D) {
+    const int p = degree_of<P>(p_runtime);
+    const int q = degree_of<Q>(q_runtime);
+    const long block = static_cast<long>(p + 1) * (q + 1);
+    ControlPoint *const *net = surface->net->Pw;
+    if constexpr (P >= 0 && Q >= 0) {
+        Point E[P + 1][Q + 1];
+        KW_UNROLL
+        for (int i = 0; i <= P; ++i) {
+            const ControlPoint *row = net[su - P + i] + (sv - Q);
+            KW_UNROLL
+            for (int j = 0; j <= Q; ++j) E[i][j] = euclid(row[j]);
+        }
+        for_each_order(shape, du, dv, [&](int k, int l) {
+            const double *b = B + (k * (dv + 1) + l) * block;
+            double x = 0.0, y = 0.0, z = 0.0;
+            KW_UNROLL
+            for (int i = 0; i <= P; ++i) {
+                KW_UNROLL
+                for (int j = 0; j <= Q; ++j) {
+                    const double c = b[i * (Q + 1) + j];
+                    x += c * E[i][j].x;
+                    y += c * E[i][j].y;
+                    z += c * E[i][j].z;
+                }
+            }
+            D[k][l] = Point{x, y, z};
+        });
+    } else {
+        Point sums[kMaxOrder + 1][kMaxOrder + 1];
+        for_each_order(shape, du, dv, [&](int k, int l) { sums[k][l] = Point{0.0, 0.0, 0.0}; });
+        for (int i = 0; i <= p; ++i) {
+            const ControlPoint *row = net[su - p + i] + (sv - q);
+            Point E[kBasisSlots];
+            for (int j = 0; j <= q; ++j) E[j] = euclid(row[j]);
+            for_each_order(shape, du, dv, [&](int k, int l) {
+                const double *b = B + (k * (dv + 1) + l) * block + i * (q + 1);
+                double x = 0.0, y = 0.0, z = 0.0;
+                for (int j = 0; j <= q; ++j) {
+                    x += b[j] * E[j].x;
+                    y += b[j] * E[j].y;
+                    z += b[j] * E[j].z;
+                }
+                sums[k][l].x += x;
+                sums[k][l].y += y;
+                sums[k][l].z += z;
+            });
+        }
+        for_each_order(shape, du, dv, [&](int k, int l) { D[k][l] = sums[k][l]; });
+    }
+}
+
+// Lowest and highest entry of a span array.
+void span_range(const long *spans, long n, long *low, long *high) {
+    *low = *high = spans[0];
+    for (long i = 1; i <= n; ++i) {
+        *low = std::min(*low, spans[i]);
+        *high = std::max(*high, spans[i]);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_surevn(Surface *surface, double u, double v, short sideU, short sideV, Point *out) {
+    if (check_surface_shape(surface, "N_SUREVN")) return 1;
+    const int p = surface->p;
+    const int q = surface->q;
+    if (p == q) {
+        return by_degree(p, [&](auto tag) {
+            constexpr int P = decltype(tag)::value;
+            return surface_point<P, P>(surface, p, q, u, v, sideU, sideV, out);
+        });
+    }
+    return surface_point<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+short N_surder(Surface *surface, double u, double v, short sideU, short sideV, short shape,
+               long du, long dv, Point **D) {
+    if (du < 0 || dv < 0) return fail(KW_ERR_ARGUMENT, "N_SURDER");
+    const bool rational = !is_absent_w(surface->net->Pw[0][0].w);
+    // The tables are sized from the orders and degrees, so those are
+    // checked (by the basis routine's own rules) before anything is taken.
+    if (check_surface_table(surface, u, v, du, dv, rational ? "N_KNTASD" : "N_KNTABD"))
+        return 1;
+    const int p = surface->p;
+    const int q = surface->q;
+    HeapTable heap;
+    if (!heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
+    double ****B = heap.table();
+    long su = 0;
+    long sv = 0;
+    const short status =
+        rational ? N_kntasd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)
+                 : N_kntabd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv);
+    if (status) return 1;
+    by_degrees(p, q, [&](auto P, auto Q) {
+        gather_derivatives<decltype(P)::value, decltype(Q)::value>(surface, p, q, shape, du, dv,
+                                                                   heap.values(), su, sv, D);
+    });
+    return 0;
+}
+
+short N_surrdr(Surface *surface, double u, double v, short sideU, short sideV, short shape,
+               long du, long dv, ControlPoint **D) {
+    LocalStack stack;
+    if (!param_in_range(surface->uknt, u) || !param_in_range(surface->vknt, v))
+        return fail(KW_ERR_PARAMETER, "N_SURRDR");
+    if (du < 0 || dv < 0) return fail(KW_ERR_ARGUMENT, "N_SURRDR");
+    if (check_surface_shape(surface, "N_SURRDR")) return 1;
+    const short p = surface->p;
+    const short q = surface->q;
+    double ****B = S_getr4d(du, dv, p, q, stack);
+    if (!B) return 1;
+    long su = 0;
+    long sv = 0;
+    if (N_kntabd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)) return 1;
+    ControlPoint **net = surface->net->Pw;
+    for_each_order(shape, du, dv, [&](int k, int l) {
+        ControlPoint sum = kZeroSum;
+        for (int i = 0; i <= p; ++i) {
+            const ControlPoint *row = net[su - p + i] + (sv - q);
+            for (int j = 0; j <= q; ++j) update(B[k][l][i][j], row[j], sum);
+        }
+        D[k][l] = sum;
+    });
+    return 0;
+}
+
+short N_surevg(Surface *surface, double *us, double *vs, long nu, long nv, short sideU,
+               short sideV, Point **grid) {
+    LocalStack stack;
+    if (nu < 0 || nv < 0) return fail(KW_ERR_INDEX, "N_SUREVG");
+    KnotVector *uk = surface->uknt;
+    KnotVector *vk = surface->vknt;
+    if (!param_in_range(uk, us[0]) || !param_in_range(uk, us[nu]) ||
+        !param_in_range(vk, vs[0]) || !param_in_range(vk, vs[nv]))
+        return fail(KW_ERR_PARAMETER, "N_SUREVG");
+    if (check_surface_shape(surface, "N_SUREVG")) return 1;
+    const short p = surface->p;
+    const short q = surface->q;
+    double **Nu = S_getr2d(nu, p, stack);
+    if (!Nu) return 1;
+    double **Nv = S_getr2d(nv, q, stack);
+    if (!Nv) return 1;
+    long *su = S_geti1d(nu, stack);
+    if (!su) return 1;
+    long *sv = S_geti1d(nv, stack);
+    if (!sv) return 1;
+    if (N_kntabu(uk, p, us, nu, sideU, Nu, su)) return 1;
+    if (N_kntabu(vk, q, vs, nv, sideV, Nv, sv)) return 1;
+    const long n = surface->net->n;
+    const long m = surface->net->m;
+    ControlPoint *work = S_getc1d(std::max(n, m), stack);
+    if (!work) return 1;
+    ControlPoint **P = surface->net->Pw;
+    // Contract first in the direction that costs fewer control-point
+    // updates over the whole grid.
+    const long cost_v_first = nv * (n * q + nu * p);
+    const long cost_u_first = nu * (m * p + nv * q);
+    if (cost_v_first < cost_u_first) {
+        long lo = 0;
+        long hi = 0;
+        span_range(su, nu, &lo, &hi);
+        for (long b = 0; b <= nv; ++b) {
+            for (long i = lo - p; i <= hi; ++i)
+                work[i] = weighted_sum(P[i] + (sv[b] - q), 1, Nv[b], q + 1);
+            for (long a = 0; a <= nu; ++a)
+                grid[a][b] = euclid(weighted_sum(work + (su[a] - p), 1, Nu[a], p + 1));
+        }
+    } else {
+        long lo = 0;
+        long hi = 0;
+        span_range(sv, nv, &lo, &hi);
+        for (long a = 0; a <= nu; ++a) {
+            ControlPoint **rows = P + (su[a] - p);
+            for (long j = lo - q; j <= hi; ++j) {
+                ControlPoint sum = kZeroSum;
+                for (int c = 0; c <= p; ++c) update(Nu[a][c], rows[c][j], sum);
+                work[j] = sum;
+            }
+            for (long b = 0; b <= nv; ++b)
+                grid[a][b] = euclid(weighted_sum(work + (sv[b] - q), 1, Nv[b], q + 1));
+        }
+    }
+    return 0;
+}
+
+short N_suresc(Surface *surface, Curve *curve, double t, Point *out) {
+    Point C;
+    if (N_curevn(curve, t, KW_SIDE_RIGHT, &C)) return 1;
+    double u = C.x;
+    double v = C.y;
+    U_surpcl(surface, &u, &v);
+    return N_surevn(surface, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, out);
+}
+
+}  // extern "C"

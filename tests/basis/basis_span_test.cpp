@@ -1,0 +1,250 @@
+// Knot span search and the knot-vector queries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "support/alloc_failure.h"
+#include "support/geometry_checks.h"
+#include "support/curves.h"
+
+namespace {
+
+// The span by a linear scan of the definition: side 1 the s with U[s] <= u
+// < U[s+1], side 2 the s with U[s] < u <= U[s+1], s in p..m-p-1, and the
+// end rules.
+long scanned_span(const std::vector<double> &U, long p, double u, short side) {
+    const long m = static_cast<long>(U.size()) - 1;
+    if (side == 1 && u == U[m - p]) return m - p - 1;
+    if (side == 2 && u == U[p]) return p;
+    for (long s = p; s <= m - p - 1; ++s) {
+        if (side == 1 && U[s] <= u && u < U[s + 1]) return s;
+        if (side == 2 && U[s] < u && u <= U[s + 1]) return s;
+    }
+    return -1;
+}
+
+TEST(KnotSpan, TableOfSpansBothSides) {
+    kwtest::TestKnots a({0, 0, 0, 1, 2, 3, 3, 3});
+    struct Case {
+        double u;
+        short side;
+        long span;
+    } cases[] = {{1, 1, 3}, {1, 2, 2},   {0, 1, 2},   {0, 2, 2}, {3, 1, 4},
+                 {3, 2, 4}, {1.5, 1, 3}, {1.5, 2, 3}, {2, 1, 4}, {2, 2, 3}};
+    for (const Case &c : cases) {
+        long span = -1;
+        ASSERT_EQ(N_kntfsp(a.get(), 2, c.u, c.side, &span), 0) << c.u;
+        EXPECT_EQ(span, c.span) << "u=" << c.u << " side=" << c.side;
+    }
+}
+
+TEST(KnotSpan, BisectionAgreesWithScanOnRepeatedKnots) {
+    // Interior knots of multiplicity 1, 2 and 3 on a degree-3 vector.
+    std::vector<double> U = {0, 0, 0, 0, 0.5, 1, 1, 2, 2, 2, 2.5, 3, 3.5, 4, 4, 4, 4};
+    kwtest::TestKnots a(U);
+    for (int i = 0; i <= 400; ++i) {
+        const double u = 4.0 * i / 400.0;
+        for (short side = 1; side <= 2; ++side) {
+            long span = -1;
+            ASSERT_EQ(N_kntfsp(a.get(), 3, u, side, &span), 0);
+            EXPECT_EQ(span, scanned_span(U, 3, u, side)) << "u=" << u << " side=" << side;
+        }
+    }
+}
+
+TEST(KnotSpan, ParametersOutsideTheDomainOfUnclampedKnotsGetTheEndSpans) {
+    // Uniform unclamped knots: the domain of degree 2 is [2, 5].
+    kwtest::TestKnots a({0, 1, 2, 3, 4, 5, 6, 7});
+    const double below[] = {0.0, 1.0, 1.999};
+    const double above[] = {5.001, 6.5, 7.0};
+    for (short side = 1; side <= 2; ++side) {
+        for (double u : below) {
+            long span = -1;
+            ASSERT_EQ(N_kntfsp(a.get(), 2, u, side, &span), 0);
+            EXPECT_EQ(span, 2);
+        }
+        for (double u : above) {
+            long span = -1;
+            ASSERT_EQ(N_kntfsp(a.get(), 2, u, side, &span), 0);
+            EXPECT_EQ(span, 4);
+        }
+    }
+}
+
+TEST(KnotSpan, EndsOnKnotsThatDecrease) {
+    // Nobody validated these knots; the search must still end with a span
+    // inside p..m-p-1.
+    kwtest::TestKnots a({3, 3, 3, 2, 1, 2.5, 0.5, 0, 0, 0});
+    for (int i = 0; i <= 30; ++i) {
+        for (short side = 1; side <= 2; ++side) {
+            long span = -1;
+            const short status = N_kntfsp(a.get(), 2, 3.0 * i / 30.0, side, &span);
+            if (status == 0) {
+                EXPECT_GE(span, 2);
+                EXPECT_LE(span, 6);
+            }
+        }
+    }
+}
+
+TEST(KnotSpan, FailuresLeaveTheSpanUnwritten) {
+    kwtest::TestKnots a({0, 0, 0, 1, 2, 3, 3, 3});
+    struct Case {
+        double u;
+        short side;
+        long code;
+    } cases[] = {{3 + 1e-9, 1, 6}, {-1e-9, 2, 6}, {std::numeric_limits<double>::quiet_NaN(), 1, 6},
+                 {0.5, 3, 13},     {0.0, 0, 13},  // the side is tested at the domain ends too
+                 {5.0, 3, 6}};                    // the range is tested before the side
+    for (const Case &c : cases) {
+        long span = -77;
+        E_clrerr();
+        EXPECT_EQ(N_kntfsp(a.get(), 2, c.u, c.side, &span), 1);
+        kwtest::expect_error(c.code, "N_KNTFSP");
+        EXPECT_EQ(span, -77);
+    }
+}
+
+TEST(KnotSpan, DegreeAboveTheBuildLimitIsRefused) {
+    std::vector<double> U(62, 0.0);
+    for (size_t i = 31; i < U.size(); ++i) U[i] = 1.0;
+    kwtest::TestKnots a(U);
+    const short saved = DMAX;
+    DMAX = 40;  // the host's setting does not widen the fixed arrays
+    long span = -1;
+    E_clrerr();
+    EXPECT_EQ(N_kntfsp(a.get(), 30, 0.5, 1, &span), 1);
+    kwtest::expect_error(3, "N_KNTFSP");
+    DMAX = saved;
+    EXPECT_EQ(N_kntfsp(a.get(), 28, 0.5, 1, &span), 0);
+    EXPECT_EQ(span, 30);
+}
+
+TEST(KnotSpan, AllocatesNothing) {
+    kwtest::TestKnots a({0, 0, 0, 1, 2, 3, 3, 3});
+    knotwork::detail::set_heap_failure(0);
+    long span = 0;
+    for (int i = 0; i < 10; ++i) N_kntfsp(a.get(), 2, 0.3 * i, 1, &span);
+    EXPECT_EQ(knotwork::detail::heap_requests(), 0);
+}
+
+TEST(KnotMultiplicity, CountsFromTheSpanFound) {
+    kwtest::TestKnots a({0, 0, 0, 1, 1, 2, 2, 2});
+    struct Case {
+        double u;
+        short side;
+        long span, mult;
+    } cases[] = {{1, 1, 4, 2}, {1, 2, 2, 2}, {0.5, 1, 2, 0}, {0.5, 2, 2, 0},
+                 {0, 1, 2, 3}, {0, 2, 2, 3}, {2, 1, 4, 3},   {2, 2, 4, 3}};
+    for (const Case &c : cases) {
+        long span = -1, mult = -1;
+        ASSERT_EQ(N_kntfsm(a.get(), 2, c.u, c.side, &span, &mult), 0);
+        EXPECT_EQ(span, c.span) << c.u << " side " << c.side;
+        EXPECT_EQ(mult, c.mult) << c.u << " side " << c.side;
+    }
+    long span = -1, mult = -1;
+    EXPECT_EQ(N_kntfsm(a.get(), 2, 1.0, 3, &span, &mult), 1);
+    kwtest::expect_error(13, "N_KNTFSP");
+    EXPECT_EQ(mult, -1);
+}
+
+TEST(KnotQueries, SpanCountAndLengths) {
+    kwtest::TestKnots a({0, 0, 0, 1, 1, 2, 2, 2});
+    long count = -1;
+    N_kntnsp(a.get(), 2, &count);
+    EXPECT_EQ(count, 2);
+    double lo = 0, hi = 0;
+    N_kntsls(a.get(), 2, &lo, &hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, 1.0);
+    kwtest::TestKnots b({0, 0, 0, 0.5, 2, 2.25, 4, 4, 4});
+    N_kntnsp(b.get(), 2, &count);
+    EXPECT_EQ(count, 4);
+    N_kntsls(b.get(), 2, &lo, &hi);
+    EXPECT_EQ(lo, 0.25);
+    EXPECT_EQ(hi, 1.75);
+}
+
+TEST(KnotQueries, DistinctKnotsAndMultiplicities) {
+    kwtest::TestKnots a({0, 0, 0, 1, 1, 2, 2, 2});
+    AllocationStack stack;
+    N_inurbs(&stack);
+    double *values = nullptr;
+    long *mult = nullptr;
+    long last = -1;
+    ASSERT_EQ(N_kntdkm(a.get(), &values, &mult, &last, &stack), 0);
+    ASSERT_EQ(last, 2);
+    EXPECT_EQ(values[0], 0.0);
+    EXPECT_EQ(values[1], 1.0);
+    EXPECT_EQ(values[2], 2.0);
+    EXPECT_EQ(mult[0], 3);
+    EXPECT_EQ(mult[1], 2);
+    EXPECT_EQ(mult[2], 3);
+    N_enurbs(&stack);
+
+    kwtest::for_each_heap_failure(
+        [&](AllocationStack *s) { return N_kntdkm(a.get(), &values, &mult, &last, s) == 1; });
+}
+
+TEST(KnotQueries, NodesAndTheirBrackets) {
+    kwtest::TestKnots a({0, 0, 0, 1, 2, 3, 3, 3});
+    const double nodes[] = {0, 0.5, 1.5, 2.5, 3};
+    for (long i = 0; i <= 4; ++i) {
+        double node = -1;
+        ASSERT_EQ(N_kntcnd(a.get(), 2, i, &node), 0);
+        EXPECT_DOUBLE_EQ(node, nodes[i]);
+    }
+    double node = -1;
+    E_clrerr();
+    EXPECT_EQ(N_kntcnd(a.get(), 2, 5, &node), 1);
+    kwtest::expect_error(7, "N_KNTCND");
+
+    struct Case {
+        double u, low, high;
+        long i;
+    } cases[] = {{1, 0.5, 1.5, 1}, {0, 0, 0.5, 0},   {3, 2.5, 3, 3},
+                 {0.2, 0, 0.5, 0}, {2.7, 2.5, 3, 3}, {1.5, 0.5, 1.5, 1}};
+    for (const Case &c : cases) {
+        double low = -1, high = -1;
+        long i = -1;
+        ASSERT_EQ(N_kntnds(a.get(), 2, c.u, &low, &high, &i), 0) << c.u;
+        EXPECT_DOUBLE_EQ(low, c.low) << c.u;
+        EXPECT_DOUBLE_EQ(high, c.high) << c.u;
+        EXPECT_EQ(i, c.i) << c.u;
+        EXPECT_LE(low, c.u);
+        EXPECT_GE(high, c.u);
+    }
+    double low, high;
+    long i;
+    E_clrerr();
+    EXPECT_EQ(N_kntnds(a.get(), 2, 3.5, &low, &high, &i), 1);
+    kwtest::expect_error(6, "N_KNTNDS");
+}
+
+TEST(KnotQueries, InsertedKnotCreatesTheNode) {
+    kwtest::TestKnots a({0, 0, 0, 1, 2, 3, 3, 3});
+    double t = -1;
+    ASSERT_EQ(N_kntikn(a.get(), 2, 1.0, &t), 0);
+    EXPECT_DOUBLE_EQ(t, 1.0);
+    // Inserting t at u = 2.2 makes u a node of the refined vector.
+    ASSERT_EQ(N_kntikn(a.get(), 2, 2.2, &t), 0);
+    std::vector<double> refined = a.values();
+    refined.insert(std::upper_bound(refined.begin(), refined.end(), t), t);
+    kwtest::TestKnots b(refined);
+    bool found = false;
+    for (long i = 0; i <= b.get()->m - 3; ++i) {
+        double node = 0;
+        ASSERT_EQ(N_kntcnd(b.get(), 2, i, &node), 0);
+        found = found || std::fabs(node - 2.2) < 1e-14;
+    }
+    EXPECT_TRUE(found);
+    E_clrerr();
+    EXPECT_EQ(N_kntikn(a.get(), 2, 0.0, &t), 1);
+    kwtest::expect_error(6, "N_KNTIKN");
+}
+
+}  // namespace

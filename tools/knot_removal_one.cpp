@@ -1,0 +1,233 @@
+// Removal of copies of one interior knot: the removal distance of one copy
+// (N_toocrb), the removal from a curve within a tolerance (N_toocrm) and
+// the exact removal from a surface in one direction (N_toosrp).
+#include <algorithm>
+#include <cmath>
+
+#include "tools/tool_support.h"
+
+namespace {
+
+using namespace knotwork::detail;
+
+// Relative tolerance of the search for the maxima of basis functions.
+constexpr double cto = 1e-5;
+
+double distance(const ControlPoint &P, const ControlPoint &Q) {
+    double d = 0.0;
+    G_discpo(P, Q, &d);
+    return d;
+}
+
+// The ratios of a curve pass, computed from its current knots.
+struct CurveRatios {
+    const double *U;
+    double u;
+    long p;
+    long t;
+    double operator()(int which, long index) const {
+        return which == 0 ? removal_left(U, u, p, index) : removal_right(U, u, p, index, t);
+    }
+};
+
+// The ratios of a surface pass, computed once for all lines: A by i - first
+// and B by j - first.
+struct TableRatios {
+    const double *A;
+    const double *B;
+    long first;
+    double operator()(int which, long index) const {
+        return which == 0 ? A[index - first] : B[index - first];
+    }
+};
+
+// The blend that the met recurrences compare with P[i].
+ControlPoint met_blend(const RemovalPass &rp, const double *U, double u, long p,
+                       const ControlPoint *temp, double *alpha) {
+    *alpha = (u - U[rp.i]) / (U[rp.i + p + 1] - U[rp.i]);
+    return mix(*alpha, temp[rp.jj + 1], 1.0 - *alpha, temp[rp.ii - 1]);
+}
+
+// The largest value of basis function k over the current knots, or 1 when
+// that search fails (the error state is left as it was before the search).
+double basis_peak(KnotVector *knots, long k, long p, double h) {
+    const ErrorState before = NERR;
+    double peak = 0.0, at = 0.0;
+    if (N_kntmax(knots, k, static_cast<short>(p), h, &peak, &at)) {
+        NERR = before;
+        return 1.0;
+    }
+    return peak;
+}
+
+// The weight test of a rational pass: the points the write-back will store
+// keep their weights inside [WMIN, WMAX].
+bool weights_allowed(const RemovalPass &rp, long t, const ControlPoint *temp) {
+    double smallest = 1.7976931348623157e308;
+    double largest = 2.2250738585072014e-308;
+    long i = rp.first;
+    long j = rp.last;
+    while (j - i > t) {
+        for (const ControlPoint *X : {&temp[i - rp.off], &temp[j - rp.off]}) {
+            smallest = std::min(smallest, X->w);
+            largest = std::max(largest, X->w);
+        }
+        ++i;
+        --j;
+    }
+    return !(smallest < WMIN) && !(largest > WMAX);
+}
+
+bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
+
+}  // namespace
+
+extern "C" {
+
+short N_toocrb(Curve *curve, long r, long s, double *bound) {
+    static const char *const name = "N_TOOCRB";
+    if (check_curve_shape(curve, name)) return 1;
+    const long p = curve->p;
+    const long m = curve->knt->m;
+    const double *U = curve->knt->U;
+    if (s < 1 || s > p) return fail(KW_ERR_ARGUMENT, name);
+    // r is the last copy of an interior knot whose s copies are all interior.
+    if (r < p + s || r > m - p - 1 || !(U[r] < U[r + 1])) return fail(KW_ERR_INDEX, name);
+    LocalStack local;
+    ControlPoint *temp = S_getc1d(2 * p, local);
+    if (!temp) return 1;
+    const double u = U[r];
+    const ControlPoint *P = curve->pol->Pw;
+    RemovalPass rp = removal_indices(r, s, p, 0);
+    removal_recurrences(rp, Row<const ControlPoint>{P}, 0, temp, CurveRatios{U, u, p, 0});
+    if (rp.crossed(0)) {
+        *bound = distance(temp[rp.ii - 1], temp[rp.jj + 1]);
+    } else {
+        double alpha = 0.0;
+        *bound = distance(P[rp.i], met_blend(rp, U, u, p, temp, &alpha));
+    }
+    return 0;
+}
+
+short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *out,
+               AllocationStack *stack) {
+    static const char *const name = "N_TOOCRM";
+    if (check_curve_shape(in, name)) return 1;
+    long n = 0, m = 0;
+    ControlPoint *P = nullptr;
+    short p = 0;
+    double *U = nullptr;
+    U_curbre(in, &n, &P, &p, &m, &U);
+    const bool rational = U_iscurr(in) != 0;
+    if (rational) {
+        double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
+        N_curmwp(in, &wmin, &wmax, &dmin, &dmax);
+        tol = tol * wmin / (1.0 + dmax);
+    }
+    const double h = cto * std::fabs(U[m] - U[0]);
+    if (E_endpar(in->knt, u, name)) return 1;
+    long r = 0, s = 0;
+    if (N_kntfsm(in->knt, p, u, KW_SIDE_RIGHT, &r, &s)) return 1;
+    num = std::min(num, s);
+    if (out != in && U_curchk(out, n, p, m, name, stack)) return 1;
+    LocalStack local;
+    ControlPoint *temp = S_getc1d(2 * p, local);
+    if (!temp) return 1;
+    ControlPoint *Pw = out->pol->Pw;
+    double *Uw = out->knt->U;
+    if (out != in) {
+        std::copy(P, P + n + 1, Pw);
+        std::copy(U, U + m + 1, Uw);
+    }
+    *removed = 0;
+    const Row<ControlPoint> line{Pw};
+    long t = 0;
+    for (; t < num; ++t) {
+        RemovalPass rp = removal_indices(r, s, p, t);
+        removal_recurrences(rp, line, t, temp, CurveRatios{Uw, u, p, t});
+        KnotVector current{m - t, Uw};
+        double alpha = 0.0;
+        if (rp.crossed(t)) {
+            const double d = distance(temp[rp.ii - 1], temp[rp.jj + 1]);
+            alpha = (u - Uw[rp.i]) / (Uw[rp.i + p + 1] - Uw[rp.i]);
+            const double f = rp.A / (rp.A + rp.B);
+            const double factor =
+                std::max(f * rp.A * basis_peak(&current, rp.i - 1, p, h),
+                         (1.0 - f) * (1.0 - alpha) * basis_peak(&current, rp.i, p, h));
+            if (factor * d > tol) break;
+            // The surviving candidate is the weighted mean of both.
+            temp[rp.jj + 1] = mix(f, temp[rp.jj + 1], 1.0 - f, temp[rp.ii - 1]);
+        } else {
+            const double d = distance(Pw[rp.i], met_blend(rp, Uw, u, p, temp, &alpha));
+            if (basis_peak(&current, rp.i, p, h) * d > tol) break;
+        }
+        if (rational && !weights_allowed(rp, t, temp)) break;
+        removal_write_back(rp, line, t, temp);
+        removal_delete_knot(Uw, r, m, t);
+    }
+    if (t >= 1) {
+        removal_compact(line, n, r, s, p, t);
+        *removed = t;
+        U_defcur(out, n - t, p, m - t);
+    }
+    return 0;
+}
+
+short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
+               AllocationStack *stack) {
+    static const char *const name = "N_TOOSRP";
+    if (check_surface_shape(in, name)) return 1;
+    if (!direction_valid(dir)) return fail(KW_ERR_OPTION, name);
+    const Direction D = direction_of(in, dir);
+    if (E_endpar(D.knots, u, name)) return 1;
+    const long d = D.d;
+    long r = 0, s = 0;
+    if (N_kntfsm(D.knots, static_cast<short>(d), u, KW_SIDE_RIGHT, &r, &s)) return 1;
+    if (num > s) return fail(KW_ERR_KNOTS, name);
+    const rec::Dims2 sizes = rec::dims_of(in);
+    if (out != in && rec::prepare(out, sizes, name, stack)) return 1;
+    const long dmax = std::max(in->p, in->q);
+    LocalStack local;
+    double *A = S_getr1d(2 * dmax, local);
+    double *B = A ? S_getr1d(2 * dmax, local) : nullptr;
+    ControlPoint *temp = B ? S_getc1d(2 * dmax, local) : nullptr;
+    if (!temp) return 1;
+    if (out != in) {
+        rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = in->net->Pw[i][j]; });
+        rec::copy_knots(in, out);
+    }
+    ControlPoint **Q = out->net->Pw;
+    double *T = dir == KW_DIR_U ? out->uknt->U : out->vknt->U;
+    const long mT = D.knots->m;
+    for (long t = 0; t < num; ++t) {
+        RemovalPass rp = removal_indices(r, s, d, t);
+        // The ratios of the pass, once for every line.
+        for (long i = rp.first, j = rp.last; j - i > t; ++i, --j) {
+            A[i - rp.first] = removal_left(T, u, d, i);
+            B[j - rp.first] = removal_right(T, u, d, j, t);
+        }
+        const TableRatios ratios{A, B, rp.first};
+        for_each_line(dir, Q, Q, D.lines, [&](const auto &line, const auto &) {
+            RemovalPass pass = rp;
+            removal_recurrences(pass, line, t, temp, ratios);
+            removal_write_back(pass, line, t, temp);
+        });
+        removal_delete_knot(T, r, mT, t);
+    }
+    if (num >= 1) {
+        for_each_line(dir, Q, Q, D.lines,
+                      [&](const auto &line, const auto &) { removal_compact(line, D.N, r, s, d, num); });
+        rec::Dims2 reduced = sizes;
+        if (dir == KW_DIR_U) {
+            reduced.n -= num;
+            reduced.mu -= num;
+        } else {
+            reduced.m -= num;
+            reduced.mv -= num;
+        }
+        U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+    }
+    return 0;
+}
+
+}  // extern "C"
