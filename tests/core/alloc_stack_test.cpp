@@ -7,14 +7,11 @@
 #include <string>
 
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
-long list_length(const AllocationStack &s, int list) {
-    long count = 0;
-    for (const AllocationNode *node = s.head[list]; node; node = node->next) ++count;
-    return count;
-}
+using kwtest::list_length;
 
 // Blocks per list as a compact map "list:count,..." of the non-empty lists.
 std::string census(const AllocationStack &s) {
@@ -26,15 +23,7 @@ std::string census(const AllocationStack &s) {
     return out;
 }
 
-class StackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        N_inurbs(&stack);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack); }
-    AllocationStack stack;
-};
+using kwtest::StackTest;
 
 struct ListCase {
     const char *what;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/internal.h"
+#include "support/stack_test.h"
 
 namespace {
 
@@ -53,19 +54,17 @@ TEST(Checks, KnotVectors) {
     }
 }
 
-class CurveChecks : public ::testing::Test {
+class CurveChecks : public kwtest::StackTest {
 protected:
     void SetUp() override {
-        N_inurbs(&stack);
+        StackTest::SetUp();
         ASSERT_EQ(U_getcur(&curve, 4, 3, 8, &stack), 0);
         const double U[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
         for (int i = 0; i <= 8; ++i) curve.knt->U[i] = U[i];
         for (int i = 0; i <= 4; ++i) curve.pol->Pw[i] = {double(i), 0, 0, KW_ABSENT_W};
         E_clrerr();
     }
-    void TearDown() override { N_enurbs(&stack); }
     short def() { return E_curdef(&curve, "N_CURVE"); }
-    AllocationStack stack;
     Curve curve;
 };
 

@@ -8,6 +8,7 @@
 #include "core/internal.h"
 #include "support/alloc_failure.h"
 #include "support/matrix_families.h"
+#include "support/stack_test.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ TYPED_TEST(MatrixRecords, RowLengthsFollowKindAndBandWidth) {
         for (long i = 0; i < kRows; ++i) EXPECT_EQ(a.rows[i + 1] - a.rows[i], c.matrix_entries);
         EXPECT_TRUE(kwtest::rows_hold(&a, kRows, c.matrix_entries));
         // The rows are recorded on the stack, the caller's record is not.
-        EXPECT_EQ(list_length(&stack, F::element_list), 1);
-        EXPECT_EQ(list_length(&stack, F::row_list), 1);
-        EXPECT_EQ(list_length(&stack, F::record_list), 0);
+        EXPECT_EQ(list_length(stack, F::element_list), 1);
+        EXPECT_EQ(list_length(stack, F::row_list), 1);
+        EXPECT_EQ(list_length(stack, F::record_list), 0);
 
         TypeParam *b = F::record(kRows, c.m, c.kind, c.bw, &stack);
         ASSERT_NE(b, nullptr);
@@ -86,10 +87,10 @@ TYPED_TEST(MatrixRecords, RowLengthsFollowKindAndBandWidth) {
         EXPECT_EQ(b->bw, c.bw);
         for (long i = 0; i < kRows; ++i) EXPECT_EQ(b->rows[i + 1] - b->rows[i], c.record_entries);
         EXPECT_TRUE(kwtest::rows_hold(b, kRows, c.record_entries));
-        ASSERT_EQ(list_length(&stack, F::record_list), 1);
+        ASSERT_EQ(list_length(stack, F::record_list), 1);
         EXPECT_EQ(stack.head[F::record_list]->block, static_cast<void *>(b));
-        EXPECT_EQ(list_length(&stack, F::element_list), 2);
-        EXPECT_EQ(list_length(&stack, F::row_list), 2);
+        EXPECT_EQ(list_length(stack, F::element_list), 2);
+        EXPECT_EQ(list_length(stack, F::row_list), 2);
 
         N_enurbs(&stack);
     }
@@ -250,9 +251,9 @@ TYPED_TEST(MatrixRecords, RecordAllocationFailureNamesTheFailingAllocator) {
             EXPECT_STREQ(NERR.name, F::record_name) << "k=" << k;
             // The rows were recorded before and stay on the stack; the
             // record list stays empty.
-            EXPECT_EQ(list_length(stack, F::row_list), 1);
-            EXPECT_EQ(list_length(stack, F::element_list), 1);
-            EXPECT_EQ(list_length(stack, F::record_list), 0);
+            EXPECT_EQ(list_length(*stack, F::row_list), 1);
+            EXPECT_EQ(list_length(*stack, F::element_list), 1);
+            EXPECT_EQ(list_length(*stack, F::record_list), 0);
         }
         return true;
     });

@@ -10,7 +10,7 @@ using kwtest::StackTest;
 
 long all_blocks(const AllocationStack &stack) {
     long count = 0;
-    for (int list = 0; list < KW_STACK_LISTS; ++list) count += kwtest::blocks_on(stack, list);
+    for (int list = 0; list < KW_STACK_LISTS; ++list) count += kwtest::list_length(stack, list);
     return count;
 }
 

@@ -12,22 +12,12 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace kwtest {
 
 constexpr double kNoZ = KW_ABSENT_Z;
 constexpr double kNoW = KW_ABSENT_W;
-
-// A fixture with its own stack, released after every test.
-class StackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        N_inurbs(&stack);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack); }
-    AllocationStack stack;
-};
 
 // Clamped uniform knots for n+1 control points of degree p on [0, 1].
 inline std::vector<double> clamped_knots(long n, short p) {
@@ -156,13 +146,6 @@ bool same_record(const R &a, const R &b) {
     const std::vector<double> x = flatten(a);
     const std::vector<double> y = flatten(b);
     return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
-}
-
-// Number of blocks recorded on one list of a stack.
-inline long blocks_on(const AllocationStack &stack, int list) {
-    long count = 0;
-    for (const AllocationNode *node = stack.head[list]; node; node = node->next) ++count;
-    return count;
 }
 
 inline bool reported(long code, const char *name) {

@@ -5,18 +5,11 @@
 #include <cstring>
 
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
-class RecordTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        N_inurbs(&stack);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack); }
-    AllocationStack stack;
-};
+class RecordTest : public kwtest::StackTest {};
 
 TEST_F(RecordTest, EmptyFormsAndEmptinessPredicates) {
     Curve c;

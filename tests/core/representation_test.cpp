@@ -184,7 +184,7 @@ TEST_F(RepresentationTest, SwapTwiceIsTheIdentity) {
     KnotVector *vk = s.vknt;
     ControlNet *net = s.net;
     const long blocks =
-        kwtest::blocks_on(stack, KW_LIST_C2D) + kwtest::blocks_on(stack, KW_LIST_C1D);
+        kwtest::list_length(stack, KW_LIST_C2D) + kwtest::list_length(stack, KW_LIST_C1D);
 
     ASSERT_EQ(U_swapuv(&s, &stack), 0);
     EXPECT_EQ(s.net, net);  // the same net record, refilled
@@ -198,7 +198,7 @@ TEST_F(RepresentationTest, SwapTwiceIsTheIdentity) {
         for (long j = 0; j <= 3; ++j)
             EXPECT_TRUE(same_bits(s.net->Pw[j][i], original.net->Pw[i][j]));
     // The old net left the stack: the block count is unchanged.
-    EXPECT_EQ(kwtest::blocks_on(stack, KW_LIST_C2D) + kwtest::blocks_on(stack, KW_LIST_C1D),
+    EXPECT_EQ(kwtest::list_length(stack, KW_LIST_C2D) + kwtest::list_length(stack, KW_LIST_C1D),
               blocks);
 
     ASSERT_EQ(U_swapuv(&s, &stack), 0);

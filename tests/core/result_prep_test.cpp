@@ -10,6 +10,7 @@
 #include "core/internal.h"
 #include "support/alloc_failure.h"
 #include "support/matrix_families.h"
+#include "support/stack_test.h"
 
 namespace {
 
@@ -18,15 +19,7 @@ using kwtest::MatrixFamily;
 
 constexpr const char *kCaller = "N_PRODUCER";
 
-class ResultPreparation : public ::testing::Test {
-protected:
-    void SetUp() override {
-        N_inurbs(&stack_);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack_); }
-    AllocationStack stack_;
-};
+class ResultPreparation : public kwtest::StackTest {};
 
 void expect_storage_error() {
     EXPECT_EQ(NERR.code, 9);
@@ -44,7 +37,7 @@ bool name_is_one_of(std::initializer_list<const char *> names) {
 TEST_F(ResultPreparation, EmptyCurveGetsItsStorageOnTheCallersStack) {
     Curve c;
     U_inicur(&c);
-    ASSERT_EQ(U_curchk(&c, 3, 2, 6, kCaller, &stack_), 0);
+    ASSERT_EQ(U_curchk(&c, 3, 2, 6, kCaller, &stack), 0);
     ASSERT_NE(c.pol, nullptr);
     ASSERT_NE(c.knt, nullptr);
     EXPECT_EQ(c.pol->n, 3);
@@ -53,22 +46,22 @@ TEST_F(ResultPreparation, EmptyCurveGetsItsStorageOnTheCallersStack) {
     // 4 control points and 7 knots, all writable (the sanitizer build checks).
     for (int i = 0; i <= 3; ++i) c.pol->Pw[i] = ControlPoint{1.0 * i, 0.0, 0.0, 1.0};
     for (int i = 0; i <= 6; ++i) c.knt->U[i] = i;
-    EXPECT_EQ(list_length(&stack_, KW_LIST_POL), 1);
-    EXPECT_EQ(list_length(&stack_, KW_LIST_C1D), 1);
-    EXPECT_EQ(list_length(&stack_, KW_LIST_KNT), 1);
-    EXPECT_EQ(list_length(&stack_, KW_LIST_R1D), 1);
+    EXPECT_EQ(list_length(stack, KW_LIST_POL), 1);
+    EXPECT_EQ(list_length(stack, KW_LIST_C1D), 1);
+    EXPECT_EQ(list_length(stack, KW_LIST_KNT), 1);
+    EXPECT_EQ(list_length(stack, KW_LIST_R1D), 1);
     EXPECT_EQ(NERR.code, 0);
 }
 
 TEST_F(ResultPreparation, LargeEnoughCurveIsRelabelledAndComparedByItsLogicalSizes) {
     Curve c;
     U_inicur(&c);
-    ASSERT_EQ(U_getcur(&c, 5, 2, 9, &stack_), 0);
+    ASSERT_EQ(U_getcur(&c, 5, 2, 9, &stack), 0);
     const Curve before = c;
     ControlPoint *points = c.pol->Pw;
     double *knots = c.knt->U;
 
-    ASSERT_EQ(U_curchk(&c, 3, 3, 7, kCaller, &stack_), 0);
+    ASSERT_EQ(U_curchk(&c, 3, 3, 7, kCaller, &stack), 0);
     EXPECT_EQ(c.pol, before.pol);
     EXPECT_EQ(c.knt, before.knt);
     EXPECT_EQ(c.pol->Pw, points);
@@ -76,11 +69,11 @@ TEST_F(ResultPreparation, LargeEnoughCurveIsRelabelledAndComparedByItsLogicalSiz
     EXPECT_EQ(c.pol->n, 3);
     EXPECT_EQ(c.p, 3);
     EXPECT_EQ(c.knt->m, 7);
-    EXPECT_EQ(list_length(&stack_, KW_LIST_POL), 1);  // nothing new allocated
+    EXPECT_EQ(list_length(stack, KW_LIST_POL), 1);  // nothing new allocated
 
     // The storage still holds 6 points and 10 knots, but only the logical
     // sizes count now.
-    EXPECT_EQ(U_curchk(&c, 5, 3, 9, kCaller, &stack_), 1);
+    EXPECT_EQ(U_curchk(&c, 5, 3, 9, kCaller, &stack), 1);
     expect_storage_error();
     EXPECT_EQ(c.pol->n, 3);
     EXPECT_EQ(c.p, 3);
@@ -94,9 +87,9 @@ TEST_F(ResultPreparation, TooSmallCurveIsRefusedUnderTheCallersName) {
     for (Case want : {Case{4, 6}, Case{3, 7}, Case{4, 7}}) {
         Curve c;
         U_inicur(&c);
-        ASSERT_EQ(U_getcur(&c, 3, 2, 6, &stack_), 0);
+        ASSERT_EQ(U_getcur(&c, 3, 2, 6, &stack), 0);
         E_clrerr();
-        EXPECT_EQ(U_curchk(&c, want.n, 1, want.m, kCaller, &stack_), 1);
+        EXPECT_EQ(U_curchk(&c, want.n, 1, want.m, kCaller, &stack), 1);
         expect_storage_error();
         EXPECT_EQ(c.pol->n, 3);
         EXPECT_EQ(c.p, 2);
@@ -107,19 +100,19 @@ TEST_F(ResultPreparation, TooSmallCurveIsRefusedUnderTheCallersName) {
 TEST_F(ResultPreparation, CurveOfDegreeMinusOneCountsAsEmptyAndGetsNewParts) {
     Curve c;
     U_inicur(&c);
-    ASSERT_EQ(U_getcur(&c, 5, 2, 9, &stack_), 0);
+    ASSERT_EQ(U_getcur(&c, 5, 2, 9, &stack), 0);
     ControlPolygon *old_polygon = c.pol;
     KnotVector *old_knots = c.knt;
     c.p = -1;
-    ASSERT_EQ(U_curchk(&c, 3, 2, 6, kCaller, &stack_), 0);
+    ASSERT_EQ(U_curchk(&c, 3, 2, 6, kCaller, &stack), 0);
     EXPECT_NE(c.pol, old_polygon);
     EXPECT_NE(c.knt, old_knots);
     EXPECT_EQ(c.pol->n, 3);
     EXPECT_EQ(c.p, 2);
     EXPECT_EQ(c.knt->m, 6);
     // The old parts are not released: both sets stay on the stack.
-    EXPECT_EQ(list_length(&stack_, KW_LIST_POL), 2);
-    EXPECT_EQ(list_length(&stack_, KW_LIST_KNT), 2);
+    EXPECT_EQ(list_length(stack, KW_LIST_POL), 2);
+    EXPECT_EQ(list_length(stack, KW_LIST_KNT), 2);
     EXPECT_EQ(old_polygon->n, 5);
 }
 
@@ -160,7 +153,7 @@ TYPED_TEST(BivariatePreparation, IsAllocatedReusedOrRefusedByEachSize) {
     using B = Bivariate<TypeParam>;
     TypeParam r;
     B::set_empty(&r);
-    ASSERT_EQ(B::prepare(&r, 4, 5, 3, 2, 8, 8, kCaller, &this->stack_), 0);
+    ASSERT_EQ(B::prepare(&r, 4, 5, 3, 2, 8, 8, kCaller, &this->stack), 0);
     EXPECT_EQ(B::net(r)->n, 4);
     EXPECT_EQ(B::net(r)->m, 5);
     EXPECT_EQ(r.p, 3);
@@ -176,7 +169,7 @@ TYPED_TEST(BivariatePreparation, IsAllocatedReusedOrRefusedByEachSize) {
     };
     for (Sizes bad : {Sizes{5, 5, 8, 8}, Sizes{4, 6, 8, 8}, Sizes{4, 5, 9, 8}, Sizes{4, 5, 8, 9}}) {
         E_clrerr();
-        EXPECT_EQ(B::prepare(&r, bad.n, bad.m, 1, 1, bad.mu, bad.mv, kCaller, &this->stack_), 1)
+        EXPECT_EQ(B::prepare(&r, bad.n, bad.m, 1, 1, bad.mu, bad.mv, kCaller, &this->stack), 1)
             << bad.n << " " << bad.m << " " << bad.mu << " " << bad.mv;
         expect_storage_error();
         EXPECT_EQ(B::net(r)->n, 4);
@@ -186,7 +179,7 @@ TYPED_TEST(BivariatePreparation, IsAllocatedReusedOrRefusedByEachSize) {
     }
 
     const auto *net = B::net(r);
-    ASSERT_EQ(B::prepare(&r, 2, 5, 1, 1, 4, 6, kCaller, &this->stack_), 0);
+    ASSERT_EQ(B::prepare(&r, 2, 5, 1, 1, 4, 6, kCaller, &this->stack), 0);
     EXPECT_EQ(B::net(r), net);
     EXPECT_EQ(B::net(r)->n, 2);
     EXPECT_EQ(B::net(r)->m, 5);
@@ -195,27 +188,27 @@ TYPED_TEST(BivariatePreparation, IsAllocatedReusedOrRefusedByEachSize) {
     EXPECT_EQ(r.uknt->m, 4);
     EXPECT_EQ(r.vknt->m, 6);
     EXPECT_EQ(B::get(r, 2, 5), 25.0);  // contents left over
-    EXPECT_EQ(list_length(&this->stack_, B::net_list), 1);
+    EXPECT_EQ(list_length(this->stack, B::net_list), 1);
 }
 
 TEST_F(ResultPreparation, CurveFunctionIsAllocatedReusedOrRefused) {
     CurveFunction f;
     U_inicfn(&f);
-    ASSERT_EQ(U_cfnchk(&f, 4, 2, 7, kCaller, &stack_), 0);
+    ASSERT_EQ(U_cfnchk(&f, 4, 2, 7, kCaller, &stack), 0);
     EXPECT_EQ(f.cvl->n, 4);
     EXPECT_EQ(f.p, 2);
     EXPECT_EQ(f.knt->m, 7);
     for (int i = 0; i <= 4; ++i) f.cvl->f[i] = i;
 
-    EXPECT_EQ(U_cfnchk(&f, 5, 2, 7, kCaller, &stack_), 1);
+    EXPECT_EQ(U_cfnchk(&f, 5, 2, 7, kCaller, &stack), 1);
     expect_storage_error();
     E_clrerr();
-    EXPECT_EQ(U_cfnchk(&f, 4, 2, 8, kCaller, &stack_), 1);
+    EXPECT_EQ(U_cfnchk(&f, 4, 2, 8, kCaller, &stack), 1);
     expect_storage_error();
     EXPECT_EQ(f.cvl->n, 4);
 
     double *coefficients = f.cvl->f;
-    ASSERT_EQ(U_cfnchk(&f, 1, 0, 2, kCaller, &stack_), 0);
+    ASSERT_EQ(U_cfnchk(&f, 1, 0, 2, kCaller, &stack), 0);
     EXPECT_EQ(f.cvl->f, coefficients);
     EXPECT_EQ(f.cvl->n, 1);
     EXPECT_EQ(f.p, 0);
@@ -276,17 +269,17 @@ TYPED_TEST(MatrixPreparation, EmptyMatrixGetsRowsOnTheCallersStack) {
     using F = MatrixFamily<TypeParam>;
     TypeParam a;
     F::empty(&a);
-    ASSERT_EQ(F::prepare(&a, 6, 4, KW_MATRIX_FULL, 4, kCaller, &this->stack_), 0);
+    ASSERT_EQ(F::prepare(&a, 6, 4, KW_MATRIX_FULL, 4, kCaller, &this->stack), 0);
     EXPECT_EQ(a.n, 6);
     EXPECT_EQ(a.m, 4);
     EXPECT_EQ(a.kind, KW_MATRIX_FULL);
     EXPECT_EQ(a.bw, 4);
     EXPECT_TRUE(kwtest::rows_hold(&a, 6, 5));
-    EXPECT_EQ(list_length(&this->stack_, F::row_list), 1);
+    EXPECT_EQ(list_length(this->stack, F::row_list), 1);
 
     TypeParam b;
     F::empty(&b);
-    ASSERT_EQ(F::prepare(&b, 9, 9, KW_MATRIX_BANDED, 5, kCaller, &this->stack_), 0);
+    ASSERT_EQ(F::prepare(&b, 9, 9, KW_MATRIX_BANDED, 5, kCaller, &this->stack), 0);
     EXPECT_EQ(b.kind, KW_MATRIX_BANDED);
     EXPECT_EQ(b.bw, 5);
     EXPECT_EQ(b.rows[1] - b.rows[0], 5);  // the band, not the full row
@@ -297,14 +290,14 @@ TYPED_TEST(MatrixPreparation, LargeEnoughMatrixIsRelabelledInsideItsRows) {
     using F = MatrixFamily<TypeParam>;
     TypeParam a;
     F::empty(&a);
-    ASSERT_EQ(F::get(&a, 9, 9, KW_MATRIX_FULL, 9, &this->stack_), 0);
+    ASSERT_EQ(F::get(&a, 9, 9, KW_MATRIX_FULL, 9, &this->stack), 0);
     auto **rows = a.rows;
-    ASSERT_EQ(F::prepare(&a, 8, 8, KW_MATRIX_FULL, 8, kCaller, &this->stack_), 0);
+    ASSERT_EQ(F::prepare(&a, 8, 8, KW_MATRIX_FULL, 8, kCaller, &this->stack), 0);
     EXPECT_EQ(a.n, 8);
     EXPECT_EQ(a.m, 8);
     EXPECT_EQ(a.bw, 8);
     EXPECT_EQ(a.rows, rows);
-    EXPECT_EQ(list_length(&this->stack_, F::row_list), 1);
+    EXPECT_EQ(list_length(this->stack, F::row_list), 1);
 
     // Only the logical sizes count from now on: one more row or column than
     // the matrix now reads is refused, although the rows could take it.
@@ -313,7 +306,7 @@ TYPED_TEST(MatrixPreparation, LargeEnoughMatrixIsRelabelledInsideItsRows) {
     };
     for (Want w : {Want{9, 8}, Want{8, 9}, Want{9, 9}}) {
         E_clrerr();
-        EXPECT_EQ(F::prepare(&a, w.n, w.m, KW_MATRIX_FULL, 3, kCaller, &this->stack_), 1);
+        EXPECT_EQ(F::prepare(&a, w.n, w.m, KW_MATRIX_FULL, 3, kCaller, &this->stack), 1);
         expect_storage_error();
         EXPECT_EQ(a.n, 8);
         EXPECT_EQ(a.m, 8);
@@ -325,12 +318,12 @@ TYPED_TEST(MatrixPreparation, FullMatrixWithBandWidthZeroCountsAsEmpty) {
     using F = MatrixFamily<TypeParam>;
     TypeParam a;
     F::empty(&a);
-    ASSERT_EQ(F::get(&a, 3, 3, KW_MATRIX_FULL, 0, &this->stack_), 0);
+    ASSERT_EQ(F::get(&a, 3, 3, KW_MATRIX_FULL, 0, &this->stack), 0);
     auto **rows = a.rows;
-    ASSERT_EQ(F::prepare(&a, 3, 3, KW_MATRIX_FULL, 3, kCaller, &this->stack_), 0);
+    ASSERT_EQ(F::prepare(&a, 3, 3, KW_MATRIX_FULL, 3, kCaller, &this->stack), 0);
     EXPECT_NE(a.rows, rows);
     EXPECT_EQ(a.bw, 3);
-    EXPECT_EQ(list_length(&this->stack_, F::row_list), 2);
+    EXPECT_EQ(list_length(this->stack, F::row_list), 2);
 }
 
 // Held layout, requested layout, and whether the held rows can take it.
@@ -364,10 +357,10 @@ TYPED_TEST(MatrixPreparation, ReusedRowsMustHoldTheNewKindAndBandWidth) {
         SCOPED_TRACE(c.why);
         TypeParam a;
         F::empty(&a);
-        ASSERT_EQ(F::get(&a, 9, 9, c.held_kind, c.held_bw, &this->stack_), 0);
+        ASSERT_EQ(F::get(&a, 9, 9, c.held_kind, c.held_bw, &this->stack), 0);
         const TypeParam before = a;
         E_clrerr();
-        const short status = F::prepare(&a, c.n, c.m, c.kind, c.bw, kCaller, &this->stack_);
+        const short status = F::prepare(&a, c.n, c.m, c.kind, c.bw, kCaller, &this->stack);
         if (c.fits) {
             ASSERT_EQ(status, 0);
             EXPECT_EQ(a.rows, before.rows);

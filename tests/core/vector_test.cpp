@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/internal.h"
+#include "support/geometry_checks.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ void expect_point(const Point &got, double x, double y, double z) {
     EXPECT_EQ(got.z, z);
 }
 
-// Every test leaves the overflow guard on and the error state clear.
-class Vector : public ::testing::Test {
-protected:
-    void SetUp() override {
-        M_NoErrChk(0);
-        E_clrerr();
-    }
-    void TearDown() override { M_NoErrChk(0); }
-};
+// Every test starts with the overflow guard on and the error state clear,
+// and leaves the guard on.
+class Vector : public kwtest::GeometryTest {};
 
 TEST_F(Vector, SumsDifferencesAndCombinations) {
     const Point u{1, 2, 3}, v{10, 20, 30};

@@ -11,32 +11,25 @@
 
 #include "core/internal.h"
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
-class BucketTable : public ::testing::Test {
+class BucketTable : public kwtest::StackTest {
 protected:
-    void SetUp() override {
-        N_inurbs(&stack_);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack_); }
-
     // Inserts every value into a table of n+1 buckets over [lo, hi] and
     // returns the listing; *counter starts at -1.
     std::vector<double> collect(long n, double lo, double hi, const std::vector<double> &values,
                                 long *counter) {
         RealBucketTable table = nullptr;
-        EXPECT_EQ(M_inrhas(&table, n, &stack_), 0);
+        EXPECT_EQ(M_inrhas(&table, n, &stack), 0);
         *counter = -1;
-        for (double x : values) EXPECT_EQ(M_uprhas(table, n, lo, x, hi, counter, &stack_), 0) << x;
+        for (double x : values) EXPECT_EQ(M_uprhas(table, n, lo, x, hi, counter, &stack), 0) << x;
         std::vector<double> out(values.size() + 1, -1.0);
         M_rerhas(table, n, out.data());
         out.resize(static_cast<size_t>(*counter + 1));
         return out;
     }
-
-    AllocationStack stack_;
 };
 
 TEST_F(BucketTable, DuplicatesWithinPtolAreStoredAndCountedOnce) {
@@ -57,10 +50,10 @@ TEST_F(BucketTable, OneBucketKeepsItsValuesAscending) {
 
 TEST_F(BucketTable, RangeEndsGoToTheEndBuckets) {
     RealBucketTable table = nullptr;
-    ASSERT_EQ(M_inrhas(&table, 3, &stack_), 0);
+    ASSERT_EQ(M_inrhas(&table, 3, &stack), 0);
     long counter = -1;
-    ASSERT_EQ(M_uprhas(table, 3, -2.0, 6.0, 6.0, &counter, &stack_), 0);
-    ASSERT_EQ(M_uprhas(table, 3, -2.0, -2.0, 6.0, &counter, &stack_), 0);
+    ASSERT_EQ(M_uprhas(table, 3, -2.0, 6.0, 6.0, &counter, &stack), 0);
+    ASSERT_EQ(M_uprhas(table, 3, -2.0, -2.0, 6.0, &counter, &stack), 0);
     ASSERT_NE(table[3], nullptr);
     EXPECT_EQ(table[3][0], 6.0);
     EXPECT_EQ(table[3][1], DBL_MAX);
@@ -73,7 +66,7 @@ TEST_F(BucketTable, RangeEndsGoToTheEndBuckets) {
 
 TEST_F(BucketTable, EmptyTableListsNothing) {
     RealBucketTable table = nullptr;
-    ASSERT_EQ(M_inrhas(&table, 5, &stack_), 0);
+    ASSERT_EQ(M_inrhas(&table, 5, &stack), 0);
     double out[2] = {-7.0, -7.0};
     M_rerhas(table, 5, out);
     EXPECT_EQ(out[0], -7.0);
@@ -104,7 +97,7 @@ TEST_F(BucketTable, NeighboursAcrossABucketBoundaryAreBothKept) {
 
 TEST_F(BucketTable, BadArgumentsAreError14AndChangeNothing) {
     RealBucketTable table = nullptr;
-    ASSERT_EQ(M_inrhas(&table, 2, &stack_), 0);
+    ASSERT_EQ(M_inrhas(&table, 2, &stack), 0);
     struct Case {
         long n;
         double lo, x, hi;
@@ -121,7 +114,7 @@ TEST_F(BucketTable, BadArgumentsAreError14AndChangeNothing) {
     for (const Case &c : cases) {
         long counter = 4;
         E_clrerr();
-        EXPECT_EQ(M_uprhas(table, c.n, c.lo, c.x, c.hi, &counter, &stack_), 1) << c.x;
+        EXPECT_EQ(M_uprhas(table, c.n, c.lo, c.x, c.hi, &counter, &stack), 1) << c.x;
         EXPECT_EQ(NERR.code, 14);
         EXPECT_STREQ(NERR.name, "M_UPRHAS");
         EXPECT_EQ(counter, 4);
@@ -130,7 +123,7 @@ TEST_F(BucketTable, BadArgumentsAreError14AndChangeNothing) {
 
     RealBucketTable other = nullptr;
     E_clrerr();
-    EXPECT_EQ(M_inrhas(&other, -1, &stack_), 1);
+    EXPECT_EQ(M_inrhas(&other, -1, &stack), 1);
     EXPECT_EQ(NERR.code, 14);
     EXPECT_STREQ(NERR.name, "M_INRHAS");
     EXPECT_EQ(other, nullptr);

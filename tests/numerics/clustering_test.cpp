@@ -7,17 +7,12 @@
 
 #include "core/internal.h"
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
-class RealClustering : public ::testing::Test {
+class RealClustering : public kwtest::StackTest {
 protected:
-    void SetUp() override {
-        N_inurbs(&stack_);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack_); }
-
     struct Result {
         long r = -9;
         std::vector<double> means;
@@ -31,7 +26,7 @@ protected:
         long *counts = nullptr;
         std::vector<double> v = values;
         EXPECT_EQ(M_reaclu(v.data(), static_cast<long>(v.size()) - 1, tol, 3, &means, &res.r,
-                           &members, &counts, &stack_),
+                           &members, &counts, &stack),
                   0);
         for (long k = 0; k <= res.r; ++k) {
             res.means.push_back(means[k]);
@@ -39,8 +34,6 @@ protected:
         }
         return res;
     }
-
-    AllocationStack stack_;
 };
 
 TEST_F(RealClustering, HandMadeCases) {
@@ -101,19 +94,19 @@ TEST_F(RealClustering, SelectorDecidesWhatIsWritten) {
     double **members = nullptr;
     long *counts = nullptr;
     long r = -9;
-    ASSERT_EQ(M_reaclu(v, 2, 0.2, 0, &means, &r, &members, &counts, &stack_), 0);
+    ASSERT_EQ(M_reaclu(v, 2, 0.2, 0, &means, &r, &members, &counts, &stack), 0);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(means, &sentinel_means);
     EXPECT_EQ(members, nullptr);
 
     // Means only: the member addresses may be null.
-    ASSERT_EQ(M_reaclu(v, 2, 0.2, 2, &means, &r, nullptr, nullptr, &stack_), 0);
+    ASSERT_EQ(M_reaclu(v, 2, 0.2, 2, &means, &r, nullptr, nullptr, &stack), 0);
     EXPECT_NEAR(means[0], 0.05, 1e-15);
     EXPECT_EQ(means[1], 5);
 
     // Members only.
     means = &sentinel_means;
-    ASSERT_EQ(M_reaclu(v, 2, 0.2, 1, nullptr, &r, &members, &counts, &stack_), 0);
+    ASSERT_EQ(M_reaclu(v, 2, 0.2, 1, nullptr, &r, &members, &counts, &stack), 0);
     EXPECT_EQ(counts[0], 1);
     EXPECT_EQ(counts[1], 0);
     EXPECT_EQ(members[0][1], 0.1);
@@ -125,13 +118,13 @@ TEST_F(RealClustering, NegativeToleranceIsError14) {
     double *means = nullptr;
     for (double tol : {-1e-9, -1.0, std::nan("")}) {
         E_clrerr();
-        EXPECT_EQ(M_reaclu(v, 2, tol, 2, &means, &r, nullptr, nullptr, &stack_), 1);
+        EXPECT_EQ(M_reaclu(v, 2, tol, 2, &means, &r, nullptr, nullptr, &stack), 1);
         EXPECT_EQ(NERR.code, 14);
         EXPECT_STREQ(NERR.name, "M_REACLU");
         EXPECT_EQ(r, -9);
     }
     E_clrerr();
-    EXPECT_EQ(M_reaclu(v, -1, 0.1, 2, &means, &r, nullptr, nullptr, &stack_), 1);
+    EXPECT_EQ(M_reaclu(v, -1, 0.1, 2, &means, &r, nullptr, nullptr, &stack), 1);
     EXPECT_EQ(NERR.code, 14);
 }
 

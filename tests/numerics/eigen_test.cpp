@@ -11,20 +11,15 @@
 
 #include "numerics/dense_helpers.h"
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
 using kwtest::Dense;
 using kwtest::Rows;
 
-class EigenTest : public ::testing::Test {
+class EigenTest : public kwtest::StackTest {
 protected:
-    void SetUp() override {
-        N_inurbs(&stack);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack); }
-
     // Decomposes A; values and vectors (columns of V) on success.
     short decompose(const Rows &A) {
         Dense copy(A);
@@ -48,7 +43,6 @@ protected:
         kwtest::expect_orthonormal_columns(vectors, 1e-13, what);
     }
 
-    AllocationStack stack;
     RealMatrix V;
     std::vector<double> values;
     Rows vectors;

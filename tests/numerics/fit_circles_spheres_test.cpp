@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/geometry_checks.h"
 
 namespace {
 
-Point sub(const Point &a, const Point &b) { return Point{a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const Point &a, const Point &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(const Point &a) { return std::sqrt(dot(a, a)); }
+using kwtest::norm3;
+using kwtest::sub;
+
 double wobble(int i, double a) { return a * std::sin(1.3 * i + 0.7 * i * i); }
 long highest(const std::vector<Point> &P) { return static_cast<long>(P.size()) - 1; }
 
@@ -301,7 +302,7 @@ TEST(ExactCircle, ThroughThreePoints) {
     short found;
     ASSERT_EQ(G_circer({1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, &C, &r, &found), 0);
     EXPECT_EQ(found, 1);
-    EXPECT_NEAR(norm(C), 0.0, 1e-15);
+    EXPECT_NEAR(norm3(C), 0.0, 1e-15);
     EXPECT_NEAR(r, 1.0, 1e-15);
 
     // Not in the xy plane: the spatial construction, centre at z = 1.
@@ -325,7 +326,7 @@ TEST(ExactCircle, ThroughThreePoints) {
     }
     ASSERT_EQ(G_circer(P[0], P[1], P[2], &C, &r, &found), 0);
     EXPECT_EQ(found, 1);
-    EXPECT_NEAR(norm(sub(C, O)), 0.0, 1e-13);
+    EXPECT_NEAR(norm3(sub(C, O)), 0.0, 1e-13);
     EXPECT_NEAR(r, 1.5, 1e-13);
 }
 
@@ -358,7 +359,7 @@ TEST(ExactSphere, ThroughFourPointsOrNone) {
                        on_sphere(c, 3, 1.9, 4.4), &S, &r, &found),
               0);
     EXPECT_EQ(found, 1);
-    EXPECT_NEAR(norm(sub(S, c)), 0.0, 1e-12);
+    EXPECT_NEAR(norm3(sub(S, c)), 0.0, 1e-12);
     EXPECT_NEAR(r, 3.0, 1e-12);
 
     // Four points on one circle form a flat tetrahedron.
@@ -403,10 +404,10 @@ TEST(CircleFrame, PointsAndAngleDerivatives) {
     const double r = 2.5, t = 37.0;
     Point out[6];
     G_cirder(r, t, 5, O, X, Y, out);
-    EXPECT_NEAR(norm(sub(out[0], O)), r, 1e-14);
+    EXPECT_NEAR(norm3(sub(out[0], O)), r, 1e-14);
     // out[4] = out[0] - centre, out[5] = out[1].
-    EXPECT_NEAR(norm(sub(out[4], sub(out[0], O))), 0.0, 1e-14);
-    EXPECT_NEAR(norm(sub(out[5], out[1])), 0.0, 1e-15);
+    EXPECT_NEAR(norm3(sub(out[4], sub(out[0], O))), 0.0, 1e-14);
+    EXPECT_NEAR(norm3(sub(out[5], out[1])), 0.0, 1e-15);
     // Central differences in radians.
     const double h = 1e-3, hd = h * 180.0 / M_PI;
     Point lo[4], hi[4];
@@ -415,13 +416,13 @@ TEST(CircleFrame, PointsAndAngleDerivatives) {
     for (int k = 1; k <= 3; ++k) {
         const Point d = {(hi[k - 1].x - lo[k - 1].x) / (2 * h), (hi[k - 1].y - lo[k - 1].y) / (2 * h),
                          (hi[k - 1].z - lo[k - 1].z) / (2 * h)};
-        EXPECT_NEAR(norm(sub(d, out[k])), 0.0, 1e-5) << "derivative " << k;
+        EXPECT_NEAR(norm3(sub(d, out[k])), 0.0, 1e-5) << "derivative " << k;
     }
     // Order 0 writes only the point.
     Point single[2] = {{7, 7, 7}, {7, 7, 7}};
     G_cirder(r, t, 0, O, X, Y, single);
     EXPECT_EQ(single[1].x, 7.0);
-    EXPECT_EQ(norm(sub(single[0], out[0])), 0.0);
+    EXPECT_EQ(norm3(sub(single[0], out[0])), 0.0);
 }
 
 }  // namespace

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/geometry_checks.h"
 
 namespace {
 
-Point sub(const Point &a, const Point &b) { return Point{a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const Point &a, const Point &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Point cross(const Point &a, const Point &b) {
-    return Point{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(const Point &a) { return std::sqrt(dot(a, a)); }
+using kwtest::cross3;
+using kwtest::dot3;
+using kwtest::norm3;
+using kwtest::sub;
+
 Point unit(const Point &a) {
-    const double l = norm(a);
+    const double l = norm3(a);
     return Point{a.x / l, a.y / l, a.z / l};
 }
 Point along(const Point &B, double t, const Point &D) {
@@ -38,7 +38,7 @@ void line_deviations(const std::vector<Point> &P, const Point &B, const Point &D
                      double *largest) {
     double sum = 0.0, top = -1.0;
     for (const Point &p : P) {
-        const double d = norm(cross(sub(p, B), D));
+        const double d = norm3(cross3(sub(p, B), D));
         sum += d;
         top = std::fmax(top, d);
     }
@@ -61,10 +61,10 @@ TEST(CentroidLine, CollinearPointsGiveTheirLine) {
     EXPECT_NEAR(base.x, c.x, 1e-14);
     EXPECT_NEAR(base.y, c.y, 1e-14);
     EXPECT_NEAR(base.z, c.z, 1e-14);
-    EXPECT_NEAR(norm(dir), 1.0, 1e-15);
-    EXPECT_NEAR(norm(cross(dir, unit(D))), 0.0, 1e-14);
+    EXPECT_NEAR(norm3(dir), 1.0, 1e-15);
+    EXPECT_NEAR(norm3(cross3(dir, unit(D))), 0.0, 1e-14);
     // Turned towards the point farthest from the centroid in xy (t = 4.5).
-    EXPECT_GT(dot(dir, sub(P[4], c)), 0.0);
+    EXPECT_GT(dot3(dir, sub(P[4], c)), 0.0);
     EXPECT_NEAR(mean, 0.0, 1e-13);
     EXPECT_NEAR(largest, 0.0, 1e-13);
 }
@@ -115,7 +115,7 @@ TEST(CentroidLine, DegenerateSets) {
 
 TEST(CentroidPlane, CoplanarPointsGiveTheirPlane) {
     const Point O{1, 2, 3}, U{1, 0.5, -1}, V{-0.5, 2, 1};
-    const Point N = unit(cross(U, V));
+    const Point N = unit(cross3(U, V));
     std::vector<Point> P;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
@@ -125,8 +125,8 @@ TEST(CentroidPlane, CoplanarPointsGiveTheirPlane) {
     double mean, largest;
     ASSERT_EQ(G_lsqdpl(P.data(), highest(P), &c, &normal, &mean, &largest), 0);
     const Point centre = mean_of(P);
-    EXPECT_NEAR(norm(sub(c, centre)), 0.0, 1e-14);
-    EXPECT_NEAR(std::fabs(dot(normal, N)), 1.0, 1e-14);
+    EXPECT_NEAR(norm3(sub(c, centre)), 0.0, 1e-14);
+    EXPECT_NEAR(std::fabs(dot3(normal, N)), 1.0, 1e-14);
     EXPECT_NEAR(mean, 0.0, 1e-13);
     EXPECT_NEAR(largest, 0.0, 1e-13);
 }
@@ -138,10 +138,10 @@ TEST(CentroidPlane, NormalMinimisesTheScatter) {
     Point c, normal;
     double mean, largest;
     ASSERT_EQ(G_lsqdpl(P.data(), highest(P), &c, &normal, &mean, &largest), 0);
-    EXPECT_NEAR(norm(normal), 1.0, 1e-14);
+    EXPECT_NEAR(norm3(normal), 1.0, 1e-14);
     auto scatter = [&](const Point &n) {
         double s = 0.0;
-        for (const Point &p : P) s += std::pow(dot(sub(p, c), n), 2);
+        for (const Point &p : P) s += std::pow(dot3(sub(p, c), n), 2);
         return s;
     };
     // No direction of a fine grid over the sphere does better.
@@ -155,7 +155,7 @@ TEST(CentroidPlane, NormalMinimisesTheScatter) {
     // The deviations are the distances to the plane.
     double sum = 0.0, top = -1.0;
     for (const Point &p : P) {
-        const double d = std::fabs(dot(sub(p, c), normal));
+        const double d = std::fabs(dot3(sub(p, c), normal));
         sum += d;
         top = std::fmax(top, d);
     }
@@ -231,8 +231,8 @@ TEST(SpaceLine, PointsOnALineGiveThatLine) {
         for (double s : {-1.0, 0.0, 0.5, 1.5, 2.0}) P.push_back(along(t.B, s, t.D));
         Point base, dir;
         ASSERT_EQ(G_lsqln3(P.data(), highest(P), &base, &dir), 0) << t.what;
-        EXPECT_NEAR(norm(cross(unit(dir), unit(t.D))), 0.0, 1e-13) << t.what;
-        EXPECT_NEAR(norm(cross(sub(base, t.B), unit(t.D))), 0.0, 1e-12) << t.what;
+        EXPECT_NEAR(norm3(cross3(unit(dir), unit(t.D))), 0.0, 1e-13) << t.what;
+        EXPECT_NEAR(norm3(cross3(sub(base, t.B), unit(t.D))), 0.0, 1e-12) << t.what;
     }
 }
 
@@ -251,8 +251,8 @@ TEST(RegressionPlane, PlanarPointsGiveTheirPlane) {
     for (const auto &t : cases) {
         // Points spread along the two directions within the plane.
         const Point N = unit(t.N);
-        const Point E1 = unit(cross(N, Point{0.3, 0.5, 0.7}));
-        const Point E2 = cross(N, E1);
+        const Point E1 = unit(cross3(N, Point{0.3, 0.5, 0.7}));
+        const Point E2 = cross3(N, E1);
         const Point O = {-t.d * N.x, -t.d * N.y, -t.d * N.z};
         std::vector<Point> P;
         for (int i = 0; i < 4; ++i)
@@ -362,7 +362,7 @@ TEST(GridNormal, TiltedPlanarGridGivesItsNormal) {
     const Point N = unit(Point{-0.5, 0.25, 1});
     Point out;
     ASSERT_EQ(G_mxapln(g.rows.data(), 4, 3, 0.01, &out), 0);
-    EXPECT_NEAR(std::fabs(dot(out, N)), 1.0, 1e-12);
+    EXPECT_NEAR(std::fabs(dot3(out, N)), 1.0, 1e-12);
 }
 
 TEST(GridNormal, Failures) {
@@ -372,7 +372,7 @@ TEST(GridNormal, Failures) {
     EXPECT_EQ(G_mxapln(g.rows.data(), 2, 2, 0.0, &N), 1);
     EXPECT_EQ(NERR.code, 12);
     EXPECT_STREQ(NERR.name, "G_MXAPLN");
-    EXPECT_NEAR(norm(N), 1.0, 1e-15);  // the normalised last estimate
+    EXPECT_NEAR(norm3(N), 1.0, 1e-15);  // the normalised last estimate
 
     E_clrerr();
     EXPECT_EQ(G_mxapln(g.rows.data(), 0, 2, 1.0, &N), 1);

@@ -8,21 +8,14 @@
 
 #include "numerics/dense_helpers.h"
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
 using kwtest::Dense;
 using kwtest::Rows;
 
-class LeastSquaresTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        N_inurbs(&stack);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack); }
-    AllocationStack stack;
-};
+class LeastSquaresTest : public kwtest::StackTest {};
 
 // ---- M_lsslsy ------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include "core/internal.h"
 #include "support/alloc_failure.h"
+#include "support/stack_test.h"
 
 namespace {
 
@@ -29,15 +30,14 @@ struct Dense {
     }
 };
 
-class LuFixture : public ::testing::Test {
+class LuFixture : public kwtest::StackTest {
 protected:
     void SetUp() override {
-        N_inurbs(&stack_);
-        E_clrerr();
+        StackTest::SetUp();
         saved_ludt_ = LUDT;
     }
     void TearDown() override {
-        N_enurbs(&stack_);
+        StackTest::TearDown();
         LUDT = saved_ludt_;
         M_NoErrChk(0);
     }
@@ -45,7 +45,7 @@ protected:
     RealMatrix full(const Dense &d) {
         RealMatrix A;
         M_inirma(&A);
-        EXPECT_EQ(M_getrma(&A, d.n, d.n, KW_MATRIX_FULL, d.n + 1, &stack_), 0);
+        EXPECT_EQ(M_getrma(&A, d.n, d.n, KW_MATRIX_FULL, d.n + 1, &stack), 0);
         for (long i = 0; i <= d.n; ++i)
             for (long j = 0; j <= d.n; ++j) A.rows[i][j] = d(i, j);
         return A;
@@ -56,7 +56,7 @@ protected:
     RealMatrix banded(const Dense &d, long h) {
         RealMatrix A;
         M_inirma(&A);
-        EXPECT_EQ(M_getrma(&A, d.n, d.n, KW_MATRIX_BANDED, 2 * h + 1, &stack_), 0);
+        EXPECT_EQ(M_getrma(&A, d.n, d.n, KW_MATRIX_BANDED, 2 * h + 1, &stack), 0);
         for (long i = 0; i <= d.n; ++i)
             for (long k = 0; k <= 2 * h; ++k) {
                 const long j = i - h + k;
@@ -65,7 +65,6 @@ protected:
         return A;
     }
 
-    AllocationStack stack_;
     double saved_ludt_ = 0.0;
 };
 
@@ -133,7 +132,7 @@ TEST_F(LuUnpivoted, PointAndControlPointSolves) {
         P[i] = Point{bx[i], by[i], bz[i]};
         C[i] = ControlPoint{bx[i], by[i], bz[i], bw[i]};
     }
-    ASSERT_EQ(M_forbac(&B, P.data(), KW_DATA_POINTS, out.data(), &stack_), 0);
+    ASSERT_EQ(M_forbac(&B, P.data(), KW_DATA_POINTS, out.data(), &stack), 0);
     for (long i = 0; i <= n; ++i) {
         EXPECT_NEAR(out[i].wx, X[i], 1e-12);
         EXPECT_NEAR(out[i].wy, Y[i], 1e-12);
@@ -141,20 +140,20 @@ TEST_F(LuUnpivoted, PointAndControlPointSolves) {
         EXPECT_EQ(out[i].w, KW_ABSENT_W);
     }
     // The scratch went back to the caller's stack.
-    EXPECT_EQ(stack_.head[KW_LIST_P1D], nullptr);
+    EXPECT_EQ(stack.head[KW_LIST_P1D], nullptr);
 
     // Rational control points: the weights are solved too.
-    ASSERT_EQ(M_forbac(&B, C.data(), KW_DATA_CONTROL_POINTS, out.data(), &stack_), 0);
+    ASSERT_EQ(M_forbac(&B, C.data(), KW_DATA_CONTROL_POINTS, out.data(), &stack), 0);
     for (long i = 0; i <= n; ++i) {
         EXPECT_NEAR(out[i].wx, X[i], 1e-12);
         EXPECT_NEAR(out[i].wz, Z[i], 1e-12);
         EXPECT_NEAR(out[i].w, W[i], 1e-12);
     }
-    EXPECT_EQ(stack_.head[KW_LIST_C1D], nullptr);
+    EXPECT_EQ(stack.head[KW_LIST_C1D], nullptr);
 
     // Non-rational control points give non-rational solutions.
     for (ControlPoint &c : C) c.w = KW_ABSENT_W;
-    ASSERT_EQ(M_forbac(&B, C.data(), KW_DATA_CONTROL_POINTS, out.data(), &stack_), 0);
+    ASSERT_EQ(M_forbac(&B, C.data(), KW_DATA_CONTROL_POINTS, out.data(), &stack), 0);
     for (long i = 0; i <= n; ++i) {
         EXPECT_NEAR(out[i].wy, Y[i], 1e-12);
         EXPECT_EQ(out[i].w, KW_ABSENT_W);
@@ -172,7 +171,7 @@ TEST_F(LuUnpivoted, PlanarDataKeepTheirMarker) {
     std::vector<Point> P(n + 1);
     std::vector<ControlPoint> out(n + 1);
     for (long i = 0; i <= n; ++i) P[i] = Point{bx[i], by[i], KW_ABSENT_Z};
-    ASSERT_EQ(M_forbac(&B, P.data(), KW_DATA_POINTS, out.data(), &stack_), 0);
+    ASSERT_EQ(M_forbac(&B, P.data(), KW_DATA_POINTS, out.data(), &stack), 0);
     for (long i = 0; i <= n; ++i) {
         EXPECT_NEAR(out[i].wx, X[i], 1e-12);
         EXPECT_NEAR(out[i].wy, Y[i], 1e-12);
@@ -184,7 +183,7 @@ TEST_F(LuUnpivoted, PlanarDataKeepTheirMarker) {
     // solution with z = 0.
     std::vector<ControlPoint> C(n + 1);
     for (long i = 0; i <= n; ++i) C[i] = ControlPoint{bx[i], by[i], KW_ABSENT_Z, KW_ABSENT_W};
-    ASSERT_EQ(M_forbac(&B, C.data(), KW_DATA_CONTROL_POINTS, out.data(), &stack_), 0);
+    ASSERT_EQ(M_forbac(&B, C.data(), KW_DATA_CONTROL_POINTS, out.data(), &stack), 0);
     for (long i = 0; i <= n; ++i) {
         EXPECT_NEAR(out[i].wx, X[i], 1e-12);
         EXPECT_NEAR(out[i].wy, Y[i], 1e-12);
@@ -263,17 +262,17 @@ TEST_F(LuUnpivoted, GuardRefusalIsError11) {
     Point P[] = {{1, 1, 1}, {4, 4, 4}};
     ControlPoint out[2];
     E_clrerr();
-    EXPECT_EQ(M_forbac(&A, P, KW_DATA_POINTS, out, &stack_), 1);
+    EXPECT_EQ(M_forbac(&A, P, KW_DATA_POINTS, out, &stack), 1);
     EXPECT_EQ(NERR.code, 11);
     EXPECT_STREQ(NERR.name, "M_FORBAC");
     // After a failure the scratch stays on the caller's stack.
-    EXPECT_NE(stack_.head[KW_LIST_P1D], nullptr);
+    EXPECT_NE(stack.head[KW_LIST_P1D], nullptr);
 }
 
 TEST_F(LuUnpivoted, ArgumentErrorsInTheirOrder) {
     RealMatrix R;
     M_inirma(&R);
-    ASSERT_EQ(M_getrma(&R, 2, 3, KW_MATRIX_FULL, 4, &stack_), 0);
+    ASSERT_EQ(M_getrma(&R, 2, 3, KW_MATRIX_FULL, 4, &stack), 0);
     double b[4] = {0}, x[4];
     Point P[4] = {};
     ControlPoint out[4];
@@ -283,22 +282,22 @@ TEST_F(LuUnpivoted, ArgumentErrorsInTheirOrder) {
     EXPECT_EQ(M_rafoba(&R, b, x), 1);
     EXPECT_EQ(NERR.code, 7);
     EXPECT_STREQ(NERR.name, "M_RAFOBA");
-    EXPECT_EQ(M_forbac(&R, P, 3, out, &stack_), 1);  // not square before the kind
+    EXPECT_EQ(M_forbac(&R, P, 3, out, &stack), 1);  // not square before the kind
     EXPECT_EQ(NERR.code, 7);
 
     RealMatrix L;
     M_inirma(&L);
-    ASSERT_EQ(M_getrma(&L, 3, 3, KW_MATRIX_LOWER, 4, &stack_), 0);
+    ASSERT_EQ(M_getrma(&L, 3, 3, KW_MATRIX_LOWER, 4, &stack), 0);
     EXPECT_EQ(M_ludcmp(&L), 1);
     EXPECT_EQ(NERR.code, 14);
-    EXPECT_EQ(M_forbac(&L, P, 3, out, &stack_), 1);  // storage kind before DataKind
+    EXPECT_EQ(M_forbac(&L, P, 3, out, &stack), 1);  // storage kind before DataKind
     EXPECT_EQ(NERR.code, 14);
     EXPECT_STREQ(NERR.name, "M_FORBAC");
 
     // An even band width: rows of bw entries cannot hold the band.
     RealMatrix E;
     M_inirma(&E);
-    ASSERT_EQ(M_getrma(&E, 3, 3, KW_MATRIX_BANDED, 4, &stack_), 0);
+    ASSERT_EQ(M_getrma(&E, 3, 3, KW_MATRIX_BANDED, 4, &stack), 0);
     E_clrerr();
     EXPECT_EQ(M_ludcmp(&E), 1);
     EXPECT_EQ(NERR.code, 14);
@@ -307,10 +306,10 @@ TEST_F(LuUnpivoted, ArgumentErrorsInTheirOrder) {
     Dense d = banded_dense(3, 1, 1);
     RealMatrix A = full(d);
     ASSERT_EQ(M_ludcmp(&A), 0);
-    EXPECT_EQ(M_forbac(&A, P, 3, out, &stack_), 1);
+    EXPECT_EQ(M_forbac(&A, P, 3, out, &stack), 1);
     EXPECT_EQ(NERR.code, 13);
     EXPECT_STREQ(NERR.name, "M_FORBAC");
-    EXPECT_EQ(M_forbac(&A, P, 0, out, &stack_), 1);
+    EXPECT_EQ(M_forbac(&A, P, 0, out, &stack), 1);
     EXPECT_EQ(NERR.code, 13);
 }
 
@@ -483,7 +482,7 @@ TEST_F(LuPivoted, PlanarPointsKeepTheirMarker) {
 TEST_F(LuPivoted, ErrorsAndUntouchedOutput) {
     RealMatrix B;
     M_inirma(&B);
-    ASSERT_EQ(M_getrma(&B, 3, 3, KW_MATRIX_BANDED, 3, &stack_), 0);
+    ASSERT_EQ(M_getrma(&B, 3, 3, KW_MATRIX_BANDED, 3, &stack), 0);
     long perm[4] = {0, 1, 2, 3};
     double b[4] = {1, 1, 1, 1};
     EXPECT_EQ(M_ludpiv(&B, perm), 1);
@@ -495,7 +494,7 @@ TEST_F(LuPivoted, ErrorsAndUntouchedOutput) {
 
     RealMatrix R;
     M_inirma(&R);
-    ASSERT_EQ(M_getrma(&R, 1, 2, KW_MATRIX_FULL, 3, &stack_), 0);
+    ASSERT_EQ(M_getrma(&R, 1, 2, KW_MATRIX_FULL, 3, &stack), 0);
     EXPECT_EQ(M_ludpiv(&R, perm), 1);
     EXPECT_EQ(NERR.code, 7);
 

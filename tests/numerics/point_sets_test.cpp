@@ -19,18 +19,7 @@ namespace {
 using kwtest::expect_error;
 using kwtest::expect_point_near;
 
-class PointSets : public kwtest::GeometryTest {
-protected:
-    void SetUp() override {
-        GeometryTest::SetUp();
-        N_inurbs(&stack_);
-    }
-    void TearDown() override {
-        N_enurbs(&stack_);
-        GeometryTest::TearDown();
-    }
-    AllocationStack stack_;
-};
+class PointSets : public kwtest::GeometryTest {};
 
 long highest(const std::vector<Point> &P) { return static_cast<long>(P.size()) - 1; }
 
@@ -88,7 +77,7 @@ TEST_F(PointSets, NearestNeighboursAgreeWithBruteForce) {
             long **index = nullptr;
             double **dist = nullptr;
             ASSERT_EQ(G_poicln(const_cast<Point *>(P.data()), highest(P), queries.data(),
-                               highest(P), k, 1e-9, factor, &index, &dist, &stack_),
+                               highest(P), k, 1e-9, factor, &index, &dist, &stack),
                       0);
             for (long q = 0; q <= highest(P); ++q) expect_neighbours(P, q, k, index[q], dist[q]);
         }
@@ -110,7 +99,7 @@ TEST_F(PointSets, NeighbourBoundCoversTheNextRing) {
             long **index;
             double **dist;
             ASSERT_EQ(G_poicln(P.data(), highest(P), queries, 2, k, 1e-6, factor, &index, &dist,
-                               &stack_),
+                               &stack),
                       0);
             for (long q = 0; q < 3; ++q) expect_neighbours(P, queries[q], k, index[q], dist[q]);
         }
@@ -122,7 +111,7 @@ TEST_F(PointSets, KEqualToNGivesEveryOtherPoint) {
     long **index;
     double **dist;
     ASSERT_EQ(G_poicln(const_cast<Point *>(P.data()), 8, queries.data(), 2, 8, 1e-9, 1.0, &index,
-                       &dist, &stack_),
+                       &dist, &stack),
               0);
     for (long q = 0; q < 3; ++q) {
         expect_neighbours(P, queries[q], 8, index[q], dist[q]);
@@ -141,7 +130,7 @@ TEST_F(PointSets, NearDuplicatesAreNotStoredButCanBeQueried) {
     long queries[] = {1, 2};
     long **index;
     double **dist;
-    ASSERT_EQ(G_poicln(P.data(), 3, queries, 1, 2, 0.01, 1.0, &index, &dist, &stack_), 0);
+    ASSERT_EQ(G_poicln(P.data(), 3, queries, 1, 2, 0.01, 1.0, &index, &dist, &stack), 0);
     EXPECT_EQ(index[0][0], 0);
     EXPECT_NEAR(dist[0][0], 0.001, 1e-15);
     EXPECT_EQ(index[0][1], 2);
@@ -157,7 +146,7 @@ TEST_F(PointSets, FewerStoredPointsThanKEndTheSearch) {
     long queries[] = {0, 3};
     long **index;
     double **dist;
-    ASSERT_EQ(G_poicln(P.data(), 3, queries, 1, 3, 0.01, 1.0, &index, &dist, &stack_), 0);
+    ASSERT_EQ(G_poicln(P.data(), 3, queries, 1, 3, 0.01, 1.0, &index, &dist, &stack), 0);
     EXPECT_EQ(index[0][0], 3);
     EXPECT_NEAR(dist[0][0], std::sqrt(50.0), 1e-14);
     EXPECT_EQ(index[1][0], 0);
@@ -190,7 +179,7 @@ TEST_F(PointSets, NeighbourArgumentErrors) {
         long **index = nullptr;
         double **dist = nullptr;
         EXPECT_EQ(G_poicln(P.data(), 3, &query, c.m, c.k, c.margin, c.factor, &index, &dist,
-                           &stack_),
+                           &stack),
                   1)
             << c.what;
         expect_error(14, "G_POICLN");
@@ -234,7 +223,7 @@ TEST_F(PointSets, CloseRunKeepsTheMemberNearestThePreviousRun) {
     std::vector<Point> P = {{2, 0, 0}, {1.001, 0, 0}, {0, 0, 0}, {1, 0, 0}};
     Point *out = nullptr;
     long last = -1;
-    ASSERT_EQ(G_poiord(P.data(), 3, 0.01, &out, &last, &stack_), 0);
+    ASSERT_EQ(G_poiord(P.data(), 3, 0.01, &out, &last, &stack), 0);
     ASSERT_EQ(last, 2);
     const std::vector<double> got = xs(out, last);
     // Whichever way the line runs, the run (1, 1.001) is measured against
@@ -253,7 +242,7 @@ TEST_F(PointSets, FirstRunIsMeasuredAgainstThePointAfterIt) {
     ASSERT_EQ(G_lsqln3(P.data(), 3, &base, &dir), 0);
     Point *out;
     long last;
-    ASSERT_EQ(G_poiord(P.data(), 3, 0.01, &out, &last, &stack_), 0);
+    ASSERT_EQ(G_poiord(P.data(), 3, 0.01, &out, &last, &stack), 0);
     ASSERT_EQ(last, 2);
     if (dir.x > 0)
         EXPECT_EQ(xs(out, last), (std::vector<double>{0.001, 1, 2}));
@@ -267,7 +256,7 @@ TEST_F(PointSets, OneRunOfEveryPointKeepsItsFirstMember) {
     ASSERT_EQ(G_lsqln3(P.data(), 2, &base, &dir), 0);
     Point *out;
     long last;
-    ASSERT_EQ(G_poiord(P.data(), 2, 0.01, &out, &last, &stack_), 0);
+    ASSERT_EQ(G_poiord(P.data(), 2, 0.01, &out, &last, &stack), 0);
     ASSERT_EQ(last, 0);
     // The first member is the point with the lowest parameter along the line.
     EXPECT_EQ(out[0].x, dir.x > 0 ? 0.0 : 0.002);
@@ -282,7 +271,7 @@ TEST_F(PointSets, PointsInSpaceComeOutInLineOrder) {
     for (double s : t) P.push_back(Point{B.x + s * D.x, B.y + s * D.y, B.z + s * D.z});
     Point *out;
     long last;
-    ASSERT_EQ(G_poiord(P.data(), highest(P), 1e-12, &out, &last, &stack_), 0);
+    ASSERT_EQ(G_poiord(P.data(), highest(P), 1e-12, &out, &last, &stack), 0);
     ASSERT_EQ(last, highest(P));
     std::sort(t.begin(), t.end());
     std::vector<double> got;
@@ -295,7 +284,7 @@ TEST_F(PointSets, OrderingFailuresWriteNothing) {
     Point P[1] = {{1, 2, 3}};
     Point *out = nullptr;
     long last = -7;
-    EXPECT_EQ(G_poiord(P, 0, 0.1, &out, &last, &stack_), 1);  // one point has no line
+    EXPECT_EQ(G_poiord(P, 0, 0.1, &out, &last, &stack), 1);  // one point has no line
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(last, -7);
     const std::vector<Point> Q = scattered(8, 12);

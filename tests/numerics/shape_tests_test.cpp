@@ -217,18 +217,7 @@ TEST_F(ShapeTests, PlanarPointsAreNoSphere) {
 
 // ---- U_iscurf -------------------------------------------------------------------------
 
-class CurveShape : public ShapeTests {
-protected:
-    void SetUp() override {
-        ShapeTests::SetUp();
-        N_inurbs(&stack_);
-    }
-    void TearDown() override {
-        N_enurbs(&stack_);
-        ShapeTests::TearDown();
-    }
-    AllocationStack stack_;
-};
+class CurveShape : public ShapeTests {};
 
 kwtest::TestCurve curve_of(std::vector<ControlPoint> P, short p) {
     const long n = static_cast<long>(P.size()) - 1;
@@ -241,7 +230,7 @@ TEST_F(CurveShape, PlanarQuadraticIsPlanar) {
                                    2);
     Point centroid, normal;
     short answer = -1;
-    ASSERT_EQ(U_iscurf(c.get(), 1e-9, &centroid, &normal, &answer, &stack_), 0);
+    ASSERT_EQ(U_iscurf(c.get(), 1e-9, &centroid, &normal, &answer, &stack), 0);
     EXPECT_EQ(answer, 1);
     const Point N = cross3(Point{1, 2, 1}, Point{3, 0, 2});
     EXPECT_NEAR(norm3(cross3(normal, N)) / norm3(N), 0.0, 1e-15);
@@ -257,7 +246,7 @@ TEST_F(CurveShape, ZigZagPolygonInAPlaneIsPlanar) {
     kwtest::TestCurve c = curve_of(P, 3);
     Point centroid, normal;
     short answer;
-    ASSERT_EQ(U_iscurf(c.get(), 1e-9, &centroid, &normal, &answer, &stack_), 0);
+    ASSERT_EQ(U_iscurf(c.get(), 1e-9, &centroid, &normal, &answer, &stack), 0);
     EXPECT_EQ(answer, 1);
     // The plane holds (1, 0, 2) and (0, 1, 0).
     EXPECT_NEAR(dot3(normal, Point{1, 0, 2}), 0.0, 1e-14);
@@ -271,16 +260,16 @@ TEST_F(CurveShape, LiftedControlPointIsJudgedByTheFittedPlane) {
     kwtest::TestCurve c = curve_of(P, 3);
     Point centroid, normal;
     short answer;
-    ASSERT_EQ(U_iscurf(c.get(), 1.0, &centroid, &normal, &answer, &stack_), 0);
+    ASSERT_EQ(U_iscurf(c.get(), 1.0, &centroid, &normal, &answer, &stack), 0);
     ASSERT_EQ(answer, 1);
     double largest = 0;
     for (const ControlPoint &q : P)
         largest = std::fmax(largest, std::fabs(dot3(sub(Point{q.wx, q.wy, q.wz}, centroid), normal)));
     ASSERT_GT(largest, 0.005);
     Point c2, n2;
-    ASSERT_EQ(U_iscurf(c.get(), largest * (1 + 1e-9), &c2, &n2, &answer, &stack_), 0);
+    ASSERT_EQ(U_iscurf(c.get(), largest * (1 + 1e-9), &c2, &n2, &answer, &stack), 0);
     EXPECT_EQ(answer, 1);  // within tol counts
-    ASSERT_EQ(U_iscurf(c.get(), largest * (1 - 1e-9), &c2, &n2, &answer, &stack_), 0);
+    ASSERT_EQ(U_iscurf(c.get(), largest * (1 - 1e-9), &c2, &n2, &answer, &stack), 0);
     EXPECT_EQ(answer, 0);
 }
 
@@ -297,7 +286,7 @@ TEST_F(CurveShape, StraightAndPointCurvesAreNotPlanar) {
         kwtest::TestCurve c = curve_of(k.P, 1);
         Point centroid = kwtest::sentinel_point(), normal = kwtest::sentinel_point();
         short answer = -1;
-        EXPECT_EQ(U_iscurf(c.get(), 1e-6, &centroid, &normal, &answer, &stack_), 0) << k.what;
+        EXPECT_EQ(U_iscurf(c.get(), 1e-6, &centroid, &normal, &answer, &stack), 0) << k.what;
         EXPECT_EQ(answer, 0) << k.what;
         expect_point_eq(centroid, kwtest::sentinel_point());
         expect_point_eq(normal, kwtest::sentinel_point());
@@ -316,9 +305,8 @@ TEST_F(CurveShape, AllocationFailureReleasesTheStack) {
         return status == 1;
     }, [](long) { EXPECT_STREQ(NERR.name, "S_GETP1D"); });
     EXPECT_GE(points, 1);
-    // The scratch array is released again on success as well.
-    AllocationStack stack;
-    N_inurbs(&stack);
+    // The scratch array is released again on success as well; the
+    // fixture's stack is still empty here.
     Point centroid, normal;
     short answer;
     ASSERT_EQ(U_iscurf(c.get(), 1e-3, &centroid, &normal, &answer, &stack), 0);

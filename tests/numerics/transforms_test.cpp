@@ -30,14 +30,8 @@ class Transforms : public kwtest::GeometryTest {
 protected:
     void SetUp() override {
         kwtest::GeometryTest::SetUp();
-        N_inurbs(&stack);
         M_inirma(&T);
     }
-    void TearDown() override {
-        N_enurbs(&stack);
-        kwtest::GeometryTest::TearDown();
-    }
-    AllocationStack stack;
     RealMatrix T;
 };
 

@@ -1,7 +1,7 @@
 // Checks shared by the tests of the geometric primitives: point
 // comparisons, plain vector arithmetic written out independently of the
-// library, a seeded source of random points, and a fixture that keeps the
-// overflow guard on and the error state clear.
+// library, a seeded source of random points, and a fixture with its own
+// stack that keeps the overflow guard on and the error state clear.
 #ifndef KNOTWORK_TESTS_GEOMETRY_CHECKS_H
 #define KNOTWORK_TESTS_GEOMETRY_CHECKS_H
 
@@ -12,6 +12,7 @@
 #include <random>
 
 #include "core/internal.h"
+#include "support/stack_test.h"
 
 namespace kwtest {
 
@@ -73,16 +74,18 @@ private:
     std::mt19937 engine_;
 };
 
-// Every test starts with the guard on and no error, and leaves the guard on.
-class GeometryTest : public ::testing::Test {
+// Every test starts with its own empty stack, the guard on and no error,
+// and leaves the guard on and no heap request set to fail.
+class GeometryTest : public StackTest {
 protected:
     void SetUp() override {
+        StackTest::SetUp();
         M_NoErrChk(0);
-        E_clrerr();
     }
     void TearDown() override {
         M_NoErrChk(0);
         knotwork::detail::set_heap_failure(0);
+        StackTest::TearDown();
     }
 };
 

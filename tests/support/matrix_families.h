@@ -59,13 +59,6 @@ KWTEST_MATRIX_FAMILY(ControlPointMatrix, ControlPoint, cma, CMA, C, M_cmacmp, M_
 
 using MatrixTypes = ::testing::Types<RealMatrix, IntegerMatrix, PointMatrix, ControlPointMatrix>;
 
-// Number of nodes on one list of a stack.
-inline long list_length(const AllocationStack *stack, int list) {
-    long count = 0;
-    for (const AllocationNode *node = stack->head[list]; node; node = node->next) ++count;
-    return count;
-}
-
 // Writes a distinct value into `entries` entries of every row 0..n and reads
 // them back; the sanitizer build reports any row shorter than that.
 template <class Matrix>
