@@ -237,7 +237,7 @@ KW_API short N_gprcfi(CurveFunction *f, double v, double t0, double eps, long it
 /* result (or the curve itself) = the curve under t = (a u + b) / (c u + d)
  * with weights adjusted so that every point stays; the input becomes
  * rational. Error 14 for a d - b c below PTOL or a pole of the map in the
- * knot range; a failure changes nothing. */
+ * knot range, 5 for a zero weight; a failure changes nothing. */
 KW_API short N_gprcrr(Curve *curve, double a, double b, double c, double d, Curve *result,
                       AllocationStack *stack);
 /* Moves a rational curve onto [a, b] with both end weights w (in [WMIN,

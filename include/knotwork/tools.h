@@ -44,6 +44,14 @@ KW_API short N_toocdc(Curve *in, Curve ***out, long *last, AllocationStack *stac
 /* *out = the pieces between the interior knots of multiplicity p or more,
  * on the stack; *last = their highest index. */
 KW_API short N_tooccp(Curve *in, Curve ***out, long *last, AllocationStack *stack);
+/* out = the piece of a closed curve from the point at a to the point at b
+ * that runs through its start and end point (a < b: backwards through the
+ * start; a > b: forwards through the end), on [0, 1]; *seam = the
+ * parameter of the start point on it; the seam knot is removed within tol.
+ * out may be in (new arrays on out_stack, the old ones released from
+ * in_stack). Error 14 when a and b are within PTOL or either is an end. */
+KW_API short N_tooccc(Curve *in, double a, double b, double tol, Curve *out, double *seam,
+                      AllocationStack *in_stack, AllocationStack *out_stack);
 
 /* out = the surface with u inserted r times in direction dir (1 u, 2 v;
  * else error 13); error 6 for u not strictly inside, a multiplicity that
@@ -142,6 +150,55 @@ KW_API short N_toosfm(SurfaceFunction *in, double u, long num, short dir, Surfac
  * j-th non-empty v span, on the stack; *lastU, *lastV = highest indices. */
 KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *lastU, long *lastV,
                       AllocationStack *stack);
+
+/* Lowers the degree of the curve by one when the deviation stays within
+ * tol: *reduced = 1 and out the reduced curve, or *reduced = 0 (status 0)
+ * with an in-place input unchanged and a separate out as it was passed;
+ * *maxError = the largest accumulated span bound met (not written for
+ * degree 1 or less). */
+KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double *maxError,
+                      AllocationStack *inputStack, AllocationStack *outputStack);
+/* out = the curve reduced by one degree at a time while the accumulated
+ * deviation stays below tol (a separate out receives a copy first). */
+KW_API short N_toocda(Curve *in, double tol, Curve *out, AllocationStack *inputStack,
+                      AllocationStack *outputStack);
+/* The surface twin of N_toocdr in direction 1 (u) or 2 (v; else error 13);
+ * the bounds are kept per span and per line of the net. */
+KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, Surface *out,
+                      double *maxError, AllocationStack *inputStack,
+                      AllocationStack *outputStack);
+/* out = the surface reduced in u and v in turn while the accumulated
+ * deviation stays within tol. */
+KW_API short N_toosda(Surface *in, double tol, Surface *out, AllocationStack *inputStack,
+                      AllocationStack *outputStack);
+
+/* Makes the curves 0..n compatible in place (one kind, range, degree and
+ * knot vector; the stack owns all their arrays): ranges that differ by
+ * more than 1e-12 are mapped onto [0, 1], lower degrees raised, knots
+ * merged exactly (tol <= 1e-8, values within 1e-8 snapped) or averaged
+ * within tol, and every curve refined. A failing step returns 1 at once. */
+KW_API short N_toocco1(Curve **curves, long n, double tol, AllocationStack *stack);
+/* N_toocco1 with tol = 1e-8. */
+KW_API short N_toocco(Curve **curves, long n, AllocationStack *stack);
+/* Compatible curves with a knot tolerance: ends within tol are common, a
+ * last interior knot within tol of the common end is removed first (error
+ * 14 when a curve has none), knots within tol are averaged. */
+KW_API short N_toocct(Curve **curves, long n, double tol, AllocationStack *stack);
+/* Makes the curve compatible with the u (direction 1) or v (any other
+ * value) direction of the surface on [a, b]; both change in place. */
+KW_API short N_toocsc(Curve *curve, Surface *surface, short direction, double a, double b,
+                      AllocationStack *stack);
+/* Makes the surfaces 0..n compatible in place: one rational kind, a
+ * direction whose ranges differ at all mapped onto [0, 1], the largest
+ * degrees, exactly merged knot vectors. */
+KW_API short N_toosco(Surface **surfaces, long n, AllocationStack *stack);
+
+/* 1 when the two curves, made compatible in place, have all corresponding
+ * control points closer than tol, else 0 (also when a step fails, with
+ * NERR set by it). The pointer pair stays on the stack. */
+KW_API long U_arecuc(Curve *a, Curve *b, double tol, AllocationStack *stack);
+/* The same for two surfaces; a missing z counts as 0. */
+KW_API long U_aresuc(Surface *a, Surface *b, double tol, AllocationStack *stack);
 
 KW_END_DECLS
 

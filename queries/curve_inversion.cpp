@@ -1,0 +1,379 @@
+// Point inversion on a curve: a Newton iteration from a given start that
+// remembers the nearest point it met, and a global nearest-point search
+// that samples the curve span by span (optionally keeping the samples in a
+// caller's ClosestPointCache) and refines the three best samples.
+#include <cfloat>
+
+#include "basis/basis_inline.h"
+#include "core/overflow_guard.h"
+#include "queries/curve_support.h"
+
+namespace {
+
+using namespace knotwork::detail;
+
+constexpr const char *kPin = "N_GPRPIN";
+constexpr const char *kGcp = "N_GPRGCP";
+
+// Iteration limit of the short refinements of the nearest-point search.
+constexpr long kShortRefinement = 5;
+
+// Largest overshoot, in parameter ranges, that a step on a closed curve may
+// make and still be wrapped back into the domain.
+constexpr double kWrapRanges = 100.0;
+
+// Interior samples per span of the nearest-point search, from the degree,
+// the span count and whether the curve is rational.
+long samples_per_span(short p, long spans, bool rational) {
+    if (p <= 1) return 1;
+    const long third = p / 3;
+    const long r = rational ? 2 : 0;
+    if (spans <= 1) return 21 + 4 * third + r;
+    if (spans <= 4) return 13 + 2 * third + r;
+    if (spans <= 10) return 7 + 2 * third + r;
+    if (spans <= 18) return 5 + 2 * third;
+    return p <= 3 ? 3 : 5;
+}
+
+// The arrays of a cache while it is being built; published into the
+// caller's record only when all of them exist.
+struct CacheArrays {
+    double ***boxes = nullptr;
+    double *starts = nullptr;
+    Point *centres = nullptr;
+    Point *points = nullptr;
+    short *filled = nullptr;
+
+    void release(AllocationStack *stack) {
+        if (boxes) U_kilr3d(boxes, stack);
+        if (starts) U_kilr1d(starts, stack);
+        if (centres) U_kilp1d(centres, stack);
+        if (points) U_kilp1d(points, stack);
+        if (filled) U_kilf1d(filled, stack);
+    }
+};
+
+// Builds the cache of the curve on the stack: span starts, control-point
+// boxes and centroids; no curve point is evaluated. On failure the record
+// is left empty and what was allocated for it is released.
+short build_cache(Curve *curve, ClosestPointCache *cache, AllocationStack *stack) {
+    const ControlPoint *Pw = curve->pol->Pw;
+    const short p = curve->p;
+    const long m = curve->knt->m;
+    const double *U = curve->knt->U;
+    long s = 0;
+    N_kntnsp(curve->knt, p, &s);
+    if (s < 1) return fail(KW_ERR_KNOTS, kGcp);
+    const long k = samples_per_span(p, s, U_iscurr(curve) != 0);
+    U_inigcp(cache);
+    CacheArrays a;
+    a.boxes = S_getr3d(s - 1, 1, 2, stack);
+    if (a.boxes) a.starts = S_getr1d(s - 1, stack);
+    if (a.starts) a.centres = S_getp1d(s - 1, stack);
+    if (a.centres) a.filled = S_getf1d(s - 1, stack);
+    if (a.filled) a.points = S_getp1d(s * (k + 1), stack);
+    if (!a.points) {
+        a.release(stack);
+        return 1;
+    }
+    long i = 0;
+    for (long j = p; i < s && j < m - p; ++j) {
+        if (U[j] == U[j + 1]) continue;
+        a.starts[i] = U[j];
+        a.filled[i] = 0;
+        double **box = a.boxes[i];
+        Point centre{0.0, 0.0, 0.0};
+        for (long c = j - p; c <= j; ++c) {
+            const Point E = euclid(Pw[c]);
+            if (c == j - p) {
+                box[0][0] = box[1][0] = E.x;
+                box[0][1] = box[1][1] = E.y;
+                box[0][2] = box[1][2] = E.z;
+            } else {
+                box[0][0] = std::min(box[0][0], E.x);
+                box[0][1] = std::min(box[0][1], E.y);
+                box[0][2] = std::min(box[0][2], E.z);
+                box[1][0] = std::max(box[1][0], E.x);
+                box[1][1] = std::max(box[1][1], E.y);
+                box[1][2] = std::max(box[1][2], E.z);
+            }
+            update(1.0, E, centre);
+        }
+        a.centres[i] = times(1.0 / static_cast<double>(p + 1), centre);
+        ++i;
+    }
+    cache->boxes = a.boxes;
+    cache->starts = a.starts;
+    cache->centres = a.centres;
+    cache->points = a.points;
+    cache->filled = a.filled;
+    // The counts go in last: a cache whose counts are set is complete.
+    cache->samples = k;
+    cache->spans = s;
+    return 0;
+}
+
+// The nearest-point search over a built cache.
+class NearestSearch {
+public:
+    // The boxes are read from the element block of the 3-D array, where
+    // the six values of span i lie contiguously: lowest x, y, z, then
+    // highest x, y, z.
+    NearestSearch(Curve *curve, ClosestPointCache *cache, const Point &P)
+        : curve_(curve), c_(cache), box_(cache->boxes[0][0]), P_(P), k1_(cache->samples + 1) {}
+
+    double end_of(long i) const {
+        return i + 1 < c_->spans ? c_->starts[i + 1] : curve_->knt->U[curve_->knt->m];
+    }
+
+    // Parameter of sample g (global index).
+    double parameter(long g) const {
+        long i = g / k1_;
+        long j = g - i * k1_;
+        if (i >= c_->spans) {
+            i = c_->spans - 1;
+            j = k1_;
+        }
+        if (j == k1_) return end_of(i);
+        const double a = c_->starts[i];
+        return a + static_cast<double>(j) * (end_of(i) - a) / static_cast<double>(k1_);
+    }
+
+    // P lies outside the span's box grown by r in some coordinate.
+    bool outside_box(long i, double r) const {
+        const double *b = box_ + 6 * i;
+        return P_.x < b[0] - r || P_.x > b[3] + r || P_.y < b[1] - r || P_.y > b[4] + r ||
+               P_.z < b[2] - r || P_.z > b[5] + r;
+    }
+
+    // Evaluates the samples of span i unless that was done before; samples
+    // shared with an already sampled neighbour exist and are skipped.
+    short sample(long i) {
+        if (c_->filled[i]) return 0;
+        long first = i * k1_;
+        long last = (i + 1) * k1_;
+        if (i > 0 && c_->filled[i - 1]) ++first;
+        if (i + 1 < c_->spans && c_->filled[i + 1]) --last;
+        for (long g = first; g <= last; ++g)
+            if (N_curevn(curve_, parameter(g), KW_SIDE_RIGHT, &c_->points[g])) return 1;
+        c_->filled[i] = 1;
+        return 0;
+    }
+
+    double sample_distance(long g) const { return squared_distance(P_, c_->points[g]); }
+
+    long span_first(long i) const { return i * k1_; }
+    long span_last(long i) const { return (i + 1) * k1_; }
+
+private:
+    Curve *curve_;
+    ClosestPointCache *c_;
+    const double *box_;
+    Point P_;
+    long k1_;
+};
+
+// The nearest samples met so far, best first: a new one enters at its rank
+// only when strictly nearer than the one it displaces.
+struct Nearest {
+    static constexpr int kSlots = 3;
+    double e[kSlots] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    long g[kSlots] = {-1, -1, -1};
+
+    void offer(double d, long index, int slots) {
+        if (!(d < e[slots - 1])) return;
+        int r = slots - 1;
+        while (r > 0 && d < e[r - 1]) {
+            e[r] = e[r - 1];
+            g[r] = g[r - 1];
+            --r;
+        }
+        e[r] = d;
+        g[r] = index;
+    }
+};
+
+// One refinement by the point inversion, started at a sample.
+struct Refined {
+    double u = 0.0;
+    Point point{0.0, 0.0, 0.0};
+    short status = 1;
+};
+
+}  // namespace
+
+extern "C" {
+
+short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Point *point,
+               Point P) {
+    const double *U = curve->knt->U;
+    const double lo = U[0];
+    const double hi = U[curve->knt->m];
+    const bool closed = U_iscurc(curve) != 0;
+    const bool linear = curve->p == 1;
+    const double range = hi - lo;
+    double t = u0;
+    double best = DBL_MAX;
+    long refused = 0;
+    Point D[3];
+    for (long k = 0; k < ITLIM; ++k) {
+        if (N_curder(curve, t, KW_SIDE_RIGHT, 2, D)) return 1;
+        if (linear) D[2] = Point{0.0, 0.0, 0.0};
+        const Point r = minus(D[0], P);
+        const double f = dot(D[1], r);
+        const double speed = norm(D[1]);
+        const double d = norm(r);
+        if (d < best) {
+            *u = t;
+            *point = D[0];
+            best = d;
+        }
+        if (d <= eps1) return 0;
+        if (division_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
+        const double cosine = std::fabs(f) / (speed * d);
+        if (cosine <= eps2 && d == best) return 0;
+        const double den = dot(D[2], r) + speed * speed;
+        if (division_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
+        const double t_old = t;
+        t = t_old - f / den;
+        if (!closed) {
+            if (t < lo) t = lo;
+            if (t > hi) t = hi;
+        } else if (t < lo || t > hi) {
+            const double over = t < lo ? lo - t : t - hi;
+            if (kWrapRanges * range > over) {
+                if (t < lo) {
+                    while (t < lo) t += range;
+                } else {
+                    while (t > hi) t -= range;
+                }
+                // Rounding of the last shift must not leave the domain.
+                t = std::min(std::max(t, lo), hi);
+                refused = 0;
+            } else {
+                if (refused >= 2) return fail(KW_ERR_ITERATION, kPin);
+                t = t_old;
+                ++refused;
+            }
+        } else {
+            refused = 0;
+        }
+        if (std::fabs(t - t_old) * speed <= eps1 && d == best) return 0;
+    }
+    return fail(KW_ERR_ITERATION, kPin);
+}
+
+short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPointCache *cache,
+               double *u, Point *point, short *found, AllocationStack *stack, Point P) {
+    LocalStack local;
+    *found = 0;
+    if (check_curve_shape(curve, kGcp)) return 1;
+    ClosestPointCache own;
+    U_inigcp(&own);
+    ClosestPointCache *c = cache ? cache : &own;
+    if (c->spans < 0 || c->samples < 0) {
+        if (build_cache(curve, c, cache ? stack : local.get())) return 1;
+    }
+    const long s = c->spans;
+    short *candidate = S_getf1d(s - 1, local);
+    if (!candidate) return 1;
+    NearestSearch search(curve, c, P);
+
+    // Rank the spans by the distance of their control-point centroids.
+    long first = -1, second = -1;
+    double d1 = DBL_MAX, d2 = DBL_MAX;
+    const Point *centres = c->centres;
+    for (long i = 0; i < s; ++i) {
+        candidate[i] = 1;
+        if (dmax >= 0.0 && search.outside_box(i, dmax)) {
+            candidate[i] = 0;
+            continue;
+        }
+        const double dx = P.x - centres[i].x;
+        const double dy = P.y - centres[i].y;
+        const double dz = P.z - centres[i].z;
+        const double v = dx * dx + dy * dy + dz * dz;
+        if (v < d2) {
+            if (v < d1) {
+                second = first;
+                d2 = d1;
+                first = i;
+                d1 = v;
+            } else {
+                second = i;
+                d2 = v;
+            }
+        }
+    }
+    if (first < 0) return 0;
+
+    // All samples of the best span, and of the second best without the one
+    // it shares with the best.
+    Nearest best;
+    if (search.sample(first)) return 1;
+    for (long g = search.span_first(first); g <= search.span_last(first); ++g)
+        best.offer(search.sample_distance(g), g, 2);
+    candidate[first] = 0;
+    if (second >= 0) {
+        if (search.sample(second)) return 1;
+        long g0 = search.span_first(second);
+        long g1 = search.span_last(second);
+        if (second == first + 1) ++g0;
+        if (second == first - 1) --g1;
+        for (long g = g0; g <= g1; ++g) best.offer(search.sample_distance(g), g, 2);
+        candidate[second] = 0;
+    }
+
+    // The remaining spans that can still hold a nearer sample.
+    double radius = std::sqrt(best.e[0]);
+    for (long i = 0; i < s; ++i) {
+        if (!candidate[i]) continue;
+        if (dmax < 0.0 && search.outside_box(i, radius)) {
+            candidate[i] = 0;
+            continue;
+        }
+        if (search.sample(i)) return 1;
+        long g0 = search.span_first(i);
+        long g1 = search.span_last(i);
+        if (i > 0 && !candidate[i - 1]) ++g0;
+        if (i + 1 < s) --g1;
+        for (long g = g0; g <= g1; ++g) best.offer(search.sample_distance(g), g, 3);
+        radius = std::sqrt(best.e[0]);
+    }
+
+    // Short refinements from the best samples, then the winner.
+    const int starts = best.g[2] >= 0 ? 3 : 2;
+    Refined result[3];
+    {
+        SettingGuard<long> limit(ITLIM);
+        ITLIM = kShortRefinement;
+        for (int r = 0; r < starts; ++r) {
+            result[r].u = search.parameter(best.g[r]);
+            result[r].point = c->points[best.g[r]];
+            result[r].status =
+                N_gprpin(curve, result[r].u, eps1, eps2, &result[r].u, &result[r].point, P);
+        }
+    }
+    double e[3];
+    for (int r = 0; r < starts; ++r) e[r] = squared_distance(P, result[r].point);
+    int w = 1;
+    if (starts == 3 && e[2] < e[0] && e[2] < e[1])
+        w = 2;
+    else if (e[0] < e[1])
+        w = 0;
+    *u = result[w].u;
+    *point = result[w].point;
+    short status = result[w].status;
+    if (status) status = N_gprpin(curve, result[w].u, eps1, eps2, u, point, P);
+    if (dmax >= 0.0) {
+        if (norm(minus(P, *point)) <= dmax) {
+            *found = 1;
+            status = 0;
+        }
+    } else {
+        *found = 1;
+    }
+    return status;
+}
+
+}  // extern "C"

@@ -1,0 +1,222 @@
+// Surface curvature against closed forms (saddle, sphere, cylinder, plane)
+// and the derivatives of S + f D against central differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "queries/surface_query_fixtures.h"
+#include "support/alloc_failure.h"
+
+namespace {
+
+using namespace kwtest;
+
+struct Curvature {
+    short status = -1;
+    double K = 99, H = 99, k1 = 99, k2 = 99;
+    Point point{}, normal{}, tu{}, tv{};
+    Point pd1{9, 9, 9}, pd2{9, 9, 9}, d1{9, 9, 9}, d2{9, 9, 9};
+    short umbilic = 7;
+};
+
+Curvature curvature(Surface *s, double u, double v, short kind) {
+    Curvature c;
+    c.status = N_surcrv(s, u, v, 1, 1, kind, &c.K, &c.H, &c.point, &c.normal, &c.tu, &c.tv,
+                        &c.k1, &c.k2, &c.pd1, &c.pd2, &c.d1, &c.d2, &c.umbilic);
+    return c;
+}
+
+TEST(SurfaceCurvature, SaddleAtTheCentre) {
+    TestSurface s = saddle();
+    const double r6 = std::sqrt(6.0);
+    Curvature c0 = curvature(s.get(), 0.5, 0.5, 0);
+    ASSERT_EQ(c0.status, 0);
+    EXPECT_NEAR(c0.K, -4.0 / 9.0, 1e-15);
+    EXPECT_NEAR(c0.H, -1.0 / (3.0 * r6), 1e-15);
+    EXPECT_EQ(c0.umbilic, 1);
+    Curvature c1 = curvature(s.get(), 0.5, 0.5, 1);
+    ASSERT_EQ(c1.status, 0);
+    EXPECT_NEAR(c1.k1, -2.0 / r6, 1e-14);
+    EXPECT_NEAR(c1.k2, 2.0 * r6 / 9.0, 1e-14);
+    const double h = std::sqrt(0.5);
+    const double t = 1.0 / std::sqrt(3.0);
+    expect_point_near(c1.pd1, pt(-h, h, 0), 1e-14);
+    expect_point_near(c1.pd2, pt(h, h, 0), 1e-14);
+    expect_point_near(c1.d1, pt(-h, h, 0), 1e-14);
+    expect_point_near(c1.d2, pt(t, t, t), 1e-14);
+    EXPECT_EQ(c1.umbilic, 1);
+    EXPECT_EQ(c1.K, 99);  // kind 1 writes no K and H
+    Curvature c3 = curvature(s.get(), 0.5, 0.5, 3);
+    ASSERT_EQ(c3.status, 0);
+    EXPECT_NEAR(c3.K, -4.0 / 9.0, 1e-14);
+    EXPECT_NEAR(c3.H, 0.5 * (-2.0 / r6 + 2.0 * r6 / 9.0), 1e-14);
+}
+
+TEST(SurfaceCurvature, SaddleGaussianCurvatureEverywhere) {
+    TestSurface s = saddle();
+    for (double u : {0.0, 0.2, 0.7, 1.0}) {
+        for (double v : {0.0, 0.35, 0.9}) {
+            const double expected = -1.0 / std::pow(1.0 + u * u + v * v, 2);
+            Curvature c0 = curvature(s.get(), u, v, 0);
+            ASSERT_EQ(c0.status, 0);
+            EXPECT_NEAR(c0.K, expected, 1e-14) << u << " " << v;
+            Curvature c3 = curvature(s.get(), u, v, 3);
+            ASSERT_EQ(c3.status, 0);
+            EXPECT_NEAR(c3.K, expected, 1e-13) << u << " " << v;
+            // The principal directions are orthogonal unit tangents.
+            EXPECT_NEAR(norm(c3.d1), 1.0, 1e-14);
+            EXPECT_NEAR(dotp(c3.d1, c3.d2), 0.0, 1e-13);
+            EXPECT_NEAR(dotp(c3.d1, c3.normal), 0.0, 1e-13);
+        }
+    }
+}
+
+TEST(SurfaceCurvature, SphereIsUmbilicWithCurvatureOneOverRadiusSquared) {
+    for (double r : {0.8, 1.0, 1.25}) {
+        TestSurface ball = sphere(r);
+        for (double u : {0.1, 0.45, 0.8}) {
+            for (double v : {0.2, 0.5, 0.7}) {
+                Curvature c0 = curvature(ball.get(), u, v, 0);
+                ASSERT_EQ(c0.status, 0);
+                EXPECT_NEAR(c0.K, 1.0 / (r * r), 1e-12);
+                EXPECT_NEAR(std::fabs(c0.H), 1.0 / r, 1e-12);
+                EXPECT_EQ(c0.umbilic, 1);
+                Curvature c1 = curvature(ball.get(), u, v, 1);
+                ASSERT_EQ(c1.status, 0);
+                EXPECT_EQ(c1.umbilic, 0);
+                EXPECT_NEAR(std::fabs(c1.k1), 1.0 / r, 1e-7);
+                EXPECT_EQ(c1.k1, c1.k2);
+                // The frame of an umbilic point: the unit u tangent and
+                // normal x tangent; the parameter directions stay unwritten.
+                expect_point_near(c1.d1, c1.tu, 0.0);
+                expect_point_near(c1.d2, crossp(c1.normal, c1.tu), 1e-15);
+                expect_point_near(c1.pd1, pt(9, 9, 9), 0.0);
+            }
+        }
+    }
+}
+
+TEST(SurfaceCurvature, CylinderAndPlane) {
+    const double r = 1.2;
+    TestSurface cyl = cylinder(r, 2.0);
+    Curvature c0 = curvature(cyl.get(), 0.3, 0.4, 0);
+    ASSERT_EQ(c0.status, 0);
+    EXPECT_NEAR(c0.K, 0.0, 1e-13);
+    EXPECT_NEAR(std::fabs(c0.H), 0.5 / r, 1e-13);
+    Curvature c1 = curvature(cyl.get(), 0.3, 0.4, 1);
+    ASSERT_EQ(c1.status, 0);
+    EXPECT_EQ(c1.umbilic, 1);
+    // One principal curvature is 0 with the axis as its direction, the
+    // other 1/r (up to the normal's orientation) around the circle.
+    const bool firstIsZero = std::fabs(c1.k1) < std::fabs(c1.k2);
+    const double zero = firstIsZero ? c1.k1 : c1.k2;
+    const double bent = firstIsZero ? c1.k2 : c1.k1;
+    const Point axial = firstIsZero ? c1.d1 : c1.d2;
+    EXPECT_NEAR(zero, 0.0, 1e-13);
+    EXPECT_NEAR(std::fabs(bent), 1.0 / r, 1e-13);
+    EXPECT_NEAR(std::fabs(axial.z), 1.0, 1e-13);
+
+    TestSurface flat = tilted_plane();
+    Curvature p0 = curvature(flat.get(), 0.3, 0.6, 0);
+    ASSERT_EQ(p0.status, 0);
+    EXPECT_NEAR(p0.K, 0.0, 1e-15);
+    EXPECT_NEAR(p0.H, 0.0, 1e-15);
+}
+
+TEST(SurfaceCurvature, OtherKindsGiveOnlyTheFrame) {
+    TestSurface s = saddle();
+    Curvature c = curvature(s.get(), 0.5, 0.5, 2);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(c.umbilic, 1);
+    EXPECT_EQ(c.K, 99);
+    EXPECT_EQ(c.k1, 99);
+    expect_point_near(c.point, pt(0.5, 0.5, 0.25), 1e-15);
+    expect_point_near(c.normal, mul(pt(-1, -1, 2), 1 / std::sqrt(6.0)), 1e-15);
+}
+
+TEST(SurfaceCurvature, Failures) {
+    TestSurface ball = sphere(1.0);
+    E_clrerr();
+    Curvature pole = curvature(ball.get(), 0.3, 0.0, 0);
+    EXPECT_EQ(pole.status, 1);
+    EXPECT_EQ(NERR.code, 17);
+    EXPECT_STREQ(NERR.name, "N_SURNOR");
+    E_clrerr();
+    Curvature outside = curvature(ball.get(), 1.3, 0.5, 1);
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_EQ(NERR.code, 6);
+    kwtest::for_each_heap_failure(
+        [&](AllocationStack *) { return curvature(ball.get(), 0.3, 0.4, 3).status != 0; });
+}
+
+// S + f D evaluated point by point, for central differences.
+struct Offset {
+    Surface *S;
+    SurfaceFunction *f;
+    Surface *D;
+    Point at(double u, double v) const {
+        Point a, b;
+        double w = 0.0;
+        EXPECT_EQ(N_surevn(S, u, v, 1, 1, &a), 0);
+        EXPECT_EQ(N_surevn(D, u, v, 1, 1, &b), 0);
+        EXPECT_EQ(N_sfnevn(f, u, v, 1, 1, &w), 0);
+        return add(a, mul(b, w));
+    }
+};
+
+TEST(SurfaceCurvature, OffsetFormMatchesCentralDifferences) {
+    TestSurface S = bicubic_patch(4, 5);
+    TestSurface D = sphere(1.0);
+    // A biquadratic function on [0, 1]^2.
+    TestSurfaceFunction f({{0.2, -0.5, 1.0}, {0.7, 0.1, -0.3}, {-0.4, 0.9, 0.6}}, 2, 2,
+                          {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    const Offset T{S.get(), f.get(), D.get()};
+    for (const auto &uv : {std::pair<double, double>{0.3, 0.6}, {0.72, 0.15}}) {
+        const double u = uv.first, v = uv.second;
+        Point buf[3][3];
+        Point *rows[3] = {buf[0], buf[1], buf[2]};
+        ASSERT_EQ(N_surfod(S.get(), u, v, f.get(), D.get(), 1, 1, rows), 0);
+        expect_point_near(buf[0][0], T.at(u, v), 1e-13);
+        const double h = 1e-5;
+        const Point Tu = mul(sub(T.at(u + h, v), T.at(u - h, v)), 0.5 / h);
+        const Point Tv = mul(sub(T.at(u, v + h), T.at(u, v - h)), 0.5 / h);
+        expect_point_near(buf[1][0], Tu, 1e-6 * (1 + norm(Tu)));
+        expect_point_near(buf[0][1], Tv, 1e-6 * (1 + norm(Tv)));
+        const double k = 1e-3;
+        const Point T0 = T.at(u, v);
+        const Point Tuu =
+            mul(add(sub(T.at(u + k, v), mul(T0, 2)), T.at(u - k, v)), 1 / (k * k));
+        const Point Tvv =
+            mul(add(sub(T.at(u, v + k), mul(T0, 2)), T.at(u, v - k)), 1 / (k * k));
+        const Point Tuv = mul(add(sub(T.at(u + k, v + k), T.at(u + k, v - k)),
+                                  sub(T.at(u - k, v - k), T.at(u - k, v + k))),
+                              0.25 / (k * k));
+        expect_point_near(buf[2][0], Tuu, 1e-4 * (1 + norm(Tuu)));
+        expect_point_near(buf[1][1], Tuv, 1e-4 * (1 + norm(Tuv)));
+        expect_point_near(buf[0][2], Tvv, 1e-4 * (1 + norm(Tvv)));
+    }
+}
+
+TEST(SurfaceCurvature, OffsetFormWithZeroFunctionAndMismatchedRanges) {
+    TestSurface S = bicubic_patch(4, 4);
+    TestSurface D = saddle();
+    TestSurfaceFunction zero({{0, 0}, {0, 0}}, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
+    Point buf[3][3];
+    Point *rows[3] = {buf[0], buf[1], buf[2]};
+    Point sbuf[3][3];
+    Point *srows[3] = {sbuf[0], sbuf[1], sbuf[2]};
+    ASSERT_EQ(N_surfod(S.get(), 0.4, 0.3, zero.get(), D.get(), 1, 1, rows), 0);
+    ASSERT_EQ(N_surder(S.get(), 0.4, 0.3, 1, 1, 1, 2, 2, srows), 0);
+    for (int k = 0; k <= 2; ++k)
+        for (int l = 0; k + l <= 2; ++l) expect_point_near(buf[k][l], sbuf[k][l], 0.0);
+    TestSurfaceFunction shifted({{0, 0}, {0, 0}}, 1, 1, {0, 0, 2, 2}, {0, 0, 1, 1});
+    E_clrerr();
+    EXPECT_EQ(N_surfod(S.get(), 0.4, 0.3, shifted.get(), D.get(), 1, 1, rows), 1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "N_SURFOD");
+    kwtest::for_each_heap_failure([&](AllocationStack *) {
+        return N_surfod(S.get(), 0.4, 0.3, zero.get(), D.get(), 1, 1, rows) != 0;
+    });
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Degree elevation without a change of shape or parametrisation, for
+// curves, surfaces (in one direction) and scalar functions of one and two
+// parameters. One pass serves all four: it walks the knot vector of the
+// raised direction once, extracts each Bezier segment by knot insertion,
+// raises it with the Bezier elevation matrix and joins it to the result by
+// removing the extraction knots again, so the whole Bezier decomposition is
+// never stored. The knot-dependent coefficients are computed once per
+// segment and applied to every line of a net.
+#include "tools/degree_support.h"
+
+namespace {
+
+using namespace knotwork::detail;
+
+// Raises B[0..p] by t into E[lo..hi] with the elevation matrix M.
+void raise_segment(ControlPoint *B, short p, long t, RealMatrix *M, long lo, long hi,
+                   ControlPoint *E) {
+    B_cdegel(B, p, t, M, lo, hi, E);
+}
+void raise_segment(double *B, short p, long t, RealMatrix *M, long lo, long hi, double *E) {
+    B_fdegel(B, p, t, M, lo, hi, E);
+}
+
+// The scratch of one pass, allocated once per call: per line the current
+// Bezier segment B[0..p], the leading points N[0..p] of the next segment
+// and the raised segment R[0..p+t]; the insertion coefficients; the join
+// coefficients by removal step and walk position (the position counts from
+// the first index of the walk, so the tables never grow with the knot
+// index); the elevation matrix.
+template <class E>
+struct ElevationScratch {
+    E *B = nullptr;
+    E *N = nullptr;
+    E *R = nullptr;
+    long bs = 0;  // stride of B and N per line
+    long rs = 0;  // stride of R per line
+    double *alpha = nullptr;
+    double **gamma = nullptr;
+    double **delta = nullptr;
+    RealMatrix M;
+
+    short make(short p, long t, long lines, AllocationStack *stack) {
+        bs = p + 1;
+        rs = p + t + 1;
+        const long count = lines + 1;
+        B = element_block<E>(count * bs, stack);
+        N = B ? element_block<E>(count * bs, stack) : nullptr;
+        R = N ? element_block<E>(count * rs, stack) : nullptr;
+        alpha = R ? S_getr1d(p, stack) : nullptr;
+        gamma = alpha ? S_getr2d(p, p, stack) : nullptr;
+        delta = gamma ? S_getr2d(p, p, stack) : nullptr;
+        if (!delta) return 1;
+        M_inirma(&M);
+        return B_cdemat(p, t, &M, stack);
+    }
+};
+
+// The pass over the knots U[0..m] of degree p, raising by t (t = 0 runs it
+// with the identity matrix). src(l) and dst(l) are line l of the input and
+// of the result; V receives the result's knots, copies of values of U.
+template <class E, class Src, class Dst>
+void elevation_pass(const double *U, long m, short p, long t, long lines, const Src &src,
+                    const Dst &dst, double *V, ElevationScratch<E> &w) {
+    const long ph = p + t;
+    long a = p;
+    long b = p + 1;
+    long r = -1;
+    long cind = 1;
+    long kind = repeat_knot(U[a], ph + 1, V, 0);
+    for (long l = 0; l <= lines; ++l) {
+        const auto P = src(l);
+        const auto Q = dst(l);
+        E *B = w.B + l * w.bs;
+        Q[0] = P[0];
+        for (long i = 0; i <= p; ++i) B[i] = P[i];
+    }
+    // A degree-0 input has b = m from the start and one segment.
+    for (;;) {
+        const long i0 = b;
+        while (b < m && U[b] == U[b + 1]) ++b;
+        const long mul = b - i0 + 1;
+        const long oldr = r;
+        r = p - mul;
+        const double ua = U[a];
+        const double ub = U[b];
+        const long lbz = oldr > 0 ? (oldr + 2) / 2 : 1;
+        const long rbz = r > 0 ? ph - (r + 1) / 2 : ph;
+        // Insertion coefficients of ub (only when r > 0).
+        for (long k = p; k > mul; --k) w.alpha[k - mul - 1] = (ub - ua) / (U[a + k] - ua);
+        // Join coefficients: the removal of ua (oldr - 1 times) reads only
+        // knots already in V, since j - tr stays below kind.
+        if (oldr > 1) {
+            const double den = ub - ua;
+            long first = kind - 2;
+            long last = kind;
+            for (long tr = 1; tr < oldr; ++tr, --first, ++last) {
+                long step = 0;
+                for (long i = first, j = last; j - i > tr; ++i, --j, ++step) {
+                    w.gamma[tr][step] = i < cind ? (ub - V[i]) / (ua - V[i]) : 0.0;
+                    w.delta[tr][step] = j >= lbz ? (ub - V[j - tr]) / den : 0.0;
+                }
+            }
+        }
+        for (long l = 0; l <= lines; ++l) {
+            const auto P = src(l);
+            const auto Q = dst(l);
+            E *B = w.B + l * w.bs;
+            E *N = w.N + l * w.bs;
+            E *R = w.R + l * w.rs;
+            for (long j = 1; j <= r; ++j) {
+                const long s = mul + j;
+                for (long k = p; k >= s; --k) {
+                    const double al = w.alpha[k - s];
+                    B[k] = mix(al, B[k], 1.0 - al, B[k - 1]);
+                }
+                N[r - j] = B[p];
+            }
+            raise_segment(B, p, t, &w.M, lbz, ph, R);
+            if (oldr > 1) {
+                long first = kind - 2;
+                long last = kind;
+                for (long tr = 1; tr < oldr; ++tr, --first, ++last) {
+                    long kj = last - kind + 1;
+                    long step = 0;
+                    for (long i = first, j = last; j - i > tr; ++i, --j, --kj, ++step) {
+                        if (i < cind) {
+                            const double g = w.gamma[tr][step];
+                            Q[i] = mix(g, Q[i], 1.0 - g, Q[i - 1]);
+                        }
+                        if (j >= lbz) {
+                            const double d = w.delta[tr][step];
+                            R[kj] = mix(d, R[kj], 1.0 - d, R[kj + 1]);
+                        }
+                    }
+                }
+            }
+            for (long j = lbz; j <= rbz; ++j) Q[cind + j - lbz] = R[j];
+            if (b < m) {
+                for (long j = 0; j < r; ++j) B[j] = N[j];
+                for (long j = r < 0 ? 0 : r; j <= p; ++j) B[j] = P[b - p + j];
+            }
+        }
+        cind += rbz - lbz + 1;
+        if (a != p) kind = repeat_knot(ua, ph - oldr, V, kind);
+        if (b >= m) {
+            repeat_knot(ub, ph + 1, V, kind);
+            return;
+        }
+        a = b;
+        ++b;
+    }
+}
+
+// Raises the degree of direction dir of `in` by t into out (which may be
+// in). copy_at_zero: t = 0 copies instead of running the pass.
+template <class R>
+short elevate(R *in, long t, short dir, R *out, AllocationStack *in_stack,
+              AllocationStack *out_stack, const char *name, bool copy_at_zero) {
+    const Along A = along(in, dir);
+    const short p = A.d;
+    if (t < 0 || p < 0 || t > DMAX - p) return fail(KW_ERR_DEGREE, name);
+    if (E_kntdef(A.knots, p, name)) return 1;
+    if (check_shape(in, name)) return 1;
+    long s = 0;
+    N_kntnsp(A.knots, p, &s);
+    const auto dims = resized(rec::dims_of(in), dir, t * s, t, t * (s + 1));
+    const bool copy = copy_at_zero && t == 0;
+    // All scratch comes before the result: an in-place input is changed
+    // only once nothing can fail any more.
+    LocalStack local;
+    ElevationScratch<ElementOf<R>> work;
+    if (!copy && work.make(p, t, A.lines, local)) return 1;
+    R old = *in;
+    TargetOf<R> target;
+    if (target.prepare(in, out, dims, name, in_stack, out_stack)) return 1;
+    if (copy) {
+        copy_record(&old, out);
+    } else {
+        copy_knots_across(&old, out, dir);
+        double *V = knots_along(out, dir);
+        with_record_lines(&old, out, dir, [&](const auto &src, const auto &dst) {
+            elevation_pass(A.knots->U, A.knots->m, p, t, A.lines, src, dst, V, work);
+        });
+    }
+    target.commit();
+    return 0;
+}
+
+// Direction test of the two-parameter records, before any other.
+template <class R>
+short elevate_direction(R *in, long t, short dir, R *out, AllocationStack *in_stack,
+                        AllocationStack *out_stack, const char *name, bool copy_at_zero) {
+    if (!direction_valid(dir)) return fail(KW_ERR_OPTION, name);
+    return elevate(in, t, dir, out, in_stack, out_stack, name, copy_at_zero);
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
+               AllocationStack *out_stack) {
+    return elevate(in, t, KW_DIR_U, out, in_stack, out_stack, "N_TOOCDE", true);
+}
+
+short N_toosde(Surface *in, long t, short direction, Surface *out, AllocationStack *in_stack,
+               AllocationStack *out_stack) {
+    return elevate_direction(in, t, direction, out, in_stack, out_stack, "N_TOOSDE", true);
+}
+
+short N_toocfe(CurveFunction *in, long t, CurveFunction *out, AllocationStack *in_stack,
+               AllocationStack *out_stack) {
+    return elevate(in, t, KW_DIR_U, out, in_stack, out_stack, "N_TOOCFE", false);
+}
+
+short N_toosfe(SurfaceFunction *in, long t, short dir, SurfaceFunction *out,
+               AllocationStack *in_stack, AllocationStack *out_stack) {
+    return elevate_direction(in, t, dir, out, in_stack, out_stack, "N_TOOSFE", false);
+}
+
+}  // extern "C"
