@@ -29,9 +29,14 @@ constexpr int kMaxOrder = 5;
 #if defined(__GNUC__)
 #define KW_HOT inline __attribute__((always_inline))
 #define KW_UNROLL _Pragma("GCC unroll 4")
+// The whole work of one degree: a function of its own, so that a dispatch
+// over the degrees calls it with its arguments in registers instead of
+// inlining every degree into one frame.
+#define KW_KERNEL __attribute__((noinline))
 #else
 #define KW_HOT inline
 #define KW_UNROLL
+#define KW_KERNEL
 #endif
 
 template <int P>
@@ -231,35 +236,103 @@ inline long advance_span(const double *U, long last, long s, double v, short sid
 
 // ---- basis values ------------------------------------------------------
 
-// The triangular recurrence that raises the degree-0 function of span s to
-// the p+1 functions of degree p at u, on the knot differences left[j] = u -
-// U[s+1-j] and right[j] = U[s+j] - u (scratch of p+1 entries each). For
-// each degree j and position r < j it divides by right[r+1] + left[j-r]
-// through the reciprocal (which depends on the knots alone, so it is under
-// way before the value of degree j-1 is ready and only a product waits for
-// it), hands the reciprocal to keep(j, r, inverse), reads the value of
-// degree j-1 at r by lower(r, j-1) and writes degree j by raise(r, j, v).
-// The caller sets the degree-0 value. P >= 0 fixes the degree at compile
-// time (the loops unroll); P < 0 reads it from p.
-template <int P, class Lower, class Raise, class Keep>
-KW_HOT void basis_triangle(const double *U, long s, int p_runtime, double u, double *left,
-                           double *right, Lower &&lower, Raise &&raise, Keep &&keep) {
+// The knot-difference sums of the triangular recurrence below, one per
+// degree j = 1..p and position r < j, at index triangle_index(j, r).
+constexpr int triangle_count(int p) { return p * (p + 1) / 2; }
+constexpr int triangle_index(int j, int r) { return j * (j - 1) / 2 + r; }
+// Room for the sums of degree P (or of any supported degree when P < 0).
+template <int P>
+constexpr int kTriangleSlots = P >= 0 ? (P > 0 ? triangle_count(P) : 1)
+                                      : triangle_count(kMaxDegree);
+
+// Step one of the recurrence: the knot differences left[j] = u - U[s+1-j]
+// and right[j] = U[s+j] - u for j = 1..p, and the sums right[r+1] +
+// left[j-r] of every degree j and position r < j into sums.
+template <int P>
+KW_HOT void knot_sums(const double *U, long s, int p_runtime, double u, double *left,
+                      double *right, double *sums) {
     const int p = degree_of<P>(p_runtime);
     KW_UNROLL
     for (int j = 1; j <= p; ++j) {
         left[j] = u - U[s + 1 - j];
         right[j] = U[s + j] - u;
+    }
+    KW_UNROLL
+    for (int j = 1; j <= p; ++j) {
+        KW_UNROLL
+        for (int r = 0; r < j; ++r) sums[triangle_index(j, r)] = right[r + 1] + left[j - r];
+    }
+}
+
+// x[i] = 1 / x[i] for i < count. The sums depend on the knots alone, so
+// all their divisions can be under way at once; two share one packed
+// division (each lane is the same correctly rounded quotient as the scalar
+// one), which halves the time the divider is busy.
+template <int Count>
+KW_HOT void reciprocals(double *x, int count_runtime) {
+    const int count = Count >= 0 ? Count : count_runtime;
+    int i = 0;
+#if defined(__SSE2__) && !defined(KW_EXP_SCALAR)
+    const __m128d one = _mm_set1_pd(1.0);
+    KW_UNROLL
+    for (; i + 1 < count; i += 2) _mm_storeu_pd(x + i, _mm_div_pd(one, _mm_loadu_pd(x + i)));
+#endif
+    for (; i < count; ++i) x[i] = 1.0 / x[i];
+}
+
+// Step two: the recurrence itself, which raises the degree-0 function of
+// the span to the p+1 functions of degree p. For each degree j and position
+// r < j it multiplies by the reciprocal inverse[triangle_index(j, r)] of
+// right[r+1] + left[j-r] (formed by step one and reciprocals, so that only
+// a product waits for the value of degree j-1), hands that reciprocal to
+// keep(j, r, inverse), reads the value of degree j-1 at r by lower(r, j-1)
+// and writes degree j by raise(r, j, v). The caller sets the degree-0
+// value.
+template <int P, class Lower, class Raise, class Keep>
+KW_HOT void raise_triangle(int p_runtime, const double *left, const double *right,
+                           const double *inverse, Lower &&lower, Raise &&raise, Keep &&keep) {
+    const int p = degree_of<P>(p_runtime);
+    KW_UNROLL
+    for (int j = 1; j <= p; ++j) {
         double saved = 0.0;
         KW_UNROLL
         for (int r = 0; r < j; ++r) {
-            const double inverse = 1.0 / (right[r + 1] + left[j - r]);
-            keep(j, r, inverse);
-            const double t = lower(r, j - 1) * inverse;
+            const double inv = inverse[triangle_index(j, r)];
+            keep(j, r, inv);
+            const double t = lower(r, j - 1) * inv;
             raise(r, j, saved + right[r + 1] * t);
             saved = left[j - r] * t;
         }
         raise(j, j, saved);
     }
+}
+
+// The whole triangular recurrence of span s at u on the scratch rows left
+// and right (p+1 entries each), with lower, raise and keep as in
+// raise_triangle. P >= 0 fixes the degree at compile time (the loops
+// unroll); P < 0 reads it from p.
+template <int P, class Lower, class Raise, class Keep>
+KW_HOT void basis_triangle(const double *U, long s, int p_runtime, double u, double *left,
+                           double *right, Lower &&lower, Raise &&raise, Keep &&keep) {
+    const int p = degree_of<P>(p_runtime);
+    double inverse[kTriangleSlots<P>];
+    knot_sums<P>(U, s, p, u, left, right, inverse);
+    reciprocals<P >= 0 ? triangle_count(P) : -1>(inverse, triangle_count(p));
+    raise_triangle<P>(p, left, right, inverse, lower, raise, keep);
+}
+
+// to[0..Count-1] = from[0..Count-1] for a fixed count, by pairs: values
+// that sit in registers are packed and stored two at a time, never passed
+// through a stack slot (a pair of scalar stores read back as one vector
+// waits until both have left the store queue).
+template <int Count>
+KW_HOT void copy_row(const double *from, double *to) {
+    int j = 0;
+#if defined(__SSE2__)
+    KW_UNROLL
+    for (; j + 1 < Count; j += 2) _mm_storeu_pd(to + j, _mm_set_pd(from[j + 1], from[j]));
+#endif
+    for (; j < Count; ++j) to[j] = from[j];
 }
 
 // The p+1 non-zero basis functions of span s at u, written into N[0..p]
@@ -279,7 +352,7 @@ KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double
         basis_triangle<P>(
             U, s, P, u, L, R, [&M](int r, int) { return M[r]; },
             [&M](int r, int, double v) { M[r] = v; }, [](int, int, double) {});
-        for (int j = 0; j <= P; ++j) N[j] = M[j];
+        copy_row<P + 1>(M, N);
         (void)left;
         (void)right;
     } else {
@@ -488,6 +561,17 @@ inline void for_each_order(short shape, long du, long dv, F &&f) {
     }
 }
 
+// The span and derivative rows of one direction; 1 after error 13 of the
+// span search for an invalid side.
+template <int P>
+KW_HOT short direction_rows(const KnotVector *knots, int p, double t, short side, long order,
+                            DerivativeRows &rows, long *span) {
+    if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
+    *span = find_span(knots->U, knots->m, p, t, side);
+    derivative_rows_t<P>(knots->U, *span, p, t, static_cast<int>(order), rows);
+    return 0;
+}
+
 // What the surface basis tables check first, in their order: the
 // parameter ranges (error 6), the orders (20 above 5, 14 below 0), then
 // the surface's shape. Reports under name.
@@ -537,66 +621,206 @@ KW_HOT void rational_quotient(Src &&D, Dst &&R, const double *w, const double *W
     }
 }
 
+// ---- Euclidean sums ----------------------------------------------------
+
+// A Euclidean point being summed: x and y as one register pair, z apart.
+// Every coordinate gets the same products and additions, in the same
+// order, as in the plain three-coordinate loop; two of them share one
+// instruction.
+struct PointPack {
+#if defined(__SSE2__)
+    __m128d xy;
+    double z;
+#else
+    double x, y, z;
+#endif
+};
+
+KW_HOT PointPack pack_zero() {
+#if defined(__SSE2__)
+    return PointPack{_mm_setzero_pd(), 0.0};
+#else
+    return PointPack{0.0, 0.0, 0.0};
+#endif
+}
+
+// acc + s P.
+KW_HOT PointPack pack_add(const PointPack &acc, double s, const PointPack &P) {
+#if defined(__SSE2__)
+    return PointPack{_mm_add_pd(acc.xy, _mm_mul_pd(_mm_set1_pd(s), P.xy)), acc.z + s * P.z};
+#else
+    return PointPack{acc.x + s * P.x, acc.y + s * P.y, acc.z + s * P.z};
+#endif
+}
+
+KW_HOT Point pack_point(const PointPack &P) {
+    Point out;
+#if defined(__SSE2__)
+    _mm_storeu_pd(&out.x, P.xy);
+    out.z = P.z;
+#else
+    out = Point{P.x, P.y, P.z};
+#endif
+    return out;
+}
+
+// The Euclidean point of a control point with the rule and the bits of
+// euclid(): divided by its weight when rational, a z marker read as 0.
+KW_HOT PointPack pack_euclid(const ControlPoint &P) {
+#if defined(__SSE2__)
+    // Both markers tested by one packed comparison of (wz, w): bit 0 of
+    // kind is set for a 2-D point, bit 1 for a non-rational one.
+    const __m128d xy = _mm_loadu_pd(&P.wx);
+    const __m128d zw = _mm_loadu_pd(&P.wz);
+    const int kind = _mm_movemask_pd(_mm_cmpeq_pd(zw, _mm_set_pd(KW_ABSENT_W, KW_ABSENT_Z)));
+    switch (kind) {
+    case 2: return PointPack{xy, _mm_cvtsd_f64(zw)};
+    case 3: return PointPack{xy, 0.0};
+    case 1: return PointPack{_mm_div_pd(xy, _mm_set1_pd(P.w)), 0.0};
+    default: return PointPack{_mm_div_pd(xy, _mm_set1_pd(P.w)), P.wz / P.w};
+    }
+#else
+    const bool flat = is_absent_z(P.wz);
+    if (is_absent_w(P.w)) return PointPack{P.wx, P.wy, flat ? 0.0 : P.wz};
+    return PointPack{P.wx / P.w, P.wy / P.w, flat ? 0.0 : P.wz / P.w};
+#endif
+}
+
 // ---- homogeneous sums -------------------------------------------------
 
+// Homogeneous sums are formed plainly, all four coordinates, while the
+// markers of the terms are noted apart and put back once at the end: a
+// coordinate that any term marks is marked in the result. That equals the
+// term-by-term accumulator rule (update) whenever the terms agree in kind,
+// as the control points of a valid curve or surface do, and keeps the
+// loops free of branches. With SSE2, (wx, wy) and (wz, w) are register
+// pairs: the same products and sums as the scalar form, lane by lane.
+struct HomogeneousSum {
+#if defined(__SSE2__)
+    __m128d xy, zw;
+#else
+    double x, y, z, w;
+#endif
+};
+
+// The markers seen among the terms of one or more sums.
+struct SeenMarkers {
+#if defined(__SSE2__)
+    __m128d seen;  // all ones in the (wz, w) lane of a marker
+#else
+    bool flat, plain;
+#endif
+};
+
+KW_HOT HomogeneousSum homogeneous_zero() {
+#if defined(__SSE2__)
+    return HomogeneousSum{_mm_setzero_pd(), _mm_setzero_pd()};
+#else
+    return HomogeneousSum{0.0, 0.0, 0.0, 0.0};
+#endif
+}
+
+KW_HOT SeenMarkers no_markers() {
+#if defined(__SSE2__)
+    return SeenMarkers{_mm_setzero_pd()};
+#else
+    return SeenMarkers{false, false};
+#endif
+}
+
+#if defined(__SSE2__)
+KW_HOT __m128d marker_pair() { return _mm_set_pd(KW_ABSENT_W, KW_ABSENT_Z); }
+#endif
+
+// acc += s Q over all four coordinates, and Q's markers noted in seen.
+KW_HOT void add_term(HomogeneousSum &acc, SeenMarkers &seen, double s, const ControlPoint &Q) {
+#if defined(__SSE2__)
+    const __m128d f = _mm_set1_pd(s);
+    const __m128d hi = _mm_loadu_pd(&Q.wz);
+    acc.xy = _mm_add_pd(acc.xy, _mm_mul_pd(f, _mm_loadu_pd(&Q.wx)));
+    acc.zw = _mm_add_pd(acc.zw, _mm_mul_pd(f, hi));
+    seen.seen = _mm_or_pd(seen.seen, _mm_cmpeq_pd(hi, marker_pair()));
+#else
+    acc.x += s * Q.wx;
+    acc.y += s * Q.wy;
+    acc.z += s * Q.wz;
+    acc.w += s * Q.w;
+    seen.flat |= is_absent_z(Q.wz);
+    seen.plain |= is_absent_w(Q.w);
+#endif
+}
+
+// acc += s R for a sum R whose markers are noted elsewhere.
+KW_HOT void add_sum(HomogeneousSum &acc, double s, const HomogeneousSum &R) {
+#if defined(__SSE2__)
+    const __m128d f = _mm_set1_pd(s);
+    acc.xy = _mm_add_pd(acc.xy, _mm_mul_pd(f, R.xy));
+    acc.zw = _mm_add_pd(acc.zw, _mm_mul_pd(f, R.zw));
+#else
+    acc.x += s * R.x;
+    acc.y += s * R.y;
+    acc.z += s * R.z;
+    acc.w += s * R.w;
+#endif
+}
+
+// The control point of a sum, with the markers seen among its terms.
+KW_HOT ControlPoint with_markers(const HomogeneousSum &sum, const SeenMarkers &seen) {
+    ControlPoint out;
+#if defined(__SSE2__)
+    // Blended in before the one store of each pair, so that a later load
+    // of the result is served from those two stores.
+    const __m128d zw = _mm_or_pd(_mm_and_pd(seen.seen, marker_pair()),
+                                 _mm_andnot_pd(seen.seen, sum.zw));
+    _mm_storeu_pd(&out.wx, sum.xy);
+    _mm_storeu_pd(&out.wz, zw);
+#else
+    out.wx = sum.x;
+    out.wy = sum.y;
+    out.wz = seen.flat ? KW_ABSENT_Z : sum.z;
+    out.w = seen.plain ? KW_ABSENT_W : sum.w;
+#endif
+    return out;
+}
+
 // Sum over j = 0..count-1 of N[j] P[j*stride], from zero, with the markers
-// of the terms. The four coordinates are summed plainly and the markers
-// put back at the end, which equals the term-by-term accumulator rule
-// (update) whenever the terms agree in kind, as the control points of a
-// valid curve or surface do, and keeps the loop free of branches.
+// of the terms.
 template <int Count>
 KW_HOT ControlPoint weighted_sum_t(const ControlPoint *P, long stride, const double *N,
                                    int count_runtime) {
     const int count = Count >= 0 ? Count : count_runtime;
-    ControlPoint out;
-#if defined(__SSE2__)
-    // (wx, wy) and (wz, w) as register pairs: the same products and sums
-    // as the scalar form, lane by lane. The markers are compared in the
-    // (wz, w) lanes and blended in before the one store of each pair, so
-    // that a later load of the result is served from those two stores.
-    const __m128d markers = _mm_set_pd(KW_ABSENT_W, KW_ABSENT_Z);
-    __m128d xy = _mm_setzero_pd();
-    __m128d zw = _mm_setzero_pd();
-    __m128d seen = _mm_setzero_pd();
+    HomogeneousSum sum = homogeneous_zero();
+    SeenMarkers seen = no_markers();
     KW_UNROLL
-    for (int j = 0; j < count; ++j) {
-        const double *Q = &P[j * stride].wx;
-        const __m128d s = _mm_set1_pd(N[j]);
-        const __m128d lo = _mm_loadu_pd(Q);
-        const __m128d hi = _mm_loadu_pd(Q + 2);
-        xy = _mm_add_pd(xy, _mm_mul_pd(s, lo));
-        zw = _mm_add_pd(zw, _mm_mul_pd(s, hi));
-        seen = _mm_or_pd(seen, _mm_cmpeq_pd(hi, markers));
-    }
-    zw = _mm_or_pd(_mm_and_pd(seen, markers), _mm_andnot_pd(seen, zw));
-    _mm_storeu_pd(&out.wx, xy);
-    _mm_storeu_pd(&out.wz, zw);
-#else
-    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
-    bool flat = false;
-    bool plain = false;
-    KW_UNROLL
-    for (int j = 0; j < count; ++j) {
-        const ControlPoint &Q = P[j * stride];
-        const double s = N[j];
-        x += s * Q.wx;
-        y += s * Q.wy;
-        z += s * Q.wz;
-        w += s * Q.w;
-        flat |= is_absent_z(Q.wz);
-        plain |= is_absent_w(Q.w);
-    }
-    out.wx = x;
-    out.wy = y;
-    out.wz = flat ? KW_ABSENT_Z : z;
-    out.w = plain ? KW_ABSENT_W : w;
-#endif
-    return out;
+    for (int j = 0; j < count; ++j) add_term(sum, seen, N[j], P[j * stride]);
+    return with_markers(sum, seen);
 }
 
 inline ControlPoint weighted_sum(const ControlPoint *P, long stride, const double *N,
                                  int count) {
     return weighted_sum_t<-1>(P, stride, N, count);
+}
+
+// Sum over i = 0..rows-1 of Nu[i] times (sum over j = 0..columns-1 of
+// Nv[j] rows[i][first + j]), the rows first, with the markers of all the terms:
+// a row's markers are those of its terms, and the whole sum's those of its
+// rows, so they are noted once for all and put back at the end.
+template <int Rows, int Columns>
+KW_HOT ControlPoint tensor_sum_t(const ControlPoint *const *rows, long first, const double *Nu,
+                                 const double *Nv, int rows_runtime, int columns_runtime) {
+    const int nr = Rows >= 0 ? Rows : rows_runtime;
+    const int nc = Columns >= 0 ? Columns : columns_runtime;
+    HomogeneousSum sum = homogeneous_zero();
+    SeenMarkers seen = no_markers();
+    KW_UNROLL
+    for (int i = 0; i < nr; ++i) {
+        const ControlPoint *row = rows[i] + first;
+        HomogeneousSum R = homogeneous_zero();
+        KW_UNROLL
+        for (int j = 0; j < nc; ++j) add_term(R, seen, Nv[j], row[j]);
+        add_sum(sum, Nu[i], R);
+    }
+    return with_markers(sum, seen);
 }
 
 }  // namespace knotwork::detail

@@ -23,7 +23,7 @@ KW_HOT short curve_point(const Curve *curve, int p_runtime, double u, short side
 // D[0..k] at u of a curve whose parameter, order, shape, degree and side
 // are checked.
 template <int P>
-KW_HOT void curve_derivatives(const Curve *curve, int p_runtime, double u, short side, int k,
+KW_KERNEL void curve_derivatives(const Curve *curve, int p_runtime, double u, short side, int k,
                               Point *D) {
     const int p = degree_of<P>(p_runtime);
     const KnotVector *knots = curve->knt;
@@ -46,22 +46,16 @@ KW_HOT void curve_derivatives(const Curve *curve, int p_runtime, double u, short
         }
         rational_quotient<P>(Nd, Nd, w, W, kBinomials.c, k, p);
     }
-    Point E[kBasisSlots];
+    PointPack E[P >= 0 ? P + 1 : kBasisSlots];
     KW_UNROLL
-    for (int j = 0; j <= p; ++j) E[j] = euclid(Pw[j]);
+    for (int j = 0; j <= p; ++j) E[j] = pack_euclid(Pw[j]);
     KW_UNROLL
     for (int r = 0; r <= kMaxOrder; ++r) {
         if (r > k) break;
-        double x = 0.0, y = 0.0, z = 0.0;
+        PointPack sum = pack_zero();
         KW_UNROLL
-        for (int j = 0; j <= p; ++j) {
-            x += Nd[r][j] * E[j].x;
-            y += Nd[r][j] * E[j].y;
-            z += Nd[r][j] * E[j].z;
-        }
-        D[r].x = x;
-        D[r].y = y;
-        D[r].z = z;
+        for (int j = 0; j <= p; ++j) sum = pack_add(sum, Nd[r][j], E[j]);
+        D[r] = pack_point(sum);
     }
 }
 

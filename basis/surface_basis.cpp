@@ -8,21 +8,10 @@ namespace {
 
 using namespace knotwork::detail;
 
-// The span and derivative rows of one direction; 1 after error 13 of the
-// span search for an invalid side.
-template <int P>
-KW_HOT short direction_rows(const KnotVector *knots, int p, double t, short side, long order,
-                            DerivativeRows &rows, long *span) {
-    if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
-    *span = find_span(knots->U, knots->m, p, t, side);
-    derivative_rows_t<P>(knots->U, *span, p, t, static_cast<int>(order), rows);
-    return 0;
-}
-
 // The tensor-product table of a checked surface; P and Q fix the degrees
 // at compile time (or -1).
 template <int P, int Q>
-KW_HOT short tensor_table(const Surface *surface, double u, double v, short sideU, short sideV,
+KW_KERNEL short tensor_table(const Surface *surface, double u, double v, short sideU, short sideV,
                           short shape, long du, long dv, double ****out, long *su, long *sv) {
     const int p = degree_of<P>(surface->p);
     const int q = degree_of<Q>(surface->q);

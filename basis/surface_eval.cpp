@@ -28,19 +28,29 @@ public:
     // Obtains and links the blocks; false when one is not obtained.
     bool get(long du, long dv, int p, int q) {
         const long nk = du + 1;
-        const long nkl = nk * (dv + 1);
+        const long nl = dv + 1;
+        const long nkl = nk * nl;
         const long nrows = nkl * (p + 1);
+        const long nq = q + 1;
         top_ = static_cast<double ****>(heap_alloc(sizeof(double ***) * nk));
         if (!top_) return false;
         blocks_ = static_cast<double ***>(heap_alloc(sizeof(double **) * nkl));
         if (!blocks_) return false;
         rows_ = static_cast<double **>(heap_alloc(sizeof(double *) * nrows));
         if (!rows_) return false;
-        values_ = static_cast<double *>(heap_alloc(sizeof(double) * nrows * (q + 1)));
+        values_ = static_cast<double *>(heap_alloc(sizeof(double) * nrows * nq));
         if (!values_) return false;
-        for (long k = 0; k < nk; ++k) top_[k] = blocks_ + k * (dv + 1);
-        for (long kl = 0; kl < nkl; ++kl) blocks_[kl] = rows_ + kl * (p + 1);
-        for (long r = 0; r < nrows; ++r) rows_[r] = values_ + r * (q + 1);
+        // Linked through locals, which the stores cannot change, each
+        // level by a running pointer into the next.
+        double ***block = blocks_;
+        double **row = rows_;
+        double *value = values_;
+        double ****const top = top_;
+        double ***const blocks = blocks_;
+        double **const rows = rows_;
+        for (long k = 0; k < nk; ++k, block += nl) top[k] = block;
+        for (long kl = 0; kl < nkl; ++kl, row += p + 1) blocks[kl] = row;
+        for (long r = 0; r < nrows; ++r, value += nq) rows[r] = value;
         return true;
     }
     double ****table() { return top_; }
@@ -74,73 +84,103 @@ KW_HOT short surface_point(const Surface *surface, int p_runtime, int q_runtime,
     if (basis_at_t<Q>(vk, q, v, sideV, Nv, &sv)) return 1;
     // Each row of the span's control points summed with the v basis, then
     // the rows with the u basis.
-    constexpr int kRow = Q < 0 ? -1 : Q + 1;
-    constexpr int kColumn = P < 0 ? -1 : P + 1;
-    ControlPoint *const *rows = surface->net->Pw + (su - p);
-    ControlPoint R[kBasisSlots];
-    KW_UNROLL
-    for (int i = 0; i <= p; ++i) R[i] = weighted_sum_t<kRow>(rows[i] + (sv - q), 1, Nv, q + 1);
-    *out = euclid(weighted_sum_t<kColumn>(R, 1, Nu, p + 1));
+    const ControlPoint *const *rows = surface->net->Pw + (su - p);
+    *out = euclid(tensor_sum_t<P < 0 ? -1 : P + 1, Q < 0 ? -1 : Q + 1>(rows, sv - q, Nu, Nv,
+                                                                       p + 1, q + 1));
     return 0;
 }
 
 // D[k][l] = the sum over the span's control points of the basis table
 // entry [k][l][i][j] (read from the table's contiguous value block B) times
-// the Euclidean control point, for the entries of the shape. With fixed
-// degrees the Euclidean points of the span are formed once and each entry
-// gathers all its terms in registers; otherwise row by row.
+// the Euclidean control point, for the entries of the shape: the Euclidean
+// points of each control row are formed once, and each entry sums the row
+// and adds it to its total.
 template <int P, int Q>
-KW_HOT void gather_derivatives(const Surface *surface, int p_runtime, int q_runtime, short shape,
+KW_KERNEL void gather_derivatives(const Surface *surface, int p_runtime, int q_runtime, short shape,
                                long du, long dv, const double *B, long su, long sv, Point **D) {
     const int p = degree_of<P>(p_runtime);
     const int q = degree_of<Q>(q_runtime);
     const long block = static_cast<long>(p + 1) * (q + 1);
     ControlPoint *const *net = surface->net->Pw;
-    if constexpr (P >= 0 && Q >= 0) {
-        Point E[P + 1][Q + 1];
+    PointPack sums[kMaxOrder + 1][kMaxOrder + 1];
+    for_each_order(shape, du, dv, [&](int k, int l) { sums[k][l] = pack_zero(); });
+    KW_UNROLL
+    for (int i = 0; i <= p; ++i) {
+        const ControlPoint *row = net[su - p + i] + (sv - q);
+        PointPack E[Q >= 0 ? Q + 1 : kBasisSlots];
         KW_UNROLL
-        for (int i = 0; i <= P; ++i) {
-            const ControlPoint *row = net[su - P + i] + (sv - Q);
-            KW_UNROLL
-            for (int j = 0; j <= Q; ++j) E[i][j] = euclid(row[j]);
-        }
+        for (int j = 0; j <= q; ++j) E[j] = pack_euclid(row[j]);
         for_each_order(shape, du, dv, [&](int k, int l) {
-            const double *b = B + (k * (dv + 1) + l) * block;
-            double x = 0.0, y = 0.0, z = 0.0;
+            const double *b = B + (k * (dv + 1) + l) * block + i * (q + 1);
+            PointPack sum = pack_zero();
             KW_UNROLL
-            for (int i = 0; i <= P; ++i) {
-                KW_UNROLL
-                for (int j = 0; j <= Q; ++j) {
-                    const double c = b[i * (Q + 1) + j];
-                    x += c * E[i][j].x;
-                    y += c * E[i][j].y;
-                    z += c * E[i][j].z;
-                }
-            }
-            D[k][l] = Point{x, y, z};
+            for (int j = 0; j <= q; ++j) sum = pack_add(sum, b[j], E[j]);
+            sums[k][l] = pack_add(sums[k][l], 1.0, sum);
         });
-    } else {
-        Point sums[kMaxOrder + 1][kMaxOrder + 1];
-        for_each_order(shape, du, dv, [&](int k, int l) { sums[k][l] = Point{0.0, 0.0, 0.0}; });
-        for (int i = 0; i <= p; ++i) {
-            const ControlPoint *row = net[su - p + i] + (sv - q);
-            Point E[kBasisSlots];
-            for (int j = 0; j <= q; ++j) E[j] = euclid(row[j]);
-            for_each_order(shape, du, dv, [&](int k, int l) {
-                const double *b = B + (k * (dv + 1) + l) * block + i * (q + 1);
-                double x = 0.0, y = 0.0, z = 0.0;
-                for (int j = 0; j <= q; ++j) {
-                    x += b[j] * E[j].x;
-                    y += b[j] * E[j].y;
-                    z += b[j] * E[j].z;
-                }
-                sums[k][l].x += x;
-                sums[k][l].y += y;
-                sums[k][l].z += z;
-            });
-        }
-        for_each_order(shape, du, dv, [&](int k, int l) { D[k][l] = sums[k][l]; });
     }
+    for_each_order(shape, du, dv, [&](int k, int l) { D[k][l] = pack_point(sums[k][l]); });
+}
+
+// The derivatives of a non-rational surface, whose basis table is the
+// product of the two univariate derivative rows: D[k][l] = sum over i of
+// Nu[k][i] times (sum over j of Nv[l][j] E[i][j]), for the entries of the
+// shape. The inner sums of each control row serve all u orders.
+template <int P, int Q>
+KW_HOT void tensor_derivatives(const Surface *surface, int p_runtime, int q_runtime, short shape,
+                               long du, long dv, const DerivativeRows &Nu,
+                               const DerivativeRows &Nv, long su, long sv, Point **D) {
+    const int p = degree_of<P>(p_runtime);
+    const int q = degree_of<Q>(q_runtime);
+    ControlPoint *const *net = surface->net->Pw;
+    constexpr int kRows = P >= 0 ? P + 1 : kBasisSlots;
+    constexpr int kColumns = Q >= 0 ? Q + 1 : kBasisSlots;
+    PointPack E[kRows][kColumns];
+    KW_UNROLL
+    for (int i = 0; i <= p; ++i) {
+        const ControlPoint *row = net[su - p + i] + (sv - q);
+        KW_UNROLL
+        for (int j = 0; j <= q; ++j) E[i][j] = pack_euclid(row[j]);
+    }
+    // The highest v order of any entry of the shape; with the degrees
+    // fixed the order loop runs to kMaxOrder and stops there, so that its
+    // indices are constants once it unrolls.
+    const int top = static_cast<int>(shape == 1 && du == dv ? du : dv);
+    PointPack R[kMaxOrder + 1][kRows];
+    KW_UNROLL
+    for (int l = 0; l <= (P >= 0 ? kMaxOrder : top); ++l) {
+        if (l > top) break;
+        KW_UNROLL
+        for (int i = 0; i <= p; ++i) {
+            PointPack sum = pack_zero();
+            KW_UNROLL
+            for (int j = 0; j <= q; ++j) sum = pack_add(sum, Nv[l][j], E[i][j]);
+            R[l][i] = sum;
+        }
+    }
+    for_each_order(shape, du, dv, [&](int k, int l) {
+        PointPack sum = pack_zero();
+        KW_UNROLL
+        for (int i = 0; i <= p; ++i) sum = pack_add(sum, Nu[k][i], R[l][i]);
+        D[k][l] = pack_point(sum);
+    });
+}
+
+// N_surder on a non-rational surface whose parameters, orders and shape
+// are checked: the spans and derivative rows of both directions (error 13
+// of the span search for an invalid side), then the sums.
+template <int P, int Q>
+KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
+                               short sideV, short shape, long du, long dv, Point **D) {
+    const int p = degree_of<P>(surface->p);
+    const int q = degree_of<Q>(surface->q);
+    DerivativeRows Nu;
+    DerivativeRows Nv;
+    long su = 0;
+    long sv = 0;
+    if (direction_rows<P>(surface->uknt, p, u, sideU, du, Nu, &su)) return 1;
+    if (direction_rows<Q>(surface->vknt, q, v, sideV, dv, Nv, &sv)) return 1;
+    tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
+    return 0;
 }
 
 // Lowest and highest entry of a span array.
@@ -179,15 +219,23 @@ short N_surder(Surface *surface, double u, double v, short sideU, short sideV, s
         return 1;
     const int p = surface->p;
     const int q = surface->q;
+    // The table's four blocks are taken for both kinds of surface, so
+    // that the routine's heap requests (and its failure on an exhausted
+    // heap) do not depend on the weights.
     HeapTable heap;
     if (!heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
+    if (!rational) {
+        // The table of a non-rational surface is the product of the two
+        // derivative rows, so the sums are formed from the rows.
+        return by_degrees(p, q, [&](auto P, auto Q) {
+            return plain_derivatives<decltype(P)::value, decltype(Q)::value>(
+                surface, u, v, sideU, sideV, shape, du, dv, D);
+        });
+    }
     double ****B = heap.table();
     long su = 0;
     long sv = 0;
-    const short status =
-        rational ? N_kntasd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)
-                 : N_kntabd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv);
-    if (status) return 1;
+    if (N_kntasd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)) return 1;
     by_degrees(p, q, [&](auto P, auto Q) {
         gather_derivatives<decltype(P)::value, decltype(Q)::value>(surface, p, q, shape, du, dv,
                                                                    heap.values(), su, sv, D);

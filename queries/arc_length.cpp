@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "basis/basis_inline.h"
+#include "basis/bezier_halving.h"
 #include "queries/curve_support.h"
 
 namespace {
@@ -80,6 +81,12 @@ short bezier_walk(Curve *curve, AllocationStack *stack, const char *name, Measur
     return 0;
 }
 
+// One scratch block for the halvings of every Bezier segment that a call
+// measures (B_arclen would take one per segment).
+ControlPoint *length_scratch(short p, AllocationStack *stack) {
+    return S_getc1d(halving_scratch(p, kLengthHalvings) - 1, stack);
+}
+
 // The length of a whole curve (a piece already extracted): closed forms
 // for lines and arcs, else Bezier segment lengths within the accuracy.
 short piece_length(Curve *piece, double tol, short mode, double *length, AllocationStack *stack) {
@@ -108,10 +115,12 @@ short piece_length(Curve *piece, double tol, short mode, double *length, Allocat
     N_kntnsp(piece->knt, piece->p, &spans);
     const double share = accuracy / static_cast<double>(spans > 0 ? spans : 1);
     const short p = piece->p;
+    ControlPoint *work = length_scratch(p, stack);
+    if (!work) return 1;
     double total = 0.0;
     if (bezier_walk(piece, stack, kCle, [&](ControlPoint *Q, double, double) -> short {
             double l = 0.0;
-            if (B_arclen(Q, p, share, &l)) return kFailed;
+            if (bezier_arc_length(Q, p, share, &l, work)) return kFailed;
             total += l;
             return kContinue;
         }))
@@ -120,49 +129,27 @@ short piece_length(Curve *piece, double tol, short mode, double *length, Allocat
     return 0;
 }
 
-// The target search of L_bezlen with a depth count; halves live in work,
-// two rows of p+1 control points per level.
-struct TargetSearch {
-    short p;
+// An accepted piece of the target search: the target lies in it when the
+// doubled length reaches past the target there; otherwise the piece adds
+// to the sum and leaves its deviation as the allowance it used.
+struct FindTarget {
     double target;
     double *sum;
     double *ta;
     double *tb;
     short *found;
-    ControlPoint *work;
 
-    // Returns 1 when a split fails (NERR set by it).
-    short run(ControlPoint *Q, double *allowance, double t0, double t1, int depth) {
-        if (*found == 1) return 0;
-        double poly = 0.0, chord = 0.0;
-        G_discpl(Q, p, &poly);
-        G_discpp(Q[0], Q[p], &chord);
-        const double dev = std::fabs(poly - chord);
-        if (dev <= *allowance || depth >= kMaxHalvings) {
-            if (*sum + poly + chord > target) {
-                *found = 1;
-                *ta = t0;
-                *tb = t1;
-            } else {
-                *sum += poly + chord;
-                *allowance = dev;
-            }
-            return 0;
+    bool operator()(const PieceLengths &len, double deviation, double *allowance, double t0,
+                    double t1) {
+        if (*sum + len.polygon + len.chord > target) {
+            *found = 1;
+            *ta = t0;
+            *tb = t1;
+            return true;
         }
-        ControlPoint *left = work + 2L * depth * (p + 1);
-        ControlPoint *right = left + p + 1;
-        if (B_csplit(Q, p, 0.5, left, right)) return 1;
-        const double mid = 0.5 * (t0 + t1);
-        double first = 0.5 * *allowance;
-        if (run(left, &first, t0, mid, depth + 1)) return 1;
-        if (*found == 1) {
-            *allowance = first;
-            return 0;
-        }
-        double second = std::max(0.0, *allowance - first);
-        if (run(right, &second, mid, t1, depth + 1)) return 1;
-        *allowance = first + second;
-        return 0;
+        *sum += len.polygon + len.chord;
+        *allowance = deviation;
+        return false;
     }
 };
 
@@ -171,10 +158,11 @@ short bezier_target(ControlPoint *Q, short p, double target, double *allowance, 
     if (*found == 1) return 0;
     if (p < 1 || p > kMaxDegree) return fail(KW_ERR_DEGREE, kPal);
     LocalStack local;
-    ControlPoint *work = S_getc1d(2L * kMaxHalvings * (p + 1) - 1, local);
+    ControlPoint *work = S_getc1d(halving_scratch(p, kMaxHalvings) - 1, local);
     if (!work) return 1;
-    TargetSearch search{p, target, sum, ta, tb, found, work};
-    return search.run(Q, allowance, t0, t1, 0);
+    FindTarget find{target, sum, ta, tb, found};
+    halve_piece(Q, p, piece_lengths(Q, p), allowance, kMaxHalvings, work, t0, t1, find);
+    return 0;
 }
 
 // The parameter at the fraction t of a degree-1 straight curve: the leg
@@ -217,13 +205,15 @@ short general_parameter(Curve *work, double target, double tolA, short mode, dou
     N_kntnsp(work->knt, work->p, &spans);
     const double share = tolA / static_cast<double>(spans > 0 ? spans : 1);
     const short p = work->p;
+    ControlPoint *scratch = length_scratch(p, stack);
+    if (!scratch) return 1;
     double sum = 0.0;
     double ua = work->knt->U[0], ub = ua;
     double halved = 0.0;
     const short walked =
         bezier_walk(work, stack, kPal, [&](ControlPoint *Q, double a, double b) -> short {
             double l = 0.0;
-            if (B_arclen(Q, p, share, &l)) return kFailed;
+            if (bezier_arc_length(Q, p, share, &l, scratch)) return kFailed;
             const bool last = b == work->knt->U[work->knt->m];
             if (target > sum + l && !last) {
                 sum += l;

@@ -74,19 +74,17 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
         Q[0] = P[0];
         for (long i = 0; i <= p; ++i) B[i] = P[i];
     }
-    // A degree-0 input has b = m from the start and one segment.
+    // The walk runs at least once, so a single segment that already ends at
+    // b = m (degree 0) is raised too.
     for (;;) {
-        const long i0 = b;
-        while (b < m && U[b] == U[b + 1]) ++b;
-        const long mul = b - i0 + 1;
+        const long mul = knot_run(U, m, b);
         const long oldr = r;
         r = p - mul;
         const double ua = U[a];
         const double ub = U[b];
         const long lbz = oldr > 0 ? (oldr + 2) / 2 : 1;
         const long rbz = r > 0 ? ph - (r + 1) / 2 : ph;
-        // Insertion coefficients of ub (only when r > 0).
-        for (long k = p; k > mul; --k) w.alpha[k - mul - 1] = (ub - ua) / (U[a + k] - ua);
+        extraction_alphas(U, a, p, mul, ub, w.alpha);
         // Join coefficients: the removal of ua (oldr - 1 times) reads only
         // knots already in V, since j - tr stays below kind.
         if (oldr > 1) {
@@ -107,14 +105,7 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
             E *B = w.B + l * w.bs;
             E *N = w.N + l * w.bs;
             E *R = w.R + l * w.rs;
-            for (long j = 1; j <= r; ++j) {
-                const long s = mul + j;
-                for (long k = p; k >= s; --k) {
-                    const double al = w.alpha[k - s];
-                    B[k] = mix(al, B[k], 1.0 - al, B[k - 1]);
-                }
-                N[r - j] = B[p];
-            }
+            extract_segment(B, N, p, mul, r, w.alpha);
             raise_segment(B, p, t, &w.M, lbz, ph, R);
             if (oldr > 1) {
                 long first = kind - 2;
@@ -135,19 +126,10 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
                 }
             }
             for (long j = lbz; j <= rbz; ++j) Q[cind + j - lbz] = R[j];
-            if (b < m) {
-                for (long j = 0; j < r; ++j) B[j] = N[j];
-                for (long j = r < 0 ? 0 : r; j <= p; ++j) B[j] = P[b - p + j];
-            }
+            if (b < m) next_segment(B, N, P, p, r, b);
         }
         cind += rbz - lbz + 1;
-        if (a != p) kind = repeat_knot(ua, ph - oldr, V, kind);
-        if (b >= m) {
-            repeat_knot(ub, ph + 1, V, kind);
-            return;
-        }
-        a = b;
-        ++b;
+        if (!close_segment(V, kind, a, b, m, p, ph, oldr, ua, ub)) return;
     }
 }
 

@@ -191,6 +191,62 @@ inline short check_shape(const SurfaceFunction *f, const char *name) {
     return check_surface_shape(f, name);
 }
 
+// ---- the segment walk of the degree passes ---------------------------------
+
+// Advances b over the run of knots equal to U[b] (exact comparison, never
+// past m); returns the run's length.
+inline long knot_run(const double *U, long m, long &b) {
+    const long first = b;
+    while (b < m && U[b] == U[b + 1]) ++b;
+    return b - first + 1;
+}
+
+// The coefficients alpha[k - mul - 1], k = p..mul+1, that insert ub
+// (multiplicity mul) into the Bezier segment [U[a], ub] of degree p.
+inline void extraction_alphas(const double *U, long a, long p, long mul, double ub,
+                              double *alpha) {
+    const double ua = U[a];
+    for (long k = p; k > mul; --k) alpha[k - mul - 1] = (ub - ua) / (U[a + k] - ua);
+}
+
+// Inserts ub r times into the segment B[0..p], so that B becomes the Bezier
+// segment; the leading points of the next segment go to N[0..r-1].
+template <class E>
+void extract_segment(E *B, E *N, long p, long mul, long r, const double *alpha) {
+    for (long j = 1; j <= r; ++j) {
+        const long s = mul + j;
+        for (long k = p; k >= s; --k) {
+            const double al = alpha[k - s];
+            B[k] = mix(al, B[k], 1.0 - al, B[k - 1]);
+        }
+        N[r - j] = B[p];
+    }
+}
+
+// The next segment, ending at the run that ends at b: N[0..r-1] and then
+// the points P[b-p+r..b] of the line.
+template <class E, class Line>
+void next_segment(E *B, const E *N, const Line &P, long p, long r, long b) {
+    for (long j = 0; j < r; ++j) B[j] = N[j];
+    for (long j = r < 0 ? 0 : r; j <= p; ++j) B[j] = P[b - p + j];
+}
+
+// The knots of a finished segment [ua, ub] of a pass to degree ph: ua
+// ph - oldr times unless it is the start knot (U[p], at a = p), and after
+// the last segment ub ph + 1 times. Then the walk moves on to the next
+// segment; false when it has ended.
+inline bool close_segment(double *V, long &kind, long &a, long &b, long m, long p, long ph,
+                          long oldr, double ua, double ub) {
+    if (a != p) kind = repeat_knot(ua, ph - oldr, V, kind);
+    if (b >= m) {
+        repeat_knot(ub, ph + 1, V, kind);
+        return false;
+    }
+    a = b;
+    ++b;
+    return true;
+}
+
 // ---- scratch -----------------------------------------------------------------
 
 // count elements on the stack (null after error 15).

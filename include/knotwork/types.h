@@ -400,6 +400,19 @@ enum {
     KW_PROJECT_CENTRAL = 2   /* from the eye point */
 };
 
+/* DerivativeTableShape: which entries (k, l) of a derivative table of
+ * orders du, dv are computed; no value is rejected. */
+enum {
+    KW_TABLE_RECTANGLE = 0, /* k <= du and l <= dv (so does any value but 1) */
+    KW_TABLE_TRIANGLE = 1   /* with du = dv only k + l <= du, else the rectangle */
+};
+
+/* Tolerance mode of the arc-length and polyline routines. */
+enum {
+    KW_TOL_ABSOLUTE = 1, /* the tolerance is a distance */
+    KW_TOL_RELATIVE = 2  /* the tolerance times the size or length the routine names */
+};
+
 /* ---- callbacks ------------------------------------------------------- */
 
 /* Writes the curve point at t; returns 0, or 1 after setting NERR. */

@@ -15,15 +15,6 @@ using namespace kwdeg;
 
 using DegreeElevateTest = ToolTest;
 
-const CurveKind kCurveKinds[] = {
-    {"3-D cubic", [] { return kwtest::clamped_cubic(9); }},
-    {"3-D cubic with a double knot", cubic_with_double_knot},
-    {"2-D quartic", planar_quartic},
-    {"rational cubic", rational_cubic},
-    {"rational circle", kwtest::unit_circle},
-    {"degree 12, multiplicities 1 and 4", degree12_curve},
-};
-
 long spans_of(KnotVector *k, short p) {
     long s = 0;
     N_kntnsp(k, p, &s);
@@ -51,7 +42,7 @@ void expect_markers_kept(const Curve *before, const Curve *after) {
 }
 
 TEST_F(DegreeElevateTest, CurvesKeepEveryPointAndGainTInEveryMultiplicity) {
-    for (const CurveKind &kind : kCurveKinds) {
+    for (const CurveKind &kind : kDegreeCurveKinds) {
         SCOPED_TRACE(kind.label);
         TestCurve c = kind.make();
         Curve *in = c.get();

@@ -41,6 +41,17 @@ inline TestCurve degree12_curve() {
     return TestCurve(std::move(P), 12, U);
 }
 
+// The curves every degree tool is checked on: 3-D, 2-D, rational, the
+// circle, and the degree-12 layout above.
+inline const kwtools::CurveKind kDegreeCurveKinds[] = {
+    {"3-D cubic", [] { return kwtest::clamped_cubic(9); }},
+    {"3-D cubic with a double knot", kwtools::cubic_with_double_knot},
+    {"2-D quartic", kwtools::planar_quartic},
+    {"rational cubic", kwtools::rational_cubic},
+    {"rational circle", kwtest::unit_circle},
+    {"degree 12, multiplicities 1 and 4", degree12_curve},
+};
+
 // Coefficients that are not all equal (with all coefficients equal every
 // combination keeps the value and a wrong coefficient goes unseen).
 inline double wavy(long i) {

@@ -349,7 +349,7 @@ TEST_F(FunctionToolsTest, SurfaceFunctionInPlaceFailuresAndAllocationFailures) {
     TestSurfaceFunction f = patch_function();
     std::vector<double> X = {0.2, 0.9};
     KnotVector list{1, X.data()};
-    for (int routine = 0; routine < 2; ++routine) {
+    for (int routine = 0; routine < 3; ++routine) {
         SurfaceFunction in, fields;
         std::vector<std::vector<double>> rows;
         for_each_in_place_failure(
@@ -359,8 +359,9 @@ TEST_F(FunctionToolsTest, SurfaceFunctionInPlaceFailuresAndAllocationFailures) {
                 rows = net_of(&in);
             },
             [&](AllocationStack *s) {
-                return routine == 0 ? N_toosfi(&in, 0.55, 2, 2, &in, s, s)
-                                    : N_toosfr(&in, &list, 1, &in, s, s);
+                if (routine == 0) return N_toosfi(&in, 0.55, 2, 2, &in, s, s);
+                if (routine == 1) return N_toosfr(&in, &list, 1, &in, s, s);
+                return N_toosfm(&in, 0.7, 1, 1, &in, s);
             },
             [&] {
                 EXPECT_EQ(in.svl, fields.svl);
