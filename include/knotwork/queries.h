@@ -211,6 +211,16 @@ KW_API short N_gprsme(Surface *surface, double *area, double *meanU, double *mea
 /* *direction = (du, dv, 0) whose tangent du S_u + dv S_v best fits T at
  * (u, v) (least squares); error 11 at a degenerate point. */
 KW_API short N_gprsti(Surface *surface, double u, double v, Point *direction, Point T);
+/* Recognises the surface within tol as a plane (kind 3), a surface of
+ * revolution (4 to 8), a ruled (9) or a translational (10) surface, or
+ * none (11), with the data that rebuild it: *A (and *B for kind 9) the
+ * generatrix or boundary curves on the stack, P1..P6 and D1..D5 the axis,
+ * corner, sweep and radius data of the kind, *direction the parameter
+ * direction of the characteristic lines or circles (1 u, 2 v, 12 none). */
+KW_API short N_surtyp(Surface *S, double tol, Curve **A, Curve **B, Point *P1, Point *P2,
+                      Point *P3, Point *P4, Point *P5, Point *P6, double *D1, double *D2,
+                      double *D3, double *D4, double *D5, short *kind, short *direction,
+                      AllocationStack *stack);
 /* (end of section: surface queries) */
 
 /* ==== (section: reparametrisation and curve parts) ==== */

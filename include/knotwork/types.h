@@ -388,6 +388,14 @@ enum {
     KW_SHAPE_TRANSLATIONAL = 10
 };
 
+/* SurfaceShapeDirection: the parameter direction of the characteristic
+ * lines or circles of a recognised surface. */
+enum {
+    KW_SHAPE_DIR_U = 1,    /* along u */
+    KW_SHAPE_DIR_V = 2,    /* along v */
+    KW_SHAPE_DIR_NONE = 12 /* no direction */
+};
+
 /* KnotRunEnd: which end of its run of equal knots a knot is. */
 enum {
     KW_RUN_FIRST = 1, /* U[j] differs from U[j-1] */
