@@ -315,10 +315,21 @@ template <int P, class Lower, class Raise, class Keep>
 KW_HOT void basis_triangle(const double *U, long s, int p_runtime, double u, double *left,
                            double *right, Lower &&lower, Raise &&raise, Keep &&keep) {
     const int p = degree_of<P>(p_runtime);
-    double inverse[kTriangleSlots<P>];
-    knot_sums<P>(U, s, p, u, left, right, inverse);
-    reciprocals<P >= 0 ? triangle_count(P) : -1>(inverse, triangle_count(p));
-    raise_triangle<P>(p, left, right, inverse, lower, raise, keep);
+    KW_UNROLL
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        KW_UNROLL
+        for (int r = 0; r < j; ++r) {
+            const double inverse = 1.0 / (right[r + 1] + left[j - r]);
+            keep(j, r, inverse);
+            const double t = lower(r, j - 1) * inverse;
+            raise(r, j, saved + right[r + 1] * t);
+            saved = left[j - r] * t;
+        }
+        raise(j, j, saved);
+    }
 }
 
 // to[0..Count-1] = from[0..Count-1] for a fixed count, by pairs: values
@@ -379,20 +390,27 @@ KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short 
     const int p = degree_of<P>(p_runtime);
     const double *U = knots->U;
     const long m = knots->m;
-    if (u == U[p]) {
+    const long last = m - p - 1;
+    long s = p;
+    if (u > U[p] && u < U[m - p]) {
+        // Strictly inside the domain, where both sides search the spans.
+        if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
+        s = side == KW_SIDE_RIGHT ? span_inside<false>(U, p, last, u)
+                                  : span_inside<true>(U, p, last, u);
+    } else if (u == U[p]) {
         N[0] = 1.0;
         for (int j = 1; j <= p; ++j) N[j] = 0.0;
         *span = p;
         return 0;
-    }
-    if (u == U[m - p]) {
+    } else if (u == U[m - p]) {
         for (int j = 0; j < p; ++j) N[j] = 0.0;
         N[p] = 1.0;
-        *span = m - p - 1;
+        *span = last;
         return 0;
+    } else {
+        if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
+        s = find_span(U, m, p, u, side);
     }
-    if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
-    const long s = find_span(U, m, p, u, side);
     double left[kBasisSlots];
     double right[kBasisSlots];
     basis_row_t<P>(U, s, p, u, N, left, right);

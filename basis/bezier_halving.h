@@ -137,13 +137,11 @@ KW_HOT Lanes distance_pair(const PackedPoint &a0, const PackedPoint &a1, const P
 
 // ---- the two halves and their lengths --------------------------------------
 
-// The Euclidean x, y, z of a control point at &E.wx (w unused), as euclid
-// gives them.
+// The Euclidean x, y, z of a control point at &E.wx, as euclid gives them
+// (w, which is not measured, set to 0).
 inline void project(const ControlPoint &P, ControlPoint &E) {
     const Point e = euclid(P);
-    E.wx = e.x;
-    E.wy = e.y;
-    E.wz = e.z;
+    E = ControlPoint{e.x, e.y, e.z, 0.0};
 }
 
 // The lengths of the two halves from their (Euclidean) points A and B,
@@ -261,11 +259,11 @@ inline bool is_flat(const PieceLengths &len, double allowance) {
     return !(std::fabs(len.polygon - len.chord) > allowance);
 }
 
-
-// accept(lengths, deviation, allowance, t0, t1) handles an accepted piece
-// of the local interval [t0, t1] and returns true to end the whole
-// recursion (a found target); the allowance it leaves is the deviation
-// used.
+// The recursion over the pieces of one kind and degree D (-1: the degree
+// p read at run time). accept(lengths, deviation, allowance, t0, t1)
+// handles an accepted piece of the local interval [t0, t1] and returns
+// true to end the whole recursion (a found target); the allowance it
+// leaves is the deviation used.
 template <int D, PieceKind Kind, class Accept>
 class Halving {
 public:

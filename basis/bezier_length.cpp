@@ -32,13 +32,15 @@ short measure_piece(const ControlPoint *P, short p, double *allowance, double *s
         add(len, std::fabs(len.polygon - len.chord), allowance, 0.0, 1.0);
         return 0;
     }
+    auto halve = [&](ControlPoint *halves) -> short {
+        halve_piece(P, p, len, allowance, kLengthHalvings, halves, 0.0, 1.0, add);
+        return 0;
+    };
+    if (work != nullptr) return halve(work);
     LocalStack stack;
-    if (work == nullptr) {
-        work = S_getc1d(halving_scratch(p, kLengthHalvings) - 1, stack);
-        if (work == nullptr) return 1;
-    }
-    halve_piece(P, p, len, allowance, kLengthHalvings, work, 0.0, 1.0, add);
-    return 0;
+    ControlPoint *own = S_getc1d(halving_scratch(p, kLengthHalvings) - 1, stack);
+    if (own == nullptr) return 1;
+    return halve(own);
 }
 
 }  // namespace

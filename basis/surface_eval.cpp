@@ -11,9 +11,10 @@ using namespace knotwork::detail;
 
 const ControlPoint kZeroSum = {0.0, 0.0, 0.0, 0.0};
 
-// The four heap blocks of the basis-derivative table of N_surder, linked
-// into B[k][l][i][j]; whatever was obtained is returned to the heap when
-// the table goes out of scope.
+// The four heap blocks of the basis-derivative table of N_surder: du+1
+// and (du+1)(dv+1) pointers to the levels below, (du+1)(dv+1)(p+1) row
+// pointers and the (du+1)(dv+1)(p+1)(q+1) values. Whatever was obtained is
+// returned to the heap when the table goes out of scope.
 class HeapTable {
 public:
     HeapTable() = default;
@@ -25,37 +26,37 @@ public:
         heap_free(blocks_);
         heap_free(top_);
     }
-    // Obtains and links the blocks; false when one is not obtained.
+    // Obtains the blocks; false when one is not obtained.
     bool get(long du, long dv, int p, int q) {
-        const long nk = du + 1;
-        const long nl = dv + 1;
-        const long nkl = nk * nl;
-        const long nrows = nkl * (p + 1);
-        const long nq = q + 1;
-        top_ = static_cast<double ****>(heap_alloc(sizeof(double ***) * nk));
+        nk_ = du + 1;
+        nl_ = dv + 1;
+        ni_ = p + 1;
+        nj_ = q + 1;
+        top_ = static_cast<double ****>(heap_alloc(sizeof(double ***) * nk_));
         if (!top_) return false;
-        blocks_ = static_cast<double ***>(heap_alloc(sizeof(double **) * nkl));
+        blocks_ = static_cast<double ***>(heap_alloc(sizeof(double **) * nk_ * nl_));
         if (!blocks_) return false;
-        rows_ = static_cast<double **>(heap_alloc(sizeof(double *) * nrows));
+        rows_ = static_cast<double **>(heap_alloc(sizeof(double *) * nk_ * nl_ * ni_));
         if (!rows_) return false;
-        values_ = static_cast<double *>(heap_alloc(sizeof(double) * nrows * nq));
-        if (!values_) return false;
-        // Linked through locals, which the stores cannot change, each
-        // level by a running pointer into the next.
-        double ***block = blocks_;
-        double **row = rows_;
-        double *value = values_;
+        values_ = static_cast<double *>(heap_alloc(sizeof(double) * nk_ * nl_ * ni_ * nj_));
+        return values_ != nullptr;
+    }
+    // The blocks linked into the table B[k][l][i][j]; entry [k][l][i][j]
+    // lies in the value block at ((k (dv+1) + l) (p+1) + i) (q+1) + j.
+    double ****link() {
+        // Through locals, which the stores cannot change, each level by a
+        // running pointer into the next.
         double ****const top = top_;
         double ***const blocks = blocks_;
         double **const rows = rows_;
-        for (long k = 0; k < nk; ++k, block += nl) top[k] = block;
-        for (long kl = 0; kl < nkl; ++kl, row += p + 1) blocks[kl] = row;
-        for (long r = 0; r < nrows; ++r, value += nq) rows[r] = value;
-        return true;
+        double ***block = blocks_;
+        double **row = rows_;
+        double *value = values_;
+        for (long k = 0; k < nk_; ++k, block += nl_) top[k] = block;
+        for (long kl = 0; kl < nk_ * nl_; ++kl, row += ni_) blocks[kl] = row;
+        for (long r = 0; r < nk_ * nl_ * ni_; ++r, value += nj_) rows[r] = value;
+        return top;
     }
-    double ****table() { return top_; }
-    // The value block: entry [k][l][i][j] lies at ((k (dv+1) + l) (p+1) + i)
-    // (q+1) + j.
     const double *values() const { return values_; }
 
 private:
@@ -63,13 +64,14 @@ private:
     double ***blocks_ = nullptr;
     double **rows_ = nullptr;
     double *values_ = nullptr;
+    long nk_ = 0, nl_ = 0, ni_ = 0, nj_ = 0;
 };
 
 // The point at (u, v) of a surface whose shape and degrees are checked;
 // P and Q fix the degrees at compile time (or -1).
 template <int P, int Q>
-KW_HOT short surface_point(const Surface *surface, int p_runtime, int q_runtime, double u,
-                           double v, short sideU, short sideV, Point *out) {
+KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runtime, double u,
+                              double v, short sideU, short sideV, Point *out) {
     const int p = degree_of<P>(p_runtime);
     const int q = degree_of<Q>(q_runtime);
     const KnotVector *uk = surface->uknt;
@@ -226,13 +228,14 @@ short N_surder(Surface *surface, double u, double v, short sideU, short sideV, s
     if (!heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
     if (!rational) {
         // The table of a non-rational surface is the product of the two
-        // derivative rows, so the sums are formed from the rows.
+        // derivative rows, so the sums are formed from the rows and the
+        // blocks are not filled.
         return by_degrees(p, q, [&](auto P, auto Q) {
             return plain_derivatives<decltype(P)::value, decltype(Q)::value>(
                 surface, u, v, sideU, sideV, shape, du, dv, D);
         });
     }
-    double ****B = heap.table();
+    double ****B = heap.link();
     long su = 0;
     long sv = 0;
     if (N_kntasd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)) return 1;

@@ -7,25 +7,24 @@
 //   1e-6 and 1e-8 and at relative tolerance 1e-8.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "knotwork.h"
+#include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
 namespace {
 
+using kwbench::cubic;
+using kwbench::per_call;
+
 constexpr int kPoints = 10000;
 
-void per_call(benchmark::State &state, double calls) {
-    state.counters["per_call"] = benchmark::Counter(
-        calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-kwtest::TestCurve &cubic() {
-    static kwtest::TestCurve curve = kwtest::clamped_cubic(99);
-    return curve;
-}
+// The fastest of the repetitions: on a loaded machine the least disturbed
+// run is the best estimate of the cost.
+double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
 // Points near the curve and the parameters they were taken at.
 struct Cloud {
@@ -63,7 +62,7 @@ void BM_InversionFromStart(benchmark::State &state) {
     }
     per_call(state, kPoints);
 }
-BENCHMARK(BM_InversionFromStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InversionFromStart)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_NearestPointWarmCache(benchmark::State &state) {
     const Cloud &c = cloud();
@@ -86,7 +85,7 @@ void BM_NearestPointWarmCache(benchmark::State &state) {
     per_call(state, kPoints);
     N_enurbs(&stack);
 }
-BENCHMARK(BM_NearestPointWarmCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestPointWarmCache)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_ArcLength(benchmark::State &state, double tol, short mode) {
     Curve *curve = cubic().get();
@@ -96,8 +95,11 @@ void BM_ArcLength(benchmark::State &state, double tol, short mode) {
         benchmark::DoNotOptimize(L);
     }
 }
-BENCHMARK_CAPTURE(BM_ArcLength, absolute_1e_6, 1e-6, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ArcLength, absolute_1e_8, 1e-8, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ArcLength, relative_1e_8, 1e-8, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ArcLength, absolute_1e_6, 1e-6, 1)->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_ArcLength, absolute_1e_8, 1e-8, 1)->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_ArcLength, relative_1e_8, 1e-8, 2)->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace

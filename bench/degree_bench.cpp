@@ -7,19 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include "knotwork.h"
+#include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
 namespace {
 
-kwtest::TestCurve &cubic() {
-    static kwtest::TestCurve curve = kwtest::clamped_cubic(99);
-    return curve;
-}
-
-kwtest::TestSurface &patch() {
-    static kwtest::TestSurface surface = kwtest::bicubic_patch(19, 19);
-    return surface;
-}
+using kwbench::cubic;
+using kwbench::patch;
 
 void BM_RaiseCubic(benchmark::State &state) {
     const long t = state.range(0);

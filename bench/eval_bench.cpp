@@ -10,38 +10,22 @@
 #include <vector>
 
 #include "knotwork.h"
+#include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
 namespace {
 
+using kwbench::cubic;
+using kwbench::patch;
+using kwbench::per_call;
+using kwbench::sweep;
+
 constexpr int kCurveSamples = 1000;
 constexpr int kGrid = 1000;
-
-std::vector<double> sweep(int count) {
-    std::vector<double> u(count);
-    for (int i = 0; i < count; ++i) u[i] = (i + 0.5) / count;
-    return u;
-}
-
-void per_call(benchmark::State &state, double calls) {
-    state.counters["per_call"] =
-        benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
-}
-
-kwtest::TestCurve &cubic() {
-    static kwtest::TestCurve curve = kwtest::clamped_cubic(99);
-    return curve;
-}
 
 kwtest::TestCurve &circle() {
     static kwtest::TestCurve curve = kwtest::unit_circle();
     return curve;
-}
-
-kwtest::TestSurface &patch() {
-    static kwtest::TestSurface surface = kwtest::bicubic_patch(19, 19);
-    return surface;
 }
 
 void curve_point(benchmark::State &state, Curve *curve) {

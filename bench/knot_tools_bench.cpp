@@ -10,25 +10,14 @@
 #include <vector>
 
 #include "knotwork.h"
+#include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
 namespace {
 
-void per_call(benchmark::State &state) {
-    state.counters["per_call"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate |
-                                  benchmark::Counter::kInvert);
-}
-
-kwtest::TestCurve &cubic() {
-    static kwtest::TestCurve curve = kwtest::clamped_cubic(99);
-    return curve;
-}
-
-kwtest::TestSurface &patch() {
-    static kwtest::TestSurface surface = kwtest::bicubic_patch(19, 19);
-    return surface;
-}
+using kwbench::cubic;
+using kwbench::patch;
+using kwbench::per_call;
 
 // Ascending knots strictly inside (0, 1), none on an existing knot.
 std::vector<double> new_knots(int count) {

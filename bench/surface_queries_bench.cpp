@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "knotwork.h"
+#include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
 namespace {
+
+using kwbench::patch;
 
 constexpr int kSide = 100;  // kSide x kSide = 10,000 points
 
@@ -18,11 +21,6 @@ struct Target {
     Point P;
     double us, vs;
 };
-
-kwtest::TestSurface &patch() {
-    static kwtest::TestSurface surface = kwtest::bicubic_patch(19, 19);
-    return surface;
-}
 
 std::vector<Target> targets() {
     Surface *s = patch().get();

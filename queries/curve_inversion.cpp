@@ -2,6 +2,7 @@
 // remembers the nearest point it met, and a global nearest-point search
 // that samples the curve span by span (optionally keeping the samples in a
 // caller's ClosestPointCache) and refines the three best samples.
+#include <algorithm>
 #include <cfloat>
 
 #include "basis/basis_inline.h"
@@ -146,6 +147,24 @@ public:
                P_.z < b[2] - r || P_.z > b[5] + r;
     }
 
+    // The first span from i on (s when none) whose candidate flag is set.
+    static long next_candidate(const short *candidate, long i, long s) {
+        while (i < s && !candidate[i]) ++i;
+        return i;
+    }
+
+    // The first candidate span from i on (s when none) whose box grown by r
+    // contains P; the candidates passed over fail the box test and lose
+    // their flags.
+    long next_inside(short *candidate, long i, long s, double r) const {
+        for (; i < s; ++i) {
+            if (!candidate[i]) continue;
+            if (!outside_box(i, r)) return i;
+            candidate[i] = 0;
+        }
+        return s;
+    }
+
     // Evaluates the samples of span i unless that was done before; samples
     // shared with an already sampled neighbour exist and are skipped.
     short sample(long i) {
@@ -193,6 +212,56 @@ struct Nearest {
     }
 };
 
+// The two spans of smallest centroid distance, best first: a value equal
+// to the first ranks second, one not strictly below the second is dropped.
+struct SpanRank {
+    long first = -1;
+    long second = -1;
+    double d1 = DBL_MAX;
+    double d2 = DBL_MAX;
+
+    void offer(double v, long i) {
+        if (!(v < d2)) return;
+        if (v < d1) {
+            second = first;
+            d2 = d1;
+            first = i;
+            d1 = v;
+        } else {
+            second = i;
+            d2 = v;
+        }
+    }
+};
+
+// Offers every span's squared centroid distance to rank, in span order.
+// Two distances are formed at once (lane by lane the operations of
+// squared_distance); only a pair with a value below the current second is
+// offered, which is all that offer would keep.
+void rank_all_spans(const Point *centres, long s, const Point &P, SpanRank &rank) {
+    long i = 0;
+#if defined(__SSE2__)
+    const __m128d px = _mm_set1_pd(P.x);
+    const __m128d py = _mm_set1_pd(P.y);
+    const __m128d pz = _mm_set1_pd(P.z);
+    for (; i + 1 < s; i += 2) {
+        const Point &a = centres[i];
+        const Point &b = centres[i + 1];
+        const __m128d axy = _mm_loadu_pd(&a.x);
+        const __m128d bxy = _mm_loadu_pd(&b.x);
+        const __m128d dx = _mm_sub_pd(px, _mm_unpacklo_pd(axy, bxy));
+        const __m128d dy = _mm_sub_pd(py, _mm_unpackhi_pd(axy, bxy));
+        const __m128d dz = _mm_sub_pd(pz, _mm_set_pd(b.z, a.z));
+        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)),
+                                     _mm_mul_pd(dz, dz));
+        if (_mm_movemask_pd(_mm_cmplt_pd(v, _mm_set1_pd(rank.d2))) == 0) continue;
+        rank.offer(_mm_cvtsd_f64(v), i);
+        rank.offer(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)), i + 1);
+    }
+#endif
+    for (; i < s; ++i) rank.offer(squared_distance(P, centres[i]), i);
+}
+
 // One refinement by the point inversion, started at a sample.
 struct Refined {
     double u = 0.0;
@@ -209,7 +278,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
     const double *U = curve->knt->U;
     const double lo = U[0];
     const double hi = U[curve->knt->m];
-    const bool closed = U_iscurc(curve) != 0;
+    const bool closed = curve_closed(curve);
     const bool linear = curve->p == 1;
     const double range = hi - lo;
     double t = u0;
@@ -229,11 +298,11 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
             best = d;
         }
         if (d <= eps1) return 0;
-        if (division_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
+        if (quotient_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
         const double cosine = std::fabs(f) / (speed * d);
         if (cosine <= eps2 && d == best) return 0;
         const double den = dot(D[2], r) + speed * speed;
-        if (division_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
+        if (quotient_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
         const double t_old = t;
         t = t_old - f / den;
         if (!closed) {
@@ -280,31 +349,21 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
     NearestSearch search(curve, c, P);
 
     // Rank the spans by the distance of their control-point centroids.
-    long first = -1, second = -1;
-    double d1 = DBL_MAX, d2 = DBL_MAX;
-    const Point *centres = c->centres;
-    for (long i = 0; i < s; ++i) {
-        candidate[i] = 1;
-        if (dmax >= 0.0 && search.outside_box(i, dmax)) {
-            candidate[i] = 0;
-            continue;
-        }
-        const double dx = P.x - centres[i].x;
-        const double dy = P.y - centres[i].y;
-        const double dz = P.z - centres[i].z;
-        const double v = dx * dx + dy * dy + dz * dz;
-        if (v < d2) {
-            if (v < d1) {
-                second = first;
-                d2 = d1;
-                first = i;
-                d1 = v;
-            } else {
-                second = i;
-                d2 = v;
+    std::fill(candidate, candidate + s, short{1});
+    SpanRank rank;
+    if (dmax >= 0.0) {
+        for (long i = 0; i < s; ++i) {
+            if (search.outside_box(i, dmax)) {
+                candidate[i] = 0;
+                continue;
             }
+            rank.offer(squared_distance(P, c->centres[i]), i);
         }
+    } else {
+        rank_all_spans(c->centres, s, P, rank);
     }
+    const long first = rank.first;
+    const long second = rank.second;
     if (first < 0) return 0;
 
     // All samples of the best span, and of the second best without the one
@@ -324,14 +383,14 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
         candidate[second] = 0;
     }
 
-    // The remaining spans that can still hold a nearer sample.
+    // The remaining spans that can still hold a nearer sample: without a
+    // search radius, those whose box grown by the nearest sample distance
+    // contains P.
     double radius = std::sqrt(best.e[0]);
     for (long i = 0; i < s; ++i) {
-        if (!candidate[i]) continue;
-        if (dmax < 0.0 && search.outside_box(i, radius)) {
-            candidate[i] = 0;
-            continue;
-        }
+        i = dmax < 0.0 ? search.next_inside(candidate, i, s, radius)
+                       : search.next_candidate(candidate, i, s);
+        if (i >= s) break;
         if (search.sample(i)) return 1;
         long g0 = search.span_first(i);
         long g1 = search.span_last(i);

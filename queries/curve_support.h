@@ -29,6 +29,26 @@ inline double squared_distance(const Point &a, const Point &b) {
     return dot(d, d);
 }
 
+// U_iscurc inline: the first and last Euclidean control points lie closer
+// than MTOL.
+inline bool curve_closed(const Curve *curve) {
+    const ControlPolygon *pol = curve->pol;
+    return norm(minus(euclid(pol->Pw[0]), euclid(pol->Pw[pol->n]))) < MTOL;
+}
+
+// division_unsafe(a, b) with a quick answer for the common case: when |a|
+// and |b| both lie in [2^-500, 2^500] they are normal numbers whose binary
+// exponents differ by at most 1000, which the guard always accepts; other
+// operands take the full test.
+inline bool quotient_unsafe(double a, double b) {
+    constexpr double kLow = 0x1p-500;
+    constexpr double kHigh = 0x1p+500;
+    const double fa = std::fabs(a);
+    const double fb = std::fabs(b);
+    if (fa >= kLow && fa <= kHigh && fb >= kLow && fb <= kHigh) return false;
+    return division_unsafe(a, b);
+}
+
 // kappa = |D[1] x D[2]| / |D[1]|^3 from a curve's first two derivatives;
 // a division the overflow guard refuses gives error 11 under name.
 inline short curvature_from(const Point *D, double *kappa, const char *name) {

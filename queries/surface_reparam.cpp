@@ -11,19 +11,12 @@
 
 #include "basis/basis_inline.h"
 #include "core/overflow_guard.h"
+#include "queries/fractional_map.h"
 #include "queries/surface_support.h"
 
 namespace {
 
 using namespace knotwork::detail;
-
-// |product over l = 1..p of (c t[i+l] - a)|: the factor by which the map
-// t -> (a t + b) / (c t + d), with t the new knots, scales weight i.
-double weight_factor(const double *t, long i, short p, double a, double c) {
-    double f = 1.0;
-    for (long l = 1; l <= p; ++l) f *= c * t[i + l] - a;
-    return std::fabs(f);
-}
 
 // Length of the Euclidean polyline through the control points at(0..count).
 template <class At>
@@ -164,13 +157,7 @@ short N_gprsrr(Surface *surface, double a, double b, double c, double d, short d
     const long mt = direction == KW_DIR_U ? mu : mv;
     double *t = S_getr1d(mt, own);
     if (!t) return 1;
-    for (long k = 0; k <= mt; ++k) {
-        const double num = a * T[k] + b;
-        const double den = c * T[k] + d;
-        if (division_unsafe(num, den)) return fail(KW_ERR_ARGUMENT, name);
-        t[k] = num / den;
-    }
-    if (!((c * T[0] + d) * (c * T[mt] + d) > 0.0)) return fail(KW_ERR_ARGUMENT, name);
+    if (!map_knots(T, mt, a, b, c, d, t)) return fail(KW_ERR_ARGUMENT, name);
     const bool rational = U_issurr(surface) != 0;
     if (rational) {
         for (long i = 0; i <= n; ++i)
@@ -197,8 +184,8 @@ short N_gprsrr(Surface *surface, double a, double b, double c, double d, short d
     for (long k = 0; k <= mt; ++k) target[k] = t[k];
     for (long i = 0; i <= n; ++i) {
         for (long j = 0; j <= m; ++j) {
-            const double f = direction == KW_DIR_U ? weight_factor(t, i, p, a, c)
-                                                   : weight_factor(t, j, q, a, c);
+            const double f = direction == KW_DIR_U ? fractional_weight_factor(t, i, p, a, c)
+                                                   : fractional_weight_factor(t, j, q, a, c);
             A_scacpt(f, Q[i][j], &Q[i][j]);
         }
     }

@@ -18,10 +18,6 @@ protected:
     AllocationStack stack;
 };
 
-std::vector<double> knots_of(Curve *c) {
-    return std::vector<double>(c->knt->U, c->knt->U + c->knt->m + 1);
-}
-
 TEST_F(ArcLengthParam, NoBreakpointsScalesTheKnots) {
     TestCurve cubic = clamped_cubic();
     const std::vector<double> old = knots_of(cubic.get());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "queries/curve_records.h"
 #include "support/curves.h"
 #include "support/geometry_checks.h"
 

@@ -24,21 +24,6 @@ double fvalue(CurveFunction *f, double t) {
     return v;
 }
 
-std::vector<double> curve_bits(Curve *c) {
-    std::vector<double> bits;
-    for (long i = 0; i <= c->pol->n; ++i) {
-        const ControlPoint &P = c->pol->Pw[i];
-        bits.insert(bits.end(), {P.wx, P.wy, P.wz, P.w});
-    }
-    for (long k = 0; k <= c->knt->m; ++k) bits.push_back(c->knt->U[k]);
-    bits.push_back(c->p);
-    return bits;
-}
-
-std::vector<double> knots_of(Curve *c) {
-    return std::vector<double>(c->knt->U, c->knt->U + c->knt->m + 1);
-}
-
 // Knots with the given values repeated: {{value, multiplicity}, ...}.
 std::vector<double> runs(std::initializer_list<std::pair<double, int>> list) {
     std::vector<double> U;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "queries/curve_records.h"
 #include "queries/surface_query_fixtures.h"
 #include "support/alloc_failure.h"
 
@@ -31,16 +32,6 @@ std::vector<double> surface_bits(Surface *s) {
         }
     for (long k = 0; k <= s->uknt->m; ++k) bits.push_back(s->uknt->U[k]);
     for (long k = 0; k <= s->vknt->m; ++k) bits.push_back(s->vknt->U[k]);
-    return bits;
-}
-
-std::vector<double> curve_bits(Curve *c) {
-    std::vector<double> bits;
-    for (long i = 0; i <= c->pol->n; ++i) {
-        const ControlPoint &P = c->pol->Pw[i];
-        bits.insert(bits.end(), {P.wx, P.wy, P.wz, P.w});
-    }
-    for (long k = 0; k <= c->knt->m; ++k) bits.push_back(c->knt->U[k]);
     return bits;
 }
 

@@ -24,15 +24,6 @@ double lo(const Curve *c) { return c->knt->U[0]; }
 double hi(const Curve *c) { return c->knt->U[c->knt->m]; }
 double at(const Curve *c, double f) { return lo(c) + f * (hi(c) - lo(c)); }
 
-void expect_markers_kept(const Curve *before, const Curve *after) {
-    const bool flat = before->pol->Pw[0].wz == KW_ABSENT_Z;
-    const bool plain = before->pol->Pw[0].w == KW_ABSENT_W;
-    for (long i = 0; i <= after->pol->n; ++i) {
-        EXPECT_EQ(after->pol->Pw[i].wz == KW_ABSENT_Z, flat) << i;
-        EXPECT_EQ(after->pol->Pw[i].w == KW_ABSENT_W, plain) << i;
-    }
-}
-
 TEST_F(CurveInsertTest, SingleInsertionKeepsEveryPoint) {
     for (const CurveKind &kind : kKinds) {
         SCOPED_TRACE(kind.label);

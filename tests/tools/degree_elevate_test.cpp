@@ -32,15 +32,6 @@ void expect_multiplicities_raised(const KnotVector *before, const KnotVector *af
     }
 }
 
-void expect_markers_kept(const Curve *before, const Curve *after) {
-    const bool flat = before->pol->Pw[0].wz == KW_ABSENT_Z;
-    const bool plain = before->pol->Pw[0].w == KW_ABSENT_W;
-    for (long i = 0; i <= after->pol->n; ++i) {
-        EXPECT_EQ(after->pol->Pw[i].wz == KW_ABSENT_Z, flat) << i;
-        EXPECT_EQ(after->pol->Pw[i].w == KW_ABSENT_W, plain) << i;
-    }
-}
-
 TEST_F(DegreeElevateTest, CurvesKeepEveryPointAndGainTInEveryMultiplicity) {
     for (const CurveKind &kind : kDegreeCurveKinds) {
         SCOPED_TRACE(kind.label);

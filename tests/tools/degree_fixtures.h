@@ -157,18 +157,7 @@ template <class Setup, class Attempt, class Intact>
 long for_each_heap_failure_with_fallbacks(const Setup &setup, const Attempt &attempt,
                                           const Intact &intact) {
     long failed = 0;
-    for (long k = 1;; ++k) {
-        kwtools::Stack stack;
-        setup(stack.get());
-        E_clrerr();
-        knotwork::detail::set_heap_failure(k);
-        const short status = attempt(stack.get());
-        const long used = knotwork::detail::heap_requests();
-        knotwork::detail::set_heap_failure(0);
-        if (used < k) {
-            EXPECT_EQ(status, 0);
-            break;
-        }
+    kwtools::for_each_prepared_failure(setup, attempt, [&](long k, short status) {
         EXPECT_TRUE(status == 0 || status == 1) << "k = " << k;
         if (status == 1) {
             ++failed;
@@ -177,7 +166,7 @@ long for_each_heap_failure_with_fallbacks(const Setup &setup, const Attempt &att
         } else {
             EXPECT_EQ(NERR.code, 0) << "k = " << k;
         }
-    }
+    });
     return failed;
 }
 

@@ -107,6 +107,17 @@ struct CurveSnapshot {
     }
 };
 
+// Every control point of `after` has a z and a weight exactly when those
+// of `before` have them.
+inline void expect_markers_kept(const Curve *before, const Curve *after) {
+    const bool flat = before->pol->Pw[0].wz == KW_ABSENT_Z;
+    const bool plain = before->pol->Pw[0].w == KW_ABSENT_W;
+    for (long i = 0; i <= after->pol->n; ++i) {
+        EXPECT_EQ(after->pol->Pw[i].wz == KW_ABSENT_Z, flat) << i;
+        EXPECT_EQ(after->pol->Pw[i].w == KW_ABSENT_W, plain) << i;
+    }
+}
+
 // A copy of c on the stack (new parts), for in-place tools.
 inline Curve copy_on(Curve *c, AllocationStack *stack) {
     Curve out;
@@ -309,10 +320,10 @@ inline const SurfaceKind kSurfaceKinds[] = {
 // Runs `attempt(stack)` with the k-th heap request failing, k = 1, 2, ...,
 // each time on a fresh stack that `setup(stack)` has filled without any
 // failure, until a call makes fewer than k requests (it must then
-// succeed). Each failing call must return 1 with error 15, and `intact()`
-// then checks that the in-place input is as it was.
-template <class Setup, class Attempt, class Intact>
-void for_each_in_place_failure(const Setup &setup, const Attempt &attempt, const Intact &intact) {
+// succeed). `each(k, status)` checks every call that met its failure,
+// while its stack is still alive.
+template <class Setup, class Attempt, class Each>
+void for_each_prepared_failure(const Setup &setup, const Attempt &attempt, const Each &each) {
     for (long k = 1;; ++k) {
         Stack stack;
         setup(stack.get());
@@ -325,10 +336,19 @@ void for_each_in_place_failure(const Setup &setup, const Attempt &attempt, const
             EXPECT_EQ(status, 0);
             break;
         }
+        each(k, status);
+    }
+}
+
+// As above, where each failing call must return 1 with error 15, and
+// `intact()` then checks that the in-place input is as it was.
+template <class Setup, class Attempt, class Intact>
+void for_each_in_place_failure(const Setup &setup, const Attempt &attempt, const Intact &intact) {
+    for_each_prepared_failure(setup, attempt, [&](long k, short status) {
         EXPECT_EQ(status, 1) << "k = " << k;
         EXPECT_EQ(NERR.code, 15) << "k = " << k;
         intact();
-    }
+    });
 }
 
 }  // namespace kwtools
