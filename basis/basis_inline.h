@@ -264,27 +264,46 @@ KW_HOT void knot_sums(const double *U, long s, int p_runtime, double u, double *
     }
 }
 
-// x[i] = 1 / x[i] for i < count. The sums depend on the knots alone, so
+// x[i] = 1 / x[i] for i < Count. The sums depend on the knots alone, so
 // all their divisions can be under way at once; two share one packed
 // division (each lane is the same correctly rounded quotient as the scalar
 // one), which halves the time the divider is busy.
 template <int Count>
-KW_HOT void reciprocals(double *x, int count_runtime) {
-    const int count = Count >= 0 ? Count : count_runtime;
+KW_HOT void reciprocals(double *x) {
     int i = 0;
-#if defined(__SSE2__) && !defined(KW_EXP_SCALAR)
+#if defined(__SSE2__)
     const __m128d one = _mm_set1_pd(1.0);
     KW_UNROLL
-    for (; i + 1 < count; i += 2) _mm_storeu_pd(x + i, _mm_div_pd(one, _mm_loadu_pd(x + i)));
+    for (; i + 1 < Count; i += 2) _mm_storeu_pd(x + i, _mm_div_pd(one, _mm_loadu_pd(x + i)));
 #endif
-    for (; i < count; ++i) x[i] = 1.0 / x[i];
+    for (; i < Count; ++i) x[i] = 1.0 / x[i];
+}
+
+// Step one complete: left, right and, at triangle_index(j, r), the
+// reciprocal of right[r+1] + left[j-r]. A fixed degree forms all the sums
+// and then their reciprocals in pairs; a degree read at run time divides
+// each sum as it is formed.
+template <int P>
+KW_HOT void knot_reciprocals(const double *U, long s, int p_runtime, double u, double *left,
+                             double *right, double *inverse) {
+    if constexpr (P >= 0) {
+        knot_sums<P>(U, s, P, u, left, right, inverse);
+        reciprocals<triangle_count(P)>(inverse);
+    } else {
+        for (int j = 1; j <= p_runtime; ++j) {
+            left[j] = u - U[s + 1 - j];
+            right[j] = U[s + j] - u;
+            for (int r = 0; r < j; ++r)
+                inverse[triangle_index(j, r)] = 1.0 / (right[r + 1] + left[j - r]);
+        }
+    }
 }
 
 // Step two: the recurrence itself, which raises the degree-0 function of
 // the span to the p+1 functions of degree p. For each degree j and position
 // r < j it multiplies by the reciprocal inverse[triangle_index(j, r)] of
-// right[r+1] + left[j-r] (formed by step one and reciprocals, so that only
-// a product waits for the value of degree j-1), hands that reciprocal to
+// right[r+1] + left[j-r] (formed by step one, so that only a product waits
+// for the value of degree j-1), hands that reciprocal to
 // keep(j, r, inverse), reads the value of degree j-1 at r by lower(r, j-1)
 // and writes degree j by raise(r, j, v). The caller sets the degree-0
 // value.
@@ -315,21 +334,9 @@ template <int P, class Lower, class Raise, class Keep>
 KW_HOT void basis_triangle(const double *U, long s, int p_runtime, double u, double *left,
                            double *right, Lower &&lower, Raise &&raise, Keep &&keep) {
     const int p = degree_of<P>(p_runtime);
-    KW_UNROLL
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[s + 1 - j];
-        right[j] = U[s + j] - u;
-        double saved = 0.0;
-        KW_UNROLL
-        for (int r = 0; r < j; ++r) {
-            const double inverse = 1.0 / (right[r + 1] + left[j - r]);
-            keep(j, r, inverse);
-            const double t = lower(r, j - 1) * inverse;
-            raise(r, j, saved + right[r + 1] * t);
-            saved = left[j - r] * t;
-        }
-        raise(j, j, saved);
-    }
+    double inverse[kTriangleSlots<P>];
+    knot_reciprocals<P>(U, s, p, u, left, right, inverse);
+    raise_triangle<P>(p, left, right, inverse, lower, raise, keep);
 }
 
 // to[0..Count-1] = from[0..Count-1] for a fixed count, by pairs: values
@@ -379,43 +386,94 @@ inline void basis_row(const double *U, long s, int p, double u, double *N, doubl
     by_degree(p, [&](auto tag) { basis_row_t<decltype(tag)::value>(U, s, p, u, N, left, right); });
 }
 
-// Span and basis row at u with the end rules first: u = U[p] gives
+// Where the basis row at u comes from: an end of the domain (the row is
+// written), the span searched, or a failure (recorded).
+enum class RowSource { written, span, failed };
+
+// The end rules and the span of the basis row at u: u = U[p] gives
 // (1, 0, ..., 0) in span p and u = U[m-p] gives (0, ..., 0, 1) in span
-// m-p-1 whatever the side; elsewhere an invalid side fails (error 13 of the
-// span search). The parameter, degree and knot count must have been
-// checked. Returns 0, or 1 with nothing written.
+// m-p-1 whatever the side, both written into N (RowSource::written);
+// elsewhere an invalid side fails (error 13 of the span search) and a
+// valid one gives the span (RowSource::span), whose row is still to be
+// formed. The parameter, degree and knot count must have been checked.
 template <int P>
-KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short side, double *N,
-                        long *span) {
+KW_HOT RowSource locate_row(const KnotVector *knots, int p_runtime, double u, short side,
+                            double *N, long *span) {
     const int p = degree_of<P>(p_runtime);
     const double *U = knots->U;
     const long m = knots->m;
     const long last = m - p - 1;
-    long s = p;
     if (u > U[p] && u < U[m - p]) {
         // Strictly inside the domain, where both sides search the spans.
-        if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
-        s = side == KW_SIDE_RIGHT ? span_inside<false>(U, p, last, u)
-                                  : span_inside<true>(U, p, last, u);
-    } else if (u == U[p]) {
+        if (!side_valid(side)) {
+            fail(KW_ERR_OPTION, "N_KNTFSP");
+            return RowSource::failed;
+        }
+        *span = side == KW_SIDE_RIGHT ? span_inside<false>(U, p, last, u)
+                                      : span_inside<true>(U, p, last, u);
+        return RowSource::span;
+    }
+    if (u == U[p]) {
         N[0] = 1.0;
         for (int j = 1; j <= p; ++j) N[j] = 0.0;
         *span = p;
-        return 0;
-    } else if (u == U[m - p]) {
+        return RowSource::written;
+    }
+    if (u == U[m - p]) {
         for (int j = 0; j < p; ++j) N[j] = 0.0;
         N[p] = 1.0;
         *span = last;
-        return 0;
-    } else {
-        if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
-        s = find_span(U, m, p, u, side);
+        return RowSource::written;
     }
-    double left[kBasisSlots];
-    double right[kBasisSlots];
-    basis_row_t<P>(U, s, p, u, N, left, right);
+    if (!side_valid(side)) {
+        fail(KW_ERR_OPTION, "N_KNTFSP");
+        return RowSource::failed;
+    }
+    *span = find_span(U, m, p, u, side);
+    return RowSource::span;
+}
+
+// Span and basis row at u by the rules of locate_row. Returns 0, or 1 with
+// nothing written.
+template <int P>
+KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short side, double *N,
+                        long *span) {
+    long s = 0;
+    const RowSource source = locate_row<P>(knots, p_runtime, u, side, N, &s);
+    if (source == RowSource::failed) return 1;
+    if (source == RowSource::span) {
+        double left[kBasisSlots];
+        double right[kBasisSlots];
+        basis_row_t<P>(knots->U, s, degree_of<P>(p_runtime), u, N, left, right);
+    }
     *span = s;
     return 0;
+}
+
+// The basis rows of span su at u (degree P) and of span sv at v (degree
+// Q), both degrees fixed: the knot sums of both first, then all their
+// reciprocals at once, so that the divisions of the two rows are under way
+// together, then the two recurrences.
+template <int P, int Q>
+KW_HOT void basis_rows_pair(const double *U, long su, double u, double *Nu, const double *V,
+                            long sv, double v, double *Nv) {
+    constexpr int kSplit = triangle_count(P);
+    double Lu[P + 1], Ru[P + 1], Lv[Q + 1], Rv[Q + 1];
+    double inverse[kSplit + triangle_count(Q) + 1];
+    knot_sums<P>(U, su, P, u, Lu, Ru, inverse);
+    knot_sums<Q>(V, sv, Q, v, Lv, Rv, inverse + kSplit);
+    reciprocals<kSplit + triangle_count(Q)>(inverse);
+    double Mu[P + 1], Mv[Q + 1];
+    Mu[0] = 1.0;
+    Mv[0] = 1.0;
+    raise_triangle<P>(
+        P, Lu, Ru, inverse, [&Mu](int r, int) { return Mu[r]; },
+        [&Mu](int r, int, double x) { Mu[r] = x; }, [](int, int, double) {});
+    raise_triangle<Q>(
+        Q, Lv, Rv, inverse + kSplit, [&Mv](int r, int) { return Mv[r]; },
+        [&Mv](int r, int, double x) { Mv[r] = x; }, [](int, int, double) {});
+    copy_row<P + 1>(Mu, Nu);
+    copy_row<Q + 1>(Mv, Nv);
 }
 
 inline short basis_at(const KnotVector *knots, int p, double u, short side, double *N,
@@ -468,23 +526,29 @@ inline double derivative_factor(int p, int q) {
     return f;
 }
 
-// Derivatives of orders 0..du (du <= p) of the p+1 non-zero basis
-// functions of span s at u. ndu is a (p+1) x (p+1) table: below the
-// diagonal the reciprocals of the knot-difference sums (every later use of
-// such a sum is a division, so each is divided once), on and above it the
-// basis values of rising degree, by the same triangle as basis_row. a holds two
-// alternating coefficient rows, left and right p+1 entries each;
-// store(q, r, value) receives the q-th derivative of function s-p+r. Tab
-// and Rows are anything indexable twice (fixed arrays or row pointers).
-template <int P, class Tab, class Rows, class Store>
-KW_HOT void basis_derivatives(const double *U, long s, int p_runtime, double u, int du,
-                              double *left, double *right, Tab &&ndu, Rows &&a, Store &&store) {
-    const int p = degree_of<P>(p_runtime);
+// The triangle table ndu ((p+1) x (p+1)) of the derivative recurrence,
+// from the knot differences and the reciprocals of their sums (knot_sums
+// and reciprocals): on and above the diagonal the basis values of rising
+// degree, ndu[r][j] for degree j, below it the reciprocals (every later use
+// of such a sum is a division, so each is divided once).
+template <int P, class Tab>
+KW_HOT void fill_triangle_table(int p_runtime, const double *left, const double *right,
+                                const double *inverse, Tab &&ndu) {
     ndu[0][0] = 1.0;
-    basis_triangle<P>(
-        U, s, p, u, left, right, [&ndu](int r, int j) { return ndu[r][j]; },
+    raise_triangle<P>(
+        degree_of<P>(p_runtime), left, right, inverse, [&ndu](int r, int j) { return ndu[r][j]; },
         [&ndu](int r, int j, double v) { ndu[r][j] = v; },
-        [&ndu](int j, int r, double inverse) { ndu[j][r] = inverse; });
+        [&ndu](int j, int r, double inv) { ndu[j][r] = inv; });
+}
+
+// Derivatives of orders 0..du (du <= p) of the p+1 non-zero basis
+// functions from their triangle table ndu (fill_triangle_table). a holds
+// two alternating coefficient rows of p+1 entries; store(q, r, value)
+// receives the q-th derivative of function s-p+r. Tab and Rows are
+// anything indexable twice (fixed arrays or row pointers).
+template <int P, class Tab, class Rows, class Store>
+KW_HOT void derivatives_from_table(int p_runtime, int du, Tab &&ndu, Rows &&a, Store &&store) {
+    const int p = degree_of<P>(p_runtime);
     KW_UNROLL
     for (int r = 0; r <= p; ++r) store(0, r, ndu[r][p]);
     // With the degree fixed the order loop runs to P and stops at du, so
@@ -520,6 +584,20 @@ KW_HOT void basis_derivatives(const double *U, long s, int p_runtime, double u, 
             std::swap(s1, s2);
         }
     }
+}
+
+// Derivatives of orders 0..du (du <= p) of the p+1 non-zero basis
+// functions of span s at u, on the scratch rows left and right (p+1
+// entries each), the triangle table ndu ((p+1) x (p+1)) and the
+// coefficient rows a, by fill_triangle_table and derivatives_from_table.
+template <int P, class Tab, class Rows, class Store>
+KW_HOT void basis_derivatives(const double *U, long s, int p_runtime, double u, int du,
+                              double *left, double *right, Tab &&ndu, Rows &&a, Store &&store) {
+    const int p = degree_of<P>(p_runtime);
+    double inverse[kTriangleSlots<P>];
+    knot_reciprocals<P>(U, s, p, u, left, right, inverse);
+    fill_triangle_table<P>(p, left, right, inverse, ndu);
+    derivatives_from_table<P>(p, du, ndu, a, store);
 }
 
 // Fixed scratch of basis_derivatives for degrees up to kMaxDegree.
@@ -564,6 +642,36 @@ inline void derivative_rows(const double *U, long s, int p, double u, int k,
     by_degree(p, [&](auto tag) { derivative_rows_t<decltype(tag)::value>(U, s, p, u, k, D); });
 }
 
+// Rows 0..ku of span su at u (degree P) and rows 0..kv of span sv at v
+// (degree Q), both degrees fixed, as derivative_rows_t gives them: the
+// knot sums of both first, then all their reciprocals at once, so that the
+// divisions of the two directions are under way together.
+template <int P, int Q>
+KW_HOT void derivative_rows_pair(const double *U, long su, double u, int ku, DerivativeRows &Du,
+                                 const double *V, long sv, double v, int kv,
+                                 DerivativeRows &Dv) {
+    static_assert(P >= 0 && Q >= 0, "fixed degrees only");
+    constexpr int kSplit = triangle_count(P);
+    for (int q = P + 1; q <= ku; ++q)
+        for (int j = 0; j <= P; ++j) Du[q][j] = 0.0;
+    for (int q = Q + 1; q <= kv; ++q)
+        for (int j = 0; j <= Q; ++j) Dv[q][j] = 0.0;
+    double Lu[P + 1], Ru[P + 1], Lv[Q + 1], Rv[Q + 1];
+    double inverse[kSplit + triangle_count(Q) + 1];
+    knot_sums<P>(U, su, P, u, Lu, Ru, inverse);
+    knot_sums<Q>(V, sv, Q, v, Lv, Rv, inverse + kSplit);
+    reciprocals<kSplit + triangle_count(Q)>(inverse);
+    double ndu[P + 1][P + 1];
+    double ndv[Q + 1][Q + 1];
+    double a[2][(P > Q ? P : Q) + 1];
+    fill_triangle_table<P>(P, Lu, Ru, inverse, ndu);
+    fill_triangle_table<Q>(Q, Lv, Rv, inverse + kSplit, ndv);
+    derivatives_from_table<P>(P, ku < P ? ku : P, ndu, a,
+                              [&Du](int q, int r, double x) { Du[q][r] = x; });
+    derivatives_from_table<Q>(Q, kv < Q ? kv : Q, ndv, a,
+                              [&Dv](int q, int r, double x) { Dv[q][r] = x; });
+}
+
 // ---- derivative tables of surfaces -----------------------------------
 
 // The entries (k, l) of a derivative table that a DerivativeTableShape
@@ -579,14 +687,29 @@ inline void for_each_order(short shape, long du, long dv, F &&f) {
     }
 }
 
-// The span and derivative rows of one direction; 1 after error 13 of the
-// span search for an invalid side.
-template <int P>
-KW_HOT short direction_rows(const KnotVector *knots, int p, double t, short side, long order,
-                            DerivativeRows &rows, long *span) {
-    if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
-    *span = find_span(knots->U, knots->m, p, t, side);
-    derivative_rows_t<P>(knots->U, *span, p, t, static_cast<int>(order), rows);
+// The spans and derivative rows (orders 0..du in u, 0..dv in v) of both
+// directions of a surface whose parameters, orders and shape are checked;
+// su is written once the u span is found, sv once the v span is. Returns
+// 1 after error 13 of the span search for an invalid side (u first).
+template <int P, int Q>
+KW_HOT short surface_rows(const Surface *surface, double u, double v, short sideU, short sideV,
+                          long du, long dv, DerivativeRows &Nu, DerivativeRows &Nv, long *su,
+                          long *sv) {
+    const int p = degree_of<P>(surface->p);
+    const int q = degree_of<Q>(surface->q);
+    const KnotVector *uk = surface->uknt;
+    const KnotVector *vk = surface->vknt;
+    if (!side_valid(sideU)) return fail(KW_ERR_OPTION, "N_KNTFSP");
+    *su = find_span(uk->U, uk->m, p, u, sideU);
+    if (!side_valid(sideV)) return fail(KW_ERR_OPTION, "N_KNTFSP");
+    *sv = find_span(vk->U, vk->m, q, v, sideV);
+    if constexpr (P >= 0 && Q >= 0) {
+        derivative_rows_pair<P, Q>(uk->U, *su, u, static_cast<int>(du), Nu, vk->U, *sv, v,
+                                   static_cast<int>(dv), Nv);
+    } else {
+        derivative_rows_t<P>(uk->U, *su, p, u, static_cast<int>(du), Nu);
+        derivative_rows_t<Q>(vk->U, *sv, q, v, static_cast<int>(dv), Nv);
+    }
     return 0;
 }
 

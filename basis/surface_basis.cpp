@@ -17,8 +17,7 @@ KW_KERNEL short tensor_table(const Surface *surface, double u, double v, short s
     const int q = degree_of<Q>(surface->q);
     DerivativeRows Nu;
     DerivativeRows Nv;
-    if (direction_rows<P>(surface->uknt, p, u, sideU, du, Nu, su)) return 1;
-    if (direction_rows<Q>(surface->vknt, q, v, sideV, dv, Nv, sv)) return 1;
+    if (surface_rows<P, Q>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, su, sv)) return 1;
     for_each_order(shape, du, dv, [&](int k, int l) {
         double **block = out[k][l];
         KW_UNROLL
@@ -54,8 +53,8 @@ short N_kntasd(Surface *surface, double u, double v, short sideU, short sideV, s
     DerivativeRows Nv;
     long spanU = 0;
     long spanV = 0;
-    if (direction_rows<-1>(surface->uknt, p, u, sideU, du, Nu, &spanU)) return 1;
-    if (direction_rows<-1>(surface->vknt, q, v, sideV, dv, Nv, &spanV)) return 1;
+    if (surface_rows<-1, -1>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &spanU, &spanV))
+        return 1;
     ControlPoint **net = surface->net->Pw;
     auto weight = [&](int i, int j) { return weight_of(net[spanU - p + i][spanV - q + j]); };
     // Mixed derivatives Aw[k][l] of the weight function at (u, v).

@@ -81,9 +81,25 @@ KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runti
     long su = 0;
     long sv = 0;
     if (!param_in_range(uk, u)) return fail(KW_ERR_PARAMETER, "N_KNTALB");
-    if (basis_at_t<P>(uk, p, u, sideU, Nu, &su)) return 1;
-    if (!param_in_range(vk, v)) return fail(KW_ERR_PARAMETER, "N_KNTALB");
-    if (basis_at_t<Q>(vk, q, v, sideV, Nv, &sv)) return 1;
+    if constexpr (P >= 0 && Q >= 0) {
+        const RowSource rowU = locate_row<P>(uk, p, u, sideU, Nu, &su);
+        if (rowU == RowSource::failed) return 1;
+        if (!param_in_range(vk, v)) return fail(KW_ERR_PARAMETER, "N_KNTALB");
+        const RowSource rowV = locate_row<Q>(vk, q, v, sideV, Nv, &sv);
+        if (rowV == RowSource::failed) return 1;
+        if (rowU == RowSource::span && rowV == RowSource::span) {
+            basis_rows_pair<P, Q>(uk->U, su, u, Nu, vk->U, sv, v, Nv);
+        } else {
+            double left[kBasisSlots];
+            double right[kBasisSlots];
+            if (rowU == RowSource::span) basis_row_t<P>(uk->U, su, p, u, Nu, left, right);
+            if (rowV == RowSource::span) basis_row_t<Q>(vk->U, sv, q, v, Nv, left, right);
+        }
+    } else {
+        if (basis_at_t<P>(uk, p, u, sideU, Nu, &su)) return 1;
+        if (!param_in_range(vk, v)) return fail(KW_ERR_PARAMETER, "N_KNTALB");
+        if (basis_at_t<Q>(vk, q, v, sideV, Nv, &sv)) return 1;
+    }
     // Each row of the span's control points summed with the v basis, then
     // the rows with the u basis.
     const ControlPoint *const *rows = surface->net->Pw + (su - p);
@@ -179,8 +195,7 @@ KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, sh
     DerivativeRows Nv;
     long su = 0;
     long sv = 0;
-    if (direction_rows<P>(surface->uknt, p, u, sideU, du, Nu, &su)) return 1;
-    if (direction_rows<Q>(surface->vknt, q, v, sideV, dv, Nv, &sv)) return 1;
+    if (surface_rows<P, Q>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &su, &sv)) return 1;
     tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
     return 0;
 }
