@@ -236,8 +236,17 @@ inline long advance_span(const double *U, long last, long s, double v, short sid
 
 // ---- basis values ------------------------------------------------------
 
-// The knot-difference sums of the triangular recurrence below, one per
-// degree j = 1..p and position r < j, at index triangle_index(j, r).
+// The triangular recurrence that raises the degree-0 function of span s to
+// the p+1 functions of degree p runs in two steps. Step one forms the knot
+// differences left[j] = u - U[s+1-j] and right[j] = U[s+j] - u (j = 1..p)
+// and the reciprocal of each sum right[r+1] + left[j-r] (degree j,
+// position r < j): these depend on the knots alone, so all the divisions
+// can be under way before the first value is needed. Step two is the
+// recurrence proper, where only products wait for the values of the degree
+// below.
+
+// The sums of step one are stored one per degree j and position r, at
+// index triangle_index(j, r).
 constexpr int triangle_count(int p) { return p * (p + 1) / 2; }
 constexpr int triangle_index(int j, int r) { return j * (j - 1) / 2 + r; }
 // Room for the sums of degree P (or of any supported degree when P < 0).
@@ -245,9 +254,7 @@ template <int P>
 constexpr int kTriangleSlots = P >= 0 ? (P > 0 ? triangle_count(P) : 1)
                                       : triangle_count(kMaxDegree);
 
-// Step one of the recurrence: the knot differences left[j] = u - U[s+1-j]
-// and right[j] = U[s+j] - u for j = 1..p, and the sums right[r+1] +
-// left[j-r] of every degree j and position r < j into sums.
+// Step one without the divisions: left, right and the sums into sums.
 template <int P>
 KW_HOT void knot_sums(const double *U, long s, int p_runtime, double u, double *left,
                       double *right, double *sums) {
@@ -264,10 +271,9 @@ KW_HOT void knot_sums(const double *U, long s, int p_runtime, double u, double *
     }
 }
 
-// x[i] = 1 / x[i] for i < Count. The sums depend on the knots alone, so
-// all their divisions can be under way at once; two share one packed
-// division (each lane is the same correctly rounded quotient as the scalar
-// one), which halves the time the divider is busy.
+// x[i] = 1 / x[i] for i < Count, two at a time in one packed division
+// (each lane is the same correctly rounded quotient as the scalar one),
+// which halves the time the divider is busy.
 template <int Count>
 KW_HOT void reciprocals(double *x) {
     int i = 0;
@@ -279,10 +285,9 @@ KW_HOT void reciprocals(double *x) {
     for (; i < Count; ++i) x[i] = 1.0 / x[i];
 }
 
-// Step one complete: left, right and, at triangle_index(j, r), the
-// reciprocal of right[r+1] + left[j-r]. A fixed degree forms all the sums
-// and then their reciprocals in pairs; a degree read at run time divides
-// each sum as it is formed.
+// Step one: left, right and the reciprocals of the sums into inverse. A
+// fixed degree forms all the sums and then their reciprocals in pairs; a
+// degree read at run time divides each sum as it is formed.
 template <int P>
 KW_HOT void knot_reciprocals(const double *U, long s, int p_runtime, double u, double *left,
                              double *right, double *inverse) {
@@ -299,12 +304,9 @@ KW_HOT void knot_reciprocals(const double *U, long s, int p_runtime, double u, d
     }
 }
 
-// Step two: the recurrence itself, which raises the degree-0 function of
-// the span to the p+1 functions of degree p. For each degree j and position
-// r < j it multiplies by the reciprocal inverse[triangle_index(j, r)] of
-// right[r+1] + left[j-r] (formed by step one, so that only a product waits
-// for the value of degree j-1), hands that reciprocal to
-// keep(j, r, inverse), reads the value of degree j-1 at r by lower(r, j-1)
+// Step two, on the output of step one: for each degree j and position
+// r < j it reads the value of degree j-1 at r by lower(r, j-1), multiplies
+// it by the reciprocal of its sum (which it also hands to keep(j, r, inv))
 // and writes degree j by raise(r, j, v). The caller sets the degree-0
 // value.
 template <int P, class Lower, class Raise, class Keep>
@@ -326,17 +328,15 @@ KW_HOT void raise_triangle(int p_runtime, const double *left, const double *righ
     }
 }
 
-// The whole triangular recurrence of span s at u on the scratch rows left
-// and right (p+1 entries each), with lower, raise and keep as in
-// raise_triangle. P >= 0 fixes the degree at compile time (the loops
-// unroll); P < 0 reads it from p.
-template <int P, class Lower, class Raise, class Keep>
-KW_HOT void basis_triangle(const double *U, long s, int p_runtime, double u, double *left,
-                           double *right, Lower &&lower, Raise &&raise, Keep &&keep) {
-    const int p = degree_of<P>(p_runtime);
-    double inverse[kTriangleSlots<P>];
-    knot_reciprocals<P>(U, s, p, u, left, right, inverse);
-    raise_triangle<P>(p, left, right, inverse, lower, raise, keep);
+// Step two for a basis row: N[0..p] raised in place from N[0] = 1
+// (position r of degree j-1 is read before degree j overwrites it).
+template <int P>
+KW_HOT void raise_row(int p_runtime, const double *left, const double *right,
+                      const double *inverse, double *N) {
+    N[0] = 1.0;
+    raise_triangle<P>(
+        p_runtime, left, right, inverse, [N](int r, int) { return N[r]; },
+        [N](int r, int, double v) { N[r] = v; }, [](int, int, double) {});
 }
 
 // to[0..Count-1] = from[0..Count-1] for a fixed count, by pairs: values
@@ -353,12 +353,13 @@ KW_HOT void copy_row(const double *from, double *to) {
     for (; j < Count; ++j) to[j] = from[j];
 }
 
-// The p+1 non-zero basis functions of span s at u, written into N[0..p]
-// by the triangle in place (position r of degree j-1 is read before it is
-// overwritten by degree j).
+// The p+1 non-zero basis functions of span s at u, written into N[0..p];
+// left and right are scratch of p+1 entries. P >= 0 fixes the degree at
+// compile time (the loops unroll); P < 0 reads it from p.
 template <int P>
 KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double *N,
                         double *left, double *right) {
+    double inverse[kTriangleSlots<P>];
     if constexpr (P >= 0) {
         // A fixed degree works in local rows that the compiler keeps in
         // registers (the caller's arrays might alias the knots) and copies
@@ -366,18 +367,14 @@ KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double
         double M[P + 1];
         double L[P + 1];
         double R[P + 1];
-        M[0] = 1.0;
-        basis_triangle<P>(
-            U, s, P, u, L, R, [&M](int r, int) { return M[r]; },
-            [&M](int r, int, double v) { M[r] = v; }, [](int, int, double) {});
+        knot_reciprocals<P>(U, s, P, u, L, R, inverse);
+        raise_row<P>(P, L, R, inverse, M);
         copy_row<P + 1>(M, N);
         (void)left;
         (void)right;
     } else {
-        N[0] = 1.0;
-        basis_triangle<P>(
-            U, s, p_runtime, u, left, right, [N](int r, int) { return N[r]; },
-            [N](int r, int, double v) { N[r] = v; }, [](int, int, double) {});
+        knot_reciprocals<P>(U, s, p_runtime, u, left, right, inverse);
+        raise_row<P>(p_runtime, left, right, inverse, N);
     }
 }
 
@@ -394,8 +391,9 @@ enum class RowSource { written, span, failed };
 // (1, 0, ..., 0) in span p and u = U[m-p] gives (0, ..., 0, 1) in span
 // m-p-1 whatever the side, both written into N (RowSource::written);
 // elsewhere an invalid side fails (error 13 of the span search) and a
-// valid one gives the span (RowSource::span), whose row is still to be
-// formed. The parameter, degree and knot count must have been checked.
+// valid one gives the span of find_span (RowSource::span), whose row is
+// still to be formed. The parameter, degree and knot count must have been
+// checked.
 template <int P>
 KW_HOT RowSource locate_row(const KnotVector *knots, int p_runtime, double u, short side,
                             double *N, long *span) {
@@ -450,37 +448,48 @@ KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short 
     return 0;
 }
 
-// The basis rows of span su at u (degree P) and of span sv at v (degree
-// Q), both degrees fixed: the knot sums of both first, then all their
-// reciprocals at once, so that the divisions of the two rows are under way
-// together, then the two recurrences.
-template <int P, int Q>
-KW_HOT void basis_rows_pair(const double *U, long su, double u, double *Nu, const double *V,
-                            long sv, double v, double *Nv) {
+inline short basis_at(const KnotVector *knots, int p, double u, short side, double *N,
+                      long *span) {
+    return by_degree(p, [&](auto tag) {
+        return basis_at_t<decltype(tag)::value>(knots, p, u, side, N, span);
+    });
+}
+
+// Step one for span su at u (degree P) and span sv at v (degree Q), both
+// degrees fixed: the knot sums of both first, then all their reciprocals
+// at once, so that the divisions of the two directions are under way
+// together; then use_u(left, right, inverse) and use_v(...) with each
+// direction's part.
+template <int P, int Q, class UseU, class UseV>
+KW_HOT void paired_reciprocals(const double *U, long su, double u, const double *V, long sv,
+                               double v, UseU &&use_u, UseV &&use_v) {
+    static_assert(P >= 0 && Q >= 0, "fixed degrees only");
     constexpr int kSplit = triangle_count(P);
     double Lu[P + 1], Ru[P + 1], Lv[Q + 1], Rv[Q + 1];
     double inverse[kSplit + triangle_count(Q) + 1];
     knot_sums<P>(U, su, P, u, Lu, Ru, inverse);
     knot_sums<Q>(V, sv, Q, v, Lv, Rv, inverse + kSplit);
     reciprocals<kSplit + triangle_count(Q)>(inverse);
-    double Mu[P + 1], Mv[Q + 1];
-    Mu[0] = 1.0;
-    Mv[0] = 1.0;
-    raise_triangle<P>(
-        P, Lu, Ru, inverse, [&Mu](int r, int) { return Mu[r]; },
-        [&Mu](int r, int, double x) { Mu[r] = x; }, [](int, int, double) {});
-    raise_triangle<Q>(
-        Q, Lv, Rv, inverse + kSplit, [&Mv](int r, int) { return Mv[r]; },
-        [&Mv](int r, int, double x) { Mv[r] = x; }, [](int, int, double) {});
-    copy_row<P + 1>(Mu, Nu);
-    copy_row<Q + 1>(Mv, Nv);
+    use_u(Lu, Ru, inverse);
+    use_v(Lv, Rv, inverse + kSplit);
 }
 
-inline short basis_at(const KnotVector *knots, int p, double u, short side, double *N,
-                      long *span) {
-    return by_degree(p, [&](auto tag) {
-        return basis_at_t<decltype(tag)::value>(knots, p, u, side, N, span);
-    });
+// The basis rows of span su at u (degree P) and of span sv at v (degree
+// Q), both degrees fixed, with their divisions paired.
+template <int P, int Q>
+KW_HOT void basis_rows_pair(const double *U, long su, double u, double *Nu, const double *V,
+                            long sv, double v, double *Nv) {
+    double Mu[P + 1], Mv[Q + 1];
+    paired_reciprocals<P, Q>(
+        U, su, u, V, sv, v,
+        [&Mu](const double *l, const double *r, const double *inv) {
+            raise_row<P>(P, l, r, inv, Mu);
+        },
+        [&Mv](const double *l, const double *r, const double *inv) {
+            raise_row<Q>(Q, l, r, inv, Mv);
+        });
+    copy_row<P + 1>(Mu, Nu);
+    copy_row<Q + 1>(Mv, Nv);
 }
 
 // ---- single basis functions ------------------------------------------
@@ -526,11 +535,10 @@ inline double derivative_factor(int p, int q) {
     return f;
 }
 
-// The triangle table ndu ((p+1) x (p+1)) of the derivative recurrence,
-// from the knot differences and the reciprocals of their sums (knot_sums
-// and reciprocals): on and above the diagonal the basis values of rising
-// degree, ndu[r][j] for degree j, below it the reciprocals (every later use
-// of such a sum is a division, so each is divided once).
+// Step two for the derivative recurrence: its triangle table ndu ((p+1) x
+// (p+1)) holds on and above the diagonal the basis values of rising
+// degree, ndu[r][j] for degree j, and below it the reciprocals of step one
+// (every later use of such a sum is a division, so each is divided once).
 template <int P, class Tab>
 KW_HOT void fill_triangle_table(int p_runtime, const double *left, const double *right,
                                 const double *inverse, Tab &&ndu) {
@@ -643,29 +651,27 @@ inline void derivative_rows(const double *U, long s, int p, double u, int k,
 }
 
 // Rows 0..ku of span su at u (degree P) and rows 0..kv of span sv at v
-// (degree Q), both degrees fixed, as derivative_rows_t gives them: the
-// knot sums of both first, then all their reciprocals at once, so that the
-// divisions of the two directions are under way together.
+// (degree Q), both degrees fixed, as derivative_rows_t gives them, with
+// the divisions of the two directions paired.
 template <int P, int Q>
 KW_HOT void derivative_rows_pair(const double *U, long su, double u, int ku, DerivativeRows &Du,
                                  const double *V, long sv, double v, int kv,
                                  DerivativeRows &Dv) {
-    static_assert(P >= 0 && Q >= 0, "fixed degrees only");
-    constexpr int kSplit = triangle_count(P);
     for (int q = P + 1; q <= ku; ++q)
         for (int j = 0; j <= P; ++j) Du[q][j] = 0.0;
     for (int q = Q + 1; q <= kv; ++q)
         for (int j = 0; j <= Q; ++j) Dv[q][j] = 0.0;
-    double Lu[P + 1], Ru[P + 1], Lv[Q + 1], Rv[Q + 1];
-    double inverse[kSplit + triangle_count(Q) + 1];
-    knot_sums<P>(U, su, P, u, Lu, Ru, inverse);
-    knot_sums<Q>(V, sv, Q, v, Lv, Rv, inverse + kSplit);
-    reciprocals<kSplit + triangle_count(Q)>(inverse);
     double ndu[P + 1][P + 1];
     double ndv[Q + 1][Q + 1];
+    paired_reciprocals<P, Q>(
+        U, su, u, V, sv, v,
+        [&ndu](const double *l, const double *r, const double *inv) {
+            fill_triangle_table<P>(P, l, r, inv, ndu);
+        },
+        [&ndv](const double *l, const double *r, const double *inv) {
+            fill_triangle_table<Q>(Q, l, r, inv, ndv);
+        });
     double a[2][(P > Q ? P : Q) + 1];
-    fill_triangle_table<P>(P, Lu, Ru, inverse, ndu);
-    fill_triangle_table<Q>(Q, Lv, Rv, inverse + kSplit, ndv);
     derivatives_from_table<P>(P, ku < P ? ku : P, ndu, a,
                               [&Du](int q, int r, double x) { Du[q][r] = x; });
     derivatives_from_table<Q>(Q, kv < Q ? kv : Q, ndv, a,
@@ -794,6 +800,15 @@ KW_HOT PointPack pack_add(const PointPack &acc, double s, const PointPack &P) {
 #endif
 }
 
+// a + b.
+KW_HOT PointPack pack_plus(const PointPack &a, const PointPack &b) {
+#if defined(__SSE2__)
+    return PointPack{_mm_add_pd(a.xy, b.xy), a.z + b.z};
+#else
+    return PointPack{a.x + b.x, a.y + b.y, a.z + b.z};
+#endif
+}
+
 KW_HOT Point pack_point(const PointPack &P) {
     Point out;
 #if defined(__SSE2__)
@@ -815,10 +830,10 @@ KW_HOT PointPack pack_euclid(const ControlPoint &P) {
     const __m128d zw = _mm_loadu_pd(&P.wz);
     const int kind = _mm_movemask_pd(_mm_cmpeq_pd(zw, _mm_set_pd(KW_ABSENT_W, KW_ABSENT_Z)));
     switch (kind) {
-    case 2: return PointPack{xy, _mm_cvtsd_f64(zw)};
-    case 3: return PointPack{xy, 0.0};
-    case 1: return PointPack{_mm_div_pd(xy, _mm_set1_pd(P.w)), 0.0};
-    default: return PointPack{_mm_div_pd(xy, _mm_set1_pd(P.w)), P.wz / P.w};
+    case 2: return PointPack{xy, _mm_cvtsd_f64(zw)};                      // plain 3-D
+    case 3: return PointPack{xy, 0.0};                                    // plain 2-D
+    case 1: return PointPack{_mm_div_pd(xy, _mm_set1_pd(P.w)), 0.0};      // rational 2-D
+    default: return PointPack{_mm_div_pd(xy, _mm_set1_pd(P.w)), P.wz / P.w};  // rational 3-D
     }
 #else
     const bool flat = is_absent_z(P.wz);

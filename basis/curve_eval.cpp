@@ -24,7 +24,7 @@ KW_HOT short curve_point(const Curve *curve, int p_runtime, double u, short side
 // are checked.
 template <int P>
 KW_KERNEL void curve_derivatives(const Curve *curve, int p_runtime, double u, short side, int k,
-                              Point *D) {
+                                 Point *D) {
     const int p = degree_of<P>(p_runtime);
     const KnotVector *knots = curve->knt;
     const long s = find_span(knots->U, knots->m, p, u, side);

@@ -11,8 +11,9 @@ using namespace knotwork::detail;
 // The tensor-product table of a checked surface; P and Q fix the degrees
 // at compile time (or -1).
 template <int P, int Q>
-KW_KERNEL short tensor_table(const Surface *surface, double u, double v, short sideU, short sideV,
-                          short shape, long du, long dv, double ****out, long *su, long *sv) {
+KW_KERNEL short tensor_table(const Surface *surface, double u, double v, short sideU,
+                             short sideV, short shape, long du, long dv, double ****out, long *su,
+                             long *sv) {
     const int p = degree_of<P>(surface->p);
     const int q = degree_of<Q>(surface->q);
     DerivativeRows Nu;

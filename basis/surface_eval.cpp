@@ -114,8 +114,9 @@ KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runti
 // points of each control row are formed once, and each entry sums the row
 // and adds it to its total.
 template <int P, int Q>
-KW_KERNEL void gather_derivatives(const Surface *surface, int p_runtime, int q_runtime, short shape,
-                               long du, long dv, const double *B, long su, long sv, Point **D) {
+KW_KERNEL void gather_derivatives(const Surface *surface, int p_runtime, int q_runtime,
+                                  short shape, long du, long dv, const double *B, long su, long sv,
+                                  Point **D) {
     const int p = degree_of<P>(p_runtime);
     const int q = degree_of<Q>(q_runtime);
     const long block = static_cast<long>(p + 1) * (q + 1);
@@ -133,7 +134,7 @@ KW_KERNEL void gather_derivatives(const Surface *surface, int p_runtime, int q_r
             PointPack sum = pack_zero();
             KW_UNROLL
             for (int j = 0; j <= q; ++j) sum = pack_add(sum, b[j], E[j]);
-            sums[k][l] = pack_add(sums[k][l], 1.0, sum);
+            sums[k][l] = pack_plus(sums[k][l], sum);
         });
     }
     for_each_order(shape, du, dv, [&](int k, int l) { D[k][l] = pack_point(sums[k][l]); });
@@ -188,7 +189,7 @@ KW_HOT void tensor_derivatives(const Surface *surface, int p_runtime, int q_runt
 // of the span search for an invalid side), then the sums.
 template <int P, int Q>
 KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
-                               short sideV, short shape, long du, long dv, Point **D) {
+                                  short sideV, short shape, long du, long dv, Point **D) {
     const int p = degree_of<P>(surface->p);
     const int q = degree_of<Q>(surface->q);
     DerivativeRows Nu;
