@@ -645,11 +645,6 @@ KW_HOT void derivative_rows_t(const double *U, long s, int p_runtime, double u, 
     }
 }
 
-inline void derivative_rows(const double *U, long s, int p, double u, int k,
-                            DerivativeRows &D) {
-    by_degree(p, [&](auto tag) { derivative_rows_t<decltype(tag)::value>(U, s, p, u, k, D); });
-}
-
 // Rows 0..ku of span su at u (degree P) and rows 0..kv of span sv at v
 // (degree Q), both degrees fixed, as derivative_rows_t gives them, with
 // the divisions of the two directions paired.
