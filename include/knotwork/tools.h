@@ -200,6 +200,57 @@ KW_API long U_arecuc(Curve *a, Curve *b, double tol, AllocationStack *stack);
 /* The same for two surfaces; a missing z counts as 0. */
 KW_API long U_aresuc(Surface *a, Surface *b, double tol, AllocationStack *stack);
 
+/* ==== (section: arranging patches into a grid) ==== */
+
+/** How the parameters of an input patch map onto those of its turned copy:
+ *  the copy evaluated at u' = row[0][0] u + row[0][1] v + row[0][2],
+ *  v' = row[1][0] u + row[1][1] v + row[1][2] gives the input's point at
+ *  (u, v). The caller provides both rows of three doubles. */
+typedef struct PatchParameterMap {
+    double *row[2]; /**< rows (a, b, c) of u' and (a', b', c') of v', three doubles each */
+} PatchParameterMap;
+
+/**
+ * @brief Arrange patches that tile a four-sided region into a rectangular grid.
+ *
+ * Corners within MTOL of each other are one corner; patches sharing both
+ * corners of a side are neighbours. Walks across the sides of the start
+ * patch give the grid's shape (columns across its u-end side, rows across
+ * its v-end side; a ring closed across its v sides puts the start in row 0),
+ * then a copy of every patch is placed in its cell and, unless start < 0,
+ * exchanged and reversed so that every copy runs like the start patch:
+ * corner 0 of a copy lies on corner 1 of its left neighbour and on corner 3
+ * of the copy below. The input patches are not changed.
+ * @param[in]  patches    N + 1 valid surfaces; not null.
+ * @param[in]  N          the last patch index, N >= 0.
+ * @param[out] grid       receives the (rows + 1) x (columns + 1) grid of
+ *                        pointers to the copies, on stack; not null.
+ * @param[out] rows       receives R, the highest row index; not null.
+ * @param[out] columns    receives K, the highest column index; not null.
+ * @param[out] indices    receives the grid of input indices, on stack; not null.
+ * @param[out] row_of     N + 1 longs: each patch's row (-10 while not placed); not null.
+ * @param[out] column_of  N + 1 longs: each patch's column (-10 while not placed); not null.
+ * @param[in]  start      index of the start patch, at most N; a negative value
+ *                        takes patch 0 and leaves the copies unturned and the
+ *                        maps unwritten.
+ * @param[out] maps       null, or N + 1 pointers to caller-provided maps, each
+ *                        filled when the copies are turned (the start's is the
+ *                        identity); a null entry is skipped.
+ * @param[in,out] stack   receives the grids, the copies and their arrays.
+ * @return 0 on success; 1 on failure with NERR set (after the shape is known,
+ *         the outputs written so far stay):
+ *   - 14 "N_TOOSNT": start > N, N < 0, or a null required argument;
+ *   - 7 "N_TOOSNT": the patches do not form a rectangle (a walk enters a
+ *     patch that does not border the previous one, a walk circles for more
+ *     than N + 1 steps, the cell count differs from N + 1, a cell left empty
+ *     or a patch not placed);
+ *   - a corner that cannot be evaluated: as N_surevn sets it;
+ *   - 15 or as the callee sets it: an allocation, copy, exchange or reversal fails.
+ */
+KW_API short N_toosnt(Surface **patches, long N, Surface ****grid, long *rows, long *columns,
+                      long ***indices, long *row_of, long *column_of, long start,
+                      PatchParameterMap **maps, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TOOLS_H */
