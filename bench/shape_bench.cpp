@@ -57,3 +57,39 @@ void BM_AxialTwistBicubic(benchmark::State &state) {
 BENCHMARK(BM_AxialTwistBicubic);
 
 }  // namespace
+
+namespace {
+
+// Mode 2 of the curve constraint solver with a kept solution: ten point
+// constraints on the 100-point cubic.
+void BM_CurveSolverMode2(benchmark::State &state) {
+    kwtest::TestCurve curve(kwbench::cubic().points(), 3, kwbench::cubic().knot_values());
+    double u[10];
+    Point shift[10];
+    Point *delta[10];
+    long zero[10] = {0};
+    long *order[10];
+    long last[10] = {0};
+    for (int i = 0; i < 10; ++i) {
+        u[i] = 0.05 + 0.09 * i;
+        shift[i] = Point{0, 0, 1e-9};
+        delta[i] = &shift[i];
+        order[i] = &zero[i];
+    }
+    std::vector<long> free(100, 1);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    RealMatrix S;
+    M_inirma(&S);
+    if (N_shacca(curve.get(), u, 9, free.data(), delta, order, last, 1, &S, &stack))
+        state.SkipWithError("mode 1 failed");
+    for (auto _ : state) {
+        if (N_shacca(curve.get(), u, 9, free.data(), delta, order, last, 2, &S, &stack))
+            state.SkipWithError("mode 2 failed");
+        benchmark::DoNotOptimize(curve.points()[50]);
+    }
+    N_enurbs(&stack);
+}
+BENCHMARK(BM_CurveSolverMode2);
+
+}  // namespace

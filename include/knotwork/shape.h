@@ -173,6 +173,153 @@ KW_API short N_shacrp(Curve *curve, long *indices, double *f, long k, double u, 
 KW_API short N_shasrp(Surface *surface, long *indices, double *f, long k, double u, double v,
                       double d, double *alpha, short mode, Point G);
 
+/* ==== (section: curve constraint solver and point deformations) ==== */
+/* SolverMode: 1 builds the constraint matrix and its solution matrix,
+ * hands the solution back and applies it; 2 applies a solution kept from a
+ * mode-1 call to new displacements. Free flags: one long per control
+ * point, 1 free, 0 fixed. */
+
+/**
+ * @brief Change curve points and derivatives at parameters by moving free control points.
+ *
+ * Constraint k at parameter u[i] asks the derivative of order order[i][k]
+ * of the curve at u[i] to change by delta[i][k]. Only free control points
+ * move (their Euclidean positions; weights are kept), by dP = S D with S the
+ * inverse of the constraint matrix A when the r + 1 rows equal the c + 1
+ * free columns, the minimum-norm A^T (A A^T)^-1 with fewer rows and the
+ * least-squares (A^T A)^-1 A^T with more. A 2-D curve stays 2-D. The control
+ * points change only after every check and solve has passed.
+ * @param[in,out] curve  a valid curve, changed in place.
+ * @param[in]  u      constraint parameters u[0..n] in the knot range, any order.
+ * @param[in]  n      highest parameter index, n >= 0.
+ * @param[in,out] free  N + 1 flags, each 0 or 1; mode 1 clears the flags of
+ *                    control points that influence no constraint.
+ * @param[in]  delta  delta[i][0..last[i]]: the displacement vectors.
+ * @param[in]  order  order[i][0..last[i]]: increasing derivative orders, read
+ *                    in mode 1 only; each within 0..order[i][last[i]].
+ * @param[in]  last   last[i] >= 0: highest constraint index at u[i].
+ * @param[in]  mode   1 or 2 (SolverMode).
+ * @param[in,out] solution  mode 1: receives S (an empty matrix, M_inirma, or
+ *                    one large enough); mode 2: the S of the mode-1 call, full,
+ *                    with c + 1 rows (flags equal to 1) and r + 1 columns.
+ * @param[in,out] stack  the caller's stack; S is allocated on it.
+ * @return 0 on success; 1 on failure with NERR set, the control points as
+ *         they were (the flags may be updated):
+ *   - 14 "N_SHACCA": n < 0; a flag other than 0 or 1; a last[i] < 0; an
+ *     order outside its range (mode 1); no free control point left (mode 1);
+ *     in mode 2 a solution matrix whose sizes do not fit;
+ *   - 6 "N_SHACCA": u[0] or u[n] outside the knot range (inner ones: 6 from
+ *     the span search);
+ *   - 13 "N_SHACCA": mode other than 1 or 2;
+ *   - 11 from the inversion: dependent constraints (or an order above the degree);
+ *   - 15: out of memory.
+ */
+KW_API short N_shacca(Curve *curve, double *u, long n, long *free, Point **delta, long **order,
+                      long *last, short mode, RealMatrix *solution, AllocationStack *stack);
+
+/**
+ * @brief The curve constraint solver that refuses more constraints than free control points.
+ *
+ * N_shacca, except that in mode 1, when the rows outnumber the free control
+ * points, it writes *solved = 0 and returns 0 without building S or moving
+ * anything (the flags are updated); otherwise it writes *solved = 1 just
+ * before moving the control points.
+ * @param[in,out] curve  as for N_shacca.
+ * @param[in]  u      as for N_shacca.
+ * @param[in]  n      as for N_shacca.
+ * @param[in,out] free  as for N_shacca.
+ * @param[in]  delta  as for N_shacca.
+ * @param[in]  order  as for N_shacca.
+ * @param[in]  last   as for N_shacca.
+ * @param[in]  mode   as for N_shacca.
+ * @param[in,out] solution  as for N_shacca.
+ * @param[out] solved  0 refused, 1 solved; left as it was on a failure; not null.
+ * @param[in,out] stack  as for N_shacca.
+ * @return 0 on success (also when refused); 1 with the errors of N_shacca
+ *         under "N_SHACCB" (and 14 for a null solved).
+ */
+KW_API short N_shaccb(Curve *curve, double *u, long n, long *free, Point **delta, long **order,
+                      long *last, short mode, RealMatrix *solution, short *solved,
+                      AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a curve towards points (projection onto the start curve kept).
+ *
+ * The points are projected once onto a polyline of the start curve (within
+ * 0.001 of its control box diagonal); each pass deforms a fresh copy of the
+ * increasingly refined start curve by the same displacements (minimum-norm
+ * solve), measures the smoothed distances of the points to the result, and
+ * stops when the largest is below tol, changes by less than 1 % of their
+ * mean, or grows; otherwise knots go where the errors are largest.
+ * @param[in]  curve   the start curve, not changed; not null.
+ * @param[in]  points  the data Q[0..n]; not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  k0      control points 0..k0 stay fixed (-1: none).
+ * @param[in]  k1      the last k1 + 1 control points stay fixed (-1: none).
+ * @param[in]  tol     target for the largest smoothed distance.
+ * @param[out] out     the result, written only on success (set empty and
+ *                     allocated anew on stack).
+ * @param[out] done    1 when the target was met, else 0; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success (done = 0 is a normal outcome); 1 with the report of
+ *         the routine that failed (14 from the refinement when no knot can
+ *         be added, 11 from the solver, 15).
+ */
+KW_API short N_shacab(Curve *curve, Point *points, long n, long k0, long k1, double tol,
+                      Curve *out, short *done, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a curve towards points, re-projecting every pass.
+ *
+ * As N_shacab, but the start curve is copied into out first, every pass
+ * projects the points onto the current out and deforms it cumulatively,
+ * and the distances measured before a pass's deformation drive its stop
+ * test.
+ * @param[in]  curve   the start curve, not changed; not null.
+ * @param[in]  points  the data Q[0..n]; not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  k0      control points 0..k0 stay fixed (-1: none).
+ * @param[in]  k1      the last k1 + 1 control points stay fixed (-1: none).
+ * @param[in]  tol     target for the largest smoothed distance.
+ * @param[in,out] out  the result (output rules of U_curcop on stack); after a
+ *                     failure it holds the state of the failed pass.
+ * @param[out] done    1 when the target was met, else 0; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 with the report of the routine that failed.
+ */
+KW_API short N_shacap(Curve *curve, Point *points, long n, long k0, long k1, double tol,
+                      Curve *out, short *done, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a curve until it passes through points.
+ *
+ * The points, given in their order along the curve, are projected onto a
+ * polyline of the curve; knots are refined so the control points can
+ * separate the parameters, and each pass moves every point not yet reached
+ * by at most one step (the largest distance / steps, at least MTOL); a
+ * point within one step is reached exactly and then held. When the points
+ * outnumber the free control points a knot goes into the middle of the
+ * longest span. The passes are capped at 2 (steps + n + k0 + k1) + 10.
+ * @param[in]  curve   the start curve, degree 2 or more, not changed; not null.
+ * @param[in]  points  the points Q[0..n]; not null.
+ * @param[in]  n       highest point index.
+ * @param[in]  k0      control points 0..k0 stay fixed (-1: none).
+ * @param[in]  k1      the last k1 + 1 control points stay fixed (-1: none).
+ * @param[in]  steps   passes in which the farthest point is brought onto the
+ *                     curve, 1 or more.
+ * @param[in,out] out  the result (output rules of U_curcop on stack); after a
+ *                     failure it holds the state of the failed pass.
+ * @param[in,out] stack  the caller's stack; holds out and its refined arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SHACIN": steps < 1;
+ *   - 11 "N_SHACIN": a point projects onto an end of the curve;
+ *   - 12 "N_SHACIN": the pass limit reached;
+ *   - 3 from the knot lists for a degree-1 curve; the callees' reports
+ *     otherwise (15 for memory).
+ */
+KW_API short N_shacin(Curve *curve, Point *points, long n, long k0, long k1, long steps,
+                      Curve *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */
