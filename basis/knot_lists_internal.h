@@ -45,6 +45,22 @@ inline short check_room(const KnotVector *out, long count, const char *name) {
     return (count - 1 > out->m) ? fail(KW_ERR_STORAGE, name) : 0;
 }
 
+// Index c in [lo, hi) of the first strictly longest gap a[c+1] - a[c] that is
+// longer than floor, or -1 when none is. With a knot vector, lo = p, hi =
+// m - p and floor 0 it is the first longest non-empty span of the domain.
+inline long first_longest_gap(const double *a, long lo, long hi, double floor) {
+    long best = -1;
+    double longest = floor;
+    for (long c = lo; c < hi; ++c) {
+        const double gap = a[c + 1] - a[c];
+        if (gap > longest) {
+            longest = gap;
+            best = c;
+        }
+    }
+    return best;
+}
+
 }  // namespace knotwork::detail
 
 #endif

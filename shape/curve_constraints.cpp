@@ -117,31 +117,13 @@ short solve(Curve *curve, const Constraints &cs, long *free, short mode, RealMat
         for (long j = 0; j <= N; ++j) count += free[j];
         if (!solution_fits(S, rows - 1, count - 1)) return fail(KW_ERR_ARGUMENT, name);
     }
-    long c, r;
-    M_rmaind(S, &c, &r);
-    // Small systems (a host's drag loop in mode 2) keep their vectors in
-    // the frame; larger ones take them from the stack.
-    constexpr long kSmall = 64;
-    Point small_D[kSmall], small_dP[kSmall];
-    Point *D = r < kSmall ? small_D : S_getp1d(r, local);
-    Point *dP = !D ? nullptr : c < kSmall ? small_dP : S_getp1d(c, local);
-    if (!dP) return 1;
-    long row = 0;
-    for (long i = 0; i <= cs.n; ++i)
-        for (long k = 0; k <= cs.last[i]; ++k) D[row++] = cs.delta[i][k];
-    M_rmapoi(S, D, dP);
-    if (solved) *solved = 1;
-    for (long j = 0, a = 0; j <= N; ++j) {
-        if (free[j] != 1) continue;
-        Point X = euclid(P[j]);
-        X.x += dP[a].x;
-        X.y += dP[a].y;
-        X.z += dP[a].z;
-        P[j] = weight(P[j].w, X);
-        ++a;
-    }
-    if (flat) U_cur3t2(curve);
-    return 0;
+    // The free control points in increasing index order are the rows of S.
+    long j = 0;
+    return apply_solution(S, cs.delta, cs.last, cs.n, local, [&](long, const Point &d) {
+        while (free[j] != 1) ++j;
+        shift_control_point(P[j++], d, flat);
+        if (solved) *solved = 1;
+    });
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/internal.h"
+#include "basis/knot_lists_internal.h"
 
 namespace {
 
 using knotwork::detail::fail;
+using knotwork::detail::first_longest_gap;
 using knotwork::detail::LocalStack;
 
 constexpr double kProjectionFactor = 0.001;  // polyline tolerance / control box diagonal
@@ -335,9 +336,7 @@ short N_shacin(Curve *curve, Point *points, long n, long k0, long k1, long steps
         // Too many points for the free control points: split the longest span.
         const double *U = out->knt->U;
         const long m = out->knt->m;
-        long best = -1;
-        for (long j = out->p; j <= m - out->p - 1; ++j)
-            if (U[j + 1] > U[j] && (best < 0 || U[j + 1] - U[j] > U[best + 1] - U[best])) best = j;
+        const long best = first_longest_gap(U, out->p, m - out->p, 0.0);
         if (best < 0) return fail(KW_ERR_KNOTS, name);
         if (N_toocki(out, 0.5 * (U[best] + U[best + 1]), 1, out, stack, stack)) return 1;
         if (w.fit(out->pol->n, local)) return 1;

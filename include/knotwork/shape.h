@@ -320,6 +320,152 @@ KW_API short N_shacap(Curve *curve, Point *points, long n, long k0, long k1, dou
 KW_API short N_shacin(Curve *curve, Point *points, long n, long k0, long k1, long steps,
                       Curve *out, AllocationStack *stack);
 
+/* ==== (section: surface constraint solver and point deformations) ==== */
+/* Free flags come per net row (rowFree[0..N]) and per net column
+ * (colFree[0..M]), each 0 or 1; control point (i, j) may move when both of
+ * its flags are 1. */
+
+/**
+ * @brief Change surface points and mixed partials at parameter pairs by moving free control points.
+ *
+ * Constraint point k lies at (u[iu[k]], v[iv[k]]); its constraint l asks the
+ * mixed partial of orders (orderU[k][l], orderV[k][l]) (0..5 each, any
+ * order within a point) to change by delta[k][l]. Free control points
+ * become columns in the order they are first met (constraint point by
+ * constraint point, its supporting (p + 1) x (q + 1) points row by row);
+ * the column list gives each column's flat index i (M + 1) + j. S is the
+ * inverse, minimum-norm or least-squares solution as for N_shacca, with
+ * inverses through singular values (negligible ones cut off), so a singular
+ * system still gives a usable change. Weights are kept; a 2-D surface stays 2-D.
+ * @param[in,out] surface  a valid surface, changed in place.
+ * @param[in]  u       u values u[0..nu] in the u knot range.
+ * @param[in]  v       v values v[0..nv] in the v knot range.
+ * @param[in]  nu      highest u index, >= 0.
+ * @param[in]  nv      highest v index, >= 0.
+ * @param[in]  iu      per constraint point its u index, 0..nu.
+ * @param[in]  iv      per constraint point its v index, 0..nv.
+ * @param[in]  n       highest constraint point index, >= 0.
+ * @param[in,out] rowFree  N + 1 row flags (0 or 1); mode 1 clears rows no u span reaches.
+ * @param[in,out] colFree  M + 1 column flags (0 or 1); mode 1 clears columns no v span reaches.
+ * @param[in]  delta   delta[k][0..last[k]]: the displacement vectors.
+ * @param[in]  orderU  u orders (mode 1 only), >= 0.
+ * @param[in]  orderV  v orders (mode 1 only), >= 0.
+ * @param[in]  last    last[k] >= 0: highest constraint index of point k.
+ * @param[in]  mode    1 or 2 (SolverMode).
+ * @param[in,out] solution  mode 1: receives S (empty or large enough); mode 2:
+ *                     the kept S, full, with sum (last[k] + 1) columns.
+ * @param[in,out] columns  mode 1: receives the column list (on stack); mode 2:
+ *                     the kept list, each entry a control point whose row and
+ *                     column flags are set; not null.
+ * @param[in,out] stack  the caller's stack for S and the column list.
+ * @return 0 on success; 1 on failure with NERR set, the surface unchanged:
+ *   - 14 "N_SHASCA": nu, nv or n < 0, a null columns, a flag other than 0 or
+ *     1, an index outside its list, a last[k] < 0, a negative order (mode
+ *     1), no free control point left, a kept S or column list that does not fit (mode 2);
+ *   - 6 "N_SHASCA": a first or last parameter outside its knot range (inner
+ *     ones: 6 from the span search);
+ *   - 13 "N_SHASCA": mode other than 1 or 2;
+ *   - 20 from the basis routine: an order above 5;
+ *   - 11 from the inversion: a matrix whose largest singular value is not above 6e-8;
+ *   - 15: out of memory.
+ */
+KW_API short N_shasca(Surface *surface, double *u, double *v, long nu, long nv, long *iu, long *iv,
+                      long n, long *rowFree, long *colFree, Point **delta, long **orderU,
+                      long **orderV, long *last, short mode, RealMatrix *solution,
+                      long **columns, AllocationStack *stack);
+
+/**
+ * @brief The surface constraint solver by pivoted LU that refuses more constraints than free points.
+ *
+ * N_shasca with inverses by pivoted LU (a singular system fails with 11),
+ * except that in mode 1, when the rows outnumber the free control points, it
+ * writes *solved = 0 and returns 0 without moving anything (flags updated,
+ * the column list not returned); otherwise *solved = 1 once the
+ * displacements are formed.
+ * @param[in,out] surface  as for N_shasca.
+ * @param[in]  u       as for N_shasca.
+ * @param[in]  v       as for N_shasca.
+ * @param[in]  nu      as for N_shasca.
+ * @param[in]  nv      as for N_shasca.
+ * @param[in]  iu      as for N_shasca.
+ * @param[in]  iv      as for N_shasca.
+ * @param[in]  n       as for N_shasca.
+ * @param[in,out] rowFree  as for N_shasca.
+ * @param[in,out] colFree  as for N_shasca.
+ * @param[in]  delta   as for N_shasca.
+ * @param[in]  orderU  as for N_shasca.
+ * @param[in]  orderV  as for N_shasca.
+ * @param[in]  last    as for N_shasca.
+ * @param[in]  mode    as for N_shasca.
+ * @param[in,out] solution  as for N_shasca.
+ * @param[in,out] columns   as for N_shasca.
+ * @param[out] solved  0 refused, 1 solved; left as it was on a failure; not null.
+ * @param[in,out] stack  as for N_shasca.
+ * @return 0 on success (also when refused); 1 with the errors of N_shasca
+ *         under "N_SHASCD" (11 from the LU factorisation for a singular system).
+ */
+KW_API short N_shascd(Surface *surface, double *u, double *v, long nu, long nv, long *iu, long *iv,
+                      long n, long *rowFree, long *colFree, Point **delta, long **orderU,
+                      long **orderV, long *last, short mode, RealMatrix *solution,
+                      long **columns, short *solved, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a surface towards scattered points.
+ *
+ * The points are projected once onto the start surface (those whose feet lie
+ * in the border band are left out); each pass deforms a fresh copy of the
+ * increasingly refined start surface by the same displacements, measures
+ * the smoothed distances at the same parameters, and stops when the largest
+ * is below tol, changes by less than 1 % of their mean, or grows; otherwise
+ * the longest knot spans are halved in both directions.
+ * @param[in]  surface  the start surface, not changed; not null.
+ * @param[in]  points   the data Q[0..n]; not null.
+ * @param[in]  n        highest data index.
+ * @param[in]  k0u      net rows 0..k0u stay fixed (-1: none).
+ * @param[in]  k1u      the last k1u + 1 rows stay fixed (-1: none).
+ * @param[in]  k0v      net columns 0..k0v stay fixed (-1: none).
+ * @param[in]  k1v      the last k1v + 1 columns stay fixed (-1: none).
+ * @param[in]  tol      target for the largest smoothed distance.
+ * @param[out] out      the result, written only when the routine stops
+ *                      normally; a copy of the start surface when no point
+ *                      projects inside (done = 0).
+ * @param[out] done     1 when the target was met, else 0; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success (done = 0 is a normal outcome); 1 with the report of
+ *         the routine that failed (14 from the refinement when a direction
+ *         has no room for a knot, 15).
+ */
+KW_API short N_shasap(Surface *surface, Point *points, long n, long k0u, long k1u, long k0v,
+                      long k1v, double tol, Surface *out, short *done, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a surface so that it passes through scattered points.
+ *
+ * The points are projected once; those within 5 % of the knot range of an
+ * edge are left out. With refine = 1 the knots are refined so that the knot
+ * averages separate the clustered parameters; the free control points then
+ * move by the full displacements, and while the solver refuses (more points
+ * than free control points) one u and one v knot go into the middles of the
+ * longest spans. The passes are bounded (error 12).
+ * @param[in]  surface  the start surface, not changed; not null.
+ * @param[in]  points   the points Q[0..n]; n = -1 gives the copy.
+ * @param[in]  n        highest point index.
+ * @param[in]  k0u      net rows 0..k0u stay fixed (-1: none).
+ * @param[in]  k1u      the last k1u + 1 rows stay fixed (-1: none).
+ * @param[in]  k0v      net columns 0..k0v stay fixed (-1: none).
+ * @param[in]  k1v      the last k1v + 1 columns stay fixed (-1: none).
+ * @param[in]  refine   1 refines at the parameter clusters (degrees 2 or more), else not.
+ * @param[out] out      the result, set empty and copied on stack; after a
+ *                      failure it holds the state reached.
+ * @param[in,out] stack  the caller's stack; holds out and its refined arrays.
+ * @return 0 on success (also when no point survives the edge band: the
+ *         copy); 1 on failure: 12 "N_SHASIN" when the pass limit is
+ *         reached, else the callee's report (11 from the solver for a singular
+ *         system, 3 from the knot lists, 15).
+ */
+KW_API short N_shasin(Surface *surface, Point *points, long n, long k0u, long k1u, long k0v,
+                      long k1v, short refine, Surface *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */
