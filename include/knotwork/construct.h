@@ -1,10 +1,420 @@
-/* knotwork construct routines. */
+/* knotwork construct routines: exact circles, arcs, ellipses and conic
+ * arcs, the analysis of conic segments, and single Bezier circle pieces. */
 #ifndef KNOTWORK_CONSTRUCT_H
 #define KNOTWORK_CONSTRUCT_H
 
 #include "types.h"
 
 KW_BEGIN_DECLS
+
+/* Room a caller gives for the weights of N_conciw: 9 for type 2, 13 for
+ * type 4, 6 for type 5; the largest of them. */
+#define KW_CONCIW_MAX_WEIGHTS 13
+/* Room a caller gives for the control points of B_makcir. */
+#define KW_MAKCIR_MAX_POINTS 9
+
+/* ==== Rational circles and arcs ======================================== */
+/* The circle Q + r cos t X + r sin t Y, t in degrees, runs from a to b in
+ * the sense from X toward Y. Sweep rule shared by the builders: with
+ * D = b - a, whole turns are added while D <= 0 and removed while
+ * D >= 360.1, and a D still above 360 becomes 360; equal angles give the
+ * full circle (D = 360), and a full circle ends exactly on its first
+ * control point. X and Y are normalised on the routine's copies (they need
+ * not be orthogonal); r may be zero or negative. Results are 3-D rational
+ * curves prepared on the caller's stack: an empty record (U_inicur) is
+ * allocated there, a record with storage must hold the sizes (error 9). */
+
+/**
+ * @brief Build a circle or circular arc in the representation `type`.
+ *
+ * Type 2 calls N_conci2, 4 N_conci4, 5 N_conci5 with the same arguments and
+ * returns their status; keeps no stack of its own.
+ * @param[in]  r      radius.
+ * @param[in]  a      start angle in degrees, finite.
+ * @param[in]  b      end angle in degrees, finite (normalised by the sweep rule).
+ * @param[in]  type   CircleType: 2 quadratic, 4 quartic, 5 quintic.
+ * @param[out] out    the arc; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      in-plane axis at angle 0, non-zero.
+ * @param[in]  Y      in-plane axis at angle 90, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CONCIR": type other than 2, 4, 5;
+ *   - the errors of the builder called.
+ */
+KW_API short N_concir(double r, double a, double b, short type, Curve *out,
+                      AllocationStack *stack, Point Q, Point X, Point Y);
+
+/**
+ * @brief Build a circle or arc as a piecewise rational quadratic.
+ *
+ * k = 1, 2, 3 or 4 segments for a sweep up to 90, 180, 270 or above
+ * (a bound takes the lower count): n = 2k, degree 2, knots 0 three times,
+ * each i/k twice, 1 three times; weights 1 at segment ends and cos(phi/2)
+ * at the middles, phi = sweep/k.
+ * @param[in]  r      radius.
+ * @param[in]  a      start angle in degrees, finite.
+ * @param[in]  b      end angle in degrees, finite.
+ * @param[out] out    the arc; an empty record or one with room for 9 control
+ *                    points and 12 knots; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      in-plane axis at angle 0, non-zero.
+ * @param[in]  Y      in-plane axis at angle 90, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CONCI2": an angle not finite; the tangent lines at a segment's
+ *     ends parallel (a sweep below about 5.7e-5 degrees);
+ *   - 9 "N_CONCI2": out's storage too small; 15: out of memory;
+ *   - 17: X or Y of zero length (the prepared result is then invalid).
+ */
+KW_API short N_conci2(double r, double a, double b, Curve *out, AllocationStack *stack, Point Q,
+                      Point X, Point Y);
+
+/**
+ * @brief Build a circle or arc as a piecewise rational quartic that follows the angle closely.
+ *
+ * k = 1, 2 or 3 segments for a sweep up to 120, 240 or above: n = 4k,
+ * degree 4, knots 0 five times, each i/k four times, 1 five times. Each
+ * segment is the quadratic arc reparametrised so that its local parameters
+ * 1/4, 1/2 and 3/4 lie at those fractions of the segment angle.
+ * @param[in]  r      radius.
+ * @param[in]  a      start angle in degrees, finite.
+ * @param[in]  b      end angle in degrees, finite.
+ * @param[out] out    the arc; an empty record or one with room for 13
+ *                    control points and 18 knots; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      in-plane axis at angle 0, non-zero.
+ * @param[in]  Y      in-plane axis at angle 90, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CONCI4": an angle not finite; parallel end tangents of a segment;
+ *   - 11 "N_CONCI4": the reparametrisation has no root in [0, 1] (a
+ *     vanishing segment angle);
+ *   - 9 "N_CONCI4": out's storage too small; 15: out of memory;
+ *   - 17: X or Y of zero length.
+ */
+KW_API short N_conci4(double r, double a, double b, Curve *out, AllocationStack *stack, Point Q,
+                      Point X, Point Y);
+
+/**
+ * @brief Build a circle or arc as one rational quintic segment with positive weights.
+ *
+ * The full circle (weights 5, 1, 1, 1, 1, 5, seam at a) is built with its
+ * seam opposite the middle of the arc; a partial arc is cut out of it
+ * between the inverted end points and mapped onto UNITSPAN, so its ends lie
+ * within MTOL of the points at a and b. The cut replaces out's arrays by
+ * new ones on `stack` and releases the prepared ones from it: a
+ * pre-allocated out must live on the stack passed.
+ * @param[in]  r      radius.
+ * @param[in]  a      start angle in degrees, finite.
+ * @param[in]  b      end angle in degrees, finite.
+ * @param[out] out    the arc (n = 5, degree 5, 12 knots); an empty record or
+ *                    one large enough on `stack`; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      in-plane axis at angle 0, non-zero.
+ * @param[in]  Y      in-plane axis at angle 90, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CONCI5": an angle not finite;
+ *   - 9 "N_CONCI5": out's storage too small; 15: out of memory;
+ *   - 17: X, Y, the seam tangent or normal of zero length;
+ *   - 12 and others from the end-point inversion, 4 or 14 from the cut.
+ */
+KW_API short N_conci5(double r, double a, double b, Curve *out, AllocationStack *stack, Point Q,
+                      Point X, Point Y);
+
+/**
+ * @brief Weights of the unit arc from a to b in the representation `type`.
+ *
+ * The arc about ZERO with axes UNITX and UNITY (as they stand) is built by
+ * N_concir on a local stack; its weights depend only on the sweep.
+ * @param[in]  a        start angle in degrees, finite.
+ * @param[in]  b        end angle in degrees, finite.
+ * @param[in]  type     CircleType: 2, 4 or 5.
+ * @param[out] weights  weights[0..*n]; room for KW_CONCIW_MAX_WEIGHTS (9
+ *                      for type 2, 13 for type 4, 6 for type 5); not null.
+ * @param[out] n        the highest weight index; not null.
+ * @return 0 on success; 1 on failure with NERR set and nothing written:
+ *   - 13 "N_CONCIR": type other than 2, 4, 5;
+ *   - the builder's errors; 15: out of memory.
+ */
+KW_API short N_conciw(double a, double b, short type, double *weights, long *n);
+
+/* ==== Conic arcs from points and tangents ============================== */
+
+/**
+ * @brief Middle control point and weight of the rational quadratic from P0 to P2 through P.
+ *
+ * The segment has end weights 1, starts at P0 along T0, ends at P2 along
+ * T2 and passes P. For parallel tangent lines the middle point lies at
+ * infinity: *w = 0 and *P1 is a direction vector.
+ * @param[out] P1  the middle control point (a vector when *w = 0); not null.
+ * @param[out] w   the middle weight; not null.
+ * @param[in]  P0  start point.
+ * @param[in]  T0  tangent at the start (direction of travel), non-zero.
+ * @param[in]  P2  end point.
+ * @param[in]  T2  tangent at the end, non-zero.
+ * @param[in]  P   the point the segment passes.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "B_MAKCON": the line from the tangent intersection through P (for
+ *     parallel tangents the line through P along T0) misses the chord
+ *     segment, or the chord ratio cannot be formed;
+ *   - 11 "B_MAKCON": the weight or the infinite point cannot be divided out;
+ *   - 17, 11: a zero tangent, an overflowing line intersection.
+ */
+KW_API short B_makcon(Point *P1, double *w, Point P0, Point T0, Point P2, Point T2, Point P);
+
+/**
+ * @brief Split a rational quadratic segment at its parameter middle.
+ *
+ * (S; 1, w, 1) becomes the left half (L; 1, *wl, 1) and the right half
+ * (R; 1, *wr, 1); w = 0 reads S[1] as a direction vector. No status.
+ * @param[in]  S   start, middle and end point; not null.
+ * @param[in]  w   middle weight, above -1.
+ * @param[out] L   the left half's three points; not null.
+ * @param[out] wl  the left half's middle weight; not null.
+ * @param[out] R   the right half's three points; not null.
+ * @param[out] wr  the right half's middle weight; not null.
+ */
+KW_API void B_splcon(Point S[3], double w, Point L[3], double *wl, Point R[3], double *wr);
+
+/**
+ * @brief Conic arc through P between two points with given tangents, all weights positive.
+ *
+ * One, two or four rational quadratic segments by the middle weight w of
+ * B_makcon and the apex cosine c = -(T0.T2)/(|T0||T2|): w >= 1, or
+ * 0 <= w < 1 with c <= 0.5: one; 0 <= w < 1 with c > 0.5, or -1 < w < 0
+ * with c >= 0: two; -1 < w < 0 with c < 0: four. Knots 0,0,0, the joins
+ * twice (0.5, or 0.25, 0.5, 0.75), 1,1,1.
+ * @param[out] out    the arc; an empty record or one with room for 9 control
+ *                    points and 12 knots; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  P0     start point.
+ * @param[in]  T0     start tangent, non-zero.
+ * @param[in]  P2     end point.
+ * @param[in]  T2     end tangent, non-zero.
+ * @param[in]  P      a point of the arc.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of B_makcon;
+ *   - 5 "N_CONARC": middle weight -1 or less;
+ *   - 14 "N_CONARC": parallel tangents pointing the same way (no arc);
+ *   - 9 "N_CONARC": out's storage too small; 15: out of memory.
+ */
+KW_API short N_conarc(Curve *out, AllocationStack *stack, Point P0, Point T0, Point P2, Point T2,
+                      Point P);
+
+/**
+ * @brief One circular arc of at most 180 degrees as a single cubic or quartic rational segment.
+ *
+ * b <= a is raised by 360 once. Type 3: the quadratic arc raised to degree
+ * 3 (n = 3, inner weights (2 cos(D/2) + 1)/3); any other type: the quartic
+ * reparametrisation of N_conci4 (n = 4). Knots 0 and 1, each p + 1 times.
+ * @param[in]  r      radius.
+ * @param[in]  a      start angle in degrees, finite.
+ * @param[in]  b      end angle in degrees, finite.
+ * @param[in]  type   3 cubic, anything else quartic.
+ * @param[out] out    the arc; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      in-plane axis at angle 0, non-zero.
+ * @param[in]  Y      in-plane axis at angle 90, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CONBCA": sweep above 180 (also a = b, a sweep of 360); an angle
+ *     not finite;
+ *   - 11 "N_CONBCA": the quartic reparametrisation has no root in [0, 1];
+ *   - 17: X or Y of zero length;
+ *   - 9 "N_CONBCA": out's storage too small; 15: out of memory.
+ */
+KW_API short N_conbca(double r, double a, double b, short type, Curve *out,
+                      AllocationStack *stack, Point Q, Point X, Point Y);
+
+/* ==== Ellipses and conic analysis ====================================== */
+
+/**
+ * @brief Ellipse or elliptic arc between two eccentric angles.
+ *
+ * The point at eccentric angle t is Q + A cos t X + B sin t Y. The sweep of
+ * (a, b) follows the circle rule; the start angle is reduced onto the
+ * major axis, the circle of radius A is built from it over that sweep and
+ * pressed onto the major axis by B/A. A full sweep closes exactly.
+ * @param[in]  A      semi-axis along X, non-zero.
+ * @param[in]  B      semi-axis along Y.
+ * @param[in]  a      start eccentric angle in degrees, finite.
+ * @param[in]  b      end eccentric angle in degrees, finite.
+ * @param[in]  type   CircleType: 2, 4 or 5.
+ * @param[out] out    the arc; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      major axis direction, non-zero.
+ * @param[in]  Y      minor axis direction, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CONELL": an angle not finite; A = 0; a point that cannot be
+ *     projected onto the major axis;
+ *   - 13 "N_CONCIR": bad type; the circle builders' errors under their names
+ *     ("N_CONCI2", "N_CONCI4", "N_CONCI5");
+ *   - 17: X or Y of zero length.
+ */
+KW_API short N_conell(double A, double B, double a, double b, short type, Curve *out,
+                      AllocationStack *stack, Point Q, Point X, Point Y);
+
+/**
+ * @brief Half circle from angle a to a + 180 as one rational cubic.
+ *
+ * Control points P0, P0 + 2r T, P3 + 2r T, P3 (P3 = 2Q - P0, T the unit
+ * tangent at a) with weights 1, 1/3, 1/3, 1; knots 0 four times, 1 four
+ * times.
+ * @param[in]  r      radius.
+ * @param[in]  a      start angle in degrees.
+ * @param[out] out    the half circle; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @param[in]  X      in-plane axis at angle 0, non-zero.
+ * @param[in]  Y      in-plane axis at angle 90, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17: X, Y or the tangent of zero length;
+ *   - 9 "N_CONCSC": out's storage too small; 15: out of memory.
+ */
+KW_API short N_concsc(double r, double a, Curve *out, AllocationStack *stack, Point Q, Point X,
+                      Point Y);
+
+/**
+ * @brief Shape factor k = w0 w2 / w1^2 of a conic segment.
+ *
+ * Only the first three control points are read; k = 1 for a non-rational
+ * curve.
+ * @param[in]  c  the curve; at least three control points; not null.
+ * @param[out] k  the shape factor; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CONSHA": fewer than three control points;
+ *   - 5 "N_CONSHA": a weight of a rational curve outside [WMIN, WMAX].
+ */
+KW_API short N_consha(Curve *c, double *k);
+
+/**
+ * @brief Kind of a conic segment from its shape factor.
+ *
+ * ConicType: 1 ellipse (k > 1 + PTOL), 2 hyperbola (k < 1 - PTOL), 3
+ * parabola.
+ * @param[in]  c     the curve; at least three control points; not null.
+ * @param[out] type  the ConicType; not null.
+ * @return 0 on success; 1 with the errors of N_consha.
+ */
+KW_API short N_contyp(Curve *c, short *type);
+
+/**
+ * @brief Geometry of a conic segment: centre or vertex, axes, semi-axes, focus.
+ *
+ * Parabola: *centre the vertex, *axis1 the unit axis pointing into the
+ * parabola, *axis2 the focus (a point); p and q are not written. Ellipse or
+ * hyperbola: *centre the centre, *axis1 and *axis2 unit axes, *p the
+ * semi-axis along axis1 (major, or transverse), *q along axis2 (minor, or
+ * conjugate). A circle (|p - q| < MTOL) gives UNITX and UNITY as axes.
+ * @param[in]  c       the curve; at least three control points; not null.
+ * @param[out] centre  centre or vertex; not null.
+ * @param[out] axis1   first axis direction; not null.
+ * @param[out] axis2   second axis direction, or the focus; not null.
+ * @param[out] p       first semi-axis; not null.
+ * @param[out] q       second semi-axis; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of N_consha;
+ *   - 11 "N_CONGEO": a semi-axis quotient that cannot be formed or is
+ *     negative, a collinear control polygon;
+ *   - 17: a degenerate axis.
+ */
+KW_API short N_congeo(Curve *c, Point *centre, Point *axis1, Point *axis2, double *p, double *q);
+
+/**
+ * @brief Implicit equation of a conic segment in the xy plane.
+ *
+ * The segment satisfies C[0] x^2 + C[1] y^2 + C[2] x y + C[3] x + C[4] y +
+ * C[5] = 0: C[2] is the whole xy coefficient.
+ * @param[in]  c             the curve; at least three control points, the
+ *                           first three with z = 0 or 2-D; not null.
+ * @param[out] coefficients  C[0..5]; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of N_consha;
+ *   - 14 "N_CONIMP": a control point off the xy plane.
+ */
+KW_API short N_conimp(Curve *c, double coefficients[6]);
+
+/* ==== Bezier circle pieces ============================================= */
+
+/**
+ * @brief Rational quadratic control points on three points.
+ *
+ * out = P0 (weight 1), P1 (weight |P0 - P2| / (|P0 - P1| + |P1 - P2|)), P2
+ * (weight 1): the exact arc for an isosceles control triangle. Three
+ * coincident points get the middle weight 1. No status.
+ * @param[out] out  three homogeneous control points; not null.
+ * @param[in]  P0   start point.
+ * @param[in]  P1   middle control point.
+ * @param[in]  P2   end point.
+ */
+KW_API void B_circpt(ControlPoint out[3], Point P0, Point P1, Point P2);
+
+/**
+ * @brief Circle of a rational quadratic arc in the xy plane.
+ *
+ * A straight piece (middle point within MTOL of the chord) gives centre
+ * (G, G, G), radius G and both angles -G, G = DBL_MAX, with status 0.
+ * Angles are directed from the x axis about +z, in [0, 360).
+ * @param[out] centre  the centre; not null.
+ * @param[out] radius  the radius; not null.
+ * @param[out] angle0  the angle of the start point; not null.
+ * @param[out] angle2  the angle of the end point; not null.
+ * @param[out] E0      the Euclidean start point; not null.
+ * @param[out] E2      the Euclidean end point; not null.
+ * @param[in]  C0      start control point.
+ * @param[in]  C1      middle control point.
+ * @param[in]  C2      end control point.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "B_CIRCRA": the radius quotient refused by the division guard;
+ *   - 17: a degenerate perpendicular; 11: a refused distance division.
+ */
+KW_API short B_circra(Point *centre, double *radius, double *angle0, double *angle2, Point *E0,
+                      Point *E2, ControlPoint C0, ControlPoint C1, ControlPoint C2);
+
+/**
+ * @brief Inner control points of a cubic Bezier through a middle point with a given tangent.
+ *
+ * P1 = P0 + a T0 and P2 = P3 + b T3, with (a, b) the least-squares solution
+ * of the position and tangent-direction conditions at the chord-length
+ * parameter of Pm.
+ * @param[out] P1  second control point; not null.
+ * @param[out] P2  third control point; not null.
+ * @param[in]  P0  start point.
+ * @param[in]  T0  start tangent.
+ * @param[in]  Pm  the middle point.
+ * @param[in]  Tm  tangent direction at Pm.
+ * @param[in]  P3  end point.
+ * @param[in]  T3  end tangent (direction of arrival).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 11 "B_CUBAPT": singular normal equations (determinant within LTOL of
+ *     the product of the diagonal), a refused division;
+ *   - 14 "B_CUBAPT": a < 0 or b > 0 (an inner point behind its end).
+ */
+KW_API short B_cubapt(Point *P1, Point *P2, Point P0, Point T0, Point Pm, Point Tm, Point P3,
+                      Point T3);
+
+/**
+ * @brief Arc, straight piece, semicircle or S of two semicircles between two points.
+ *
+ * Consecutive triples of out are rational quadratic segments sharing their
+ * end points (the caller supplies knots, double at every join).
+ * @param[out] out  out[0..*n]; room for KW_MAKCIR_MAX_POINTS; not null.
+ * @param[out] n    2, 4 or 8; written also on failure (the count reached); not null.
+ * @param[in]  P0   start point.
+ * @param[in]  T0   unit start tangent.
+ * @param[in]  P2   end point.
+ * @param[in]  T2   unit end tangent.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17: coincident end points, a zero tangent;
+ *   - 14 "B_MAKCIR": tangent parameters of the same sign or one below PTOL;
+ *     a negative root for the split;
+ *   - 13 "B_MAKCIR": parallel tangents neither both along nor both across
+ *     the chord.
+ */
+KW_API short B_makcir(ControlPoint *out, long *n, Point P0, Point T0, Point P2, Point T2);
 
 KW_END_DECLS
 

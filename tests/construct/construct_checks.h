@@ -1,0 +1,91 @@
+// Helpers of the construction tests: a tilted circle frame, evaluation of
+// curves and surfaces, the angle of a point in a frame, and a fixture with
+// its own stack.
+#ifndef KNOTWORK_TESTS_CONSTRUCT_CHECKS_H
+#define KNOTWORK_TESTS_CONSTRUCT_CHECKS_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/geometry_checks.h"
+
+namespace kwtest {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline double rad(double degrees) { return degrees * kPi / 180.0; }
+
+// A circle frame off the origin with orthonormal axes out of the xy plane.
+struct Frame {
+    Point Q{1.0, -2.0, 0.5};
+    Point X;
+    Point Y;
+    Frame() {
+        const Point a{1.0, 2.0, 2.0};
+        X = scale(1.0 / 3.0, a);
+        const Point b{2.0, 1.0, -2.0};
+        Y = scale(1.0 / 3.0, b);
+    }
+    Point normal() const { return cross3(X, Y); }
+    // Angle of P about Q in degrees, in [0, 360).
+    double angle(const Point &P) const {
+        const Point d = sub(P, Q);
+        double t = std::atan2(dot3(d, Y), dot3(d, X)) * 180.0 / kPi;
+        if (t < 0.0) t += 360.0;
+        return t;
+    }
+    Point at(double r, double degrees) const {
+        const double t = rad(degrees);
+        return add(Q, add(scale(r * std::cos(t), X), scale(r * std::sin(t), Y)));
+    }
+};
+
+// The difference of two angles in degrees, brought into (-180, 180].
+inline double angle_gap(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+
+inline Point curve_at(Curve *c, double u) {
+    Point P{0, 0, 0};
+    EXPECT_EQ(N_curevn(c, u, KW_SIDE_RIGHT, &P), 0) << "at u=" << u;
+    return P;
+}
+
+inline Point surface_at(Surface *s, double u, double v) {
+    Point P{0, 0, 0};
+    EXPECT_EQ(N_surevn(s, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P), 0) << u << "," << v;
+    return P;
+}
+
+inline std::vector<double> knots_of(const Curve *c) {
+    return std::vector<double>(c->knt->U, c->knt->U + c->knt->m + 1);
+}
+
+inline bool same_control_point(const ControlPoint &a, const ControlPoint &b) {
+    return a.wx == b.wx && a.wy == b.wy && a.wz == b.wz && a.w == b.w;
+}
+
+// Parameters 0, 1/steps, ..., 1 of a curve over [lo, hi].
+inline std::vector<double> dense(double lo, double hi, int steps) {
+    std::vector<double> u;
+    for (int i = 0; i <= steps; ++i) u.push_back(lo + (hi - lo) * i / steps);
+    return u;
+}
+
+class ConstructTest : public GeometryTest {
+protected:
+    Curve fresh() {
+        Curve c;
+        U_inicur(&c);
+        return c;
+    }
+};
+
+}  // namespace kwtest
+
+#endif
