@@ -66,34 +66,39 @@ long segment_count(double D, double piece, long maxk) {
     return k;
 }
 
-}  // namespace
-
-short circle_quadratic(double r, double a, double D, Curve *out, AllocationStack *stack, Point Q,
-                       Point X, Point Y) {
-    static const char *const name = "N_CONCI2";
-    const long k = segment_count(D, 90.0, 4);
-    if (U_curchk(out, 2 * k, 2, 2 * k + 3, name, stack) != 0) return 1;
+// The common walk of the piecewise builders: prepares the result (k
+// segments of degree p) under name, normalises the axes, calls setup(phi)
+// with the segment angle in radians (false: its error stands), writes
+// control point 0 at the start angle, and for each segment i = 1..k calls
+// emit(i, M, P2) with the meeting point of the end tangents and the end
+// point. A full circle then ends on a copy of control point 0; the knots
+// follow.
+template <class Setup, class Emit>
+short walk_arc(double r, double a, double D, long k, short p, Curve *out, AllocationStack *stack,
+               Point Q, Point X, Point Y, const char *name, Setup setup, Emit emit) {
+    if (U_curchk(out, p * k, p, p * k + p + 1, name, stack) != 0) return 1;
     if (!unit_axes(X, Y)) return 1;
     const double phi = D / static_cast<double>(k) * kRadPerDeg;
-    const double w = std::cos(0.5 * phi);
+    if (!setup(phi)) return 1;
     ControlPoint *Pw = out->pol->Pw;
     double t = a * kRadPerDeg;
     Point P0 = frame_point(Q, r, X, Y, t), T0 = frame_tangent(X, Y, t);
     Pw[0] = weight(1.0, P0);
     for (long i = 1; i <= k; ++i) {
-        t += phi;
+        t += phi;  // accumulated, as the segments are laid one after another
         const Point P2 = frame_point(Q, r, X, Y, t), T2 = frame_tangent(X, Y, t);
         Point M;
         if (tangent_meet(P0, T0, P2, T2, name, M) != 0) return 1;
-        Pw[2 * i - 1] = weight(w, M);
-        Pw[2 * i] = weight(1.0, P2);
+        emit(i, M, P2);
         P0 = P2;
         T0 = T2;
     }
-    if (D >= 360.0) Pw[2 * k] = Pw[0];
-    segment_knots(out->knt->U, k, 2);
+    if (D >= 360.0) Pw[p * k] = Pw[0];
+    segment_knots(out->knt->U, k, p);
     return 0;
 }
+
+}  // namespace
 
 bool quartic_reparam(double phi, const char *name, QuarticReparam &q) {
     const double cf = std::cos(phi), ch = std::cos(0.5 * phi);
@@ -135,35 +140,44 @@ bool quartic_reparam(double phi, const char *name, QuarticReparam &q) {
     return true;
 }
 
+short circle_quadratic(double r, double a, double D, Curve *out, AllocationStack *stack, Point Q,
+                       Point X, Point Y) {
+    const long k = segment_count(D, 90.0, 4);
+    double w = 0.0;
+    ControlPoint *Pw = nullptr;
+    return walk_arc(
+        r, a, D, k, 2, out, stack, Q, X, Y, "N_CONCI2",
+        [&](double phi) {
+            w = std::cos(0.5 * phi);
+            Pw = out->pol->Pw;
+            return true;
+        },
+        [&](long i, const Point &M, const Point &P2) {
+            Pw[2 * i - 1] = weight(w, M);
+            Pw[2 * i] = weight(1.0, P2);
+        });
+}
+
 short circle_quartic(double r, double a, double D, Curve *out, AllocationStack *stack, Point Q,
                      Point X, Point Y) {
     static const char *const name = "N_CONCI4";
     const long k = segment_count(D, 120.0, 3);
-    if (U_curchk(out, 4 * k, 4, 4 * k + 5, name, stack) != 0) return 1;
-    if (!unit_axes(X, Y)) return 1;
-    const double phi = D / static_cast<double>(k) * kRadPerDeg;
-    const double ch = std::cos(0.5 * phi);
-    double t = a * kRadPerDeg;
-    Point P0 = frame_point(Q, r, X, Y, t), T0 = frame_tangent(X, Y, t);
-    ControlPoint *Pw = out->pol->Pw;
-    Pw[0] = weight(1.0, P0);
-    QuarticReparam q;
-    if (!quartic_reparam(phi, name, q)) return 1;
-    for (long i = 1; i <= k; ++i) {
-        const long j = 4 * (i - 1);
-        t += phi;
-        const Point P2 = frame_point(Q, r, X, Y, t), T2 = frame_tangent(X, Y, t);
-        Point M;
-        if (tangent_meet(P0, T0, P2, T2, name, M) != 0) return 1;
-        const ControlPoint A1 = weight(ch, M), A2 = weight(1.0, P2);
-        quartic_inner_points(q, Pw[j], A1, A2, Pw + j + 1);
-        Pw[j + 4] = A2;
-        P0 = P2;
-        T0 = T2;
-    }
-    if (D >= 360.0) Pw[4 * k] = Pw[0];
-    segment_knots(out->knt->U, k, 4);
-    return 0;
+    double ch = 0.0;
+    QuarticReparam q{};
+    ControlPoint *Pw = nullptr;
+    return walk_arc(
+        r, a, D, k, 4, out, stack, Q, X, Y, name,
+        [&](double phi) {
+            ch = std::cos(0.5 * phi);
+            Pw = out->pol->Pw;
+            return quartic_reparam(phi, name, q);
+        },
+        [&](long i, const Point &M, const Point &P2) {
+            const long j = 4 * (i - 1);
+            const ControlPoint A1 = weight(ch, M), A2 = weight(1.0, P2);
+            quartic_inner_points(q, Pw[j], A1, A2, Pw + j + 1);
+            Pw[j + 4] = A2;
+        });
 }
 
 short circle_quintic(double r, double a, double D, Curve *out, AllocationStack *stack, Point Q,

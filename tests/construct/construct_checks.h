@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/curves.h"
 #include "support/geometry_checks.h"
 
 namespace kwtest {
@@ -75,6 +76,29 @@ inline std::vector<double> dense(double lo, double hi, int steps) {
     std::vector<double> u;
     for (int i = 0; i <= steps; ++i) u.push_back(lo + (hi - lo) * i / steps);
     return u;
+}
+
+// The point at u of the rational Bezier segment on homogeneous control
+// points P[0..p], evaluated here by de Casteljau in four coordinates.
+inline Point bezier_at(const ControlPoint *P, int p, double u) {
+    ControlPoint q[32];
+    for (int i = 0; i <= p; ++i) q[i] = P[i];
+    for (int k = 1; k <= p; ++k)
+        for (int i = 0; i <= p - k; ++i) {
+            q[i].wx = (1 - u) * q[i].wx + u * q[i + 1].wx;
+            q[i].wy = (1 - u) * q[i].wy + u * q[i + 1].wy;
+            q[i].wz = (1 - u) * q[i].wz + u * q[i + 1].wz;
+            q[i].w = (1 - u) * q[i].w + u * q[i + 1].w;
+        }
+    return Point{q[0].wx / q[0].w, q[0].wy / q[0].w, q[0].wz / q[0].w};
+}
+
+// A rational quadratic segment (P0, 1), (P1, w), (P2, 1) as control points.
+inline void quadratic_segment(const Point &P0, const Point &P1, double w, const Point &P2,
+                              ControlPoint out[3]) {
+    out[0] = ControlPoint{P0.x, P0.y, P0.z, 1.0};
+    out[1] = ControlPoint{w * P1.x, w * P1.y, w * P1.z, w};
+    out[2] = ControlPoint{P2.x, P2.y, P2.z, 1.0};
 }
 
 class ConstructTest : public GeometryTest {
