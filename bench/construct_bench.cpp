@@ -2,6 +2,9 @@
 // full circle and a 90 degree arc, into a result record allocated once and
 // reused, as the surface of revolution does for each control point of its
 // generating curve.
+// Revolution, in microseconds per call: N_cmsrev of the 100-point cubic by
+// 360 degrees, type 2, into a fresh result on a stack released after the
+// call.
 #include <benchmark/benchmark.h>
 
 #include "knotwork.h"
@@ -32,5 +35,24 @@ BENCHMARK(BM_Circle)
     ->Args({4, 360})
     ->Args({4, 90})
     ->Unit(benchmark::kNanosecond);
+
+void BM_Revolve(benchmark::State &state) {
+    // The cubic is made rational in place by the first call; later calls
+    // see the same (rational, unit-weight) curve.
+    static kwtest::TestCurve curve = kwtest::clamped_cubic(99);
+    const Point A{0, 0, -1}, D{0.2, 0.1, 1};
+    for (auto _ : state) {
+        AllocationStack stack;
+        N_inurbs(&stack);
+        Surface out;
+        U_inisur(&out);
+        if (N_cmsrev(curve.get(), 360.0, 2, &out, &stack, A, D))
+            state.SkipWithError("N_cmsrev failed");
+        benchmark::DoNotOptimize(out.net->Pw);
+        N_enurbs(&stack);
+    }
+    kwbench::per_call(state);
+}
+BENCHMARK(BM_Revolve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -416,6 +416,267 @@ KW_API short B_cubapt(Point *P1, Point *P2, Point P0, Point T0, Point Pm, Point 
  */
 KW_API short B_makcir(ControlPoint *out, long *n, Point P0, Point T0, Point P2, Point T2);
 
+/* ==== Surfaces of revolution and quadrics ============================== */
+/* Results are prepared on the caller's stack: an empty record (U_inisur) is
+ * allocated there, a record with storage must hold the sizes (error 9).
+ * The u direction runs along the circles, v along the generating curve;
+ * revolution types are 2 (nu = 2, 4, 6, 8 for angles up to 90, 180, 270,
+ * 360) and 5 (nu = 5). */
+
+/**
+ * @brief Revolve a curve about an axis by an angle.
+ *
+ * Each control point turns about the line (A, D) by the right-hand rule in
+ * the frame (F, R, D x R), F its foot on the axis, R = E - F; a control
+ * point within MTOL of the axis stays at F with the circle weights times
+ * its own. An angle above 360 is taken as 360.
+ * @param[in,out] c      the generating curve; made rational (weights 1) and
+ *                       3-D (z = 0) in place, also on failure after the
+ *                       type and angle checks; not null.
+ * @param[in]  angle     angle in degrees, above 0.
+ * @param[in]  type      revolution CircleType: 2 or 5.
+ * @param[out] out       the surface (u degree 2 or 5, v the curve's).
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  A         a point of the axis.
+ * @param[in]  D         the axis direction, any non-zero length.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CMSREV": type other than 2 or 5; every control point on the axis;
+ *   - 14 "N_CMSREV": angle not above 0 (NaN included); a point that cannot
+ *     be projected onto the axis;
+ *   - 17: a zero axis; 9 "N_CMSREV": out too small; 15: out of memory.
+ */
+KW_API short N_cmsrev(Curve *c, double angle, short type, Surface *out, AllocationStack *stack,
+                      Point A, Point D);
+
+/**
+ * @brief Sphere zone between two polar angles.
+ *
+ * The meridian Q + r cos t Z + r sin t Y (t the polar angle from +Z toward
+ * +Y) is revolved about the z axis through Q; the zone starts in the half
+ * plane of +Y and turns toward -X. Polar angles 0 and 180 collapse a column
+ * to the pole.
+ * @param[in]  r      radius.
+ * @param[in]  a      first polar angle in degrees, 0 <= a < b.
+ * @param[in]  b      second polar angle in degrees, b <= 180.
+ * @param[in]  angle  revolution angle in degrees, above 0.
+ * @param[in]  mtype  meridian CircleType: 2, 4 or 5.
+ * @param[in]  rtype  revolution CircleType: 2 or 5.
+ * @param[out] out    the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      centre.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CMSSPH": polar angles not 0 <= a < b <= 180;
+ *   - the errors of the circle builders and of N_cmsrev.
+ */
+KW_API short N_cmssph(double r, double a, double b, double angle, short mtype, short rtype,
+                      Surface *out, AllocationStack *stack, Point Q);
+
+/**
+ * @brief Ellipsoid zone with semi-axes sx, sy, sz about the origin.
+ *
+ * The unit sphere zone of N_cmssph about ZERO, scaled by (sx, sy, sz).
+ * @param[in]  sx     semi-axis along x, at least MTOL.
+ * @param[in]  sy     semi-axis along y, at least MTOL.
+ * @param[in]  sz     semi-axis along z, at least MTOL.
+ * @param[in]  a      first polar angle in degrees, 0 <= a < b.
+ * @param[in]  b      second polar angle in degrees, b <= 180.
+ * @param[in]  angle  revolution angle in degrees, above 0.
+ * @param[in]  mtype  meridian CircleType: 2, 4 or 5.
+ * @param[in]  rtype  revolution CircleType: 2 or 5.
+ * @param[out] out    the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CMSELL": a semi-axis below MTOL;
+ *   - the errors of N_cmssph.
+ */
+KW_API short N_cmsell(double sx, double sy, double sz, double a, double b, double angle,
+                      short mtype, short rtype, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Torus patch about an axis.
+ *
+ * The tube circle of radius r about Q in the frame (R, D), R from the axis
+ * to Q (tube angle 0 the outer equator, 90 the side toward D), between the
+ * tube angles a and b, revolved about (A, D) by angle.
+ * @param[in]  r      tube radius.
+ * @param[in]  a      first tube angle in degrees.
+ * @param[in]  b      second tube angle in degrees.
+ * @param[in]  angle  revolution angle in degrees, above 0.
+ * @param[in]  mtype  tube CircleType: 2, 4 or 5.
+ * @param[in]  rtype  revolution CircleType: 2 or 5.
+ * @param[out] out    the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  A      a point of the axis.
+ * @param[in]  D      the axis direction, non-zero.
+ * @param[in]  Q      the tube centre, off the axis.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CMSTOR": Q cannot be projected onto the axis;
+ *   - 13 "N_CMSTOR": tube centre within MTOL of the axis;
+ *   - the errors of the circle builders and of N_cmsrev.
+ */
+KW_API short N_cmstor(double r, double a, double b, double angle, short mtype, short rtype,
+                      Surface *out, AllocationStack *stack, Point A, Point D, Point Q);
+
+/**
+ * @brief Hyperboloid of one sheet x^2/a^2 + y^2/b^2 - z^2/c^2 = 1 for |z| <= |h|.
+ *
+ * The meridian hyperbola in the xz plane as one rational quadratic is
+ * revolved about the z axis (from +x toward +y) and scaled by b/a in y. A
+ * negative h gives the same surface (the weights use h^2).
+ * @param[in]  a      semi-axis along x, at least MTOL.
+ * @param[in]  b      semi-axis along y, at least MTOL.
+ * @param[in]  c      semi-axis along z, at least MTOL.
+ * @param[in]  h      half height, |h| at least MTOL.
+ * @param[in]  angle  revolution angle in degrees, above 0.
+ * @param[in]  type   revolution CircleType: 2 or 5.
+ * @param[out] out    the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CMSHYP": a, b or c below MTOL; |h| below MTOL;
+ *   - the errors of N_cmsrev.
+ */
+KW_API short N_cmshyp(double a, double b, double c, double h, double angle, short type,
+                      Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Paraboloid z = x^2/(2a^2) + y^2/(2b^2) for z from 0 to h.
+ *
+ * The meridian parabola in the xz plane is revolved about the z axis and
+ * scaled by b/a in y; the vertex column collapses on the axis.
+ * @param[in]  a      parameter along x, at least MTOL.
+ * @param[in]  b      parameter along y, at least MTOL.
+ * @param[in]  h      height, h >= 0 (h = 0 puts every point on the axis).
+ * @param[in]  angle  revolution angle in degrees, above 0.
+ * @param[in]  type   revolution CircleType: 2 or 5.
+ * @param[out] out    the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CMSPAR": a or b below MTOL; h < 0;
+ *   - 13 "N_CMSREV": h = 0; the other errors of N_cmsrev.
+ */
+KW_API short N_cmspar(double a, double b, double h, double angle, short type, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Cylinder, cone or frustum patch between two coaxial arcs.
+ *
+ * The arc of radius r1 about Q and the arc of radius r2 about Q + h N
+ * (N = X x Y normalised), both from a to b in the frame (X, Y); a radius
+ * of at most MTOL gives an apex at its centre carrying the other arc's
+ * weights.
+ * @param[in]  r1     bottom radius.
+ * @param[in]  r2     top radius.
+ * @param[in]  a      start angle in degrees.
+ * @param[in]  b      end angle in degrees.
+ * @param[in]  h      distance of the top centre along N.
+ * @param[in]  ctype  CircleType of the arcs: 2, 4 or 5.
+ * @param[in]  flag   1 puts the arcs along u (v linear), 2 along v (u linear).
+ * @param[out] out    the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  Q      bottom centre.
+ * @param[in]  X      in-plane axis at angle 0.
+ * @param[in]  Y      in-plane axis at angle 90, not parallel to X.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CMSCCP": both radii at most MTOL; flag other than 1 or 2;
+ *   - 17: X x Y of zero length; the errors of the circle builders;
+ *   - 9 "N_CMSCCP": out too small; 15: out of memory.
+ */
+KW_API short N_cmsccp(double r1, double r2, double a, double b, double h, short ctype,
+                      short flag, Surface *out, AllocationStack *stack, Point Q, Point X,
+                      Point Y);
+
+/* ==== Bilinear, ruled and cylindrical surfaces ========================= */
+/* The linear direction has degree 1 and knots 0,0,1,1. flag 1 makes u
+ * linear (row 0 the first curve, row 1 the second; the curves run along
+ * v), flag 2 makes v linear (columns 0 and 1). */
+
+/**
+ * @brief Bilinear patch on four corners.
+ * @param[out] out    the degree 1 x 1 patch, non-rational.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  P00    corner at u low, v low.
+ * @param[in]  P10    corner at u high, v low.
+ * @param[in]  P01    corner at u low, v high.
+ * @param[in]  P11    corner at u high, v high.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_CMSBIL": out too small; 15: out of memory.
+ */
+KW_API short N_cmsbil(Surface *out, AllocationStack *stack, Point P00, Point P10, Point P01,
+                      Point P11);
+
+/**
+ * @brief Ruled surface between two curves made compatible in place.
+ *
+ * a and b are made compatible with N_toocco on curvestack (one kind,
+ * range, degree and knot vector; their new arrays live there).
+ * @param[in,out] a      the first curve; changed in place; not null.
+ * @param[in,out] b      the second curve; changed in place; not null.
+ * @param[in]  flag      1 or 2 (see above).
+ * @param[out] out       the surface.
+ * @param[in,out] curvestack  the stack that owns (or receives) the curves' arrays.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of N_toocco (3, 4, 6, 14, 15);
+ *   - 13 "N_CMSRLS": flag other than 1 or 2 (after the curves were changed);
+ *   - 9 "N_CMSRLS": out too small; 15: out of memory.
+ */
+KW_API short N_cmsrls(Curve *a, Curve *b, short flag, Surface *out, AllocationStack *curvestack,
+                      AllocationStack *stack);
+
+/**
+ * @brief Ruled surface between two curves, leaving the caller's curves in their form.
+ *
+ * Rational inputs are brought onto the common weight function wa wb (the
+ * curve direction then has degree pa + pb); non-rational copies are raised
+ * to one degree and refined by the knots each lacks. A failure while the
+ * rational case works leaves a non-rational input rational with unit
+ * weights (the same curve).
+ * @param[in,out] a      the first curve; not null.
+ * @param[in,out] b      the second curve; not null.
+ * @param[in]  flag      1 or 2 (see above).
+ * @param[out] out       the surface.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of the product, degree and refinement routines;
+ *   - 14 "N_CMSRUL": flag other than 1 or 2;
+ *   - 9 "N_CMSRUL": out too small; 15: out of memory.
+ */
+KW_API short N_cmsrul(Curve *a, Curve *b, short flag, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief General cylinder: a curve and its copy translated by d along the unit vector of D.
+ * @param[in,out] c      the curve; made 3-D (z = 0) in place when 2-D; not null.
+ * @param[in]  d         translation distance.
+ * @param[in]  flag      1 or 2 (see above).
+ * @param[out] out       the surface; the translated row carries c's weights
+ *                       (non-rational when c is).
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  D         the direction, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CMSGCL": flag other than 1 or 2;
+ *   - 17: D of zero length;
+ *   - 9 "N_CMSGCL": out too small; 15: out of memory.
+ */
+KW_API short N_cmsgcl(Curve *c, double d, short flag, Surface *out, AllocationStack *stack,
+                      Point D);
+
+/**
+ * @brief General cone between a curve and an apex.
+ *
+ * The ruled surface (N_cmsrls) between c and a copy of c whose every
+ * control point is the apex with c's weight.
+ * @param[in,out] c      the curve; made compatible in place; not null.
+ * @param[in]  flag      1 or 2 (see above).
+ * @param[out] out       the surface.
+ * @param[in,out] curvestack  the stack for the apex copy and the curve's new arrays.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  A         the apex.
+ * @return 0 on success; 1 on failure with NERR set: the errors of the
+ *   copy and of N_cmsrls (13 "N_CMSRLS" for a bad flag).
+ */
+KW_API short N_cmsgco(Curve *c, short flag, Surface *out, AllocationStack *curvestack,
+                      AllocationStack *stack, Point A);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
