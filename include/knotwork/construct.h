@@ -677,6 +677,85 @@ KW_API short N_cmsgcl(Curve *c, double d, short flag, Surface *out, AllocationSt
 KW_API short N_cmsgco(Curve *c, short flag, Surface *out, AllocationStack *curvestack,
                       AllocationStack *stack, Point A);
 
+/* ==== Fits of lines, circles and planes ================================ */
+
+/**
+ * @brief The better of a line and a circle through points in the plane.
+ *
+ * The fitted line is taken when its deviation (mean for mode 3, largest for
+ * mode 2) is below tol; otherwise the least-squares circle of the points'
+ * x, y (centre at z = 0) when it exists and its mean distance is not above
+ * the line's. The line result is the degree-1 segment between the feet of
+ * the points with the smallest and largest line parameter (along the
+ * fitted direction). The circle result is the full circle (span 0) or the
+ * arc from the point after the largest empty angular gap round to the
+ * point before it, angles measured in the xy plane about the centre.
+ * @param[in]  Q      the points 0..n; not null.
+ * @param[in]  n      highest point index, n >= 1.
+ * @param[in]  tol    deviation below which the points count as straight.
+ * @param[in]  mode   DeviationSelector: 3 mean, 2 largest distance.
+ * @param[in]  span   0 the full circle, any other value the covering arc.
+ * @param[in]  type   CircleType of a circle result: 2, 4 or 5.
+ * @param[out] out    the line or circle; empty or large enough; not null.
+ * @param[out] kind   1 line, 2 circle; written only on success; not null.
+ * @param[out] mean   mean distance of the points from the result; only on success.
+ * @param[out] max    largest distance; only on success; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITBCA": n < 1;
+ *   - 13 "N_FITBCA": mode other than 2 or 3 (after the line fit);
+ *   - the errors of the line and circle fits, the projections (11), the
+ *     angle of a point at the centre (17), the curve builders (13
+ *     "N_CONCIR" for a bad type, 9), 15: out of memory.
+ */
+KW_API short N_fitbca(Point *Q, long n, double tol, short mode, short span, short type,
+                      Curve *out, short *kind, double *mean, double *max, AllocationStack *stack);
+
+/**
+ * @brief Least-squares line of points, as the segment spanning their projections.
+ *
+ * The segment runs along the fitted direction, from the foot of the point
+ * with the smallest line parameter to that of the largest (lowest index on
+ * ties); knots 0, 0, 1, 1, non-rational.
+ * @param[in]  points  the points 0..n; not null.
+ * @param[in]  n       highest point index, n >= 1.
+ * @param[out] curve   the segment; empty or large enough; not null.
+ * @param[out] mean    mean distance from the unbounded line, written by the
+ *                     line fit before later steps; not null.
+ * @param[out] max     largest distance, written alike; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITLIN": n < 1 (nothing written);
+ *   - 17: all points coincide; 11: a refused division;
+ *   - 9: curve too small; 15: out of memory.
+ */
+KW_API short N_fitlin(Point *points, long n, Curve *curve, double *mean, double *max,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares plane of points, as the smallest rectangle enclosing their projections.
+ *
+ * The rectangle is sought in the plane frame (centroid; X, Y, N), X = N x
+ * the coordinate axis most nearly perpendicular to N, Y = N x X. The
+ * bilinear patch runs in u along the rectangle's first side and in v
+ * along its second, so its normal points along the fitted normal.
+ * @param[in]  points    the points 0..n; not null.
+ * @param[in]  n         highest point index, n >= 2.
+ * @param[in]  accuracy  relative tolerance factor of the rectangle search.
+ * @param[out] surface   the patch; empty or large enough; not null.
+ * @param[out] mean      mean distance from the plane, written by the plane
+ *                       fit before later steps; not null.
+ * @param[out] max       largest distance, written alike; not null.
+ * @param[in,out] stack  the caller's stack; the patch's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITPLN": n < 2 (nothing written);
+ *   - the errors of the plane fit, the projections, the frame (17), the
+ *     transforms, the rectangle search (11) and the inversion;
+ *   - 9 "N_CMSBIL": surface too small; 15: out of memory.
+ */
+KW_API short N_fitpln(Point *points, long n, double accuracy, Surface *surface, double *mean,
+                      double *max, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
