@@ -39,6 +39,19 @@ protected:
     const double r = 2.5;
     Frame f;
 
+    // Builds the arc of type `type` for the sweep and checks its degree,
+    // its k segments (n = k p) and knots: 0 and 1 p+1 times, each i/k p times.
+    void build(const Sweep &s, short type, short p, long k, Curve *c) {
+        *c = fresh();
+        ASSERT_EQ(N_concir(r, s.a, s.b, type, c, &stack, f.Q, f.X, f.Y), 0);
+        ASSERT_EQ(c->p, p);
+        ASSERT_EQ(c->pol->n, k * p);
+        std::vector<double> want(p + 1, 0.0);
+        for (long i = 1; i < k; ++i) want.insert(want.end(), p, double(i) / double(k));
+        want.insert(want.end(), p + 1, 1.0);
+        EXPECT_EQ(knots_of(c), want);
+    }
+
     // Radius, plane, ends and middle of an arc against the frame's circle.
     void check_arc(Curve *c, const Sweep &s, double end_tol) {
         const Point N = f.normal();
@@ -59,15 +72,8 @@ protected:
 TEST_F(Circles, QuadraticSweepsCountsAndKnots) {
     for (const Sweep &s : kSweeps) {
         SCOPED_TRACE(testing::Message() << s.a << ".." << s.b);
-        Curve c = fresh();
-        ASSERT_EQ(N_concir(r, s.a, s.b, 2, &c, &stack, f.Q, f.X, f.Y), 0);
-        ASSERT_EQ(c.p, 2);
-        ASSERT_EQ(c.pol->n, 2 * s.k2);
-        ASSERT_EQ(c.knt->m, 2 * s.k2 + 3);
-        std::vector<double> want = {0, 0, 0};
-        for (long i = 1; i < s.k2; ++i) want.insert(want.end(), 2, double(i) / double(s.k2));
-        want.insert(want.end(), {1, 1, 1});
-        EXPECT_EQ(knots_of(&c), want);
+        Curve c;
+        ASSERT_NO_FATAL_FAILURE(build(s, 2, 2, s.k2, &c));
         const double w = std::cos(rad(s.D / s.k2) / 2.0);
         for (long i = 0; i <= c.pol->n; ++i)
             EXPECT_NEAR(c.pol->Pw[i].w, i % 2 ? w : 1.0, 1e-15) << i;
@@ -78,14 +84,8 @@ TEST_F(Circles, QuadraticSweepsCountsAndKnots) {
 TEST_F(Circles, QuarticSweepsAndAngleFractions) {
     for (const Sweep &s : kSweeps) {
         SCOPED_TRACE(testing::Message() << s.a << ".." << s.b);
-        Curve c = fresh();
-        ASSERT_EQ(N_concir(r, s.a, s.b, 4, &c, &stack, f.Q, f.X, f.Y), 0);
-        ASSERT_EQ(c.p, 4);
-        ASSERT_EQ(c.pol->n, 4 * s.k4);
-        std::vector<double> want(5, 0.0);
-        for (long i = 1; i < s.k4; ++i) want.insert(want.end(), 4, double(i) / double(s.k4));
-        want.insert(want.end(), 5, 1.0);
-        EXPECT_EQ(knots_of(&c), want);
+        Curve c;
+        ASSERT_NO_FATAL_FAILURE(build(s, 4, 4, s.k4, &c));
         check_arc(&c, s, 1e-12);
         // Local parameters 1/4, 1/2, 3/4 of each segment sit at those
         // fractions of its angle.
@@ -110,13 +110,8 @@ TEST_F(Circles, QuarterParameterOfA120DegreeSegment) {
 TEST_F(Circles, QuinticSweepsAndFullCircleWeights) {
     for (const Sweep &s : kSweeps) {
         SCOPED_TRACE(testing::Message() << s.a << ".." << s.b);
-        Curve c = fresh();
-        ASSERT_EQ(N_concir(r, s.a, s.b, 5, &c, &stack, f.Q, f.X, f.Y), 0);
-        ASSERT_EQ(c.p, 5);
-        ASSERT_EQ(c.pol->n, 5);
-        std::vector<double> want(6, UNITSPAN.low);
-        want.insert(want.end(), 6, UNITSPAN.high);
-        EXPECT_EQ(knots_of(&c), want);
+        Curve c;  // one segment on the knots of UNITSPAN (0, 1 at load)
+        ASSERT_NO_FATAL_FAILURE(build(s, 5, 5, 1, &c));
         for (long i = 0; i <= 5; ++i) EXPECT_GT(c.pol->Pw[i].w, 0.0);
         check_arc(&c, s, s.D == 360.0 ? 1e-12 : MTOL);
         if (s.D == 360.0) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "support/alloc_failure.h"
 #include "support/curves.h"
 #include "support/geometry_checks.h"
 
@@ -99,6 +101,20 @@ inline void quadratic_segment(const Point &P0, const Point &P1, double w, const 
     out[0] = ControlPoint{P0.x, P0.y, P0.z, 1.0};
     out[1] = ControlPoint{w * P1.x, w * P1.y, w * P1.z, w};
     out[2] = ControlPoint{P2.x, P2.y, P2.z, 1.0};
+}
+
+// Each call builds a surface into an empty record on the stack it is given;
+// every heap request of every call fails in turn (15, no leak).
+using SurfaceCall = std::function<short(AllocationStack *, Surface *)>;
+template <size_t N>
+inline void expect_surface_heap_failures(const SurfaceCall (&calls)[N]) {
+    for (const auto &call : calls)
+        EXPECT_GT(for_each_heap_failure([&](AllocationStack *st) {
+                      Surface s;
+                      U_inisur(&s);
+                      return call(st, &s) == 1;
+                  }),
+                  0);
 }
 
 class ConstructTest : public GeometryTest {

@@ -234,7 +234,7 @@ TEST_F(Revolution, CoaxialPatches) {
 }
 
 TEST_F(Revolution, HeapFailures) {
-    const std::function<short(AllocationStack *, Surface *)> calls[] = {
+    const SurfaceCall calls[] = {
         [](AllocationStack *st, Surface *s) {
             TestCurve seg({plain_point(0, 0, 0), plain_point(1, 0, 1)}, 1, {0, 0, 1, 1});
             return N_cmsrev(seg.get(), 120, 5, s, st, ZERO, UNITZ);
@@ -254,13 +254,7 @@ TEST_F(Revolution, HeapFailures) {
             return N_cmsccp(0, 1, 0, 100, 1, 5, 2, s, st, ZERO, UNITX, UNITY);
         },
     };
-    for (const auto &call : calls)
-        EXPECT_GT(for_each_heap_failure([&](AllocationStack *st) {
-                      Surface s;
-                      U_inisur(&s);
-                      return call(st, &s) == 1;
-                  }),
-                  0);
+    expect_surface_heap_failures(calls);
 }
 
 }  // namespace

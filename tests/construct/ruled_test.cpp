@@ -166,7 +166,7 @@ TEST_F(Ruled, FlagErrors) {
 }
 
 TEST_F(Ruled, HeapFailures) {
-    const std::function<short(AllocationStack *, Surface *)> calls[] = {
+    const SurfaceCall calls[] = {
         [](AllocationStack *st, Surface *s) { return N_cmsbil(s, st, ZERO, UNITX, UNITY, UNITV); },
         [](AllocationStack *st, Surface *s) {
             TestCurve a = segment(), b = arc();
@@ -189,13 +189,7 @@ TEST_F(Ruled, HeapFailures) {
             return N_cmsgco(a.get(), 1, s, st, st, UNITZ);
         },
     };
-    for (const auto &call : calls)
-        EXPECT_GT(for_each_heap_failure([&](AllocationStack *st) {
-                      Surface s;
-                      U_inisur(&s);
-                      return call(st, &s) == 1;
-                  }),
-                  0);
+    expect_surface_heap_failures(calls);
 }
 
 }  // namespace
