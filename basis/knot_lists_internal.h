@@ -4,6 +4,8 @@
 #ifndef KNOTWORK_BASIS_KNOT_LISTS_INTERNAL_H
 #define KNOTWORK_BASIS_KNOT_LISTS_INTERNAL_H
 
+#include <cmath>
+
 #include "core/internal.h"
 
 namespace knotwork::detail {
@@ -30,6 +32,42 @@ struct Rerange {
         return low + scale * (U[k] - first);
     }
 };
+
+// The vector the range matching of two knot vectors moves: 0 when both
+// ends agree within PTOL, otherwise 1 (the first) or 2 (the second), the
+// one with the shorter range, the first on equal lengths; -1 when that
+// vector's range is empty (or not a number), so that it cannot be mapped.
+inline int vector_to_move(const KnotVector *K1, const KnotVector *K2) {
+    const double *U1 = K1->U;
+    const double *U2 = K2->U;
+    const long m1 = K1->m;
+    const long m2 = K2->m;
+    if (std::fabs(U1[0] - U2[0]) <= PTOL && std::fabs(U1[m1] - U2[m2]) <= PTOL) return 0;
+    const int moved = (U1[m1] - U1[0] <= U2[m2] - U2[0]) ? 1 : 2;
+    const KnotVector *mv = moved == 1 ? K1 : K2;
+    return (mv->U[mv->m] != mv->U[0]) ? moved : -1;
+}
+
+// walk(read1, read2) over the knots of K1 and K2 as the range matching
+// that moves vector `moved` (0, 1 or 2; degrees p1, p2) will leave them,
+// without writing any: read(k) gives knot k.
+template <class Walk>
+void walk_as_matched(const KnotVector *K1, long p1, const KnotVector *K2, long p2, int moved,
+                     Walk &&walk) {
+    const double *U1 = K1->U;
+    const double *U2 = K2->U;
+    auto plain1 = [U1](long k) { return U1[k]; };
+    auto plain2 = [U2](long k) { return U2[k]; };
+    if (moved == 1) {
+        const Rerange map(U1, K1->m, p1, U2[0], U2[K2->m]);
+        walk([&](long k) { return map(U1, k); }, plain2);
+    } else if (moved == 2) {
+        const Rerange map(U2, K2->m, p2, U1[0], U1[K1->m]);
+        walk(plain1, [&](long k) { return map(U2, k); });
+    } else {
+        walk(plain1, plain2);
+    }
+}
 
 // Degree 1..28 (error 3) and a knot vector with at least one span between
 // U[p] and U[m-p] (error 4), reported under name.

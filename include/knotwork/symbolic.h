@@ -1,10 +1,233 @@
-/* knotwork symbolic routines. */
+/* knotwork symbolic routines: exact products, sums, scalings and
+ * derivatives of splines. */
 #ifndef KNOTWORK_SYMBOLIC_H
 #define KNOTWORK_SYMBOLIC_H
 
 #include "types.h"
 
 KW_BEGIN_DECLS
+
+/* ==== Knot matching and curve products ==== */
+/* The products below share one scheme: the two knot vectors are matched
+ * (N_symkvm), copies of the factors are refined on the routine's own stack
+ * with the values each lacks, and the breakpoints are walked in step:
+ * Bezier pieces completed by knot insertion, multiplied through the Bezier
+ * product matrix, and the knots the product does not need removed at once,
+ * so the result has exactly the multiplicity its continuity allows (at a
+ * breakpoint of own multiplicities a and b in factors of degrees p and q:
+ * q + a where only the first has it, p + b where only the second has it,
+ * else max(q + a, p + b)). Every knot value of the result comes from the
+ * second factor's (re-ranged, refined) knots. When the factors' end knots
+ * differ by more than PTOL, the factor with the shorter range (the first on
+ * equal lengths) is re-ranged in place onto the other's range, also when
+ * the product then fails; its shape is unchanged. Results follow the
+ * output protocol: an empty record (allocated on `stack`) or one large
+ * enough (error 9); they are prepared at their largest size S d + 1
+ * coefficients (S non-empty spans, d = p + q) and compacted on `stack`
+ * when knots were removed. Common errors, under the routine's name:
+ *   - 14: the result is one of the factors (checked first, nothing
+ *     changed); a degree-0 factor while either factor has more than one
+ *     span;
+ *   - 1, 3, 4: a factor whose sizes disagree (n + p + 1 != m), whose
+ *     degree is outside 0..28, or whose knots hold no span;
+ *   - 3: p + q above min(DMAX, 28);
+ *   - 4: span counts that still differ after refinement (end values that
+ *     differ by 0 < delta <= PTOL can give this), or an interior knot whose
+ *     multiplicity exceeds its factor's degree;
+ *   - 9 "N_SYMKVM": a missing-knot list that would overflow (not met on
+ *     valid factors);
+ *   - 6 "N_TOOCRF" / "N_TOOCFR": a listed value not strictly inside the
+ *     range;
+ *   - 15: out of memory (under the allocator's name). */
+
+/**
+ * @brief Match two knot vectors for a product: list the breakpoint values
+ *        each lacks.
+ *
+ * When |U1[0] - U2[0]| or |U1[m1] - U2[m2]| exceeds PTOL, the vector with
+ * the shorter range (U1 on equal lengths) is first mapped affinely in place
+ * onto the other's range. Then the interior knots are walked in step and
+ * every value of one vector with no value of the other within PTOL is
+ * listed once for the other, whatever its multiplicity; values present in
+ * both are never listed. The walk ends when a step would move an index past
+ * its vector's last knot (several knots within PTOL of an end); what was
+ * listed so far stays. Allocates nothing.
+ * @param[in,out] U1  the first knot vector (may be re-ranged); not null.
+ * @param[in,out] U2  the second knot vector (may be re-ranged); may be U1.
+ * @param[in]  p1     degree of the first, 0..28.
+ * @param[in]  p2     degree of the second, 0..28.
+ * @param[in,out] list1  receives the values U1 lacks, ascending; its
+ *                       incoming highest index is its capacity; not null.
+ * @param[in,out] list2  receives the values U2 lacks, likewise.
+ * On failure NERR is set and nothing is written or re-ranged:
+ *   - 4 "N_SYMKVM": a vector with fewer than 2p + 2 knots, or a vector to
+ *     re-range whose range is empty;
+ *   - 9 "N_SYMKVM": a list would pass its capacity.
+ */
+KW_API void N_symkvm(KnotVector *U1, KnotVector *U2, short p1, short p2, KnotVector *list1,
+                     KnotVector *list2);
+
+/**
+ * @brief out = f times the curve: numerator f N, weight function W raised
+ *        in degree only.
+ *
+ * The point of out at u is f(u) times the curve's point at u; a
+ * non-rational curve gives a non-rational result and a 2-D curve a 2-D one.
+ * @param[in,out] f      the function (degree p); may be re-ranged; not null.
+ * @param[in,out] curve  the curve (degree q); may be re-ranged; not null.
+ * @param[out] out       the product, degree p + q; another record than
+ *                       curve; empty or large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: the common errors of
+ *   the products under "N_SYMPFC" (14 when out is curve).
+ */
+KW_API short N_sympfc(CurveFunction *f, Curve *curve, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief out = f times the curve with all four homogeneous components
+ *        multiplied (numerator f N, weight function f W).
+ *
+ * For a rational curve the points are the curve's own wherever f != 0 and
+ * the weights are multiplied by f (not tested against WMIN, WMAX); for a
+ * non-rational curve the result equals that of N_sympfc. 2-D stays 2-D.
+ * @param[in,out] f      the function (degree p); may be re-ranged; not null.
+ * @param[in,out] curve  the curve (degree q); may be re-ranged; not null.
+ * @param[out] out       the product, degree p + q; another record than
+ *                       curve; empty or large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: the common errors of
+ *   the products under "N_SYMPF4" (14 when out is curve).
+ */
+KW_API short N_sympf4(CurveFunction *f, Curve *curve, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief out = f g, the product of two scalar functions.
+ * @param[in,out] f      the first function (degree p); may be re-ranged;
+ *                       not null.
+ * @param[in,out] g      the second function (degree q); may be re-ranged;
+ *                       may be f (the square: nothing re-ranged or refined).
+ * @param[out] out       the product, degree p + q; another record than f
+ *                       and g; empty or large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: the common errors of
+ *   the products under "N_SYMPFF" (14 when out is f or g).
+ */
+KW_API short N_sympff(CurveFunction *f, CurveFunction *g, CurveFunction *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief The dot product c1 . c2 as a numerator function over a
+ *        denominator function.
+ *
+ * The numerator is N1 . N2 of the homogeneous coordinates (z only when
+ * both curves are 3-D). When either curve is rational (its first weight is
+ * not the marker) the denominator is W1 W2, or the one weight function
+ * present, with the numerator's degree and knots; otherwise the numerator
+ * alone is the product and the denominator record is not touched.
+ * @param[in,out] c1     the first curve (degree p); may be re-ranged; not null.
+ * @param[in,out] c2     the second curve (degree q); may be re-ranged; may
+ *                       be c1.
+ * @param[out] numerator    the numerator, degree p + q; empty or large
+ *                          enough (tested first).
+ * @param[out] denominator  the denominator when rational; empty or large
+ *                          enough; otherwise untouched (may then be null).
+ * @param[in,out] stack  the caller's stack; the results' arrays are
+ *                       allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: the common errors of
+ *   the products under "N_SYMPCD". A numerator prepared before the
+ *   denominator failed stays prepared.
+ */
+KW_API short N_sympcd(Curve *c1, Curve *c2, CurveFunction *numerator,
+                      CurveFunction *denominator, AllocationStack *stack);
+
+/**
+ * @brief out = c1 x c2, the cross product of two curves.
+ *
+ * Always 3-D (a 2-D curve's z read as 0); weight function W1 W2 (a missing
+ * one counted as 1), non-rational when both curves are.
+ * @param[in,out] c1     the first curve (degree p); may be re-ranged; not null.
+ * @param[in,out] c2     the second curve (degree q); may be re-ranged; may
+ *                       be c1.
+ * @param[out] out       the product, degree p + q; another record than c1
+ *                       and c2; empty or large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: the common errors of
+ *   the products under "N_SYMPCC" (14 when out is c1 or c2).
+ */
+KW_API short N_sympcc(Curve *c1, Curve *c2, Curve *out, AllocationStack *stack);
+
+/* ==== Scaling and translation ==== */
+/* In place, one pass, nothing allocated; sizes, degrees and knots stay; a
+ * control point's 2-D and non-rational markers stay. The scalings test
+ * nothing (a factor of 0, or weights scaled outside WMIN..WMAX, are not
+ * reported). */
+
+/**
+ * @brief Scale a curve about the origin by s: every control point becomes
+ *        (s wx, s wy, s wz, w).
+ * @param[in] s          the factor, any value.
+ * @param[in,out] curve  the curve; not null.
+ */
+KW_API void N_sympkc(double s, Curve *curve);
+
+/**
+ * @brief Multiply all four homogeneous components of every control point
+ *        by s.
+ *
+ * A rational curve keeps its shape with every weight times s; a
+ * non-rational curve (weight marker kept) is scaled as by N_sympkc.
+ * @param[in] s          the factor, any value.
+ * @param[in,out] curve  the curve; not null.
+ */
+KW_API void N_sympk4(double s, Curve *curve);
+
+/**
+ * @brief Scale a surface about the origin by s: every control point of the
+ *        net becomes (s wx, s wy, s wz, w).
+ * @param[in] s            the factor, any value.
+ * @param[in,out] surface  the surface; not null.
+ */
+KW_API void N_sympks(double s, Surface *surface);
+
+/**
+ * @brief Multiply a curve function by s (every coefficient).
+ * @param[in] s      the factor, any value.
+ * @param[in,out] f  the function; not null.
+ */
+KW_API void N_sympkf(double s, CurveFunction *f);
+
+/**
+ * @brief Multiply a surface function by s (every coefficient of the net).
+ * @param[in] s      the factor, any value.
+ * @param[in,out] f  the function; not null.
+ */
+KW_API void N_symksf(double s, SurfaceFunction *f);
+
+/**
+ * @brief Translate a curve by +T or -T.
+ *
+ * A rational curve (first weight not the marker) has w T added to or
+ * subtracted from the stored coordinates of every control point of weight
+ * w, so the curve moves by exactly T; a 2-D curve keeps its z marker and
+ * ignores T's z.
+ * @param[in,out] curve  the curve; not null.
+ * @param[in]  T         the translation vector.
+ * @param[in]  op        SumOperation: 1 by +T, 2 by -T.
+ * @return 0 on success; 1 with NERR set and nothing changed:
+ *   - 13 "N_SYMCPC": op other than 1 or 2.
+ */
+KW_API short N_symcpc(Curve *curve, Point T, short op);
+
+/**
+ * @brief Translate a surface by +T or -T, every control point of the net
+ *        as N_symcpc does for a curve.
+ * @param[in,out] surface  the surface; not null.
+ * @param[in]  T           the translation vector.
+ * @param[in]  op          SumOperation: 1 by +T, 2 by -T.
+ * @return 0 on success; 1 with NERR set and nothing changed:
+ *   - 13 "N_SYMSPC": op other than 1 or 2.
+ */
+KW_API short N_symspc(Surface *surface, Point T, short op);
 
 KW_END_DECLS
 
