@@ -17,42 +17,7 @@ using knotwork::detail::degree_unusable;
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 using knotwork::detail::prepare_point_fit;
-
-// a D for a Point, and for a ControlPoint in all four components with its
-// markers kept.
-Point scaled(double a, const Point &D) { return Point{a * D.x, a * D.y, a * D.z}; }
-ControlPoint scaled(double a, const ControlPoint &D) {
-    ControlPoint r;
-    r.wx = a * D.wx;
-    r.wy = a * D.wy;
-    r.wz = knotwork::detail::is_absent_z(D.wz) ? D.wz : a * D.wz;
-    r.w = knotwork::detail::is_absent_w(D.w) ? D.w : a * D.w;
-    return r;
-}
-
-// Scratch arrays of n+1 items on the stack, by item type.
-Point *get_items(long n, AllocationStack *stack, const Point *) { return S_getp1d(n, stack); }
-ControlPoint *get_items(long n, AllocationStack *stack, const ControlPoint *) {
-    return S_getc1d(n, stack);
-}
-
-// The right-hand side of the difference-row systems: R[0] = Q[0], the
-// scaled start derivative in row 1 (when given), the inner data, the
-// scaled end derivative in row N-1 (when given), R[N] = Q[n].
-template <class T>
-T *difference_rhs(const void *data, long n, const void *D0, double a, const void *Dn, double b,
-                  long N, AllocationStack *own) {
-    const T *Q = static_cast<const T *>(data);
-    T *R = get_items(N, own, Q);
-    if (!R) return nullptr;
-    long k = 0;
-    R[k++] = Q[0];
-    if (D0) R[k++] = scaled(a, *static_cast<const T *>(D0));
-    for (long j = 1; j <= n - 1; ++j) R[k++] = Q[j];
-    if (Dn) R[k++] = scaled(b, *static_cast<const T *>(Dn));
-    R[k] = Q[n];
-    return R;
-}
+using knotwork::detail::solve_difference_rhs;
 
 // Rows of a system with a first derivative at the start (D0) and/or the
 // end (Dn): unit rows 0 and N, difference rows 1 and N-1, collocation rows
@@ -67,26 +32,6 @@ short factor_difference_system(CollocationBand &band, KnotVector *knots, const d
     if (end) band.difference(N - 1, N - 1);
     if (band.collocate_all(start ? 2 : 1, knots, u, 1, n - 1, name)) return 1;
     return M_ludcmp(band.matrix());
-}
-
-// Solves the factored difference system for data of the given kind into
-// the result (13 under name for a kind other than 1 or 2). The scales a
-// and b are the first and last non-empty spans divided by p.
-short solve_difference_system(CollocationBand &band, const void *Q, long n, short type,
-                              const void *D0, const void *Dn, short p, long N, Curve *C,
-                              const char *name, AllocationStack *own) {
-    const double *U = C->knt->U;
-    const double a = (U[p + 1] - U[1]) / p;
-    const double b = (U[N + p] - U[N]) / p;
-    void *R = nullptr;
-    if (type == KW_DATA_POINTS)
-        R = difference_rhs<Point>(Q, n, D0, a, Dn, b, N, own);
-    else if (type == KW_DATA_CONTROL_POINTS)
-        R = difference_rhs<ControlPoint>(Q, n, D0, a, Dn, b, N, own);
-    else
-        return fail(KW_ERR_OPTION, name);
-    if (!R) return 1;
-    return M_forbac(band.matrix(), R, type, C->pol->Pw, own);
 }
 
 }  // namespace
@@ -105,7 +50,7 @@ short N_fitcdu(void *Q, long n, short type, double *u, KnotVector *knots, short 
     if (factor_difference_system(band, C->knt, u, n, p, N, collocation_band_width(N, p, true),
                                  true, true, name, own))
         return 1;
-    return solve_difference_system(band, Q, n, type, D0, Dn, p, N, C, name, own);
+    return solve_difference_rhs(band.matrix(), Q, n, type, D0, Dn, p, N, C->knt, C->pol->Pw, name, own);
 }
 
 short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short method, Curve *C,
@@ -122,7 +67,8 @@ short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short method, Curv
     CollocationBand band;
     if (factor_difference_system(band, C->knt, u, n, p, N, 2 * p - 1, true, true, name, own))
         return 1;
-    return solve_difference_system(band, Q, n, KW_DATA_POINTS, &D0, &Dn, p, N, C, name, own);
+    return solve_difference_rhs(band.matrix(), Q, n, KW_DATA_POINTS, &D0, &Dn, p, N, C->knt, C->pol->Pw,
+                                name, own);
 }
 
 short N_fitctu(void *Q, long n, short type, double *u, KnotVector *knots, short p, void *D,
@@ -143,8 +89,8 @@ short N_fitctu(void *Q, long n, short type, double *u, KnotVector *knots, short 
     CollocationBand band;
     if (factor_difference_system(band, C->knt, u, n, p, N, 2 * p - 1, start, !start, name, own))
         return 1;
-    return solve_difference_system(band, Q, n, type, start ? D : nullptr, start ? nullptr : D, p,
-                                   N, C, name, own);
+    return solve_difference_rhs(band.matrix(), Q, n, type, start ? D : nullptr,
+                                start ? nullptr : D, p, N, C->knt, C->pol->Pw, name, own);
 }
 
 short N_fitgch(Point *Q, long n, short p, Point *Ds, long ks, Point *De, long ke, short method,

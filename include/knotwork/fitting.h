@@ -440,6 +440,257 @@ KW_API short N_fitgch(Point *Q, long n, short p, Point *Ds, long ks, Point *De, 
 KW_API short N_fitgcc(Point *Q, long n, short p, Point *D, long k, short method, Curve *C,
                       AllocationStack *stack);
 
+/* ==== Pre-factored collocation ==== */
+/* A collocation matrix for many data sequences at the same parameters on
+ * the same knots: built and factored once (N_fitrma, LU without pivoting
+ * in banded storage), then solved per sequence. The solvers write N+1
+ * control points into the caller's array (Points give non-rational ones,
+ * ControlPoints are solved in all four components); their right-hand side
+ * lives on a stack of their own. Each solver first compares the matrix's
+ * size (and the knots') with the data, so that a matrix factored for other
+ * data is refused rather than read or written past its end. */
+
+/**
+ * @brief Build and factor the banded collocation matrix, with no, start, end or both end-derivative rows.
+ *
+ * N = n, n + 1 (EndSelector 1, 2) or n + 2 (3); band width 2p - 1 when N < 2p,
+ * else 2p + 1. Rows: unit row 0, the derivative row P_1 - P_0 (start), the
+ * collocation rows at u_1..u_{n-1}, the derivative row P_N - P_{N-1} (end),
+ * unit row N. The derivative scales belong to the right-hand sides
+ * (N_fitctm, N_fitcdm).
+ * @param[in]  knots  the knot vector of the fit (N + p + 1 highest index); not null.
+ * @param[in]  p      degree, 1..DMAX.
+ * @param[in]  u      parameters u_0..u_n inside the knot range; not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  ends   EndSelector: 0 none, 1 start, 2 end, 3 both.
+ * @param[out] A      an empty RealMatrix record; receives the factors (N, N,
+ *                    banded) on `stack`, kept there also when a later step fails; not null.
+ * @param[in,out] stack  the stack the matrix rows are allocated on.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITRMA": ends outside 0..3, or a derivative row with a band of
+ *     width 1 (p = 1, n = 0); nothing allocated;
+ *   - 3 "N_FITRMA": degree outside 1..DMAX; nothing allocated;
+ *   - 16 "N_FITRMA": a collocation row outside the band;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot below LUDT;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitrma(KnotVector *knots, short p, double *u, long n, short ends, RealMatrix *A,
+                      AllocationStack *stack);
+
+/**
+ * @brief Solve one data sequence with a factored collocation matrix without derivative rows.
+ *
+ * With linear = 1 the data are copied (ControlPoints unchanged, Points made
+ * non-rational) and the matrix is not read.
+ * @param[in]  Q       data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  type    DataKind, 1 or 2.
+ * @param[in]  linear  1 when the degree is 1; any other value solves.
+ * @param[in]  A       the factors of N_fitrma (EndSelector 0) for these
+ *                     parameters, highest index n; may be null when linear = 1.
+ * @param[out] out     n + 1 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITCIM": linear = 1 and type other than 1 or 2;
+ *   - 14 "N_FITCIM": the matrix's highest index is not n (out untouched);
+ *   - 13 "M_FORBAC": type other than 1 or 2; 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcim(void *Q, long n, short type, short linear, RealMatrix *A,
+                      ControlPoint *out);
+
+/**
+ * @brief Solve one data sequence with a factored matrix holding one end-derivative row.
+ *
+ * N = n + 1. The derivative is scaled by a = (U_{p+1} - U_1)/p at the start,
+ * b = (U_{N+p} - U_N)/p at the end (ControlPoints in all four components).
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  p      degree of the fit, 1..DMAX.
+ * @param[in]  knots  the fit's knots, highest index n + p + 2; not null.
+ * @param[in]  D      the derivative, one item of the data's kind; not null.
+ * @param[in]  end    1 start, 2 end (as the matrix was built).
+ * @param[in]  A      the factors of N_fitrma (EndSelector = end), highest index n + 1; not null.
+ * @param[out] out    n + 2 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCTM": matrix highest index other than n + 1 or knots->m other
+ *     than n + p + 2 (before any allocation);
+ *   - 13 "N_FITCTM": type other than 1 or 2, or end other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitctm(void *Q, long n, short type, short p, KnotVector *knots, void *D,
+                      short end, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one data sequence with a factored matrix holding both end-derivative rows.
+ *
+ * N = n + 2; derivatives scaled as in N_fitctm.
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  p      degree of the fit, 1..DMAX.
+ * @param[in]  knots  the fit's knots, highest index n + p + 3; not null.
+ * @param[in]  D0     start derivative, one item of the data's kind; not null.
+ * @param[in]  Dn     end derivative, one item of the data's kind; not null.
+ * @param[in]  A      the factors of N_fitrma (EndSelector 3), highest index n + 2; not null.
+ * @param[out] out    n + 3 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCDM": matrix highest index other than n + 2 or knots->m other
+ *     than n + p + 3 (before any allocation);
+ *   - 13 "N_FITCDM": type other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcdm(void *Q, long n, short type, short p, KnotVector *knots, void *D0,
+                      void *Dn, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one row or one column of a grid with a factored collocation matrix.
+ *
+ * Direction 1 takes column `index`, the n + 1 items grid[0..n][index];
+ * direction 2 takes row `index`, the m + 1 items grid[index][0..m].
+ * @param[in]  grid   n + 1 row pointers to m + 1 Points (type 1) or
+ *                    ControlPoints (type 2) each; not null.
+ * @param[in]  n      highest row index.
+ * @param[in]  m      highest column index.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  index  the column (direction 1, 0..m) or row (direction 2, 0..n).
+ * @param[in]  dir    DirectionFlag: 1 a column, 2 a row.
+ * @param[in]  A      factors whose highest index is n (direction 1) or m (direction 2); not null.
+ * @param[out] out    n + 1 or m + 1 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITCFS": type other than 1 or 2, or dir other than 1 or 2;
+ *   - 7 "N_FITCFS": index outside the grid;
+ *   - 14 "N_FITCFS": matrix size other than the sequence's;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcfs(void *grid, long n, long m, short type, long index, short dir,
+                      RealMatrix *A, ControlPoint *out);
+
+/* ==== Cubic spline and Hermite segment ==== */
+
+/**
+ * @brief Interpolate points by a cubic spline whose inner knots are the data parameters, with end derivatives.
+ *
+ * Knots 0,0,0,0, u_1..u_{n-1}, 1,1,1,1; P_1 = Q_0 + (u_1/3) D0,
+ * P_{N-1} = Q_n - ((1 - u_{n-1})/3) Dn; the inner control points solve a
+ * tridiagonal system by elimination without pivoting, each pivot's
+ * reciprocal offered to the overflow guard first.
+ * @param[in]  Q       data points, n + 1; not null.
+ * @param[in]  n       highest data index, n >= 1.
+ * @param[in]  D0      start derivative (parameter on [0, 1]).
+ * @param[in]  Dn      end derivative.
+ * @param[in]  method  ParameterMethod, 1..3; the parameters must increase strictly.
+ * @param[out] C       the non-rational cubic (n+2, 3, n+6); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCSP": n < 1;
+ *   - 9 "N_FITCSP": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "N_FITCSP": two equal parameters (coincident points), or a pivot
+ *     whose reciprocal the guard refuses;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcsp(Point *Q, long n, Point D0, Point Dn, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief The cubic Bezier segment on [0, 1] with given end points and end tangents.
+ *
+ * P_0 = A, P_1 = A + TA/3, P_2 = B - TB/3, P_3 = B (1/3 as the nearest double),
+ * non-rational; knots 0,0,0,0,1,1,1,1.
+ * @param[in]  A      start point.
+ * @param[in]  B      end point.
+ * @param[in]  TA     start tangent (derivative on [0, 1]).
+ * @param[in]  TB     end tangent.
+ * @param[out] C      the segment (3, 3, 7); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_FITHER": pre-allocated C too small;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fither(Point A, Point B, Point TA, Point TB, Curve *C, AllocationStack *stack);
+
+/* ==== Interpolation with a derivative at every point ==== */
+/* r+1 points with a first derivative at each, interpolated by a quadratic
+ * or cubic with N + 1 = 2r + 2 control points: rows P_0 = Q_0,
+ * P_1 - P_0 = a D_0, the value and derivative rows at each inner u_k,
+ * P_N - P_{N-1} = b D_r, P_N = Q_r; band width 2p - 1. */
+
+/**
+ * @brief Knots for interpolation with a derivative at every point.
+ *
+ * N = 2r + 1, clamped. Degree 2: (u_0 + u_1)/2, then u_k and (u_k + u_{k+1})/2
+ * for k = 1..r-1. Degree 3 (r > 1): (u_0 + u_1)/2, the points at one and two
+ * thirds between inner neighbours, (u_{r-1} + u_r)/2; none for r = 1. Another
+ * degree, or r = 0, writes only the end knots and the highest index; r < 0
+ * writes nothing. No capacity is tested.
+ * @param[in]     u      parameters u_0..u_r, strictly increasing; not null.
+ * @param[in]     r      highest parameter index.
+ * @param[in]     p      degree, 2 or 3.
+ * @param[in,out] knots  receives m = 2r + p + 2 and the knots (room for m + 1); not null.
+ */
+KW_API void N_fitkad(double *u, long r, short p, KnotVector *knots);
+
+/**
+ * @brief Interpolate points and a first derivative at each, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkad. With scale = 1 each derivative
+ * is rescaled in place to the length of the data polygon (its direction
+ * kept), after the factorisation; a failure part way leaves the earlier
+ * ones rescaled.
+ * @param[in]     Q       data points, r + 1; not null.
+ * @param[in,out] D       derivatives, r + 1 (rescaled in place when scale = 1); not null.
+ * @param[in]     r       highest data index, r >= 1.
+ * @param[in]     p       degree, 2 or 3.
+ * @param[in]     scale   1: rescale the derivatives; any other value: use them as given.
+ * @param[in]     method  ParameterMethod, 1..3.
+ * @param[out]    C       the non-rational interpolant (2r+1, p, 2r+p+2); not null.
+ * @param[in,out] stack   the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITCFD": degree other than 2 or 3 (nothing prepared);
+ *   - 14 "N_FITCFD": r < 1, or an inner parameter outside the span 2k + 2
+ *     (equal parameters of coincident points);
+ *   - 9 "N_FITCFD": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 17 "G_VECNIP": scale = 1 and a zero derivative;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcfd(Point *Q, Point *D, long r, short p, short scale, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate points or control points and a first derivative at each, at given parameters and knots.
+ *
+ * The knots are copied into the result; each inner u_k must lie in the span
+ * 2k + 2 (as on N_fitkad's knots). ControlPoint data and derivatives are
+ * solved in all four homogeneous components.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  D      derivatives, r + 1 items of the data's kind; not null.
+ * @param[in]  r      highest data index, r >= 1.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_r, strictly increasing; not null.
+ * @param[in]  knots  knot vector of highest index 2r + p + 2; not null.
+ * @param[in]  p      degree, 2 or 3.
+ * @param[out] C      the interpolant (2r+1, p, 2r+p+2); not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITCFU": degree other than 2 or 3;
+ *   - 14 "N_FITCFU": knots->m other than 2r + p + 2, r < 1, or an inner
+ *     parameter outside the span 2k + 2;
+ *   - 9 "N_FITCFU": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 13 "N_FITCFU": type other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcfu(void *Q, void *D, long r, short type, double *u, KnotVector *knots,
+                      short p, Curve *C, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */

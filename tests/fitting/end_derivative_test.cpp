@@ -181,13 +181,7 @@ TEST_F(EndDerivatives, Codes) {
     N_fitknt(u.data(), 5, 3, 1, &k1);
     Point *q = Q.data();
     double *w = u.data();
-    struct Case {
-        const char *what;
-        std::function<short(Curve *)> call;
-        long code;
-        const char *name;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<kwfit::CodeCase<Curve>> cases = {
         {"cdu degree 1", [&](Curve *C) { return N_fitcdu(q, 5, 1, w, &k5, 1, &D, &D, C, &stack); }, 14,
          "N_FITCDU"},
         {"cdu knot count", [&](Curve *C) { return N_fitcdu(q, 4, 1, w, &k5, 3, &D, &D, C, &stack); },
@@ -227,13 +221,7 @@ TEST_F(EndDerivatives, Codes) {
         {"gcc ks = p", [&](Curve *C) { return N_fitgcc(q, 10, 3, q, 3, 2, C, &stack); }, 14,
          "N_FITGCH"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        E_clrerr();
-        Curve C = empty_curve();
-        EXPECT_EQ(c.call(&C), 1);
-        expect_error(c.code, c.name);
-    }
+    kwfit::expect_codes(cases, empty_curve);
 }
 
 TEST_F(EndDerivatives, HeapFailures) {

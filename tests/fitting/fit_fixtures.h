@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "basis/spline_reference.h"
@@ -139,6 +140,34 @@ void expect_heap_failures(Call call) {
         [&](AllocationStack *stack) { return call(stack) == 1; },
         [](long) { EXPECT_TRUE(allocator_name(NERR.name)) << NERR.name; });
     EXPECT_GT(points, 0);
+}
+
+// A table of failing calls: each returns 1 with the code under the name.
+// The call receives a fresh record from make(); after(record) may check
+// more.
+template <class Record>
+struct CodeCase {
+    const char *what;
+    std::function<short(Record *)> call;
+    long code;
+    const char *name;
+};
+
+template <class Record, class Make, class After>
+void expect_codes(const std::vector<CodeCase<Record>> &cases, Make make, After after) {
+    for (const CodeCase<Record> &c : cases) {
+        SCOPED_TRACE(c.what);
+        E_clrerr();
+        Record record = make();
+        EXPECT_EQ(c.call(&record), 1);
+        kwtest::expect_error(c.code, c.name);
+        after(c, record);
+    }
+}
+
+template <class Record, class Make>
+void expect_codes(const std::vector<CodeCase<Record>> &cases, Make make) {
+    expect_codes(cases, make, [](const CodeCase<Record> &, const Record &) {});
 }
 
 }  // namespace kwfit
