@@ -430,6 +430,19 @@ typedef short (*SurfaceEvaluator)(double u, double v, Point *out);
 /* A function of one variable for the minimiser. */
 typedef double (*ScalarFunction)(double x);
 
+/* ==== tessellation records ==== */
+
+/* BoxClass: a parameter box of the tessellation against the trim loops. */
+typedef short BoxClass;
+enum {
+    KW_BOX_NO_CORNER = -2, /* class grid: no box has its low corner at the node */
+    KW_BOX_OUTSIDE = -1,   /* outside the trimmed region */
+    KW_BOX_CROSSED = 0,    /* crossed by a loop */
+    KW_BOX_INSIDE = 1,     /* inside the trimmed region */
+    KW_BOX_CONTAINS = 2,   /* a loop lies inside the box */
+    KW_BOX_CROSSED_CONTAINS = 3 /* crossed, and a loop lies inside */
+};
+
 /* ---- exported settings (values at load) ------------------------------ */
 
 extern KW_API ErrorState NERR; /* the last error */
