@@ -196,6 +196,211 @@ KW_API short N_tessub(Surface *surface, double tol, double ***U, double ***V, lo
                       short ***outK, long *outNu, long *outNv, AllocationStack *workStack,
                       AllocationStack *meshStack);
 
+/* ==== Trim-curve polylines ============================================ */
+
+/**
+ * @brief The chord error of the parameter interval [t0, t1] of a trim curve
+ *   mapped onto the surface.
+ *
+ * Four curve points at t0, (2 t0 + t1)/3, (t0 + 2 t1)/3 and t1, their (x, y)
+ * clamped into the surface's parameter rectangle, are mapped onto the
+ * surface and interpolated by a cubic Bezier curve at chord-length
+ * parameters; the error is the largest of the distances of its two inner
+ * control points from the chord and of the surface point at the middle
+ * parameter pair from the cubic's middle point.
+ * @param[in]  surface  the surface; valid, not null.
+ * @param[in]  curve    the trim curve in the surface's parameter domain
+ *                      (Euclidean x is u, y is v); valid, not null.
+ * @param[in]  t0       start of the interval, in the curve's knot range.
+ * @param[in]  t1       end of the interval, in the curve's knot range.
+ * @param[out] err      the error (model units); not null.
+ * @return 0 on success; 1 when an evaluation, the cubic interpolation or a
+ *   point-to-segment distance fails (their error stands; none of its own).
+ */
+KW_API short N_tespae(Surface *surface, Curve *curve, double t0, double t1, double *err);
+
+/**
+ * @brief The polyline of a trim curve whose chords, mapped onto the
+ *   surface, stay within the chord tolerance.
+ *
+ * The curve is split at its corner knots and marched piece by piece: each
+ * chord grows while its error (N_tespae) stays below w/2 and is halved back
+ * into [w/2, w), w the tolerance capped so that its image in the parameter
+ * domain stays at most 0.01 of the curve's box diagonal (reads TES_LENU and
+ * TES_LENV) and never below MTOL. A degree-1 curve on a 2 x 2 net whose net
+ * is a parallelogram within tol with a right angle at (0, 0) (|cos| below
+ * 0.002) returns its control points unclamped. The point arrays start at
+ * min(K, 4096) + 1 entries (K from the image length) and double when full;
+ * on return they hold exactly n + 1 entries.
+ * @param[in]  surface  the surface; valid, not null.
+ * @param[in]  curve    the trim curve in the parameter domain; not null.
+ * @param[in]  tol      chord tolerance (model units), >= MTOL.
+ * @param[out] u        receives the u array [0..n], on stack.
+ * @param[out] v        receives the v array [0..n], on stack.
+ * @param[out] n        highest point index; -1 at once on the general path,
+ *                      the real value on success; not null.
+ * @param[in,out] stack  receives the two arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 19 "N_TESPTC": tol below MTOL (nothing written);
+ *   - 11 "N_TESPTC": a piece that cannot be measured whose end images lie
+ *     farther apart than w, or a chord whose error stays at or above w when
+ *     halving reaches a step of PTOL (b - a) of its piece or no longer moves;
+ *   - the code of a failing evaluation, interpolation or allocation (15).
+ */
+KW_API short N_tesptc(Surface *surface, Curve *curve, double tol, double **u, double **v,
+                      long *n, AllocationStack *stack);
+
+/**
+ * @brief Test whether a trim curve is a straight piece on a side of the
+ *   domain [umin, umax] x [vmin, vmax].
+ *
+ * When the control polygon is straight within t, both corner codes are
+ * cleared and the sides 1 (u = umin), 2 (u = umax), 3 (v = vmin), 4 (v = vmax)
+ * are tested in this order, each test that holds overwriting the one before.
+ * Corner codes (1 (umin, vmin), 2 (umax, vmin), 3 (umin, vmax), 4 (umax, vmax))
+ * are set only for a piece running counter-clockwise around the domain.
+ * @param[in]  curve        the curve; valid, not null.
+ * @param[in]  t            straightness and on-side tolerance, > 0.
+ * @param[in]  umin         low u of the domain.
+ * @param[in]  umax         high u of the domain.
+ * @param[in]  vmin         low v of the domain.
+ * @param[in]  vmax         high v of the domain.
+ * @param[out] side         the side 1..4, written only when 1 is returned.
+ * @param[out] startCorner  the corner the piece starts at, or 0; cleared when
+ *                          the curve is straight.
+ * @param[out] endCorner    the corner the piece ends at, or 0; likewise.
+ * @return 1 when the curve is a straight piece on a side, else 0. Sets no
+ *   error.
+ */
+KW_API short L_parbnd(Curve *curve, double t, double umin, double umax, double vmin,
+                      double vmax, short *side, short *startCorner, short *endCorner);
+
+/* ==== Crossings of trim polylines with box sides ====================== */
+
+/**
+ * @brief The crossings of a closed trim polyline with one directed box side,
+ *   classified and ordered along the side's direction of travel.
+ *
+ * Sides run counter-clockwise around the box: 1 (u = umin) from (umin, vmax)
+ * to (umin, vmin), 3 (v = vmin) from (umin, vmin) to (umax, vmin), 2 (u = umax)
+ * from (umax, vmin) to (umax, vmax), 4 (v = vmax) from (umax, vmax) to
+ * (umin, vmax). A crossing just beyond a side end is dropped when that end lies
+ * on the domain boundary (TES_UMIN, TES_UMAX, TES_VMIN, TES_VMAX, compared
+ * exactly). The closing-segment exception of a vertex lying on the side
+ * applies only at vertex 0. Results lie exactly on the side's line.
+ * @param[in]  ua       u of the side's start P0.
+ * @param[in]  va       v of P0.
+ * @param[in]  ub       u of the side's end P1.
+ * @param[in]  vb       v of P1.
+ * @param[in]  side     the side code, 1..4.
+ * @param[in]  U        u array of the polyline [0..n], point n repeating
+ *                      point 0; not null.
+ * @param[in]  V        v array likewise; not null.
+ * @param[in]  n        highest point index, n >= 3.
+ * @param[in]  lumin    the loop's smallest u.
+ * @param[in]  lumax    the loop's largest u.
+ * @param[in]  lvmin    the loop's smallest v.
+ * @param[in]  lvmax    the loop's largest v.
+ * @param[in]  tol      the domain tolerance (rescaled units), > 0.
+ * @param[out] outU     u of the crossings [0..h], on stack.
+ * @param[out] outV     v of the crossings, on stack.
+ * @param[out] outSeg   polyline segment index of each crossing, on stack.
+ * @param[out] outCode  CrossingCode of each: 1 enter, -1 leave, 4 touch from
+ *                      inside, 5 touch from outside or run along; on stack.
+ * @param[out] outLast  h, the highest crossing index; -1 none (then only it
+ *                      is written).
+ * @param[in,out] stack  receives the result arrays, exactly h + 1 entries.
+ * @return 0 on success; 1 on failure with NERR set, nothing written:
+ *   - 13 "N_TESLPI": side code outside 1..4;
+ *   - 15 (allocator): out of memory.
+ */
+KW_API short N_teslpi(double ua, double va, double ub, double vb, short side, double *U,
+                      double *V, long n, double lumin, double lumax, double lvmin, double lvmax,
+                      double tol, double **outU, double **outV, long **outSeg, short **outCode,
+                      long *outLast, AllocationStack *stack);
+
+/**
+ * @brief Tolerant intersection of segment A (A0 to A1) with segment B
+ *   (B0 to B1) in the parameter plane.
+ *
+ * The segments meet when their tolerance-widened ranges overlap, they are
+ * not parallel (|determinant| >= LTOL), both divisions pass the overflow guard
+ * and neither parameter overshoots its segment by more than tol in length.
+ * t and s are stored as soon as they are computed, also when a later test
+ * rejects. Sets no error.
+ * @param[in]  a0u  u of A0.
+ * @param[in]  a0v  v of A0.
+ * @param[in]  a1u  u of A1.
+ * @param[in]  a1v  v of A1.
+ * @param[in]  b0u  u of B0.
+ * @param[in]  b0v  v of B0.
+ * @param[in]  b1u  u of B1.
+ * @param[in]  b1v  v of B1.
+ * @param[in]  tol  the tolerance, >= 0.
+ * @param[out] x    u of the intersection: the midpoint of the two closest
+ *                  points; not null.
+ * @param[out] y    v of the intersection; not null.
+ * @param[out] t    parameter on A (0 at A0, 1 at A1); not null.
+ * @param[out] s    parameter on B; not null.
+ * @return 1 when the segments meet within tol, else 0.
+ */
+KW_API long N_teslsi(double a0u, double a0v, double a1u, double a1v, double b0u, double b0v,
+                     double b1u, double b1v, double tol, double *x, double *y, double *t,
+                     double *s);
+
+/**
+ * @brief Side of a point against the directed line (x0, y0) to (x1, y1).
+ * @param[in] x0  u of the line's start.
+ * @param[in] y0  v of the line's start.
+ * @param[in] x1  u of the line's end.
+ * @param[in] y1  v of the line's end.
+ * @param[in] px  u of the point.
+ * @param[in] py  v of the point.
+ * @return 1 when the point lies left of the line or on it, else 2.
+ */
+KW_API short L_sitest(double x0, double y0, double x1, double y1, double px, double py);
+
+/**
+ * @brief Corner filter of a side crossing: leave a crossing at a side's
+ *   corner to the adjacent side when the probe point lies on that side's line.
+ *
+ * For the u sides (1, 2) accept becomes 0 when |py - corner v| < tol, for the v
+ * sides (3, 4) when |px - corner u| < tol. Other side or which values change
+ * nothing.
+ * @param[in]  px      u of the probe (a neighbouring polyline vertex).
+ * @param[in]  py      v of the probe.
+ * @param[in]  ua      u of the side's start P0.
+ * @param[in]  va      v of P0.
+ * @param[in]  ub      u of the side's end P1.
+ * @param[in]  vb      v of P1.
+ * @param[in]  tol     the tolerance.
+ * @param[in]  side    the side code.
+ * @param[in]  which   1 the corner P0, 2 the corner P1.
+ * @param[in,out] accept  set to 0 when the crossing is left to the adjacent
+ *                        side, else unchanged; not null.
+ */
+KW_API void L_overlp(double px, double py, double ua, double va, double ub, double vb,
+                     double tol, short side, short which, short *accept);
+
+/**
+ * @brief Grow the four arrays of a crossing list so that index need fits.
+ *
+ * When capacity < need the arrays (u, v, segment, code in this order, their
+ * contents kept) grow to highest index max(2 capacity, need).
+ * @param[in,out] u         the u array; its address may change.
+ * @param[in,out] v         the v array.
+ * @param[in,out] segment   the segment-index array.
+ * @param[in,out] code      the code array.
+ * @param[in,out] capacity  the arrays' current highest index (>= 0, or 0 for
+ *                          one-entry arrays); the new one on success.
+ * @param[in]  need         the index about to be written.
+ * @param[in,out] stack     the stack holding the arrays.
+ * @return 0 on success; 1 with error 15 (allocator) when a re-allocation
+ *   fails, the arrays grown so far kept.
+ */
+KW_API short L_ralarr(double **u, double **v, long **segment, short **code, long *capacity,
+                      long need, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TESSELLATE_H */

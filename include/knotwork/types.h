@@ -443,6 +443,16 @@ enum {
     KW_BOX_CROSSED_CONTAINS = 3 /* crossed, and a loop lies inside */
 };
 
+/* CrossingCode: the kind of a point on a box side. */
+typedef short CrossingCode;
+enum {
+    KW_CROSS_GRID = -2,   /* a plain grid point */
+    KW_CROSS_LEAVE = -1,  /* a trim polyline leaves the box here */
+    KW_CROSS_ENTER = 1,   /* a trim polyline enters the box here */
+    KW_CROSS_TOUCH_IN = 4, /* a vertex touches the side from inside */
+    KW_CROSS_TOUCH_OUT = 5 /* a vertex touches from outside, or the polyline runs along the side */
+};
+
 /* ---- exported settings (values at load) ------------------------------ */
 
 extern KW_API ErrorState NERR; /* the last error */
