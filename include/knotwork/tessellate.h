@@ -401,6 +401,285 @@ KW_API void L_overlp(double px, double py, double ua, double va, double ub, doub
 KW_API short L_ralarr(double **u, double **v, long **segment, short **code, long *capacity,
                       long need, AllocationStack *stack);
 
+/* ==== Clipping of boxes against trim loops ============================ */
+
+/**
+ * @brief Clip one subdivision box against the loops of a region into clip
+ *   polygons of mesh point indices.
+ *
+ * Box code 1 gives the box boundary walk (its grid points counter-clockwise
+ * from the (umin, vmax) corner); code 2 the walk (unless loop 0 is included)
+ * and every loop inside the box shrunk by tol (every loop on a single-box
+ * grid) as new points; codes 0 and 3 build the four side node lists from the
+ * grid points and the loops' side crossings (sides 1, 3, 2, 4, which also
+ * numbers the new points; a point on a side shared with a neighbouring box
+ * is created once and handed over through the side-point buffer) and trace
+ * the polygons along loops and sides; code 3 adds the loops inside the box.
+ * Outer polygons run counter-clockwise, holes clockwise; traced results of
+ * fewer than three points are dropped. U, V and last are written back on
+ * every exit, failure included (the arrays may have moved); the polygon
+ * outputs only on success.
+ * @param[in,out] U        mesh u array [0..last]; may move on pointStack.
+ * @param[in,out] V        mesh v array likewise.
+ * @param[in,out] last     highest mesh point index.
+ * @param[in]  grid        point-index grid [0..iMax][0..jMax], -1 none.
+ * @param[in]  iMax        highest u index of the grid.
+ * @param[in]  jMax        highest v index of the grid.
+ * @param[in]  i0          u index of the box's (umin, vmin) corner.
+ * @param[in]  j0          v index of that corner.
+ * @param[in]  i1          u index of the (umax, vmax) corner, > i0.
+ * @param[in]  j1          v index of that corner, > j0.
+ * @param[in]  boxCode     BoxClass of the box, 0..3.
+ * @param[in]  loopU       per loop its u array (loop 0 the outer loop).
+ * @param[in]  loopV       per loop its v array.
+ * @param[in]  loopLast    per loop its highest point index (point n_k
+ *                         repeating point 0).
+ * @param[in]  nl          highest loop index.
+ * @param[in]  loopUmin    per loop its smallest u.
+ * @param[in]  loopUmax    per loop its largest u.
+ * @param[in]  loopVmin    per loop its smallest v.
+ * @param[in]  loopVmax    per loop its largest v.
+ * @param[in]  tol         the domain tolerance (rescaled units), > 0.
+ * @param[in,out] bufferList      the side-point buffer's index list, on
+ *                                polygonStack; may move.
+ * @param[in,out] bufferLast      its highest index (-1 empty).
+ * @param[in,out] bufferCapacity  its highest allocated index.
+ * @param[in]  bufferStep  its growth step, >= 1.
+ * @param[out] polygons     the polygons' index lists, on polygonStack.
+ * @param[out] polygonLast  per polygon its highest index, on polygonStack.
+ * @param[out] parents      per polygon -1 (outer) or the position of its
+ *                          outer polygon, on polygonStack.
+ * @param[out] polygonCount highest polygon index; -1 none (nothing
+ *                          allocated).
+ * @param[in,out] polygonStack  receives the polygons; owns the buffer.
+ * @param[in,out] pointStack    owns U and V and receives their growth.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_TESPOL": box code outside 0..3 (before anything is allocated);
+ *   - 17 "N_TESPOL": crossings that cannot be placed on a side, no start or
+ *     no exit node while tracing, a trace that runs on, more than four exit
+ *     candidates, more polygons than entries;
+ *   - 15 (allocator or "N_TESPOL"): out of memory.
+ */
+KW_API short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long jMax,
+                      long i0, long j0, long i1, long j1, short boxCode, double **loopU,
+                      double **loopV, long *loopLast, long nl, double *loopUmin,
+                      double *loopUmax, double *loopVmin, double *loopVmax, double tol,
+                      long **bufferList, long *bufferLast, long *bufferCapacity, long bufferStep,
+                      long ***polygons, long **polygonLast, long **parents, long *polygonCount,
+                      AllocationStack *polygonStack, AllocationStack *pointStack);
+
+/**
+ * @brief Append a point to two growing coordinate arrays.
+ *
+ * When index last + 1 exceeds the capacity, both arrays grow (contents kept)
+ * to highest index max(capacity + step, last + 1).
+ * @param[in,out] U         the u array; may move.
+ * @param[in,out] V         the v array; may move.
+ * @param[in,out] capacity  the arrays' highest allocated index.
+ * @param[in]  step         the growth step.
+ * @param[in]  pu           u of the point.
+ * @param[in]  pv           v of the point.
+ * @param[in,out] last      highest index in use; increased by one.
+ * @param[in,out] stack     the stack holding the arrays.
+ * @return 0 on success; 1 with error 15 (allocator), nothing appended.
+ */
+KW_API short L_apppoi(double **U, double **V, long *capacity, long step, double pu, double pv,
+                      long *last, AllocationStack *stack);
+
+/**
+ * @brief Append an index to a growing index list.
+ *
+ * Grows like L_apppoi: to highest index max(capacity + step, last + 1).
+ * @param[in,out] list      the list; may move.
+ * @param[in,out] capacity  its highest allocated index.
+ * @param[in]  step         the growth step.
+ * @param[in]  value        the index appended.
+ * @param[in,out] last      highest index in use; increased by one.
+ * @param[in,out] stack     the stack holding the list.
+ * @return 0 on success; 1 with error 15 (allocator), nothing appended.
+ */
+KW_API short L_apppov(long **list, long *capacity, long step, long value, long *last,
+                      AllocationStack *stack);
+
+/**
+ * @brief Find a side point in the side-point buffer, or record the index of
+ *   the point about to be created.
+ *
+ * Scans the list from the front for the first index p with
+ * (pu - U[p])^2 + (pv - V[p])^2 < radius^2; a find is removed from the list.
+ * Otherwise lastPoint + 1 is appended (growing the list like L_apppov).
+ * @param[in]  U            mesh u array; not null.
+ * @param[in]  V            mesh v array; not null.
+ * @param[in]  lastPoint    the highest mesh point index now.
+ * @param[in]  pu           u of the side point.
+ * @param[in]  pv           v of the side point.
+ * @param[in]  radius       the search radius, > 0.
+ * @param[in,out] list      the buffer's list; may move.
+ * @param[in,out] listLast  its highest index (-1 empty).
+ * @param[in,out] listCapacity  its highest allocated index.
+ * @param[in]  step         its growth step.
+ * @param[out] found        1 found (and removed), 0 recorded.
+ * @param[out] foundIndex   the point found, else lastPoint + 1.
+ * @param[in,out] stack     the stack holding the list.
+ * @return 0 on success; 1 with error 15 (allocator).
+ */
+KW_API short L_buffer(double *U, double *V, long lastPoint, double pu, double pv, double radius,
+                      long **list, long *listLast, long *listCapacity, long step, short *found,
+                      long *foundIndex, AllocationStack *stack);
+
+/**
+ * @brief Is a point inside a closed trim polyline?
+ *
+ * Outside the polyline's box widened by tol: -1 at once. Otherwise counts the
+ * segments with one end above pv and the other below pv + tol whose point at
+ * height pv lies right of pu (a horizontal segment has none).
+ * @param[in] pu    u of the point.
+ * @param[in] pv    v of the point.
+ * @param[in] U     u array of the polyline [0..n]; not null.
+ * @param[in] V     v array; not null.
+ * @param[in] n     highest point index (point n repeats point 0).
+ * @param[in] umin  the polyline's smallest u.
+ * @param[in] umax  its largest u.
+ * @param[in] vmin  its smallest v.
+ * @param[in] vmax  its largest v.
+ * @param[in] tol   the tolerance.
+ * @return 1 for an odd count (inside), -1 for an even one or outside the box.
+ */
+KW_API short L_poipol(double pu, double pv, double *U, double *V, long n, double umin,
+                      double umax, double vmin, double vmax, double tol);
+
+/**
+ * @brief Is a point inside a clip polygon of mesh point indices?
+ *
+ * The count of L_poipol over the closed polygon idx[0..n] (closing edge
+ * included), without the box test.
+ * @param[in] U    mesh u array; not null.
+ * @param[in] V    mesh v array; not null.
+ * @param[in] idx  the polygon's point indices; not null.
+ * @param[in] n    its highest index.
+ * @param[in] pu   u of the point.
+ * @param[in] pv   v of the point.
+ * @param[in] tol  the tolerance.
+ * @return 1 for an odd count, else 0.
+ */
+KW_API long L_pinplt(double *U, double *V, long *idx, long n, double pu, double pv, double tol);
+
+/**
+ * @brief The next start node of a clip polygon: the first unvisited node of
+ *   code 1, else of code 4, scanning the sides 1, 3, 2, 4 from position 0.
+ *
+ * Each side passes its point indices, codes, visited flags, loop indices,
+ * segment indices and highest node index, in that order.
+ * @param[in] p1     side 1: point indices.
+ * @param[in] c1     side 1: CrossingCodes.
+ * @param[in] vis1   side 1: visited flags.
+ * @param[in] loop1  side 1: loop indices.
+ * @param[in] seg1   side 1: segment indices.
+ * @param[in] last1  side 1: highest node index.
+ * @param[in] p3     side 3: point indices.
+ * @param[in] c3     side 3: codes.
+ * @param[in] vis3   side 3: visited flags.
+ * @param[in] loop3  side 3: loop indices.
+ * @param[in] seg3   side 3: segment indices.
+ * @param[in] last3  side 3: highest node index.
+ * @param[in] p2     side 2: point indices.
+ * @param[in] c2     side 2: codes.
+ * @param[in] vis2   side 2: visited flags.
+ * @param[in] loop2  side 2: loop indices.
+ * @param[in] seg2   side 2: segment indices.
+ * @param[in] last2  side 2: highest node index.
+ * @param[in] p4     side 4: point indices.
+ * @param[in] c4     side 4: codes.
+ * @param[in] vis4   side 4: visited flags.
+ * @param[in] loop4  side 4: loop indices.
+ * @param[in] seg4   side 4: segment indices.
+ * @param[in] last4  side 4: highest node index.
+ * @param[out] outLoop   the node's loop.
+ * @param[out] outSeg    its segment.
+ * @param[out] outSide   its side code.
+ * @param[out] outPos    its position on the side.
+ * @param[out] outPoint  its point index.
+ * @return 0 when a start node was found, 1 when none (outputs unwritten).
+ */
+KW_API short L_findip(long *p1, short *c1, short *vis1, long *loop1, long *seg1, long last1,
+                      long *p3, short *c3, short *vis3, long *loop3, long *seg3, long last3,
+                      long *p2, short *c2, short *vis2, long *loop2, long *seg2, long last2,
+                      long *p4, short *c4, short *vis4, long *loop4, long *seg4, long last4,
+                      long *outLoop, long *outSeg, short *outSide, long *outPos,
+                      long *outPoint);
+
+/**
+ * @brief The exit node of the loop segment being followed.
+ *
+ * First the first node (sides 1, 3, 2, 4, each from position 0) of loop L and
+ * segment s whose point is not cur; else the nodes of segment (s + 1) mod n_L
+ * with a point other than cur: one candidate, or several sharing one point,
+ * give the first, otherwise the first of code 4. More than four candidates is
+ * a failure. Each side passes point indices, loop indices, segment indices,
+ * codes and highest node index, in that order.
+ * @param[in] p1     side 1: point indices.
+ * @param[in] loop1  side 1: loop indices.
+ * @param[in] seg1   side 1: segment indices.
+ * @param[in] c1     side 1: codes.
+ * @param[in] last1  side 1: highest node index.
+ * @param[in] p3     side 3: point indices.
+ * @param[in] loop3  side 3: loop indices.
+ * @param[in] seg3   side 3: segment indices.
+ * @param[in] c3     side 3: codes.
+ * @param[in] last3  side 3: highest node index.
+ * @param[in] p2     side 2: point indices.
+ * @param[in] loop2  side 2: loop indices.
+ * @param[in] seg2   side 2: segment indices.
+ * @param[in] c2     side 2: codes.
+ * @param[in] last2  side 2: highest node index.
+ * @param[in] p4     side 4: point indices.
+ * @param[in] loop4  side 4: loop indices.
+ * @param[in] seg4   side 4: segment indices.
+ * @param[in] c4     side 4: codes.
+ * @param[in] last4  side 4: highest node index.
+ * @param[in] L         the loop followed.
+ * @param[in] loopLast  per loop its highest point index n_L.
+ * @param[in] s         the segment followed.
+ * @param[in] cur       the point index last added.
+ * @param[out] outSide  the exit node's side code.
+ * @param[out] outPos   its position.
+ * @param[out] outPoint its point index.
+ * @return 0 found, 1 not found (outputs unwritten).
+ */
+KW_API short L_findcp(long *p1, long *loop1, long *seg1, short *c1, long last1, long *p3,
+                      long *loop3, long *seg3, short *c3, long last3, long *p2, long *loop2,
+                      long *seg2, short *c2, long last2, long *p4, long *loop4, long *seg4,
+                      short *c4, long last4, long L, long *loopLast, long s, long cur,
+                      short *outSide, long *outPos, long *outPoint);
+
+/**
+ * @brief Is node j a corner of its side (its first or its last node)?
+ * @param[in] side   the side code, 1..4.
+ * @param[in] j      the node position.
+ * @param[in] last1  highest node index of side 1.
+ * @param[in] last3  of side 3.
+ * @param[in] last2  of side 2.
+ * @param[in] last4  of side 4.
+ * @return 1 when j is 0 or the side's highest index, else 0 (also for a side
+ *   code outside 1..4).
+ */
+KW_API long L_corner(short side, long j, long last1, long last3, long last2, long last4);
+
+/**
+ * @brief Does a point lie at least tol inside a box?
+ * @param[in] pu    u of the point.
+ * @param[in] pv    v of the point.
+ * @param[in] umin  low u of the box.
+ * @param[in] umax  high u of the box.
+ * @param[in] vmin  low v of the box.
+ * @param[in] vmax  high v of the box.
+ * @param[in] tol   the margin.
+ * @return 1 when umin + tol <= pu <= umax - tol and vmin + tol <= pv <= vmax - tol,
+ *   else 0.
+ */
+KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin, double vmax,
+                     double tol);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TESSELLATE_H */
