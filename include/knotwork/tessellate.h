@@ -680,6 +680,168 @@ KW_API long L_corner(short side, long j, long last1, long last3, long last2, lon
 KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin, double vmax,
                      double tol);
 
+/* ==== Mesh queries =================================================== */
+/* Every query takes the mesh first: lists (n + 1 counter-clockwise neighbour
+ * lists; a closed list repeats its first entry at its end, a list starting
+ * with -1 belongs to a deleted point), listLast (their highest indices) and n
+ * (the highest point index). Results are long arrays of exactly last + 1
+ * entries on the caller's stack, one highest index for all arrays of a result
+ * (-1 empty). */
+/**
+ * @brief Indices of all points that are not deleted, ascending.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  not read; may be null.
+ * @param[in]  n         the highest point index.
+ * @param[out] points    the indices; null when there is none.
+ * @param[out] last      highest index of the result, -1 none.
+ * @param[in,out] stack  receives the result array.
+ * @return 0 on success; 1 with error 15 (allocator). listLast is not read (it may
+ *   be null).
+ */
+KW_API short N_tesbap(long **lists, long *listLast, long n, long **points, long *last,
+                      AllocationStack *stack);
+
+/**
+ * @brief All edges (j, a) with j < a, one per list entry.
+ *
+ * Every entry of every list counts, the closing repeat of a closed list
+ * included, so an edge whose higher end is the first neighbour of a closed
+ * list appears twice.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[out] first     the lower ends; null when there is none.
+ * @param[out] second    the higher ends; null when there is none.
+ * @param[out] last      highest edge index, -1 none.
+ * @param[in,out] stack  receives the result arrays.
+ * @return 0 on success; 1 with error 15 (allocator).
+ */
+KW_API short N_tesbae(long **lists, long *listLast, long n, long **first, long **second,
+                      long *last, AllocationStack *stack);
+
+/**
+ * @brief Every triangle once, counter-clockwise from its lowest-numbered vertex.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[out] first     first vertices; null when there is none.
+ * @param[out] second    second vertices; null when there is none.
+ * @param[out] third     third vertices; null when there is none.
+ * @param[out] last      highest triangle index, -1 none.
+ * @param[in,out] stack  receives the result arrays.
+ * @return 0 on success; 1 with error 15 (allocator).
+ */
+KW_API short N_tesbat(long **lists, long *listLast, long n, long **first, long **second,
+                      long **third, long *last, AllocationStack *stack);
+
+/**
+ * @brief The one or two triangles on the edge i-j.
+ *
+ * (i, j, a) left of the directed edge i to j first when it exists, then
+ * (j, i, e) left of j to i.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[in]  i         one end, 0..n.
+ * @param[in]  j         the other end, 0..n.
+ * @param[out] first     first vertices.
+ * @param[out] second    second vertices.
+ * @param[out] third     third vertices.
+ * @param[out] last      0 or 1.
+ * @param[in,out] stack  receives the result arrays.
+ * @return 0 on success (*last = -1, nothing written, when i or j is deleted); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_TESBLT": n <= 1;
+ *   - 7 "N_TESBLT": i or j outside 0..n, or not neighbours, or no triangle;
+ *   - 15 (allocator): out of memory.
+ */
+KW_API short N_tesblt(long **lists, long *listLast, long n, long i, long j, long **first,
+                      long **second, long **third, long *last, AllocationStack *stack);
+
+/**
+ * @brief The edges at point i: (i, x) for every entry x of its list.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[in]  i         the point, 0..n.
+ * @param[out] first     i in every entry.
+ * @param[out] second    a copy of the list (closing repeat included).
+ * @param[out] last      the list's highest index.
+ * @param[in,out] stack  receives the result arrays.
+ * @return 0 on success (*last = -1, nothing written, for a deleted point); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_TESBPL": n <= 1;
+ *   - 7 "N_TESBPL": i outside 0..n;
+ *   - 15 (allocator): out of memory.
+ */
+KW_API short N_tesbpl(long **lists, long *listLast, long n, long i, long **first,
+                      long **second, long *last, AllocationStack *stack);
+
+/**
+ * @brief A copy of the neighbour list of point i.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[in]  i           the point, 0..n.
+ * @param[out] neighbours  the copy.
+ * @param[out] last        the list's highest index.
+ * @param[in,out] stack    receives the result array.
+ * @return 0 on success (*last = -1, nothing written, for a deleted point); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_TESBPP": n <= 1;
+ *   - 7 "N_TESBPP": i outside 0..n;
+ *   - 15 (allocator): out of memory.
+ */
+KW_API short N_tesbpp(long **lists, long *listLast, long n, long i, long **neighbours,
+                      long *last, AllocationStack *stack);
+
+/**
+ * @brief The triangles around point i: (i, x[k], x[k + 1]) for consecutive list entries.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[in]  i         the point, 0..n.
+ * @param[out] first     i in every entry.
+ * @param[out] second    second vertices.
+ * @param[out] third     third vertices.
+ * @param[out] last      the list's highest index - 1.
+ * @param[in,out] stack  receives the result arrays.
+ * @return 0 on success (*last = -1, nothing written, for a deleted point or a list of
+ *   one entry); 1 on failure with NERR set:
+ *   - 14 "N_TESBPT": n <= 1;
+ *   - 7 "N_TESBPT": i outside 0..n;
+ *   - 15 (allocator): out of memory.
+ */
+KW_API short N_tesbpt(long **lists, long *listLast, long n, long i, long **first,
+                      long **second, long **third, long *last, AllocationStack *stack);
+
+/**
+ * @brief The triangles across the edges (i, j), (j, k), (k, i) of triangle (i, j, k).
+ *
+ * Each edge runs N_tesblt on a local stack; an edge with one triangle (on the
+ * boundary) contributes nothing.
+ * @param[in]  lists     the neighbour lists [0..n]; not null.
+ * @param[in]  listLast  their highest indices; not null.
+ * @param[in]  n         the highest point index.
+ * @param[in]  i         first vertex, 0..n.
+ * @param[in]  j         second vertex, 0..n.
+ * @param[in]  k         third vertex, 0..n.
+ * @param[out] first     first vertices, in edge order.
+ * @param[out] second    second vertices.
+ * @param[out] third     third vertices.
+ * @param[out] last      highest index, -1 none (then nothing written).
+ * @param[in,out] stack  receives the result arrays.
+ * @return 0 on success (*last = -1, nothing written, when a vertex is deleted); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_TESBTT": n <= 1;
+ *   - 7 "N_TESBTT": i, j or k outside 0..n;
+ *   - 7 "N_TESBLT": two vertices that are not neighbours;
+ *   - 15 (allocator): out of memory.
+ */
+KW_API short N_tesbtt(long **lists, long *listLast, long n, long i, long j, long k,
+                      long **first, long **second, long **third, long *last,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TESSELLATE_H */
