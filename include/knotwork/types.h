@@ -430,6 +430,29 @@ typedef short (*SurfaceEvaluator)(double u, double v, Point *out);
 /* A function of one variable for the minimiser. */
 typedef double (*ScalarFunction)(double x);
 
+/* ==== tessellation records ==== */
+
+/* BoxClass: a parameter box of the tessellation against the trim loops. */
+typedef short BoxClass;
+enum {
+    KW_BOX_NO_CORNER = -2, /* class grid: no box has its low corner at the node */
+    KW_BOX_OUTSIDE = -1,   /* outside the trimmed region */
+    KW_BOX_CROSSED = 0,    /* crossed by a loop */
+    KW_BOX_INSIDE = 1,     /* inside the trimmed region */
+    KW_BOX_CONTAINS = 2,   /* a loop lies inside the box */
+    KW_BOX_CROSSED_CONTAINS = 3 /* crossed, and a loop lies inside */
+};
+
+/* CrossingCode: the kind of a point on a box side. */
+typedef short CrossingCode;
+enum {
+    KW_CROSS_GRID = -2,   /* a plain grid point */
+    KW_CROSS_LEAVE = -1,  /* a trim polyline leaves the box here */
+    KW_CROSS_ENTER = 1,   /* a trim polyline enters the box here */
+    KW_CROSS_TOUCH_IN = 4, /* a vertex touches the side from inside */
+    KW_CROSS_TOUCH_OUT = 5 /* a vertex touches from outside, or the polyline runs along the side */
+};
+
 /* ---- exported settings (values at load) ------------------------------ */
 
 extern KW_API ErrorState NERR; /* the last error */
