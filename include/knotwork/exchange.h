@@ -242,6 +242,59 @@ KW_API short U_inpp2d(Point ***rows, long *n, long *m, const char *path,
                       AllocationStack *stack);
 
 
+/* ==== (section: printing) ==== */
+/*
+ * Listings on the standard output in the text files' layouts ("%18.16f"
+ * reals, rational points homogeneous with the weight last). A pause prints
+ * "Hit any key to continue...\n" and reads two characters with getchar
+ * (on a terminal: a key and Enter; Enter alone leaves the pause waiting
+ * for one more character); a closed standard input makes it return at
+ * once. The printers allocate and open nothing and report no error.
+ */
+
+/**
+ * @brief Print a curve: n, p, the rational flag, the dimension, a pause,
+ *        the control points, a pause, the knots 0..m.
+ *
+ * A point line holds x y, x y z, wx wy w or wx wy wz w with two blanks
+ * between the values, as the curve's kind gives.
+ * @param[in] curve  the curve; a valid, non-empty record; not null.
+ * @return 0 (there is no failure).
+ */
+KW_API short U_prtcur(Curve *curve);
+
+/**
+ * @brief Print a surface: "n m", "p q", the rational flag, a pause, each
+ *        row's m+1 points followed by a pause, one more pause, the u knots,
+ *        a pause, the v knots.
+ *
+ * A point line holds x y z or wx wy wz w with one blank between the values.
+ * @param[in] surface  the surface; a valid, non-empty record; not null.
+ * @return 0 (there is no failure).
+ */
+KW_API short U_prtsur(Surface *surface);
+
+/**
+ * @brief Print a curve function: n, p, a pause, the n+1 coefficients, a
+ *        pause, the knots 0..m (their highest index is not printed).
+ * @param[in] function  the function; a valid, non-empty record; not null.
+ */
+KW_API void U_prtcfn(CurveFunction *function);
+
+/**
+ * @brief Print a surface function: "n m", "p q", a pause, each row's m+1
+ *        coefficients one per line followed by a pause, one more pause, the
+ *        u knots, a pause, the v knots.
+ * @param[in] function  the function; a valid, non-empty record; not null.
+ */
+KW_API void U_prtsfn(SurfaceFunction *function);
+
+/**
+ * @brief Print a knot vector: m, a pause, the m+1 knots, a pause.
+ * @param[in] knots  the knot vector; m >= 0; not null.
+ */
+KW_API void U_prtknt(KnotVector *knots);
+
 
 KW_END_DECLS
 
