@@ -296,6 +296,164 @@ KW_API void U_prtsfn(SurfaceFunction *function);
 KW_API void U_prtknt(KnotVector *knots);
 
 
+/* ==== (section: IGES output files) ==== */
+/*
+ * Complete IGES files (Start, Global, Directory Entry, Parameter Data and
+ * Terminate sections) of lines (entity 110), rational B-spline curves
+ * (126) and surfaces (128), unit inches. Every record is exactly 80
+ * columns: a real too wide for its fixed-point field is written in
+ * exponent notation of the same width, and a path longer than 30
+ * characters is written as its last 30. Before the file is created the
+ * writers refuse (error 14) values that are not finite (coordinates,
+ * knots, weights, tol) and data whose Directory Entry or Parameter Data
+ * section would pass 9,999,999 records; they then compute the boxes of the
+ * curves and surfaces for the largest-coordinate parameter, and a box
+ * failure returns 1 with its error. The writers only read their inputs.
+ * Curve flags: planar when 2-D and not straight within tol, closed when
+ * the end points lie within MTOL, polynomial when non-rational or all
+ * weights exactly 1 (weights then written as 1).
+ */
+
+/**
+ * @brief Write curves 0..n as IGES rational B-spline curve entities.
+ *
+ * Entity i gets the colour (i + 2) mod 8; the product identification is
+ * "Vuvi 7.0".
+ * @param[in] curves  n+1 valid curves; not null.
+ * @param[in] n       highest curve index, >= 0.
+ * @param[in] tol     minimum resolution written in the file and the
+ *                    straightness tolerance of the planar flag; finite.
+ * @param[in] path    the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "U_CUTIGS": n < 0, a value that is not finite, or more than
+ *     9,999,999 records in a section (no file is created);
+ *   - 18 "U_CUTIGS": the file cannot be opened;
+ *   - 15 (the allocator's name): out of memory in a box computation (no file).
+ */
+KW_API short U_cutigs(Curve **curves, long n, double tol, const char *path);
+
+/**
+ * @brief Write surfaces 0..n as IGES rational B-spline surface entities.
+ *
+ * Entity i gets the colour (i + 2) mod 8; the resolution written is MTOL
+ * and the product identification "Vuvi 7.0".
+ * @param[in] surfaces  n+1 valid surfaces; not null.
+ * @param[in] n         highest surface index, >= 0.
+ * @param[in] path      the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "U_SUTIGS": n < 0, a value that is not finite, or more than
+ *     9,999,999 records in a section (no file is created);
+ *   - 18 "U_SUTIGS": the file cannot be opened;
+ *   - 15 (the allocator's name): out of memory in a box computation (no file).
+ */
+KW_API short U_sutigs(Surface **surfaces, long n, const char *path);
+
+/**
+ * @brief Write lines, curves and surfaces with the caller's colours into
+ *        one IGES file: all lines (110), then all curves (126), then all
+ *        surfaces (128); product identification "Vuvi 8.0".
+ *
+ * A kind whose count is negative is absent and its arrays are not read
+ * (they may be null).
+ * @param[in] lines           nl+1 pointers, each to two consecutive points
+ *                            (start, end).
+ * @param[in] nl              highest line index, < 0 for none.
+ * @param[in] lineColours     nl+1 colour numbers, each in
+ *                            -9,999,999..99,999,999.
+ * @param[in] curves          nc+1 valid curves.
+ * @param[in] nc              highest curve index, < 0 for none.
+ * @param[in] curveColours    nc+1 colour numbers, in the same range.
+ * @param[in] surfaces        ns+1 valid surfaces.
+ * @param[in] ns              highest surface index, < 0 for none.
+ * @param[in] surfaceColours  ns+1 colour numbers, in the same range.
+ * @param[in] tol             minimum resolution and straightness tolerance; finite.
+ * @param[in] path            the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set (the name as written,
+ *         in lower case after "U_"):
+ *   - 14 "U_lcsigs": nl, nc and ns all negative, a colour outside its
+ *     range, a value that is not finite, or more than 9,999,999 records
+ *     in a section (no file is created);
+ *   - 18 "U_lcsigs": the file cannot be opened;
+ *   - 15 (the allocator's name): out of memory in a box computation (no file).
+ */
+KW_API short U_lcsigs(Point **lines, long nl, long *lineColours, Curve **curves, long nc,
+                      long *curveColours, Surface **surfaces, long ns, long *surfaceColours,
+                      double tol, const char *path);
+
+
+/* ==== (section: IGES point markers, control polygons and nets) ==== */
+/*
+ * Points as small crosses or cubes and the control polygons and nets of
+ * curves and surfaces, as IGES line entities written by U_lcsigs (its
+ * layout, checks and errors, which pass through unchanged). The segments
+ * (Euclidean points) are built on the routine's own stack, which is
+ * released on every exit; an allocation failure writes no file.
+ */
+
+/**
+ * @brief Write every point as a cross (marker 1: three segments of
+ *        length 2 size along x, y, z) or a cube (marker 2: the twelve
+ *        edges of the cube of half edge size) of line entities.
+ * @param[in] points  the n+1 points; not null unless n = -1.
+ * @param[in] n       highest point index, >= -1 (n = -1 writes nothing:
+ *                    error 14 from U_lcsigs).
+ * @param[in] tol     resolution written in the file; finite.
+ * @param[in] colour  the colour of every segment, -9,999,999..99,999,999.
+ * @param[in] marker  1 cross, 2 cube.
+ * @param[in] size    half the arm length of a cross or the edge of a cube.
+ * @param[in] path    the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "U_P1DIGS": a marker other than 1 and 2, n < -1, or a segment
+ *     count 3(n+1) or 12(n+1) beyond a long (checked before allocating);
+ *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
+ *   - the errors of U_lcsigs, under "U_lcsigs" (14 for n = -1, 18).
+ */
+KW_API short U_p1digs(Point *points, long n, double tol, long colour, long marker, double size,
+                      const char *path);
+
+/**
+ * @brief Write the control polygons of curves 0..nc as line entities,
+ *        optionally with the curves themselves.
+ * @param[in] curves         nc+1 valid curves; not null unless nc < 0.
+ * @param[in] nc             highest curve index.
+ * @param[in] tol            resolution and straightness tolerance; finite.
+ * @param[in] writeCurves    1 writes the curves too; any other value does not.
+ * @param[in] curveColours   nc+1 colour numbers of the curves (read only
+ *                           when the curves are written).
+ * @param[in] writePolygons  not 0: write the polygons (segment i-1 to i of
+ *                           every curve); 0: none.
+ * @param[in] polygonColour  the colour of every polygon segment.
+ * @param[in] path           the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
+ *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write).
+ */
+KW_API short U_cpligs(Curve **curves, long nc, double tol, short writeCurves, long *curveColours,
+                      short writePolygons, long polygonColour, const char *path);
+
+/**
+ * @brief Write the control nets of surfaces 0..ns as line entities,
+ *        optionally with the surfaces themselves.
+ *
+ * Segments run along u column by column, then along v row by row; a net
+ * closed in v (u) within MTOL draws its coinciding last column (row) once.
+ * @param[in] surfaces        ns+1 valid surfaces; not null unless ns < 0.
+ * @param[in] ns              highest surface index.
+ * @param[in] tol             resolution written in the file; finite.
+ * @param[in] writeSurfaces   1 writes the surfaces too; other values do not.
+ * @param[in] surfaceColours  ns+1 colour numbers of the surfaces (read
+ *                            only when the surfaces are written).
+ * @param[in] writeNets       not 0: write the nets; 0: none.
+ * @param[in] netColour       the colour of every net segment.
+ * @param[in] path            the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
+ *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write).
+ */
+KW_API short U_spligs(Surface **surfaces, long ns, double tol, short writeSurfaces,
+                      long *surfaceColours, short writeNets, long netColour, const char *path);
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXCHANGE_H */
