@@ -2,6 +2,8 @@
 #ifndef KNOTWORK_EXCHANGE_H
 #define KNOTWORK_EXCHANGE_H
 
+#include <stdio.h>
+
 #include "types.h"
 
 KW_BEGIN_DECLS
@@ -16,6 +18,440 @@ KW_BEGIN_DECLS
  * and given weights and z in place; error 14 when no piece is left. */
 KW_API short N_igs102(long n, Curve **pieces, short mode, double tol, Curve *out,
                       AllocationStack *pieceStack, AllocationStack *outStack);
+
+/* ==== (section: plain-text files) ==== */
+/*
+ * Text layouts: every real is written with "%18.16f" (fixed point, 16
+ * decimals, so a value below 5e-17 writes as 0), counts with "%ld",
+ * degrees and flags with "%hd"; rational points in homogeneous form, the
+ * weight last. A curve file holds n, p, the rational flag (1/0), the
+ * dimension (3/2), n+1 point lines (x y | x y z | wx wy w | wx wy wz w)
+ * and the knots 0..m; a surface file n m, p q, the rational flag, the
+ * (n+1)(m+1) points row by row (x y z or wx wy wz w) and the u, then the v
+ * knots. The readers take white-space separated tokens in order and ignore
+ * the line structure; a token is converted whole (strtol/strtod) and a
+ * token of more than 400 characters, one that does not convert completely,
+ * a value outside its type's range or the end of the file is refused with
+ * error 14 under the reader's name. Before anything is allocated a reader
+ * checks every size it read: degree 1..min(DMAX, 28) (else 3), n >= p per
+ * direction and countable knot and point totals (else 14). A failing reader
+ * leaves what it allocated on the caller's stack.
+ */
+
+/**
+ * @brief Write one curve in the curve text layout on an open stream.
+ *
+ * The stream is neither flushed nor closed and stands after the last knot.
+ * @param[in] curve   the curve; a valid, non-empty record; not null.
+ * @param[in] stream  a text stream open for writing; not null.
+ * @return 0 (there is no failure).
+ */
+KW_API short U_outcup(Curve *curve, FILE *stream);
+
+/**
+ * @brief Write one curve into a new text file (mode "w").
+ * @param[in] curve  the curve; a valid, non-empty record; not null.
+ * @param[in] path   the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTCUR": the file cannot be opened (nothing is written).
+ */
+KW_API short U_outcur(Curve *curve, const char *path);
+
+/**
+ * @brief Write an array of curves into a new text file: N on the first
+ *        line, then curves 0..N one after the other in the curve layout.
+ * @param[in] curves  N+1 valid curves; not null unless N = -1.
+ * @param[in] N       highest index of the array, -1 for none (the file
+ *                    then holds the single line "-1").
+ * @param[in] path    the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTCUA": the file cannot be opened.
+ */
+KW_API short U_outcua(Curve **curves, long N, const char *path);
+
+/**
+ * @brief Write one surface in the surface text layout on an open stream.
+ *
+ * z is always written; a 2-D surface writes its z marker (DBL_MAX) as a
+ * number of 326 characters, which reads back as the same value.
+ * @param[in] surface  the surface; a valid, non-empty record; not null.
+ * @param[in] stream   a text stream open for writing; not null.
+ * @return 0 (there is no failure).
+ */
+KW_API short U_outsup(Surface *surface, FILE *stream);
+
+/**
+ * @brief Write one surface into a new text file (mode "w").
+ * @param[in] surface  the surface; a valid, non-empty record; not null.
+ * @param[in] path     the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTSUR": the file cannot be opened.
+ */
+KW_API short U_outsur(Surface *surface, const char *path);
+
+/**
+ * @brief Write a point list into a new text file: n, then one "x y z"
+ *        line per point.
+ * @param[in] points  the n+1 points; not null unless n = -1.
+ * @param[in] n       highest point index, -1 for an empty list.
+ * @param[in] path    the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTP1D": the file cannot be opened.
+ */
+KW_API short U_outp1d(Point *points, long n, const char *path);
+
+/**
+ * @brief Write a point array into a new text file: "n m", then the
+ *        (n+1)(m+1) points row by row as "x y z" lines.
+ * @param[in] rows  n+1 row pointers, each to m+1 points; not null unless
+ *                  the array is empty.
+ * @param[in] n     highest row index, >= -1.
+ * @param[in] m     highest column index, >= -1.
+ * @param[in] path  the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTP2D": the file cannot be opened.
+ */
+KW_API short U_outp2d(Point **rows, long n, long m, const char *path);
+
+/**
+ * @brief Read one curve in the curve text layout from an open stream.
+ *
+ * A rational flag other than 0 reads as rational, a dimension other than
+ * 2 as 3-D; the values a kind omits get the z and weight markers. With
+ * check 1 the curve is then checked (definition, weights, knots) and
+ * normalised: weights all within WTOL of each other are dropped (points
+ * divided by them), and a curve whose z are all 0 becomes 2-D. The stream
+ * is left open, right after the last value read.
+ * @param[out] curve   the result: an empty record (U_inicur) or one with
+ *                     room for n+1 points and n+p+2 knots; not null.
+ * @param[in]  stream  a text stream open for reading; not null.
+ * @param[in]  check   1 checks and normalises; any other value reads the
+ *                     curve as it stands.
+ * @param[in,out] stack  the caller's stack; an empty curve's arrays are
+ *                       allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "U_INPCUP": a degree below 1 or above DMAX (at most 28);
+ *   - 14 "U_INPCUP": a value that cannot be read, n < p, or n + p + 2
+ *     beyond a long;
+ *   - 9 "U_INPCUP": the pre-allocated curve is too small;
+ *   - 15 (the allocator's name): out of memory;
+ *   - 1, 4, 5 "U_INPCUP" (check 1): invalid definition, knots or weights.
+ */
+KW_API short U_inpcup(Curve *curve, FILE *stream, short check, AllocationStack *stack);
+
+/**
+ * @brief Read one curve from a text file (mode "r"), as U_inpcup does.
+ * @param[out] curve  the result, as for U_inpcup; not null.
+ * @param[in]  path   the file name, zero-terminated; not null.
+ * @param[in]  check  1 checks and normalises; any other value does not.
+ * @param[in,out] stack  the caller's stack for the curve's arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_INPCUR": the file cannot be opened;
+ *   - the errors of U_inpcup, under "U_INPCUP".
+ */
+KW_API short U_inpcur(Curve *curve, const char *path, short check, AllocationStack *stack);
+
+/**
+ * @brief Read an array of curves from a text file (mode "r").
+ *
+ * The pointer array and every curve are new storage on the stack; the
+ * outputs are written only when all N+1 curves were read (and, with
+ * check 1, checked and normalised as in U_inpcup).
+ * @param[out] curves  receives the array of N+1 curve pointers; not null.
+ * @param[out] N       receives the highest index (-1 for an empty array);
+ *                     not null.
+ * @param[in]  path    the file name, zero-terminated; not null.
+ * @param[in]  check   1 checks and normalises each curve; other values do not.
+ * @param[in,out] stack  the caller's stack; everything read is allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_INPCUA": the file cannot be opened;
+ *   - 3 "U_INPCUA": a degree below 1 or above DMAX (at most 28);
+ *   - 14 "U_INPCUA": a value that cannot be read, N < -1, n < p, or
+ *     n + p + 2 beyond a long;
+ *   - 15 "U_INPCUA": out of memory (after the allocator's own 15);
+ *   - 1, 4, 5 "U_INPCUA" (check 1): invalid definition, knots or weights.
+ */
+KW_API short U_inpcua(Curve ***curves, long *N, const char *path, short check,
+                      AllocationStack *stack);
+
+/**
+ * @brief Read one surface in the surface text layout from an open stream.
+ *
+ * The z marker is never set (a 2-D surface's written marker reads back as
+ * DBL_MAX). With check 1 the surface is checked (definition, weights, both
+ * knot vectors) and weights all within WTOL of each other are dropped.
+ * @param[out] surface  the result: an empty record (U_inisur) or one with
+ *                      room for the sizes read; not null.
+ * @param[in]  stream   a text stream open for reading; not null.
+ * @param[in]  check    1 checks and normalises; other values do not.
+ * @param[in,out] stack  the caller's stack for an empty surface's arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "U_INPSUP": a degree below 1 or above DMAX (at most 28);
+ *   - 14 "U_INPSUP": a value that cannot be read, n < p or m < q, or a
+ *     knot or point count beyond a long;
+ *   - 9 "U_INPSUP": the pre-allocated surface is too small;
+ *   - 15 (the allocator's name): out of memory;
+ *   - 13 "U_INPSUP": a rational flag other than 0 and 1;
+ *   - 2, 4, 5 "U_INPSUP" (check 1): invalid definition, knots or weights.
+ */
+KW_API short U_inpsup(Surface *surface, FILE *stream, short check, AllocationStack *stack);
+
+/**
+ * @brief Read one surface from a text file (mode "r"), as U_inpsup does.
+ * @param[out] surface  the result, as for U_inpsup; not null.
+ * @param[in]  path     the file name, zero-terminated; not null.
+ * @param[in]  check    1 checks and normalises; other values do not.
+ * @param[in,out] stack  the caller's stack for the surface's arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_INPSUR": the file cannot be opened;
+ *   - the errors of U_inpsup, under "U_INPSUP".
+ */
+KW_API short U_inpsur(Surface *surface, const char *path, short check, AllocationStack *stack);
+
+/**
+ * @brief Read a point list from a text file (mode "r").
+ *
+ * The outputs are written only on success.
+ * @param[out] points  receives the new array of n+1 points; not null.
+ * @param[out] n       receives the highest index (-1: empty); not null.
+ * @param[in]  path    the file name, zero-terminated; not null.
+ * @param[in,out] stack  the caller's stack; the array is allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_INPP1D": the file cannot be opened;
+ *   - 14 "U_INPP1D": a value that cannot be read, or n < -1;
+ *   - 15 "S_GETP1D": out of memory.
+ */
+KW_API short U_inpp1d(Point **points, long *n, const char *path, AllocationStack *stack);
+
+/**
+ * @brief Read a point array from a text file (mode "r").
+ *
+ * The outputs are written only on success.
+ * @param[out] rows  receives the new array of n+1 rows of m+1 points; not null.
+ * @param[out] n     receives the highest row index; not null.
+ * @param[out] m     receives the highest column index; not null.
+ * @param[in]  path  the file name, zero-terminated; not null.
+ * @param[in,out] stack  the caller's stack; the array is allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_INPP2D": the file cannot be opened;
+ *   - 14 "U_INPP2D": a value that cannot be read, n or m < -1, or
+ *     (n+1)(m+1) beyond a long;
+ *   - 15 "S_GETP2D": out of memory.
+ */
+KW_API short U_inpp2d(Point ***rows, long *n, long *m, const char *path,
+                      AllocationStack *stack);
+
+
+/* ==== (section: printing) ==== */
+/*
+ * Listings on the standard output in the text files' layouts ("%18.16f"
+ * reals, rational points homogeneous with the weight last). A pause prints
+ * "Hit any key to continue...\n" and reads two characters with getchar
+ * (on a terminal: a key and Enter; Enter alone leaves the pause waiting
+ * for one more character); a closed standard input makes it return at
+ * once. The printers allocate and open nothing and report no error.
+ */
+
+/**
+ * @brief Print a curve: n, p, the rational flag, the dimension, a pause,
+ *        the control points, a pause, the knots 0..m.
+ *
+ * A point line holds x y, x y z, wx wy w or wx wy wz w with two blanks
+ * between the values, as the curve's kind gives.
+ * @param[in] curve  the curve; a valid, non-empty record; not null.
+ * @return 0 (there is no failure).
+ */
+KW_API short U_prtcur(Curve *curve);
+
+/**
+ * @brief Print a surface: "n m", "p q", the rational flag, a pause, each
+ *        row's m+1 points followed by a pause, one more pause, the u knots,
+ *        a pause, the v knots.
+ *
+ * A point line holds x y z or wx wy wz w with one blank between the values.
+ * @param[in] surface  the surface; a valid, non-empty record; not null.
+ * @return 0 (there is no failure).
+ */
+KW_API short U_prtsur(Surface *surface);
+
+/**
+ * @brief Print a curve function: n, p, a pause, the n+1 coefficients, a
+ *        pause, the knots 0..m (their highest index is not printed).
+ * @param[in] function  the function; a valid, non-empty record; not null.
+ */
+KW_API void U_prtcfn(CurveFunction *function);
+
+/**
+ * @brief Print a surface function: "n m", "p q", a pause, each row's m+1
+ *        coefficients one per line followed by a pause, one more pause, the
+ *        u knots, a pause, the v knots.
+ * @param[in] function  the function; a valid, non-empty record; not null.
+ */
+KW_API void U_prtsfn(SurfaceFunction *function);
+
+/**
+ * @brief Print a knot vector: m, a pause, the m+1 knots, a pause.
+ * @param[in] knots  the knot vector; m >= 0; not null.
+ */
+KW_API void U_prtknt(KnotVector *knots);
+
+
+/* ==== (section: IGES output files) ==== */
+/*
+ * Complete IGES files (Start, Global, Directory Entry, Parameter Data and
+ * Terminate sections) of lines (entity 110), rational B-spline curves
+ * (126) and surfaces (128), unit inches. Every record is exactly 80
+ * columns: a real too wide for its fixed-point field is written in
+ * exponent notation of the same width, and a path longer than 30
+ * characters is written as its last 30. Before the file is created the
+ * writers refuse (error 14) values that are not finite (coordinates,
+ * knots, weights, tol) and data whose Directory Entry or Parameter Data
+ * section would pass 9,999,999 records; they then compute the boxes of the
+ * curves and surfaces for the largest-coordinate parameter, and a box
+ * failure returns 1 with its error. The writers only read their inputs.
+ * Curve flags: planar when 2-D and not straight within tol, closed when
+ * the end points lie within MTOL, polynomial when non-rational or all
+ * weights exactly 1 (weights then written as 1).
+ */
+
+/**
+ * @brief Write curves 0..n as IGES rational B-spline curve entities.
+ *
+ * Entity i gets the colour (i + 2) mod 8; the product identification is
+ * "Vuvi 7.0".
+ * @param[in] curves  n+1 valid curves; not null.
+ * @param[in] n       highest curve index, >= 0.
+ * @param[in] tol     minimum resolution written in the file and the
+ *                    straightness tolerance of the planar flag; finite.
+ * @param[in] path    the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "U_CUTIGS": n < 0, a value that is not finite, or more than
+ *     9,999,999 records in a section (no file is created);
+ *   - 18 "U_CUTIGS": the file cannot be opened;
+ *   - 15 (the allocator's name): out of memory in a box computation (no file).
+ */
+KW_API short U_cutigs(Curve **curves, long n, double tol, const char *path);
+
+/**
+ * @brief Write surfaces 0..n as IGES rational B-spline surface entities.
+ *
+ * Entity i gets the colour (i + 2) mod 8; the resolution written is MTOL
+ * and the product identification "Vuvi 7.0".
+ * @param[in] surfaces  n+1 valid surfaces; not null.
+ * @param[in] n         highest surface index, >= 0.
+ * @param[in] path      the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "U_SUTIGS": n < 0, a value that is not finite, or more than
+ *     9,999,999 records in a section (no file is created);
+ *   - 18 "U_SUTIGS": the file cannot be opened;
+ *   - 15 (the allocator's name): out of memory in a box computation (no file).
+ */
+KW_API short U_sutigs(Surface **surfaces, long n, const char *path);
+
+/**
+ * @brief Write lines, curves and surfaces with the caller's colours into
+ *        one IGES file: all lines (110), then all curves (126), then all
+ *        surfaces (128); product identification "Vuvi 8.0".
+ *
+ * A kind whose count is negative is absent and its arrays are not read
+ * (they may be null).
+ * @param[in] lines           nl+1 pointers, each to two consecutive points
+ *                            (start, end).
+ * @param[in] nl              highest line index, < 0 for none.
+ * @param[in] lineColours     nl+1 colour numbers, each in
+ *                            -9,999,999..99,999,999.
+ * @param[in] curves          nc+1 valid curves.
+ * @param[in] nc              highest curve index, < 0 for none.
+ * @param[in] curveColours    nc+1 colour numbers, in the same range.
+ * @param[in] surfaces        ns+1 valid surfaces.
+ * @param[in] ns              highest surface index, < 0 for none.
+ * @param[in] surfaceColours  ns+1 colour numbers, in the same range.
+ * @param[in] tol             minimum resolution and straightness tolerance; finite.
+ * @param[in] path            the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set (the name as written,
+ *         in lower case after "U_"):
+ *   - 14 "U_lcsigs": nl, nc and ns all negative, a colour outside its
+ *     range, a value that is not finite, or more than 9,999,999 records
+ *     in a section (no file is created);
+ *   - 18 "U_lcsigs": the file cannot be opened;
+ *   - 15 (the allocator's name): out of memory in a box computation (no file).
+ */
+KW_API short U_lcsigs(Point **lines, long nl, long *lineColours, Curve **curves, long nc,
+                      long *curveColours, Surface **surfaces, long ns, long *surfaceColours,
+                      double tol, const char *path);
+
+
+/* ==== (section: IGES point markers, control polygons and nets) ==== */
+/*
+ * Points as small crosses or cubes and the control polygons and nets of
+ * curves and surfaces, as IGES line entities written by U_lcsigs (its
+ * layout, checks and errors, which pass through unchanged). The segments
+ * (Euclidean points) are built on the routine's own stack, which is
+ * released on every exit; an allocation failure writes no file.
+ */
+
+/**
+ * @brief Write every point as a cross (marker 1: three segments of
+ *        length 2 size along x, y, z) or a cube (marker 2: the twelve
+ *        edges of the cube of half edge size) of line entities.
+ * @param[in] points  the n+1 points; not null unless n = -1.
+ * @param[in] n       highest point index, >= -1 (n = -1 writes nothing:
+ *                    error 14 from U_lcsigs).
+ * @param[in] tol     resolution written in the file; finite.
+ * @param[in] colour  the colour of every segment, -9,999,999..99,999,999.
+ * @param[in] marker  1 cross, 2 cube.
+ * @param[in] size    half the arm length of a cross or the edge of a cube.
+ * @param[in] path    the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "U_P1DIGS": a marker other than 1 and 2, n < -1, or a segment
+ *     count 3(n+1) or 12(n+1) beyond a long (checked before allocating);
+ *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
+ *   - the errors of U_lcsigs, under "U_lcsigs" (14 for n = -1, 18).
+ */
+KW_API short U_p1digs(Point *points, long n, double tol, long colour, long marker, double size,
+                      const char *path);
+
+/**
+ * @brief Write the control polygons of curves 0..nc as line entities,
+ *        optionally with the curves themselves.
+ * @param[in] curves         nc+1 valid curves; not null unless nc < 0.
+ * @param[in] nc             highest curve index.
+ * @param[in] tol            resolution and straightness tolerance; finite.
+ * @param[in] writeCurves    1 writes the curves too; any other value does not.
+ * @param[in] curveColours   nc+1 colour numbers of the curves (read only
+ *                           when the curves are written).
+ * @param[in] writePolygons  not 0: write the polygons (segment i-1 to i of
+ *                           every curve); 0: none.
+ * @param[in] polygonColour  the colour of every polygon segment.
+ * @param[in] path           the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
+ *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write).
+ */
+KW_API short U_cpligs(Curve **curves, long nc, double tol, short writeCurves, long *curveColours,
+                      short writePolygons, long polygonColour, const char *path);
+
+/**
+ * @brief Write the control nets of surfaces 0..ns as line entities,
+ *        optionally with the surfaces themselves.
+ *
+ * Segments run along u column by column, then along v row by row; a net
+ * closed in v (u) within MTOL draws its coinciding last column (row) once.
+ * @param[in] surfaces        ns+1 valid surfaces; not null unless ns < 0.
+ * @param[in] ns              highest surface index.
+ * @param[in] tol             resolution written in the file; finite.
+ * @param[in] writeSurfaces   1 writes the surfaces too; other values do not.
+ * @param[in] surfaceColours  ns+1 colour numbers of the surfaces (read
+ *                            only when the surfaces are written).
+ * @param[in] writeNets       not 0: write the nets; 0: none.
+ * @param[in] netColour       the colour of every net segment.
+ * @param[in] path            the file name, zero-terminated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
+ *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write).
+ */
+KW_API short U_spligs(Surface **surfaces, long ns, double tol, short writeSurfaces,
+                      long *surfaceColours, short writeNets, long netColour, const char *path);
 
 
 KW_END_DECLS
