@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/tool_support.h"
+#include "tools/removal_steps.h"
 
 namespace {
 
@@ -12,23 +12,6 @@ using namespace knotwork::detail;
 
 // Relative tolerance of the search for the maxima of basis functions.
 constexpr double cto = 1e-5;
-
-double distance(const ControlPoint &P, const ControlPoint &Q) {
-    double d = 0.0;
-    G_discpo(P, Q, &d);
-    return d;
-}
-
-// The ratios of a curve pass, computed from its current knots.
-struct CurveRatios {
-    const double *U;
-    double u;
-    long p;
-    long t;
-    double operator()(int which, long index) const {
-        return which == 0 ? removal_left(U, u, p, index) : removal_right(U, u, p, index, t);
-    }
-};
 
 // The ratios of a surface pass, computed once for all lines: A by i - first
 // and B by j - first.
@@ -41,13 +24,6 @@ struct TableRatios {
     }
 };
 
-// The blend that the met recurrences compare with P[i].
-ControlPoint met_blend(const RemovalPass &rp, const double *U, double u, long p,
-                       const ControlPoint *temp, double *alpha) {
-    *alpha = (u - U[rp.i]) / (U[rp.i + p + 1] - U[rp.i]);
-    return mix(*alpha, temp[rp.jj + 1], 1.0 - *alpha, temp[rp.ii - 1]);
-}
-
 // The largest value of basis function k over the current knots, or 1 when
 // that search fails (the error state is left as it was before the search).
 double basis_peak(KnotVector *knots, long k, long p, double h) {
@@ -58,24 +34,6 @@ double basis_peak(KnotVector *knots, long k, long p, double h) {
         return 1.0;
     }
     return peak;
-}
-
-// The weight test of a rational pass: the points the write-back will store
-// keep their weights inside [WMIN, WMAX].
-bool weights_allowed(const RemovalPass &rp, long t, const ControlPoint *temp) {
-    double smallest = 1.7976931348623157e308;
-    double largest = 2.2250738585072014e-308;
-    long i = rp.first;
-    long j = rp.last;
-    while (j - i > t) {
-        for (const ControlPoint *X : {&temp[i - rp.off], &temp[j - rp.off]}) {
-            smallest = std::min(smallest, X->w);
-            largest = std::max(largest, X->w);
-        }
-        ++i;
-        --j;
-    }
-    return !(smallest < WMIN) && !(largest > WMAX);
 }
 
 bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
@@ -96,16 +54,7 @@ short N_toocrb(Curve *curve, long r, long s, double *bound) {
     LocalStack local;
     ControlPoint *temp = S_getc1d(2 * p, local);
     if (!temp) return 1;
-    const double u = U[r];
-    const ControlPoint *P = curve->pol->Pw;
-    RemovalPass rp = removal_indices(r, s, p, 0);
-    removal_recurrences(rp, Row<const ControlPoint>{P}, 0, temp, CurveRatios{U, u, p, 0});
-    if (rp.crossed(0)) {
-        *bound = distance(temp[rp.ii - 1], temp[rp.jj + 1]);
-    } else {
-        double alpha = 0.0;
-        *bound = distance(P[rp.i], met_blend(rp, U, u, p, temp, &alpha));
-    }
+    *bound = removal_bound(U, Row<const ControlPoint>{curve->pol->Pw}, p, r, s, temp);
     return 0;
 }
 
@@ -144,11 +93,11 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
     long t = 0;
     for (; t < num; ++t) {
         RemovalPass rp = removal_indices(r, s, p, t);
-        removal_recurrences(rp, line, t, temp, CurveRatios{Uw, u, p, t});
+        removal_recurrences(rp, line, t, temp, RemovalRatios{Uw, u, p, t});
         KnotVector current{m - t, Uw};
         double alpha = 0.0;
         if (rp.crossed(t)) {
-            const double d = distance(temp[rp.ii - 1], temp[rp.jj + 1]);
+            const double d = point_gap(temp[rp.ii - 1], temp[rp.jj + 1]);
             alpha = (u - Uw[rp.i]) / (Uw[rp.i + p + 1] - Uw[rp.i]);
             const double f = rp.A / (rp.A + rp.B);
             const double factor =
@@ -158,10 +107,10 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
             // The surviving candidate is the weighted mean of both.
             temp[rp.jj + 1] = mix(f, temp[rp.jj + 1], 1.0 - f, temp[rp.ii - 1]);
         } else {
-            const double d = distance(Pw[rp.i], met_blend(rp, Uw, u, p, temp, &alpha));
+            const double d = point_gap(Pw[rp.i], met_blend(rp, Uw, u, p, temp, &alpha));
             if (basis_peak(&current, rp.i, p, h) * d > tol) break;
         }
-        if (rational && !weights_allowed(rp, t, temp)) break;
+        if (rational && !chain_weights_allowed(rp, temp, t)) break;
         removal_write_back(rp, line, t, temp);
         removal_delete_knot(Uw, r, m, t);
     }

@@ -288,6 +288,65 @@ KW_API short N_suresp(Surface *S, double uStart, double uEnd, double vStart, dou
                       double *vParams);
 /* (end of section: reparametrisation and curve parts) */
 
+/* ==== Power-form conversion ==== */
+/* (section: power-form pieces) */
+
+/**
+ * @brief Split a curve into power-form pieces, one per non-empty knot span.
+ *
+ * The curve is cut into Bezier segments by knot insertion, span by span in
+ * increasing order, and each segment is converted into power-basis
+ * coefficients. Piece k is a curve of degree p with p + 1 homogeneous
+ * coefficients (index i the coefficient of the i-th power) and two knots
+ * holding its interval.
+ * @param[in]  curve   the curve; not null.
+ * @param[in]  mode    7: each piece in a local parameter on [0, 1]; any
+ *                     other value: in the curve's own parameter on its span
+ *                     [U[a], U[b]].
+ * @param[out] pieces  *pieces = the array of pieces, allocated whole on
+ *                     stack.
+ * @param[out] last    *last = the highest piece index.
+ * @param[in,out] stack  the caller's stack, receives the pieces.
+ * @return 0 on success; 1 on failure with NERR set (nothing allocated on
+ *   the first three):
+ *   - 1 "N_GPRCNP": n + p + 1 differs from the knots' highest index, or
+ *     control points of mixed kinds;
+ *   - 3 "N_GPRCNP": degree outside 1..28 (or above DMAX);
+ *   - 4 "N_GPRCNP": invalid knots (end runs not p + 1 long, decreasing
+ *     knots, an interior run longer than p);
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_gprcnp(Curve *curve, short mode, Curve ***pieces, long *last,
+                      AllocationStack *stack);
+
+/**
+ * @brief Join power-form pieces into one B-spline curve and remove every
+ *        joint knot that can go within MTOL.
+ *
+ * Each piece is converted to Bezier form on its interval and the segments
+ * are placed one after another with knots of multiplicity p at the joints.
+ * When every piece starts exactly where the previous one ends the joints
+ * are those ends; otherwise the pieces are laid end to end from piece 0's
+ * start, each keeping the length of its interval. N_toocra with tol MTOL
+ * then reduces the result in place.
+ * @param[in]  pieces  pieces[0..last]; not null; all of piece 0's degree p,
+ *                     p + 1 coefficients of one kind, knot highest index 1
+ *                     with an increasing interval.
+ * @param[in]  last    the highest piece index, >= 0.
+ * @param[out] result  the joined curve: an empty record or one that holds
+ *                     n = (last + 1) p and knots to (last + 2) p + 1.
+ * @param[in,out] stack  the caller's stack, receives the result's arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_GPRCPN": last < 0, a piece of another degree, coefficient count,
+ *     kind or knot count than piece 0's, or with b <= a (result untouched);
+ *   - 3 "N_GPRCPN": piece 0's degree outside 1..28;
+ *   - 9 "N_GPRCPN": a pre-allocated result too small;
+ *   - failures of the knot removal under "N_TOOCRA";
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_gprcpn(Curve **pieces, long last, Curve *result, AllocationStack *stack);
+/* (end of section: power-form pieces) */
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_QUERIES_H */

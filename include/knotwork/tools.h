@@ -200,6 +200,141 @@ KW_API long U_arecuc(Curve *a, Curve *b, double tol, AllocationStack *stack);
 /* The same for two surfaces; a missing z counts as 0. */
 KW_API long U_aresuc(Surface *a, Surface *b, double tol, AllocationStack *stack);
 
+/* ==== Knot removal within a tolerance ==== */
+/* (section: greedy knot removal) */
+/* The remove-all routines take the curve first, the result and the
+ * caller's stack last. out may be in itself: the removals then work on the
+ * input's arrays, and stack must be the stack that owns them. Otherwise out
+ * is prepared with the input's sizes (an empty record, or one pre-allocated
+ * at least that large). Knots go one copy at a time, the smallest removal
+ * bound first (the lowest index on a tie); a knot is removed only while the
+ * accumulated deviation bound of every span it changes stays within tol
+ * (tol < 0 or not a number removes nothing) and, for a rational curve, its
+ * new weights stay in [WMIN, WMAX]; a refused knot stays for the rest of
+ * the call. A rational curve scales tol by wmin / (1 + dmax) (smallest
+ * weight, largest distance of a control point from the origin) first. When
+ * something was removed the result gets new, exactly sized arrays on
+ * stack. A failure before the first removal leaves the input unchanged; a
+ * failure of the final compaction leaves out a valid, reduced curve whose
+ * arrays are not compacted. A failed search of basis-function maxima is
+ * answered with the neutral values 0 and 1 and leaves NERR set. */
+
+/**
+ * @brief Remove every interior knot that can go while the curve moves by
+ *        at most tol (refined bound).
+ *
+ * The deviation of each span is bounded by the removal bound times the
+ * largest value, on that span, of the basis function (or combination of
+ * two) through which the removal changes the curve.
+ * @param[in,out] in   the curve; not null; changed when out is in.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack: a separate out and the
+ *                     compacted arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_TOOCRA": n + p + 1 differs from the knots' highest index, or
+ *     control points of mixed kinds;
+ *   - 3 "N_TOOCRA": degree outside 1..28 (or above DMAX);
+ *   - 4 "N_TOOCRA": end knots not of multiplicity p + 1, decreasing knots
+ *     or an interior run longer than p;
+ *   - 9 "N_TOOCRA": a pre-allocated out too small;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toocra(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Remove every removable interior knot within tol with the simple
+ *        bound: each removal adds its bound, unscaled, to every span it
+ *        changes.
+ *
+ * More pessimistic and cheaper than N_toocra (no basis-function maxima).
+ * @param[in,out] in   the curve; not null; changed when out is in.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack (as for N_toocra).
+ * @return 0 on success; 1 on failure with NERR set: errors 1, 3, 4, 9 as
+ *   for N_toocra under "N_TOOCRR"; 15 (allocator's name): out of memory.
+ */
+KW_API short N_toocrr(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief N_toocra with protected end zones: knot indices next to the start,
+ *        the end or both are never removed.
+ *
+ * With r the last index of a run, the current highest control-point index n
+ * and the degree p, a knot stays when type is 1 or 3 and r <= p + count, or
+ * type is 2 or 3 and r >= n - count + 1. A run that starts inside the start
+ * zone and ends beyond it may lose copies until its last copy is inside.
+ * @param[in,out] in   the curve; not null; changed when out is in.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  type    1 start, 2 end, 3 both; any other value protects
+ *                     nothing (no error).
+ * @param[in]  count   the number of protected knot indices at each
+ *                     protected end; 0 or less protects nothing.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack (as for N_toocra).
+ * @return 0 on success; 1 on failure with NERR set: errors 1, 3, 4, 9 as
+ *   for N_toocra under "N_TOOCRD"; 15 (allocator's name): out of memory.
+ */
+KW_API short N_toocrd(Curve *in, double tol, short type, long count, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief N_toocrr that never removes a knot whose removal would change the
+ *        curve around one of the given parameters.
+ *
+ * For a knot with last index r and multiplicity s (degree p, highest
+ * control-point index n) the narrow window is the open interval
+ * (U[max(p, r-p)], U[min(n+1, r+p-s+1)]), where removing one copy can
+ * change the curve; the wide one reaches one knot further on each side. A
+ * knot stays when some t[j] lies strictly inside its window of flags[j].
+ * Values outside the knot range hold nothing.
+ * @param[in,out] in   the curve; not null; changed when out is in.
+ * @param[in]  t       the parameters t[0..k], any order; not null when
+ *                     k >= 0.
+ * @param[in]  k       the highest index of t and flags; negative: no
+ *                     constraint.
+ * @param[in]  flags   flags[0..k]: 1 or 3 the wide window, 2 the narrow
+ *                     one; not null when k >= 0.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack (as for N_toocra).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_TOOCRC": a flag that is not 1, 2 or 3 (checked first, nothing
+ *     else done);
+ *   - errors 1, 3, 4, 9 as for N_toocra under "N_TOOCRC";
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toocrc(Curve *in, double *t, long k, short *flags, double tol, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief N_toocra kept clear of given parameters as N_toocrc is, with a ten
+ *        times coarser accuracy of the basis-function maxima.
+ *
+ * @param[in,out] in   the curve; not null; changed when out is in.
+ * @param[in]  t       the parameters t[0..k]; not null when k >= 0.
+ * @param[in]  k       the highest index of t and flags; negative: no
+ *                     constraint.
+ * @param[in]  flags   flags[0..k]: 1 or 3 the wide window, 2 the narrow
+ *                     one; not null when k >= 0.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack (as for N_toocra).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_TOOCAC": a flag that is not 1, 2 or 3 (checked first);
+ *   - errors 1, 3, 4, 9 as for N_toocra under "N_TOOCAC";
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toocac(Curve *in, double *t, long k, short *flags, double tol, Curve *out,
+                      AllocationStack *stack);
+/* (end of section: greedy knot removal) */
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TOOLS_H */
