@@ -2,9 +2,14 @@
 // (the copy and its release included), in µs per call:
 //   a 10-span cubic refined by exact insertion to about 1,000 interior
 //   knots, tol 1e-9 (every inserted knot goes);
-//   a cubic with 200 random simple interior knots, tol 1e-3.
+//   a cubic with 200 random simple interior knots, tol 1e-3;
+//   a 10 x 10 span bicubic refined by exact insertion to about 100 x 100
+//   spans, both directions, tol 1e-9;
+//   the removal bound of one u knot over all columns of that refined net
+//   with the caller's work arrays.
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -82,5 +87,59 @@ void BM_RemoveRandomKnots(benchmark::State &state) {
     remove_in_place(state, random_cubic().get(), 1e-3);
 }
 BENCHMARK(BM_RemoveRandomKnots)->Unit(benchmark::kMicrosecond);
+
+// The bicubic with 10 x 10 spans refined by 88 knots each way.
+struct RefinedPatch {
+    AllocationStack stack;
+    Surface surface;
+    RefinedPatch() {
+        N_inurbs(&stack);
+        static kwtest::TestSurface base = kwtest::bicubic_patch(12, 12);
+        std::vector<double> X;
+        for (int i = 0; i < 88; ++i) X.push_back((i + 0.5) / 88.0);
+        kwtest::TestKnots knots(X);
+        U_inisur(&surface);
+        U_surcop(base.get(), &surface, &stack);
+        N_toosrf(&surface, knots.get(), 1, &surface, &stack, &stack);
+        N_toosrf(&surface, knots.get(), 2, &surface, &stack, &stack);
+    }
+    ~RefinedPatch() { N_enurbs(&stack); }
+};
+
+RefinedPatch &refined_patch() {
+    static RefinedPatch patch;
+    return patch;
+}
+
+void BM_RemoveInsertedSurfaceKnots(benchmark::State &state) {
+    Surface *source = &refined_patch().surface;
+    AllocationStack stack;
+    N_inurbs(&stack);
+    for (auto _ : state) {
+        Surface copy;
+        U_inisur(&copy);
+        U_surcop(source, &copy, &stack);
+        N_toosra(&copy, 1e-9, 3, &copy, &stack);
+        benchmark::DoNotOptimize(copy.net->n);
+        U_kilsur(&copy, &stack);
+    }
+    N_enurbs(&stack);
+    per_call(state);
+}
+BENCHMARK(BM_RemoveInsertedSurfaceKnots)->Unit(benchmark::kMicrosecond);
+
+void BM_SurfaceBoundOneKnot(benchmark::State &state) {
+    Surface *s = &refined_patch().surface;
+    double L[16], Lc[16], R[16], Rc[16];
+    ControlPoint T[16];
+    const long r = s->net->n / 2;
+    for (auto _ : state) {
+        double bound = DBL_MAX;
+        N_toosrb_fast(s, r, 1, 0, s->net->m, 1, &bound, L, Lc, R, Rc, T);
+        benchmark::DoNotOptimize(bound);
+    }
+    per_call(state);
+}
+BENCHMARK(BM_SurfaceBoundOneKnot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Power-form pieces of a curve: the split into one polynomial piece per
-// non-empty knot span (N_gprcnp) and the join of such pieces back into one
-// B-spline curve with every removable joint knot taken out (N_gprcpn).
+// Power-form pieces of curves and surfaces: the split into one polynomial
+// piece per non-empty knot span (N_gprcnp) or patch per non-empty knot
+// rectangle (N_gprsnp), and the join of such pieces back into one B-spline
+// curve or surface with every removable joint knot taken out (N_gprcpn,
+// N_gprspn).
 #include "tools/tool_support.h"
 
 namespace {
@@ -9,6 +11,8 @@ using namespace knotwork::detail;
 
 constexpr const char *kSplit = "N_GPRCNP";
 constexpr const char *kJoin = "N_GPRCPN";
+constexpr const char *kSplitSurface = "N_GPRSNP";
+constexpr const char *kJoinSurface = "N_GPRSPN";
 
 // A curve the decomposition may walk: sizes that agree (1), a degree the
 // fixed arrays serve (3), a valid knot vector (4: an interior run longer
@@ -86,6 +90,56 @@ short check_pieces(Curve **pieces, long last) {
     return 0;
 }
 
+// A surface the patch walk may index: net and knots that agree and points
+// of one kind (2), degrees the fixed arrays serve (3), valid knot vectors
+// (4).
+short check_split_surface(Surface *s) {
+    if (E_surdef(s, kSplitSurface)) return 1;
+    if (s->p < 1 || s->q < 1 || s->p > kMaxDegree || s->q > kMaxDegree)
+        return fail(KW_ERR_DEGREE, kSplitSurface);
+    if (E_kntdef(s->uknt, s->p, kSplitSurface) || E_kntdef(s->vknt, s->q, kSplitSurface))
+        return 1;
+    return 0;
+}
+
+// Patches the join may read: a grid of at least one; each of patch
+// [0][0]'s degrees, with a (p+1) x (q+1) net and an increasing rectangle as
+// its two knot vectors of highest index 1 (error 14); degrees the
+// conversion serves (3).
+short check_patches(Surface ***patches, long nu, long nv) {
+    if (nu < 0 || nv < 0) return fail(KW_ERR_ARGUMENT, kJoinSurface);
+    const short p = patches[0][0]->p;
+    const short q = patches[0][0]->q;
+    if (p < 1 || q < 1 || p > kMaxDegree || q > kMaxDegree)
+        return fail(KW_ERR_DEGREE, kJoinSurface);
+    for (long i = 0; i <= nu; ++i)
+        for (long j = 0; j <= nv; ++j) {
+            const Surface *s = patches[i][j];
+            if (s->p != p || s->q != q || s->net->n != p || s->net->m != q ||
+                s->uknt->m != 1 || s->vknt->m != 1 || !(s->uknt->U[0] < s->uknt->U[1]) ||
+                !(s->vknt->U[0] < s->vknt->U[1]))
+                return fail(KW_ERR_ARGUMENT, kJoinSurface);
+        }
+    return 0;
+}
+
+// The knots of one direction of a join: d + 1 copies of the first start,
+// then d copies of each piece's end (contiguous pieces) or of the previous
+// knot plus the piece's length, and the last knot once more.
+template <class Interval>
+void joined_knots(long last, long d, const Interval &interval, double *U) {
+    bool contiguous = true;
+    for (long j = 1; j <= last && contiguous; ++j)
+        contiguous = interval(j)[0] == interval(j - 1)[1];
+    long w = repeat_knot(interval(0)[0], d + 1, U, 0);
+    for (long j = 0; j <= last; ++j) {
+        const double a = interval(j)[0];
+        const double b = interval(j)[1];
+        w = repeat_knot(contiguous ? b : U[w - 1] + (b - a), d, U, w);
+    }
+    U[w] = U[w - 1];
+}
+
 }  // namespace
 
 extern "C" {
@@ -116,9 +170,6 @@ short N_gprcnp(Curve *curve, short mode, Curve ***pieces, long *last, Allocation
 short N_gprcpn(Curve **pieces, long last, Curve *result, AllocationStack *stack) {
     if (check_pieces(pieces, last)) return 1;
     const short p = pieces[0]->p;
-    bool contiguous = true;
-    for (long j = 1; j <= last && contiguous; ++j)
-        contiguous = pieces[j]->knt->U[0] == pieces[j - 1]->knt->U[1];
     const long n = (last + 1) * p;
     if (U_curchk(result, n, p, n + p + 1, kJoin, stack)) return 1;
     {
@@ -126,19 +177,84 @@ short N_gprcpn(Curve **pieces, long last, Curve *result, AllocationStack *stack)
         RealMatrix M;
         M_inirma(&M);
         if (B_ipomat(p, &M, local)) return 1;
-        double *U = result->knt->U;
-        long w = repeat_knot(pieces[0]->knt->U[0], p + 1, U, 0);
         for (long j = 0; j <= last; ++j) {
-            const double a = pieces[j]->knt->U[0];
-            const double b = pieces[j]->knt->U[1];
-            if (B_cpobez(pieces[j]->pol->Pw, p, &M, a, b, result->pol->Pw + j * p, local))
+            const double *ab = pieces[j]->knt->U;
+            if (B_cpobez(pieces[j]->pol->Pw, p, &M, ab[0], ab[1], result->pol->Pw + j * p, local))
                 return 1;
-            const double end = contiguous ? b : U[w - 1] + (b - a);
-            w = repeat_knot(end, p, U, w);
         }
-        U[w] = U[w - 1];
+        joined_knots(last, p, [&](long j) { return pieces[j]->knt->U; }, result->knt->U);
     }
     return N_toocra(result, MTOL, result, stack);
+}
+
+short N_gprsnp(Surface *surface, short mode, Surface ****patches, long *nu, long *nv,
+               AllocationStack *stack) {
+    if (check_split_surface(surface)) return 1;
+    const short p = surface->p;
+    const short q = surface->q;
+    long su = 0, sv = 0;
+    N_kntnsp(surface->uknt, p, &su);
+    N_kntnsp(surface->vknt, q, &sv);
+    Surface ***grid = S_getsu3(p, q, p, q, 1, 1, su - 1, sv - 1, stack);
+    if (!grid) return 1;
+    LocalStack local;
+    Surface ***bezier = nullptr;
+    long lu = 0, lv = 0;
+    if (N_toosdc(surface, &bezier, &lu, &lv, local)) return 1;
+    RealMatrix Mu, Mv;
+    M_inirma(&Mu);
+    M_inirma(&Mv);
+    if (B_powmat(p, &Mu, local) || B_powmat(q, &Mv, local)) return 1;
+    const bool unit = mode == 7;
+    for (long i = 0; i < su; ++i)
+        for (long j = 0; j < sv; ++j) {
+            const Surface *b = bezier[i][j];
+            Surface *patch = grid[i][j];
+            const double a0 = unit ? 0.0 : b->uknt->U[0];
+            const double a1 = unit ? 1.0 : b->uknt->U[b->uknt->m];
+            const double c0 = unit ? 0.0 : b->vknt->U[0];
+            const double c1 = unit ? 1.0 : b->vknt->U[b->vknt->m];
+            if (B_sbepow(b->net->Pw, p, q, &Mu, &Mv, a0, a1, c0, c1, patch->net->Pw, local))
+                return 1;
+            patch->uknt->U[0] = a0;
+            patch->uknt->U[1] = a1;
+            patch->vknt->U[0] = c0;
+            patch->vknt->U[1] = c1;
+        }
+    *patches = grid;
+    *nu = su - 1;
+    *nv = sv - 1;
+    return 0;
+}
+
+short N_gprspn(Surface ***patches, long nu, long nv, Surface *out, AllocationStack *stack) {
+    if (check_patches(patches, nu, nv)) return 1;
+    const short p = patches[0][0]->p;
+    const short q = patches[0][0]->q;
+    const long n = (nu + 1) * p;
+    const long m = (nv + 1) * q;
+    if (U_surchk(out, n, m, p, q, n + p + 1, m + q + 1, kJoinSurface, stack)) return 1;
+    {
+        LocalStack local;
+        RealMatrix Mu, Mv;
+        M_inirma(&Mu);
+        M_inirma(&Mv);
+        ControlPoint **rows = S_getc1p(p, local);
+        if (!rows || B_ipomat(p, &Mu, local) || B_ipomat(q, &Mv, local)) return 1;
+        // Each Bezier net goes straight into its block of the joined net; a
+        // shared boundary row or column keeps the later patch's values.
+        for (long i = 0; i <= nu; ++i)
+            for (long j = 0; j <= nv; ++j) {
+                const Surface *s = patches[i][j];
+                for (long k = 0; k <= p; ++k) rows[k] = out->net->Pw[i * p + k] + j * q;
+                if (B_spobez(s->net->Pw, p, q, &Mu, &Mv, s->uknt->U[0], s->uknt->U[1],
+                             s->vknt->U[0], s->vknt->U[1], rows, local))
+                    return 1;
+            }
+        joined_knots(nu, p, [&](long i) { return patches[i][0]->uknt->U; }, out->uknt->U);
+        joined_knots(nv, q, [&](long j) { return patches[0][j]->vknt->U; }, out->vknt->U);
+    }
+    return N_toosra(out, MTOL, 3, out, stack);
 }
 
 }  // extern "C"

@@ -13,17 +13,6 @@ using namespace knotwork::detail;
 // Relative tolerance of the search for the maxima of basis functions.
 constexpr double cto = 1e-5;
 
-// The ratios of a surface pass, computed once for all lines: A by i - first
-// and B by j - first.
-struct TableRatios {
-    const double *A;
-    const double *B;
-    long first;
-    double operator()(int which, long index) const {
-        return which == 0 ? A[index - first] : B[index - first];
-    }
-};
-
 // The largest value of basis function k over the current knots, or 1 when
 // that search fails (the error state is left as it was before the search).
 double basis_peak(KnotVector *knots, long k, long p, double h) {
@@ -155,7 +144,7 @@ short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
             A[i - rp.first] = removal_left(T, u, d, i);
             B[j - rp.first] = removal_right(T, u, d, j, t);
         }
-        const TableRatios ratios{A, B, rp.first};
+        const RatioTable ratios{A, B, rp.first};
         for_each_line(dir, Q, Q, D.lines, [&](const auto &line, const auto &) {
             RemovalPass pass = rp;
             removal_recurrences(pass, line, t, temp, ratios);

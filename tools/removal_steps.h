@@ -40,6 +40,35 @@ struct RemovalRatios {
     }
 };
 
+// The ratios of one pass computed once for all lines of a net: L by
+// i - first and R by j - first.
+struct RatioTable {
+    const double *L;
+    const double *R;
+    long first;
+    double operator()(int which, long index) const {
+        return which == 0 ? L[index - first] : R[index - first];
+    }
+};
+
+// Fills the ratio table of one copy of the knot (r, s), degree p, knots U
+// (the complements too when Lc and Rc are given); returns the met-case
+// blend coefficient a = (u - U[i]) / (U[i+p+1] - U[i]) at the index i where
+// the steps stop.
+inline double fill_ratio_table(const double *U, long p, long r, long s, double *L, double *Lc,
+                               double *R, double *Rc) {
+    const double u = U[r];
+    const long first = r - p;
+    long i = first;
+    for (long j = r - s; j - i > 0; ++i, --j) {
+        L[i - first] = removal_left(U, u, p, i);
+        R[j - first] = removal_right(U, u, p, j, 0);
+        if (Lc) Lc[i - first] = 1.0 - L[i - first];
+        if (Rc) Rc[j - first] = 1.0 - R[j - first];
+    }
+    return (u - U[i]) / (U[i + p + 1] - U[i]);
+}
+
 // The blend of the two chains that the met case compares with P[i]; its
 // coefficient goes to *alpha when asked for.
 inline ControlPoint met_blend(const RemovalPass &rp, const double *U, double u, long p,
@@ -51,12 +80,26 @@ inline ControlPoint met_blend(const RemovalPass &rp, const double *U, double u, 
 
 // The chains of new control points for one copy of the knot (r, s) of the
 // line P, in chain[0..p-s+2] (2p + 1 entries are always enough).
+template <class Line, class Ratio>
+RemovalPass removal_chain(const Line &P, long p, long r, long s, ControlPoint *chain,
+                          const Ratio &ratio) {
+    RemovalPass rp = removal_indices(r, s, p, 0);
+    removal_recurrences(rp, P, 0, chain, ratio);
+    return rp;
+}
 template <class Line>
 RemovalPass removal_chain(const double *U, const Line &P, long p, long r, long s,
                           ControlPoint *chain) {
-    RemovalPass rp = removal_indices(r, s, p, 0);
-    removal_recurrences(rp, P, 0, chain, RemovalRatios{U, U[r], p, 0});
-    return rp;
+    return removal_chain(P, p, r, s, chain, RemovalRatios{U, U[r], p, 0});
+}
+
+// The distance a finished chain measures: of its two values of the new
+// point when crossed, else of P[i] from a blend of its neighbours' values
+// with coefficient a.
+template <class Line>
+double chain_distance(const RemovalPass &rp, const Line &P, const ControlPoint *chain, double a) {
+    if (rp.crossed(0)) return point_gap(chain[rp.ii - 1], chain[rp.jj + 1]);
+    return point_gap(P[rp.i], mix(a, chain[rp.jj + 1], 1.0 - a, chain[rp.ii - 1]));
 }
 
 // The removal bound of one copy of the knot (r, s): the distance of the two
@@ -66,8 +109,8 @@ template <class Line>
 double removal_bound(const double *U, const Line &P, long p, long r, long s,
                      ControlPoint *chain) {
     const RemovalPass rp = removal_chain(U, P, p, r, s, chain);
-    if (rp.crossed(0)) return point_gap(chain[rp.ii - 1], chain[rp.jj + 1]);
-    return point_gap(P[rp.i], met_blend(rp, U, U[r], p, chain));
+    const double a = (U[r] - U[rp.i]) / (U[rp.i + p + 1] - U[rp.i]);
+    return chain_distance(rp, P, chain, a);
 }
 
 // The weight test of a rational chain of pass t: the points its write-back

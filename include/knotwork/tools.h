@@ -335,6 +335,139 @@ KW_API short N_toocac(Curve *in, double *t, long k, short *flags, double tol, Cu
                       AllocationStack *stack);
 /* (end of section: greedy knot removal) */
 
+/* ==== Surface knot removal within a tolerance ==== */
+/* (section: greedy surface knot removal) */
+
+/**
+ * @brief The removal bound of one copy of an interior u or v knot, over a
+ *        range of columns or rows, merged into a running maximum.
+ *
+ * On each measured column (u knot) or row (v knot) the two chains of one
+ * removal step are built with factors computed once from the knots, and the
+ * homogeneous distance of their two values of the new point (p + s odd) or
+ * of the old point from the blend of its neighbours (p + s even) is taken.
+ * The slot ends as the largest distance found and its entry value; a slot
+ * holding DBL_MAX is set to -1 first, so it receives the largest distance
+ * (-1 when nothing is measured).
+ * @param[in]  surface  the surface; not null, read only.
+ * @param[in]  r        the last index of the knot's run in the direction's
+ *                      knot array, d + 1..n (d the direction's degree, n the
+ *                      highest row (u) or column (v) index).
+ * @param[in]  s        the run's multiplicity, 1..d.
+ * @param[in]  first_c  the first column (u) or row (v) measured.
+ * @param[in]  last_c   the last one; first_c > last_c measures nothing,
+ *                      otherwise both lie in 0..m (columns) or 0..n (rows).
+ * @param[in]  direction  1 a u knot, 2 a v knot.
+ * @param[in,out] bound  the caller's slot (see above); not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_TOOSRB": direction not 1 or 2 (a DBL_MAX slot is already -1);
+ *   - 7 "N_TOOSRB": r outside d+1..n, or a range outside the net;
+ *   - 14 "N_TOOSRB": s outside 1..d;
+ *   - 15 (allocator's name): out of memory (slot unchanged).
+ */
+KW_API short N_toosrb(Surface *surface, long r, long s, long first_c, long last_c,
+                      short direction, double *bound);
+
+/**
+ * @brief N_toosrb with the caller's work arrays; allocates nothing.
+ *
+ * Errors are those of N_toosrb except 15, under "N_TOOSRB".
+ * @param[in]  surface  the surface; not null, read only.
+ * @param[in]  r        the last index of the knot's run, d + 1..n.
+ * @param[in]  s        the run's multiplicity, 1..d.
+ * @param[in]  first_c  the first column (u) or row (v) measured.
+ * @param[in]  last_c   the last one (first_c > last_c: none).
+ * @param[in]  direction  1 a u knot, 2 a v knot.
+ * @param[in,out] bound  the caller's slot, as for N_toosrb.
+ * @param[out] L    left factors, at least d - s + 1 entries.
+ * @param[out] Lc   their complements, as many.
+ * @param[out] R    right factors, as many.
+ * @param[out] Rc   their complements, as many.
+ * @param[out] T    the candidate chain, at least d - s + 3 control points
+ *                  (2 max(p, q) + 1 always serve).
+ * @return 0 on success; 1 on failure with NERR set (13, 7, 14 as for
+ *   N_toosrb).
+ */
+KW_API short N_toosrb_fast(Surface *surface, long r, long s, long first_c, long last_c,
+                           short direction, double *bound, double *L, double *Lc, double *R,
+                           double *Rc, ControlPoint *T);
+
+/* The surface remove-all routines follow the conventions of the curve ones
+ * above, per cell of a non-empty u span and a non-empty v span: a removal
+ * is tried on every column (u knot) or row (v knot) at once, every chain is
+ * built and its weights tested before any point is stored, and the bounds
+ * of the knots beside a removal are refreshed as running maxima. With
+ * direction 3 each pass takes the direction whose least bound is smaller
+ * (equal bounds: v); a direction with no candidate left is never taken
+ * while the other has one. */
+
+/**
+ * @brief Remove every removable interior u knot (direction 1), v knot (2)
+ *        or both (3) while the surface moves by at most tol (refined bound).
+ *
+ * @param[in,out] in   the surface; not null; changed when out is in.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  direction  1, 2 or 3.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack: a separate out and the
+ *                     compacted arrays are allocated on it (in place, the
+ *                     stack that owns the input's arrays).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_TOOSRA": direction not 1, 2 or 3 (checked first);
+ *   - 2 "N_TOOSRA": net and knots disagree, or points of mixed kinds;
+ *   - 3 "N_TOOSRA": a degree outside 1..28 (or above DMAX);
+ *   - 4 "N_TOOSRA": an invalid knot vector;
+ *   - 9 "N_TOOSRA": a pre-allocated out too small;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toosra(Surface *in, double tol, short direction, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief N_toosra with the simple bound: every cell of a removal's window
+ *        takes the knot's removal bound itself.
+ *
+ * @param[in,out] in   the surface; not null; changed when out is in.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  direction  1, 2 or 3.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack (as for N_toosra).
+ * @return 0 on success; 1 on failure with NERR set: errors 13, 2, 3, 4, 9
+ *   as for N_toosra under "N_TOOSRR"; 15 (allocator's name).
+ */
+KW_API short N_toosrr(Surface *in, double tol, short direction, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief N_toosra that never removes an interior knot whose value stands in
+ *        the keep list of its direction.
+ *
+ * A list is read in one forward pass beside the runs of its direction, by
+ * exact equality: leading entries equal to the first knot are passed over
+ * (never past the list's end), a block of equal entries counts as one, and
+ * an entry that matches no knot holds the pass (no later entry matches). A
+ * full knot vector therefore keeps every interior knot.
+ * @param[in,out] in   the surface; not null; changed when out is in.
+ * @param[in]  ulist   ascending u values ulist[0..nu], or null (keeps none);
+ *                     read only for direction 1 or 3.
+ * @param[in]  nu      highest index of ulist.
+ * @param[in]  vlist   ascending v values vlist[0..nv], or null; read only
+ *                     for direction 2 or 3.
+ * @param[in]  nv      highest index of vlist.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  direction  1, 2 or 3.
+ * @param[out] out     the result: in itself, or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack (as for N_toosra).
+ * @return 0 on success; 1 on failure with NERR set: errors 13, 2, 3, 4, 9
+ *   as for N_toosra under "N_TOOSRK"; 15 (allocator's name).
+ */
+KW_API short N_toosrk(Surface *in, double *ulist, long nu, double *vlist, long nv, double tol,
+                      short direction, Surface *out, AllocationStack *stack);
+/* (end of section: greedy surface knot removal) */
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TOOLS_H */

@@ -275,4 +275,262 @@ TEST_F(PowerFormTest, HeapFailureGivesErrorFifteen) {
     EXPECT_GE(failures, 4);
 }
 
+// ---- surfaces ------------------------------------------------------------
+
+using kwtest::TestSurface;
+
+// A rational bicubic with one interior knot each way and uneven weights.
+TestSurface rational_patch() {
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= 4; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= 4; ++j)
+            row.push_back(kwtest::weighted_point(i, j + 0.2 * i, std::sin(0.8 * i + 0.5 * j),
+                                                 0.6 + 0.2 * ((i + 2 * j) % 4)));
+        rows.push_back(std::move(row));
+    }
+    return TestSurface(std::move(rows), 3, 3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1},
+                       {0, 0, 0, 0, 0.7, 1, 1, 1, 1});
+}
+TestSurface plain_patch() { return kwtest::bicubic_patch(4, 4); }
+
+struct SurfaceKindCase {
+    const char *label;
+    TestSurface (*make)();
+};
+const SurfaceKindCase kSurfaces[] = {{"bicubic", plain_patch}, {"rational bicubic", rational_patch}};
+
+// The point of a surface from the recursive basis definition.
+Point surface_point(const Surface *s, double u, double v) {
+    const std::vector<double> U(s->uknt->U, s->uknt->U + s->uknt->m + 1);
+    const std::vector<double> V(s->vknt->U, s->vknt->U + s->vknt->m + 1);
+    const short su = kwref::effective_side(U, s->p, u, 1);
+    const short sv = kwref::effective_side(V, s->q, v, 1);
+    const bool rational = s->net->Pw[0][0].w != KW_ABSENT_W;
+    double x = 0, y = 0, z = 0, w = 0;
+    for (long i = 0; i <= s->net->n; ++i)
+        for (long j = 0; j <= s->net->m; ++j) {
+            const double N = kwref::basis(U, i, s->p, u, su) * kwref::basis(V, j, s->q, v, sv);
+            const ControlPoint &P = s->net->Pw[i][j];
+            x += N * P.wx;
+            y += N * P.wy;
+            z += N * P.wz;
+            w += N * (rational ? P.w : 1.0);
+        }
+    return Point{x / w, y / w, z / w};
+}
+
+// A power-form patch at (s, t): the double sum of its coefficients times
+// s^k t^l, over its weight polynomial.
+Point patch_point(const Surface *patch, double s, double t) {
+    const bool rational = patch->net->Pw[0][0].w != KW_ABSENT_W;
+    double x = 0, y = 0, z = 0, w = 0;
+    for (long k = 0; k <= patch->p; ++k)
+        for (long l = 0; l <= patch->q; ++l) {
+            const double f = std::pow(s, static_cast<double>(k)) * std::pow(t, static_cast<double>(l));
+            const ControlPoint &A = patch->net->Pw[k][l];
+            x += f * A.wx;
+            y += f * A.wy;
+            z += f * A.wz;
+            w += f * (rational ? A.w : (k == 0 && l == 0 ? 1.0 : 0.0));
+        }
+    return Point{x / w, y / w, z / w};
+}
+
+TEST_F(PowerFormTest, EachPatchIsTheSurfaceOnItsRectangle) {
+    for (const SurfaceKindCase &kind : kSurfaces) {
+        for (short mode : {0, 7}) {
+            SCOPED_TRACE(std::string(kind.label) + " mode " + std::to_string(mode));
+            TestSurface surface = kind.make();
+            Surface *S = surface.get();
+            Stack stack;
+            Surface ***grid = nullptr;
+            long nu = -1, nv = -1;
+            ASSERT_EQ(N_gprsnp(S, mode, &grid, &nu, &nv, stack), 0);
+            ASSERT_EQ(nu, 1);
+            ASSERT_EQ(nv, 1);
+            const double ub[3] = {0, S->uknt->U[4], 1};
+            const double vb[3] = {0, S->vknt->U[4], 1};
+            for (long i = 0; i <= 1; ++i)
+                for (long j = 0; j <= 1; ++j) {
+                    const Surface *patch = grid[i][j];
+                    ASSERT_EQ(patch->net->n, 3);
+                    ASSERT_EQ(patch->uknt->m, 1);
+                    EXPECT_EQ(patch->uknt->U[0], mode == 7 ? 0.0 : ub[i]);
+                    EXPECT_EQ(patch->vknt->U[1], mode == 7 ? 1.0 : vb[j + 1]);
+                    for (int a = 0; a <= 6; ++a)
+                        for (int b = 0; b <= 6; ++b) {
+                            const double u = ub[i] + (ub[i + 1] - ub[i]) * a / 6.0;
+                            const double v = vb[j] + (vb[j + 1] - vb[j]) * b / 6.0;
+                            const double s = mode == 7 ? a / 6.0 : u;
+                            const double t = mode == 7 ? b / 6.0 : v;
+                            EXPECT_LT(gap(patch_point(patch, s, t), surface_point(S, u, v)), 1e-11)
+                                << u << ", " << v;
+                        }
+                }
+        }
+    }
+    // A Bezier patch gives a 1 x 1 grid.
+    TestSurface bezier = kwtest::bicubic_patch(3, 3);
+    Stack stack;
+    Surface ***grid = nullptr;
+    long nu = -1, nv = -1;
+    ASSERT_EQ(N_gprsnp(bezier.get(), 0, &grid, &nu, &nv, stack), 0);
+    EXPECT_EQ(nu, 0);
+    EXPECT_EQ(nv, 0);
+}
+
+TEST_F(PowerFormTest, JoiningThePatchesGivesTheSurfaceBack) {
+    for (const SurfaceKindCase &kind : kSurfaces) {
+        SCOPED_TRACE(kind.label);
+        TestSurface surface = kind.make();
+        Surface *S = surface.get();
+        Stack stack;
+        Surface ***grid = nullptr;
+        long nu = -1, nv = -1;
+        ASSERT_EQ(N_gprsnp(S, 0, &grid, &nu, &nv, stack), 0);
+        Surface joined;
+        U_inisur(&joined);
+        ASSERT_EQ(N_gprspn(grid, nu, nv, &joined, stack), 0);
+        EXPECT_EQ(std::vector<double>(joined.uknt->U, joined.uknt->U + joined.uknt->m + 1),
+                  std::vector<double>(S->uknt->U, S->uknt->U + S->uknt->m + 1));
+        EXPECT_EQ(std::vector<double>(joined.vknt->U, joined.vknt->U + joined.vknt->m + 1),
+                  std::vector<double>(S->vknt->U, S->vknt->U + S->vknt->m + 1));
+        ASSERT_EQ(joined.net->n, S->net->n);
+        ASSERT_EQ(joined.net->m, S->net->m);
+        for (long i = 0; i <= S->net->n; ++i)
+            for (long j = 0; j <= S->net->m; ++j) {
+                const ControlPoint &P = joined.net->Pw[i][j];
+                const ControlPoint &Q = S->net->Pw[i][j];
+                EXPECT_NEAR(P.wx, Q.wx, 1e-9);
+                EXPECT_NEAR(P.wy, Q.wy, 1e-9);
+                EXPECT_NEAR(P.wz, Q.wz, 1e-9);
+                EXPECT_NEAR(P.w, Q.w, 1e-9);
+            }
+    }
+}
+
+TEST_F(PowerFormTest, LocalPatchesJoinOnUnitSquares) {
+    TestSurface surface = kwtest::bicubic_patch(5, 6);  // 3 x 4 equal spans
+    Surface *S = surface.get();
+    Stack stack;
+    Surface ***grid = nullptr;
+    long nu = -1, nv = -1;
+    ASSERT_EQ(N_gprsnp(S, 7, &grid, &nu, &nv, stack), 0);
+    Surface joined;
+    U_inisur(&joined);
+    ASSERT_EQ(N_gprspn(grid, nu, nv, &joined, stack), 0);
+    EXPECT_EQ(joined.uknt->U[joined.uknt->m], 3.0);
+    EXPECT_EQ(joined.vknt->U[joined.vknt->m], 4.0);
+    EXPECT_EQ(joined.net->n, 5);
+    EXPECT_EQ(joined.net->m, 6);
+    for (int a = 0; a <= 12; ++a)
+        for (int b = 0; b <= 12; ++b) {
+            const double u = a / 12.0, v = b / 12.0;
+            EXPECT_LT(gap(surface_point(&joined, 3 * u, 4 * v), surface_point(S, u, v)), 1e-9);
+        }
+}
+
+TEST_F(PowerFormTest, MalformedSurfaceIsRefusedBeforeAnyAllocation) {
+    struct Case {
+        const char *label;
+        long code;
+        void (*spoil)(TestSurface &);
+    };
+    const Case cases[] = {
+        {"net and knots disagree", 2, [](TestSurface &s) { s.get()->vknt->m -= 1; }},
+        {"interior u run of p + 1", 4,
+         [](TestSurface &s) {
+             double *U = s.get()->uknt->U;
+             U[5] = U[6] = U[7] = U[4];
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.label);
+        TestSurface s = kwtest::bicubic_patch(8, 5);
+        k.spoil(s);
+        Stack stack;
+        Surface ***grid = nullptr;
+        long nu = -3, nv = -3;
+        E_clrerr();
+        knotwork::detail::set_heap_failure(0);
+        EXPECT_EQ(N_gprsnp(s.get(), 0, &grid, &nu, &nv, stack), 1);
+        EXPECT_EQ(knotwork::detail::heap_requests(), 0);
+        EXPECT_EQ(NERR.code, k.code);
+        EXPECT_STREQ(NERR.name, "N_GPRSNP");
+        EXPECT_EQ(grid, nullptr);
+        EXPECT_EQ(nu, -3);
+    }
+}
+
+TEST_F(PowerFormTest, BadPatchesAreRefusedWithTheResultUntouched) {
+    struct Case {
+        const char *label;
+        long nu, nv;
+        void (*spoil)(Surface ***);
+    };
+    const Case cases[] = {
+        {"nu below 0", -1, 1, [](Surface ***) {}},
+        {"nv below 0", 1, -1, [](Surface ***) {}},
+        {"another u degree", 1, 1, [](Surface ***G) { G[1][0]->p = 2; }},
+        {"another v degree", 1, 1, [](Surface ***G) { G[0][1]->q = 2; }},
+        {"net rows", 1, 1, [](Surface ***G) { G[1][1]->net->n = 2; }},
+        {"net columns", 1, 1, [](Surface ***G) { G[0][1]->net->m = 4; }},
+        {"u knot index", 1, 1, [](Surface ***G) { G[1][0]->uknt->m = 2; }},
+        {"v knot index", 1, 1, [](Surface ***G) { G[1][1]->vknt->m = 0; }},
+        {"empty u interval", 1, 1, [](Surface ***G) { G[1][1]->uknt->U[1] = G[1][1]->uknt->U[0]; }},
+        {"decreasing v interval", 1, 1,
+         [](Surface ***G) { std::swap(G[0][1]->vknt->U[0], G[0][1]->vknt->U[1]); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.label);
+        TestSurface s = rational_patch();
+        Stack stack;
+        Surface ***grid = nullptr;
+        long nu = -1, nv = -1;
+        ASSERT_EQ(N_gprsnp(s.get(), 0, &grid, &nu, &nv, stack), 0);
+        k.spoil(grid);
+        Surface out;
+        U_inisur(&out);
+        E_clrerr();
+        EXPECT_EQ(N_gprspn(grid, k.nu, k.nv, &out, stack), 1);
+        EXPECT_EQ(NERR.code, 14);
+        EXPECT_STREQ(NERR.name, "N_GPRSPN");
+        EXPECT_EQ(out.net, nullptr);
+    }
+}
+
+TEST_F(PowerFormTest, SurfaceHeapFailureGivesErrorFifteen) {
+    TestSurface s = rational_patch();
+    kwtest::for_each_heap_failure([&](AllocationStack *stack) {
+        Surface ***grid = nullptr;
+        long nu = -1, nv = -1;
+        return N_gprsnp(s.get(), 7, &grid, &nu, &nv, stack) != 0;
+    });
+    Stack keep;
+    Surface ***grid = nullptr;
+    long nu = -1, nv = -1;
+    ASSERT_EQ(N_gprsnp(s.get(), 0, &grid, &nu, &nv, keep), 0);
+    long failures = 0;
+    for (long k = 1;; ++k) {
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        E_clrerr();
+        knotwork::detail::set_heap_failure(k);
+        const short status = N_gprspn(grid, nu, nv, &out, stack);
+        const long used = knotwork::detail::heap_requests();
+        knotwork::detail::set_heap_failure(0);
+        if (used < k) {
+            EXPECT_EQ(status, 0);
+            break;
+        }
+        if (status == 1) {
+            ++failures;
+            EXPECT_EQ(NERR.code, 15) << k;
+        }
+    }
+    EXPECT_GE(failures, 6);
+}
+
 }  // namespace
