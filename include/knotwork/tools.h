@@ -468,6 +468,93 @@ KW_API short N_toosrk(Surface *in, double *ulist, long nu, double *vlist, long n
                       short direction, Surface *out, AllocationStack *stack);
 /* (end of section: greedy surface knot removal) */
 
+/* ==== Knot removal from compatible curve sets ==== */
+/* (section: curve-set knot removal) */
+/* The curves 0..n are made compatible in place first (N_toocco on stack,
+ * which should own their arrays), then interior knots leave all curves
+ * together, one copy at a time, the knot with the smallest sum of removal
+ * bounds over the curves first (the lowest index on a tie). A knot goes only
+ * when every curve stays within tol and, for a rational set, keeps its
+ * weights in [WMIN, WMAX]; otherwise it stays in every curve, and no control
+ * point of any curve changes for it. tol below PTOL (or not a number) makes
+ * the curves compatible and removes nothing. A rational set scales tol by
+ * the smallest wmin / (1 + dmax) over its curves. When something was
+ * removed every curve is compacted on stack. A failing scratch allocation
+ * leaves the curves compatible and unreduced. */
+
+/**
+ * @brief Remove knots from a compatible curve set within tol (refined
+ *        bound).
+ *
+ * @param[in,out] curves  curves[0..n]; not null, no null entry; changed in
+ *                        place.
+ * @param[in]  n       the highest index of the array, >= 0.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in,out] stack  the caller's stack, owning the curves' arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_TOOACC": n < 0, or a null curve pointer;
+ *   - 1, 3, 4 "N_TOOACC": a malformed curve (sizes, degree outside 1..28,
+ *     knots), checked for every curve before any is changed;
+ *   - failures of N_toocco (the curves may be partly changed);
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_tooacc(Curve **curves, long n, double tol, AllocationStack *stack);
+
+/**
+ * @brief N_tooacc with the simple bound: each removal adds each curve's
+ *        bound, unscaled, to that curve's spans.
+ *
+ * @param[in,out] curves  curves[0..n]; not null, no null entry.
+ * @param[in]  n       the highest index of the array, >= 0.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in,out] stack  the caller's stack, owning the curves' arrays.
+ * @return 0 on success; 1 on failure with NERR set: errors 14, 1, 3, 4 as
+ *   for N_tooacc under "N_TOOACR"; failures of N_toocco; 15.
+ */
+KW_API short N_tooacr(Curve **curves, long n, double tol, AllocationStack *stack);
+
+/**
+ * @brief N_tooacc with protected end zones.
+ *
+ * With r the last index of a selected knot's run, the current highest
+ * control-point index nc and the common degree p, a knot stays in every
+ * curve when count >= 1 and type is 1 or 3 with r <= p + count, or type is
+ * 2 or 3 with r >= nc - count + 1.
+ * @param[in,out] curves  curves[0..n]; not null, no null entry.
+ * @param[in]  n       the highest index of the array, >= 0.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  type    0 no end, 1 start, 2 end, 3 both.
+ * @param[in]  mode    1: count is 1 when the common degree is at most 2,
+ *                     else 0 (the argument is ignored); 2: count as given.
+ * @param[in]  count   protected knot indices at each protected end; 0 or
+ *                     less protects nothing.
+ * @param[in,out] stack  the caller's stack, owning the curves' arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_TOOATC": type outside 0..3, then mode not 1 or 2 (checked
+ *     first; the curves untouched);
+ *   - errors 14, 1, 3, 4 as for N_tooacc under "N_TOOATC";
+ *   - failures of N_toocco; 15 (allocator's name).
+ */
+KW_API short N_tooatc(Curve **curves, long n, double tol, short type, short mode, long count,
+                      AllocationStack *stack);
+
+/**
+ * @brief N_tooacr with protected end zones, as N_tooatc.
+ *
+ * @param[in,out] curves  curves[0..n]; not null, no null entry.
+ * @param[in]  n       the highest index of the array, >= 0.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  type    0 no end, 1 start, 2 end, 3 both.
+ * @param[in]  mode    1 count from the degree, 2 count as given.
+ * @param[in]  count   protected knot indices at each protected end.
+ * @param[in,out] stack  the caller's stack, owning the curves' arrays.
+ * @return 0 on success; 1 on failure with NERR set: errors as for N_tooatc
+ *   under "N_TOOATR".
+ */
+KW_API short N_tooatr(Curve **curves, long n, double tol, short type, short mode, long count,
+                      AllocationStack *stack);
+/* (end of section: curve-set knot removal) */
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TOOLS_H */
