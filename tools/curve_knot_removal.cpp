@@ -55,11 +55,7 @@ short remove_all(Curve *in, double tol, Curve *out, AllocationStack *stack, cons
     double *U = nullptr;
     U_curbre(in, &n, &P, &p, &m, &U);
     const bool rational = U_iscurr(in) != 0;
-    if (rational) {
-        double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
-        N_curmwp(in, &wmin, &wmax, &dmin, &dmax);
-        tol = tol * wmin / (1.0 + dmax);
-    }
+    if (rational) tol = homogeneous_tolerance(in, tol);
     const double ptol = o.cto * std::fabs(U[m] - U[0]);
     if (out != in && U_curchk(out, n, p, m, o.name, stack)) return 1;
 
@@ -73,14 +69,7 @@ short remove_all(Curve *in, double tol, Curve *out, AllocationStack *stack, cons
     if (!chain) return 1;
     FactorScratch sc{};
     double *F = nullptr;
-    if (!o.simple) {
-        sc.min1 = S_getr1d(p, local);
-        sc.max1 = sc.min1 ? S_getr1d(p, local) : nullptr;
-        sc.min2 = sc.max1 ? S_getr1d(p, local) : nullptr;
-        sc.max2 = sc.min2 ? S_getr1d(p, local) : nullptr;
-        F = sc.max2 ? S_getr1d(p + 1, local) : nullptr;
-        if (!F) return 1;
-    }
+    if (!o.simple && !allocate_factors(p, local, &sc, &F)) return 1;
     if (out != in && U_curcop(in, out, stack)) return 1;
 
     const long n_in = n;

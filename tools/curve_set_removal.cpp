@@ -47,11 +47,7 @@ short remove_from_set(Curve **curves, long n, double tol, AllocationStack *stack
     const bool rational = U_iscurr(curves[0]) != 0;
     if (rational) {
         double scaled = tol;
-        for (long c = 0; c <= n; ++c) {
-            double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
-            N_curmwp(curves[c], &wmin, &wmax, &dmin, &dmax);
-            scaled = std::min(scaled, tol * wmin / (1.0 + dmax));
-        }
+        for (long c = 0; c <= n; ++c) scaled = std::min(scaled, homogeneous_tolerance(curves[c], tol));
         tol = scaled;
     }
     const double ptol = 1e-5 * std::fabs(last->knt->U[m] - last->knt->U[0]);
@@ -66,14 +62,7 @@ short remove_from_set(Curve **curves, long n, double tol, AllocationStack *stack
     if (!trial) return 1;
     FactorScratch sc{};
     double *F = nullptr;
-    if (!o.simple) {
-        sc.min1 = S_getr1d(p, local);
-        sc.max1 = sc.min1 ? S_getr1d(p, local) : nullptr;
-        sc.min2 = sc.max1 ? S_getr1d(p, local) : nullptr;
-        sc.max2 = sc.min2 ? S_getr1d(p, local) : nullptr;
-        F = sc.max2 ? S_getr1d(p + 1, local) : nullptr;
-        if (!F) return 1;
-    }
+    if (!o.simple && !allocate_factors(p, local, &sc, &F)) return 1;
     double *L = S_getr1d(2 * p, local);
     double *Lc = L ? S_getr1d(2 * p, local) : nullptr;
     double *R = Lc ? S_getr1d(2 * p, local) : nullptr;

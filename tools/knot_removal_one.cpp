@@ -57,11 +57,7 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
     double *U = nullptr;
     U_curbre(in, &n, &P, &p, &m, &U);
     const bool rational = U_iscurr(in) != 0;
-    if (rational) {
-        double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
-        N_curmwp(in, &wmin, &wmax, &dmin, &dmax);
-        tol = tol * wmin / (1.0 + dmax);
-    }
+    if (rational) tol = homogeneous_tolerance(in, tol);
     const double h = cto * std::fabs(U[m] - U[0]);
     if (E_endpar(in->knt, u, name)) return 1;
     long r = 0, s = 0;

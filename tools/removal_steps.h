@@ -180,6 +180,31 @@ inline void basis_extremes(KnotVector *knots, long i, long p, double ptol, doubl
     }
 }
 
+// The scratch of the refined factors and F (p + 2 entries) on a stack;
+// false after a refused block (error 15 recorded by the allocator).
+inline bool allocate_factors(long p, AllocationStack *stack, FactorScratch *sc, double **F) {
+    sc->min1 = S_getr1d(p, stack);
+    sc->max1 = sc->min1 ? S_getr1d(p, stack) : nullptr;
+    sc->min2 = sc->max1 ? S_getr1d(p, stack) : nullptr;
+    sc->max2 = sc->min2 ? S_getr1d(p, stack) : nullptr;
+    *F = sc->max2 ? S_getr1d(p + 1, stack) : nullptr;
+    return *F != nullptr;
+}
+
+// The model-space tolerance of a rational record turned into one for its
+// homogeneous points: tol wmin / (1 + dmax), wmin the smallest weight and
+// dmax the largest distance of a control point from the origin.
+inline double homogeneous_tolerance(Curve *c, double tol) {
+    double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
+    N_curmwp(c, &wmin, &wmax, &dmin, &dmax);
+    return tol * wmin / (1.0 + dmax);
+}
+inline double homogeneous_tolerance(Surface *s, double tol) {
+    double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
+    N_surmwp(s, &wmin, &wmax, &dmin, &dmax);
+    return tol * wmin / (1.0 + dmax);
+}
+
 // F[0..width]: the bound, span by span of the window, of the function by
 // which one removal changes the curve per unit of removal bound.
 inline void removal_factors(KnotVector *knots, long p, const RemovalWindow &w, double ptol,

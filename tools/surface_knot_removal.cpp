@@ -32,6 +32,17 @@ struct BoundWork {
     ControlPoint *T;
 };
 
+// The work arrays of N_toosrb on a stack: four of 2g + 1 doubles and a
+// chain of 2g + 1 points, g = max(p, q); false after a refused block.
+bool allocate_bound_work(long g, AllocationStack *stack, BoundWork *w) {
+    w->L = S_getr1d(2 * g, stack);
+    w->Lc = w->L ? S_getr1d(2 * g, stack) : nullptr;
+    w->R = w->Lc ? S_getr1d(2 * g, stack) : nullptr;
+    w->Rc = w->R ? S_getr1d(2 * g, stack) : nullptr;
+    w->T = w->Rc ? S_getc1d(2 * g, stack) : nullptr;
+    return w->T != nullptr;
+}
+
 short bound_over_lines(Surface *surface, long r, long s, long first_c, long last_c, short dir,
                        double *bound, const BoundWork &w) {
     if (*bound == DBL_MAX) *bound = -1.0;
@@ -116,35 +127,21 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
     const long mu = in->uknt->m;
     const long mv = in->vknt->m;
     const bool rational = U_issurr(in) != 0;
-    if (rational) {
-        double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
-        N_surmwp(in, &wmin, &wmax, &dmin, &dmax);
-        tol = tol * wmin / (1.0 + dmax);
-    }
+    if (rational) tol = homogeneous_tolerance(in, tol);
     if (out != in && U_surchk(out, n_in, m_in, p, q, mu, mv, o.name, stack)) return 1;
 
     LocalStack local;
     const long g = std::max(p, q);
     BoundWork work{};
-    work.L = S_getr1d(2 * g, local);
-    work.Lc = work.L ? S_getr1d(2 * g, local) : nullptr;
-    work.R = work.Lc ? S_getr1d(2 * g, local) : nullptr;
-    work.Rc = work.R ? S_getr1d(2 * g, local) : nullptr;
-    work.T = work.Rc ? S_getc1d(2 * g, local) : nullptr;
-    ControlPoint **chains = work.T ? S_getc2d(std::max(n_in, m_in), 2 * g, local) : nullptr;
+    ControlPoint **chains = allocate_bound_work(g, local, &work)
+                                ? S_getc2d(std::max(n_in, m_in), 2 * g, local)
+                                : nullptr;
     double **acc = chains ? S_getr2d(mu, mv, local) : nullptr;
     double **trial = acc ? S_getr2d(mu, mv, local) : nullptr;
     if (!trial) return 1;
     FactorScratch sc{};
     double *F = nullptr;
-    if (!o.simple) {
-        sc.min1 = S_getr1d(g, local);
-        sc.max1 = sc.min1 ? S_getr1d(g, local) : nullptr;
-        sc.min2 = sc.max1 ? S_getr1d(g, local) : nullptr;
-        sc.max2 = sc.min2 ? S_getr1d(g, local) : nullptr;
-        F = sc.max2 ? S_getr1d(g + 1, local) : nullptr;
-        if (!F) return 1;
-    }
+    if (!o.simple && !allocate_factors(g, local, &sc, &F)) return 1;
     DirectionTable tables[3];  // [1] u, [2] v
     for (short dir : {KW_DIR_U, KW_DIR_V}) {
         if (!(direction == 3 || direction == dir)) continue;
@@ -298,12 +295,7 @@ short N_toosrb(Surface *surface, long r, long s, long first_c, long last_c, shor
     LocalStack local;
     const long g = std::max(surface->p, surface->q);
     BoundWork work{};
-    work.L = S_getr1d(2 * g, local);
-    work.Lc = work.L ? S_getr1d(2 * g, local) : nullptr;
-    work.R = work.Lc ? S_getr1d(2 * g, local) : nullptr;
-    work.Rc = work.R ? S_getr1d(2 * g, local) : nullptr;
-    work.T = work.Rc ? S_getc1d(2 * g, local) : nullptr;
-    if (!work.T) return 1;
+    if (!allocate_bound_work(g, local, &work)) return 1;
     return bound_over_lines(surface, r, s, first_c, last_c, direction, bound, work);
 }
 

@@ -87,6 +87,32 @@ std::vector<std::pair<double, double>> spans_of(const Curve *c) {
     return spans;
 }
 
+// Runs call(stack) with the k-th heap request failing, k = 1, 2, ..., until
+// a call makes fewer requests (it must then succeed); every failing call
+// reports error 15. A refused block of a basis-maximum search inside the
+// knot removal is answered with neutral values, not a failure, so some
+// calls succeed. Returns the number of failing calls.
+template <class Call>
+long count_heap_failures(const Call &call) {
+    long failures = 0;
+    for (long k = 1;; ++k) {
+        Stack stack;
+        E_clrerr();
+        knotwork::detail::set_heap_failure(k);
+        const short status = call(stack.get());
+        const long used = knotwork::detail::heap_requests();
+        knotwork::detail::set_heap_failure(0);
+        if (used < k) {
+            EXPECT_EQ(status, 0);
+            return failures;
+        }
+        if (status == 1) {
+            ++failures;
+            EXPECT_EQ(NERR.code, 15) << k;
+        }
+    }
+}
+
 TEST_F(PowerFormTest, EachPieceIsTheCurveOnItsSpan) {
     for (const Kind &kind : kKinds) {
         for (short mode : {0, 7}) {
@@ -251,27 +277,11 @@ TEST_F(PowerFormTest, HeapFailureGivesErrorFifteen) {
     Curve **pieces = nullptr;
     long last = -1;
     ASSERT_EQ(N_gprcnp(c.get(), 7, &pieces, &last, keep), 0);
-    long failures = 0;
-    for (long k = 1;; ++k) {
-        Stack stack;
+    const long failures = count_heap_failures([&](AllocationStack *stack) {
         Curve result;
         U_inicur(&result);
-        E_clrerr();
-        knotwork::detail::set_heap_failure(k);
-        const short status = N_gprcpn(pieces, last, &result, stack);
-        const long used = knotwork::detail::heap_requests();
-        knotwork::detail::set_heap_failure(0);
-        if (used < k) {
-            EXPECT_EQ(status, 0);
-            break;
-        }
-        // A refused block of a basis-maximum search inside the removal is
-        // answered with neutral values, not a failure.
-        if (status == 1) {
-            ++failures;
-            EXPECT_EQ(NERR.code, 15) << k;
-        }
-    }
+        return N_gprcpn(pieces, last, &result, stack);
+    });
     EXPECT_GE(failures, 4);
 }
 
@@ -511,25 +521,11 @@ TEST_F(PowerFormTest, SurfaceHeapFailureGivesErrorFifteen) {
     Surface ***grid = nullptr;
     long nu = -1, nv = -1;
     ASSERT_EQ(N_gprsnp(s.get(), 0, &grid, &nu, &nv, keep), 0);
-    long failures = 0;
-    for (long k = 1;; ++k) {
-        Stack stack;
+    const long failures = count_heap_failures([&](AllocationStack *stack) {
         Surface out;
         U_inisur(&out);
-        E_clrerr();
-        knotwork::detail::set_heap_failure(k);
-        const short status = N_gprspn(grid, nu, nv, &out, stack);
-        const long used = knotwork::detail::heap_requests();
-        knotwork::detail::set_heap_failure(0);
-        if (used < k) {
-            EXPECT_EQ(status, 0);
-            break;
-        }
-        if (status == 1) {
-            ++failures;
-            EXPECT_EQ(NERR.code, 15) << k;
-        }
-    }
+        return N_gprspn(grid, nu, nv, &out, stack);
+    });
     EXPECT_GE(failures, 6);
 }
 

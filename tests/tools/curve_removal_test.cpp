@@ -385,7 +385,7 @@ TEST_F(CurveRemovalTest, MalformedCurvesAreRefused) {
         {"degree 0", 3,
          [](TestCurve &c) {
              c.get()->p = 0;
-             c.get()->pol->n = c.get()->knt->m - 1;
+             c.get()->knt->m = c.get()->pol->n + 1;
          }},
     };
     for (const Case &c : cases) {
