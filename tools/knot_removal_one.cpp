@@ -1,6 +1,7 @@
 // Removal of copies of one interior knot: the removal distance of one copy
-// (N_toocrb), the removal from a curve within a tolerance (N_toocrm) and
-// the exact removal from a surface in one direction (N_toosrp).
+// (N_toocrb), the removal from a curve within a tolerance (N_toocrm), the
+// exact removal from a surface in one direction (N_toosrp) and the removal
+// from a surface within a tolerance (N_toosrm).
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,14 @@ double basis_peak(KnotVector *knots, long k, long p, double h) {
         NERR = before;
         return 1.0;
     }
+    return peak;
+}
+
+// The largest value of basis function k, or 1 when the search fails (its
+// error stays recorded).
+double basis_peak_or_one(KnotVector *knots, long k, long p, double h) {
+    double peak = 0.0, at = 0.0;
+    if (N_kntmax(knots, k, static_cast<short>(p), h, &peak, &at)) return 1.0;
     return peak;
 }
 
@@ -160,6 +169,108 @@ short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
             reduced.mv -= num;
         }
         U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+    }
+    return 0;
+}
+
+short N_toosrm(Surface *in, double u, long num, double tol, short dir, long *removed,
+               Surface *out, AllocationStack *stack) {
+    static const char *const name = "N_TOOSRM";
+    if (check_surface_shape(in, name)) return 1;
+    if (U_issurr(in)) tol = homogeneous_tolerance(in, tol);
+    if (!direction_valid(dir)) return fail(KW_ERR_OPTION, name);
+    const Direction D = direction_of(in, dir);
+    if (E_endpar(D.knots, u, name)) return 1;
+    const long d = D.d;
+    long r = 0, s = 0;
+    if (N_kntfsm(D.knots, static_cast<short>(d), u, KW_SIDE_RIGHT, &r, &s)) return 1;
+    // A run longer than the degree would index the chain past its end.
+    if (s > d) return fail(KW_ERR_KNOTS, name);
+    num = std::min(num, s);
+    const rec::Dims2 sizes = rec::dims_of(in);
+    if (out != in && rec::prepare(out, sizes, name, stack)) return 1;
+    const long g = std::max(in->p, in->q);
+    LocalStack local;
+    double *A = S_getr1d(2 * g, local);
+    double *B = A ? S_getr1d(2 * g, local) : nullptr;
+    // The new points of every line are held until the pass is accepted.
+    ControlPoint **band = B ? S_getc2d(D.lines, 2 * g, local) : nullptr;
+    if (!band) return 1;
+    const bool rational = U_issurr(in) != 0;
+    const double h = cto * std::fabs(D.knots->U[D.knots->m] - D.knots->U[0]);
+    if (out != in) {
+        rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = in->net->Pw[i][j]; });
+        rec::copy_knots(in, out);
+    }
+    *removed = 0;
+    ControlPoint **Q = out->net->Pw;
+    double *T = dir == KW_DIR_U ? out->uknt->U : out->vknt->U;
+    const long k = D.knots->m;
+    long t = 0;
+    for (; t < num; ++t) {
+        RemovalPass rp = removal_indices(r, s, d, t);
+        // The ratios once for every line, the stopping indices i, j and
+        // the bound factor from the current knots.
+        long i = rp.first, j = rp.last;
+        for (; j - i > t; ++i, --j) {
+            A[i - rp.first] = removal_left(T, u, d, i);
+            B[j - rp.first] = removal_right(T, u, d, j, t);
+        }
+        const RatioTable ratios{A, B, rp.first};
+        KnotVector current{k - t, T};
+        const double alpha = (u - T[i]) / (T[i + d + 1] - T[i]);
+        const bool crossed = j - i < t;
+        double F = 0.0, blend = 0.0;
+        if (crossed) {
+            const double Ai = A[i - 1 - rp.first];
+            const double Bj = B[j + 1 - rp.first];
+            blend = Ai / (Ai + Bj);
+            F = std::max(blend * Ai * basis_peak_or_one(&current, i - 1, d, h),
+                         (1.0 - blend) * (1.0 - alpha) * basis_peak_or_one(&current, i, d, h));
+        } else {
+            F = basis_peak_or_one(&current, i, d, h);
+        }
+        bool accepted = true;
+        for (long l = 0; l <= D.lines && accepted; ++l) {
+            on_line(dir, Q, l, [&](const auto &line) {
+                ControlPoint *chain = band[l];
+                RemovalPass pass = rp;
+                removal_recurrences(pass, line, t, chain, ratios);
+                double dist = 0.0;
+                if (crossed) {
+                    dist = point_gap(chain[pass.ii - 1], chain[pass.jj + 1]);
+                } else {
+                    dist = point_gap(line[pass.i], mix(alpha, chain[pass.jj + 1], 1.0 - alpha,
+                                                       chain[pass.ii - 1]));
+                }
+                if (!(F * dist <= tol)) {
+                    accepted = false;
+                    return;
+                }
+                if (crossed)
+                    chain[pass.jj + 1] =
+                        mix(blend, chain[pass.jj + 1], 1.0 - blend, chain[pass.ii - 1]);
+                if (rational && !chain_weights_allowed(pass, chain, t)) accepted = false;
+            });
+        }
+        if (!accepted) break;
+        for (long l = 0; l <= D.lines; ++l)
+            on_line(dir, Q, l, [&](const auto &line) { removal_write_back(rp, line, t, band[l]); });
+        removal_delete_knot(T, r, k, t);
+    }
+    if (t >= 1) {
+        for_each_line(dir, Q, Q, D.lines,
+                      [&](const auto &line, const auto &) { removal_compact(line, D.N, r, s, d, t); });
+        rec::Dims2 reduced = sizes;
+        if (dir == KW_DIR_U) {
+            reduced.n -= t;
+            reduced.mu -= t;
+        } else {
+            reduced.m -= t;
+            reduced.mv -= t;
+        }
+        U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+        *removed = t;
     }
     return 0;
 }

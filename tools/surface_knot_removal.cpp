@@ -17,15 +17,6 @@ constexpr double sto = 1e-5;
 bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
 short other(short dir) { return dir == KW_DIR_U ? KW_DIR_V : KW_DIR_U; }
 
-// Runs f(line) on column c (direction 1) or row c (direction 2) of a net.
-template <class F>
-void on_line(short dir, ControlPoint **P, long c, const F &f) {
-    if (dir == KW_DIR_U)
-        f(Column<ControlPoint>{P, c});
-    else
-        f(Row<ControlPoint>{P[c]});
-}
-
 // The work arrays of one bound computation.
 struct BoundWork {
     double *L, *Lc, *R, *Rc;

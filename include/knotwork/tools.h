@@ -466,6 +466,42 @@ KW_API short N_toosrr(Surface *in, double tol, short direction, Surface *out,
  */
 KW_API short N_toosrk(Surface *in, double *ulist, long nu, double *vlist, long nv, double tol,
                       short direction, Surface *out, AllocationStack *stack);
+/**
+ * @brief Remove one interior u or v knot of a surface up to num times while
+ *        every column (u) or row (v) stays within tol.
+ *
+ * Each pass removes one copy from every line at once and is accepted only
+ * when every line passes the bound test (the removal distance times the
+ * largest value of the basis function or pair through which it spreads,
+ * written "not within tol") and, for a rational surface, keeps its new
+ * weights in [WMIN, WMAX]; the first pass that fails ends the passes and
+ * changes nothing. A rational surface scales tol by wmin / (1 + dmax)
+ * first. A failed basis-maximum search takes the maximum as 1 and leaves
+ * its error in NERR.
+ * @param[in,out] in   the surface; not null; changed when out is in.
+ * @param[in]  u       the knot value, strictly inside the range of the
+ *                     direction; a value that is no knot removes nothing.
+ * @param[in]  num     copies wanted; above the multiplicity it is clipped,
+ *                     0 or less removes nothing.
+ * @param[in]  tol     the allowed deviation (not a number: no pass).
+ * @param[in]  dir     1 a u knot (columns), 2 a v knot (rows).
+ * @param[out] removed the number of copies removed (not written on
+ *                     failure).
+ * @param[out] out     the result: in itself (its arrays keep their length,
+ *                     only the sizes shrink), or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack, receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set, the input unchanged:
+ *   - 2, 3, 4 "N_TOOSRM": net and knots disagree, a degree the fixed arrays
+ *     do not serve, no span in a direction;
+ *   - 13 "N_TOOSRM": dir not 1 or 2;
+ *   - 6 "N_TOOSRM": u not strictly inside the range (or not a number);
+ *   - 4 "N_TOOSRM": u of a multiplicity above the degree;
+ *   - 9 "N_TOOSRM": a pre-allocated out too small;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toosrm(Surface *in, double u, long num, double tol, short dir, long *removed,
+                      Surface *out, AllocationStack *stack);
 /* (end of section: greedy surface knot removal) */
 
 /* ==== Knot removal from compatible curve sets ==== */
