@@ -502,6 +502,40 @@ KW_API short N_toosrk(Surface *in, double *ulist, long nu, double *vlist, long n
  */
 KW_API short N_toosrm(Surface *in, double u, long num, double tol, short dir, long *removed,
                       Surface *out, AllocationStack *stack);
+/**
+ * @brief Join two surfaces along a boundary and remove the join knot as far
+ *        as tol allows.
+ *
+ * Along u (direction 1) the last row of a and the first row of b are
+ * averaged into one row (homogeneous, 0.5 each); along v (any other value)
+ * the last and first columns. The knots of the join direction are a's but
+ * its last, then b's after its first p + 1 shifted by a's end minus b's
+ * start, so the join value has multiplicity p; the knots across are a's
+ * (b's are not compared). A surface of lower degree along the join is
+ * raised first (a copy; the input is not changed). When exactly one input
+ * is rational, the other's points take weight 1 before the net is built,
+ * so the result is rational and the joined row has weight (w + 1) / 2.
+ * N_toosrm then removes the join knot up to p times in place; its result
+ * is not reported (the status stays 0, NERR keeps what it set).
+ * @param[in]  a       the first surface; not null.
+ * @param[in]  b       the second surface; not null.
+ * @param[in]  direction  1 join along u; any other value along v.
+ * @param[in]  tol     the tolerance of the removal of the join knot.
+ * @param[out] out     the result: a or b itself (new storage on stack, the
+ *                     old released from it), or an empty or large enough
+ *                     record.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 once the joined net is built; 1 on failure with NERR set, the
+ *   inputs and out unchanged:
+ *   - 2, 3, 4 "N_TOOJTS": a net that disagrees with its knots, a degree the
+ *     fixed arrays do not serve, no span in a direction;
+ *   - 14 "N_TOOJTS": different numbers of lines or degrees across the join;
+ *   - failures of the degree elevation (N_toosde);
+ *   - 9 "N_TOOJTS": a pre-allocated out too small;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toojts(Surface *a, Surface *b, short direction, double tol, Surface *out,
+                      AllocationStack *stack);
 /* (end of section: greedy surface knot removal) */
 
 /* ==== Knot removal from compatible curve sets ==== */
