@@ -229,6 +229,140 @@ KW_API short N_symcpc(Curve *curve, Point T, short op);
  */
 KW_API short N_symspc(Surface *surface, Point T, short op);
 
+/* ==== Sums, differences and linear combinations ==== */
+/* Non-rational operands take the polynomial road: copies on the routine's
+ * own stack are raised to the larger degree, matched (the shorter range
+ * re-ranged onto the longer, the first on equal lengths; values within
+ * PTOL count as one, missing copies inserted), and their elements added:
+ * the result has the larger degree, the first copy's knots and lies on
+ * the second operand's range when the lengths are equal. When either curve
+ * is rational, N_symscc takes the rational road: (N1 W2 +- N2 W1) / (W1 W2)
+ * from exact products, degree p1 + p2, on the first operand's range when
+ * the lengths are equal; a non-rational operand is made rational (weights
+ * 1) in place for the call and is set back on every exit. Operands are
+ * otherwise left as they are. */
+
+/**
+ * @brief result = C1 + C2 (op 1) or C1 - C2 (op 2), exactly.
+ *
+ * Markers: a 2-D operand counts as z = 0; the result is 2-D only when both
+ * are.
+ * @param[in,out] C1     the first curve; not null; read only (see above).
+ * @param[in,out] C2     the second curve; not null; may be C1.
+ * @param[in]  op        SumOperation: 1 sum, 2 difference.
+ * @param[out] result    the sum; another record than C1 and C2; empty or
+ *                       large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SYMSCC": result is C1 or C2 (nothing changed);
+ *   - 1, 3, 4 "N_SYMSCC": an operand whose sizes disagree, whose degree is
+ *     outside 0..min(DMAX, 28), or whose knots hold no span;
+ *   - 13 "N_SYMSCC": op other than 1 or 2 (polynomial road: after the
+ *     result was prepared; rational road: before the join);
+ *   - 4 "N_SYMSCC": operands that still differ in size after matching;
+ *   - 9 "N_SYMSCC" (polynomial road) or "U_NADCUR" (rational road): a
+ *     pre-allocated result too small;
+ *   - 3, 4, 14 under a product's name (rational road: p1 + p2 too large,
+ *     inconsistent knots);
+ *   - 15: out of memory (the allocator's name).
+ */
+KW_API short N_symscc(Curve *C1, Curve *C2, short op, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = F1 + F2 (op 1) or F1 - F2 (op 2) of two curve functions.
+ *
+ * With compatible = 1 and operands of equal degree, coefficient count and
+ * knot count, the coefficients are added as they stand and the knots taken
+ * from F1; otherwise (also when the flag is 1 but the sizes differ) the
+ * polynomial road is taken.
+ * @param[in,out] F1     the first function; not null; may be re-ranged
+ *                       only in the copy (operands unchanged).
+ * @param[in,out] F2     the second function; not null; may be F1.
+ * @param[in]  op        SumOperation: 1 sum, 2 difference.
+ * @param[in]  compatible  1: the operands already share degree and knots.
+ * @param[out] result    the sum; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1, 3, 4 "N_SYMSCF": an operand's shape, as for N_symscc;
+ *   - 13 "N_SYMSCF": op other than 1 or 2 (after the result was prepared);
+ *   - 4 "N_SYMSCF": operands that still differ in size after matching;
+ *   - 9 "N_SYMSCF": a pre-allocated result too small;
+ *   - 15: out of memory.
+ */
+KW_API short N_symscf(CurveFunction *F1, CurveFunction *F2, short op, short compatible,
+                      CurveFunction *result, AllocationStack *stack);
+
+/**
+ * @brief result = a C1 + b C2 (op 1) or a C1 - b C2 (op 2).
+ *
+ * Copies of both curves on the routine's own stack are scaled about the
+ * origin (N_sympkc: coordinates, not weights) and summed by N_symscc; the
+ * caller's curves are never changed.
+ * @param[in]  a         factor of the first curve.
+ * @param[in]  C1        the first curve; not null.
+ * @param[in]  b         factor of the second curve.
+ * @param[in]  C2        the second curve; not null.
+ * @param[in]  op        SumOperation: 1 or 2.
+ * @param[out] result    the combination; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set: the copies' errors
+ *   (15 "U_CURCOP" ...), then those of N_symscc under "N_SYMSCC".
+ */
+KW_API short N_symcmc(double a, Curve *C1, double b, Curve *C2, short op, Curve *result,
+                      AllocationStack *stack);
+
+/* ==== Cross-boundary derivative curves ==== */
+
+/**
+ * @brief D = the cross-boundary derivative of the homogeneous surface along
+ *        one side, from the two control lines next to it.
+ *
+ * Side 1 (u start): f (P[1][j] - P[0][j]), f = p / (U[p+1] - U[1]); side 2
+ * (u end): f (P[n][j] - P[n-1][j]), f = p / (U[n+p] - U[n]); sides 3 and 4
+ * the same along columns with q and V. All four stored components are
+ * differenced (a rational surface gives the derivative of its homogeneous
+ * form, weights f (w1 - w0)); the side direction's knots are copied; a 2-D
+ * surface gives a 2-D curve.
+ * @param[in]  S         the surface; not null.
+ * @param[in]  side      BoundarySide 1..4.
+ * @param[out] D         the curve (degree q for sides 1, 2, p for 3, 4);
+ *                       empty or large enough; untouched on error 14.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SYMCBN": side outside 1..4, or a single control line in the
+ *     cross direction;
+ *   - 2, 3, 4 "N_SYMCBN": a surface whose net disagrees with its knots,
+ *     degrees outside 0..28, knots without a span;
+ *   - 9 "N_SYMCBN": a pre-allocated D too small; 15: out of memory.
+ */
+KW_API short N_symcbn(Surface *S, short side, Curve *D, AllocationStack *stack);
+
+/**
+ * @brief D = the cross-boundary derivative of the surface itself along one
+ *        side, by the quotient rule for a rational surface.
+ *
+ * The weight of the side's corner control point (P[n][0] for side 2,
+ * P[0][m] for side 4, P[0][0] otherwise) decides: the marker hands the
+ * call to N_symcbn. Otherwise D = (W N_d - W_d N) / W^2 on the side, a
+ * rational curve of degree 2q (sides 1, 2) or 2p (sides 3, 4), with end
+ * multiplicity 2q + 1 and q + s at an interior knot of multiplicity s.
+ * @param[in]  S         the surface; not null.
+ * @param[in]  side      BoundarySide 1..4.
+ * @param[out] D         the curve; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SYMCBR" (rational) or "N_SYMCBN" (non-rational): side outside
+ *     1..4, or a single control line in the cross direction;
+ *   - 2, 3, 4: the surface's shape, under the same names;
+ *   - 3 under a product's name: 2q or 2p above min(DMAX, 28);
+ *   - 9 "U_NADCUR" (rational) or "N_SYMCBN": a pre-allocated D too small;
+ *   - 15: out of memory.
+ */
+KW_API short N_symcbr(Surface *S, short side, Curve *D, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SYMBOLIC_H */
