@@ -229,6 +229,53 @@ KW_API short N_symcpc(Curve *curve, Point T, short op);
  */
 KW_API short N_symspc(Surface *surface, Point T, short op);
 
+/* ==== Products with surface functions ==== */
+/* Per direction: the knot vectors are matched (N_symkvm: the shorter range
+ * re-ranged in place onto the longer, the first factor's on equal lengths;
+ * it stays re-ranged after a failure), every interior breakpoint of both
+ * factors is brought to full multiplicity on copies on the routine's own
+ * stack, the Bezier patches are multiplied pairwise, and the knots the
+ * product's continuity does not need are removed, forced. The result has
+ * degrees P = p1 + p2, Q = q1 + q2 and the first factor's breakpoint
+ * values; it is prepared at the unreduced size (error 9 for a pre-allocated
+ * result that is too small for it, even if the reduced product would fit),
+ * reduced in place and compacted on `stack`. Errors under the routine's
+ * name: 2, 3, 4 for a factor whose net disagrees with its knots, whose
+ * degrees are outside 0..28 or whose knots hold no span; 14 for degree 0 in
+ * a direction with more than one row or column; 3 for P or Q above
+ * min(DMAX, 28); 4 for an interior knot run longer than its factor's degree
+ * (also a degree-0 direction against interior knots), or for copies that
+ * are not grids of Bezier patches on the same breakpoints after the
+ * refinement (knots within PTOL of the other factor's end); 15 and the
+ * callees' errors under their names. */
+
+/**
+ * @brief result = f S: coordinates times f, weights raised in degree only.
+ *
+ * A rational S gives a rational result (its weights raised), a
+ * non-rational one a non-rational result, a 2-D one a 2-D result.
+ * @param[in,out] f      the surface function; not null; may be re-ranged.
+ * @param[in,out] S      the surface; not null; may be re-ranged.
+ * @param[out] result    the product; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMPFS").
+ */
+KW_API short N_sympfs(SurfaceFunction *f, Surface *S, Surface *result, AllocationStack *stack);
+
+/**
+ * @brief result = f g, the product of two surface functions.
+ * @param[in,out] f      the first function; not null; may be re-ranged.
+ * @param[in,out] g      the second function; may be f (the square W W: every
+ *                       knot at multiplicity p + s).
+ * @param[out] result    the product; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMPSF").
+ */
+KW_API short N_sympsf(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *result,
+                      AllocationStack *stack);
+
 /* ==== Sums, differences and linear combinations ==== */
 /* Non-rational operands take the polynomial road: copies on the routine's
  * own stack are raised to the larger degree, matched (the shorter range
