@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "basis/knot_lists_internal.h"
-#include "symbolic/product_scheme.h"
+#include "symbolic/surface_product_scheme.h"
 
 namespace {
 
@@ -19,12 +19,44 @@ inline short copy_record(Curve *from, Curve *to, AllocationStack *stack) {
 inline short copy_record(CurveFunction *from, CurveFunction *to, AllocationStack *stack) {
     return U_cfncop(from, to, stack);
 }
-inline short elevate(Curve *r, long t, AllocationStack *stack) {
-    return N_toocde(r, t, r, stack, stack);
+
+// Degree, elevation and refinement in direction d (0: u, 1: v).
+inline short degree_in(const Curve *r, int) { return r->p; }
+inline short degree_in(const CurveFunction *r, int) { return r->p; }
+inline short degree_in(const Surface *r, int d) { return d == 0 ? r->p : r->q; }
+inline short degree_in(const SurfaceFunction *r, int d) { return d == 0 ? r->p : r->q; }
+inline short elevate(Curve *r, long t, int, AllocationStack *s) {
+    return N_toocde(r, t, r, s, s);
 }
-inline short elevate(CurveFunction *r, long t, AllocationStack *stack) {
-    return N_toocfe(r, t, r, stack, stack);
+inline short elevate(CurveFunction *r, long t, int, AllocationStack *s) {
+    return N_toocfe(r, t, r, s, s);
 }
+inline short elevate(Surface *r, long t, int d, AllocationStack *s) {
+    return N_toosde(r, t, static_cast<short>(d + 1), r, s, s);
+}
+inline short elevate(SurfaceFunction *r, long t, int d, AllocationStack *s) {
+    return N_toosfe(r, t, static_cast<short>(d + 1), r, s, s);
+}
+inline short refine_in(Curve *r, KnotVector *X, int, AllocationStack *s) {
+    return N_toocrf(r, X, r, s, s);
+}
+inline short refine_in(CurveFunction *r, KnotVector *X, int, AllocationStack *s) {
+    return N_toocfr(r, X, r, s, s);
+}
+inline short refine_in(Surface *r, KnotVector *X, int d, AllocationStack *s) {
+    return N_toosrf(r, X, static_cast<short>(d + 1), r, s, s);
+}
+inline short refine_in(SurfaceFunction *r, KnotVector *X, int d, AllocationStack *s) {
+    return N_toosfr(r, X, static_cast<short>(d + 1), r, s, s);
+}
+inline KnotVector *knots_in(Curve *r, int) { return r->knt; }
+inline KnotVector *knots_in(CurveFunction *r, int) { return r->knt; }
+inline KnotVector *knots_in(Surface *r, int d) { return d == 0 ? r->uknt : r->vknt; }
+inline KnotVector *knots_in(SurfaceFunction *r, int d) { return d == 0 ? r->uknt : r->vknt; }
+inline int directions(const Curve *) { return 1; }
+inline int directions(const CurveFunction *) { return 1; }
+inline int directions(const Surface *) { return 2; }
+inline int directions(const SurfaceFunction *) { return 2; }
 
 // The element of a sum or difference.
 inline void add_elements(short op, const ControlPoint &a, const ControlPoint &b, ControlPoint &out) {
@@ -50,7 +82,8 @@ short add_records(R *A, R *B, short op, R *out, const char *name) {
 }
 
 // The polynomial road: copies of X and Y on the own stack raised to the
-// larger degree, refined with the knots each lacks, then added.
+// larger degree in each direction, matched and refined with the knots each
+// lacks (first in u, first in v, second in u, second in v), then added.
 template <class R>
 short polynomial_sum(R *X, R *Y, short op, R *out, const char *name, AllocationStack *stack) {
     LocalStack local;
@@ -59,62 +92,111 @@ short polynomial_sum(R *X, R *Y, short op, R *out, const char *name, AllocationS
     init_record(&A);
     init_record(&B);
     if (copy_record(X, &A, local) || copy_record(Y, &B, local)) return 1;
-    if (A.p < B.p && elevate(&A, B.p - A.p, local)) return 1;
-    if (B.p < A.p && elevate(&B, A.p - B.p, local)) return 1;
-    const short p = A.p;
-    long sA = 0;
-    long sB = 0;
-    N_kntnsp(A.knt, p, &sA);
-    N_kntnsp(B.knt, p, &sB);
-    // Room for every copy the other vector has (degree 0: one per span).
-    const long per_span = std::max<long>(p, 1);
-    KnotVector *listA = S_getknt(sB * per_span, local);
-    if (!listA) return 1;
-    KnotVector *listB = S_getknt(sA * per_span, local);
-    if (!listB) return 1;
-    if (merge_missing_knots(A.knt, B.knt, p, listA, listB, name)) return 1;
-    if (listA->m >= 0 && refine_record(&A, listA, &A, local)) return 1;
-    if (listB->m >= 0 && refine_record(&B, listB, &B, local)) return 1;
+    const int dirs = directions(&A);
+    for (int d = 0; d < dirs; ++d) {
+        const short pa = degree_in(&A, d);
+        const short pb = degree_in(&B, d);
+        if (pa < pb && elevate(&A, pb - pa, d, local)) return 1;
+        if (pb < pa && elevate(&B, pa - pb, d, local)) return 1;
+    }
+    KnotVector *listA[2] = {nullptr, nullptr};
+    KnotVector *listB[2] = {nullptr, nullptr};
+    for (int d = 0; d < dirs; ++d) {
+        const short p = degree_in(&A, d);
+        long sA = 0;
+        long sB = 0;
+        N_kntnsp(knots_in(&A, d), p, &sA);
+        N_kntnsp(knots_in(&B, d), p, &sB);
+        // Room for every copy the other vector has (degree 0: one per span).
+        const long per_span = std::max<long>(p, 1);
+        listA[d] = S_getknt(sB * per_span, local);
+        if (!listA[d]) return 1;
+        listB[d] = S_getknt(sA * per_span, local);
+        if (!listB[d]) return 1;
+        if (merge_missing_knots(knots_in(&A, d), knots_in(&B, d), p, listA[d], listB[d], name))
+            return 1;
+    }
+    for (int d = 0; d < dirs; ++d)
+        if (listA[d]->m >= 0 && refine_in(&A, listA[d], d, local)) return 1;
+    for (int d = 0; d < dirs; ++d)
+        if (listB[d]->m >= 0 && refine_in(&B, listB[d], d, local)) return 1;
     if (rec::dims_of(&A) != rec::dims_of(&B)) return fail(KW_ERR_KNOTS, name);
     if (rec::prepare(out, rec::dims_of(&A), name, stack)) return 1;
     return add_records(&A, &B, op, out, name);
 }
 
-// Sets a curve made rational for a call back to non-rational on every exit.
+// The rational road's services, by record type.
+inline bool is_rational(Curve *c) { return U_iscurr(c) != 0; }
+inline bool is_rational(Surface *s) { return U_issurr(s) != 0; }
+inline void make_rational(Curve *c) { U_curnrr(c); }
+inline void make_rational(Surface *s) { U_surnrr(s); }
+inline void make_plain(Curve *c) { U_currnr(c); }
+inline void make_plain(Surface *s) { U_surrnr(s); }
+inline short split(Curve *c, Curve *N, CurveFunction *W, AllocationStack *s) {
+    return U_curnad(c, N, W, s);
+}
+inline short split(Surface *c, Surface *N, SurfaceFunction *W, AllocationStack *s) {
+    return U_surnad(c, N, W, s);
+}
+inline short join(Curve *N, CurveFunction *W, Curve *out, AllocationStack *s) {
+    return U_nadcur(N, W, out, s);
+}
+inline short join(Surface *N, SurfaceFunction *W, Surface *out, AllocationStack *s) {
+    return U_nadsur(N, W, out, s);
+}
+inline short times(CurveFunction *f, CurveFunction *g, CurveFunction *o, AllocationStack *s) {
+    return N_sympff(f, g, o, s);
+}
+inline short times(CurveFunction *f, Curve *g, Curve *o, AllocationStack *s) {
+    return N_sympfc(f, g, o, s);
+}
+inline short times(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *o,
+                   AllocationStack *s) {
+    return N_sympsf(f, g, o, s);
+}
+inline short times(SurfaceFunction *f, Surface *g, Surface *o, AllocationStack *s) {
+    return N_sympfs(f, g, o, s);
+}
+
+// Sets an operand made rational for a call back to non-rational on every
+// exit.
+template <class R>
 class RationalForCall {
 public:
-    explicit RationalForCall(Curve *c) : curve_(U_iscurr(c) ? nullptr : c) {
-        if (curve_) U_curnrr(curve_);
+    explicit RationalForCall(R *r) : record_(is_rational(r) ? nullptr : r) {
+        if (record_) make_rational(record_);
     }
     ~RationalForCall() {
-        if (curve_) U_currnr(curve_);
+        if (record_) make_plain(record_);
     }
     RationalForCall(const RationalForCall &) = delete;
     RationalForCall &operator=(const RationalForCall &) = delete;
 
 private:
-    Curve *curve_;
+    R *record_;
 };
 
-// The rational road of a curve sum.
-short rational_sum(Curve *C1, Curve *C2, short op, Curve *out, const char *name,
-                   AllocationStack *stack) {
-    const RationalForCall r1(C1);
-    const RationalForCall r2(C2);
+// The rational road: (N1 W2 +- N2 W1) / (W1 W2).
+template <class R>
+short rational_sum(R *C1, R *C2, short op, R *out, const char *name, AllocationStack *stack) {
+    using F = typename rec::FunctionOf<R>::type;
+    const RationalForCall<R> r1(C1);
+    const RationalForCall<R> r2(C2);
     LocalStack local;
-    Curve N1, N2, T1, T2;
-    CurveFunction W1, W2, W;
-    for (Curve *c : {&N1, &N2, &T1, &T2}) U_inicur(c);
-    for (CurveFunction *f : {&W1, &W2, &W}) U_inicfn(f);
-    if (U_curnad(C1, &N1, &W1, local) || U_curnad(C2, &N2, &W2, local)) return 1;
-    if (N_sympff(&W1, &W2, &W, local) || N_sympfc(&W2, &N1, &T1, local) ||
-        N_sympfc(&W1, &N2, &T2, local))
+    R N1, N2, T1, T2;
+    F W1, W2, W;
+    for (R *c : {&N1, &N2, &T1, &T2}) init_record(c);
+    for (F *f : {&W1, &W2, &W}) init_record(f);
+    if (split(C1, &N1, &W1, local) || split(C2, &N2, &W2, local)) return 1;
+    if (times(&W1, &W2, &W, local) || times(&W2, &N1, &T1, local) ||
+        times(&W1, &N2, &T2, local))
         return 1;
     if (op != 1 && op != 2) return fail(KW_ERR_OPTION, name);
     if (rec::dims_of(&T1) != rec::dims_of(&T2)) return fail(KW_ERR_KNOTS, name);
-    for (long i = 0; i <= T2.pol->n; ++i)
-        add_elements(op, T1.pol->Pw[i], T2.pol->Pw[i], T1.pol->Pw[i]);
-    return U_nadcur(&T1, &W, out, stack);
+    rec::for_each_index(rec::dims_of(&T2), [&](long i, long j) {
+        add_elements(op, rec::at(&T1, i, j), rec::at(&T2, i, j), rec::at(&T1, i, j));
+    });
+    return join(&T1, &W, out, stack);
 }
 
 // True when the result is an operand or shares its arrays.
@@ -159,6 +241,39 @@ short N_symcmc(double a, Curve *C1, double b, Curve *C2, short op, Curve *result
     N_sympkc(a, &A);
     N_sympkc(b, &B);
     return N_symscc(&A, &B, op, result, stack);
+}
+
+short N_symsss(Surface *S1, Surface *S2, short op, Surface *result, AllocationStack *stack) {
+    static const char *const name = "N_SYMSSS";
+    if (result == S1 || result == S2) return fail(KW_ERR_ARGUMENT, name);
+    if (check_surface_shape(S1, name) || check_surface_shape(S2, name)) return 1;
+    if (std::max({S1->p, S1->q, S2->p, S2->q}) > DMAX) return fail(KW_ERR_DEGREE, name);
+    if (U_issurr(S1) || U_issurr(S2)) return rational_sum(S1, S2, op, result, name, stack);
+    return polynomial_sum(S1, S2, op, result, name, stack);
+}
+
+short N_symssf(SurfaceFunction *F1, SurfaceFunction *F2, short op, short compatible,
+               SurfaceFunction *result, AllocationStack *stack) {
+    static const char *const name = "N_SYMSSF";
+    if (check_surface_shape(F1, name) || check_surface_shape(F2, name)) return 1;
+    if (std::max({F1->p, F1->q, F2->p, F2->q}) > DMAX) return fail(KW_ERR_DEGREE, name);
+    if (compatible == 1 && rec::dims_of(F1) == rec::dims_of(F2)) {
+        if (rec::prepare(result, rec::dims_of(F2), name, stack)) return 1;
+        return add_records(F1, F2, op, result, name);
+    }
+    return polynomial_sum(F1, F2, op, result, name, stack);
+}
+
+short N_symcms(double a, Surface *S1, double b, Surface *S2, short op, Surface *result,
+               AllocationStack *stack) {
+    LocalStack local;
+    Surface A, B;
+    U_inisur(&A);
+    U_inisur(&B);
+    if (U_surcop(S1, &A, local) || U_surcop(S2, &B, local)) return 1;
+    N_sympks(a, &A);
+    N_sympks(b, &B);
+    return N_symsss(&A, &B, op, result, stack);
 }
 
 }  // extern "C"

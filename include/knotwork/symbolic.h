@@ -361,6 +361,64 @@ KW_API short N_symscf(CurveFunction *F1, CurveFunction *F2, short op, short comp
 KW_API short N_symcmc(double a, Curve *C1, double b, Curve *C2, short op, Curve *result,
                       AllocationStack *stack);
 
+/**
+ * @brief result = S1 + S2 (op 1) or S1 - S2 (op 2) of two surfaces, as
+ *        N_symscc does for curves, each knot step per direction (u, then v).
+ *
+ * Polynomial road: degrees max(p1, p2), max(q1, q2), knots from the first
+ * copy; rational road: degrees p1 + p2, q1 + q2 from N_sympsf and N_sympfs,
+ * a non-rational operand made rational for the call and set back on every
+ * exit.
+ * @param[in,out] S1     the first surface; not null.
+ * @param[in,out] S2     the second surface; not null; may be S1.
+ * @param[in]  op        SumOperation: 1 sum, 2 difference.
+ * @param[out] result    the sum; another record than S1 and S2; empty or
+ *                       large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_symscc under
+ *   "N_SYMSSS" (2 for a net that disagrees with its knots; 9 "U_NADSUR" on
+ *   the rational road).
+ */
+KW_API short N_symsss(Surface *S1, Surface *S2, short op, Surface *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = F1 + F2 (op 1) or F1 - F2 (op 2) of two surface functions.
+ *
+ * With compatible = 1 and operands of equal degrees, net sizes and knot
+ * counts the coefficients are added as they stand (knots from F1);
+ * otherwise the polynomial road per direction.
+ * @param[in,out] F1     the first function; not null.
+ * @param[in,out] F2     the second function; not null; may be F1.
+ * @param[in]  op        SumOperation: 1 sum, 2 difference.
+ * @param[in]  compatible  1: the operands already share degrees and knots.
+ * @param[out] result    the sum; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_symscf under
+ *   "N_SYMSSF" (2 for a net that disagrees with its knots).
+ */
+KW_API short N_symssf(SurfaceFunction *F1, SurfaceFunction *F2, short op, short compatible,
+                      SurfaceFunction *result, AllocationStack *stack);
+
+/**
+ * @brief result = a S1 + b S2 (op 1) or a S1 - b S2 (op 2), from scaled
+ *        copies (N_sympks) summed by N_symsss; the operands never change.
+ * @param[in]  a         factor of the first surface.
+ * @param[in]  S1        the first surface; not null.
+ * @param[in]  b         factor of the second surface.
+ * @param[in]  S2        the second surface; not null.
+ * @param[in]  op        SumOperation: 1 or 2.
+ * @param[out] result    the combination; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set: the copies' errors, then
+ *   those of N_symsss under "N_SYMSSS".
+ */
+KW_API short N_symcms(double a, Surface *S1, double b, Surface *S2, short op, Surface *result,
+                      AllocationStack *stack);
+
 /* ==== Cross-boundary derivative curves ==== */
 
 /**
