@@ -468,6 +468,271 @@ KW_API short N_symcbn(Surface *S, short side, Curve *D, AllocationStack *stack);
  */
 KW_API short N_symcbr(Surface *S, short side, Curve *D, AllocationStack *stack);
 
+/* ==== Derivative curves ==== */
+/* Non-rational derivatives come from differencing: order i replaces
+ * control point j by f (P[j+1] - P[j]) with f = (p - i + 1) /
+ * (U[j+p+1] - U[j+i]); the order-k derivative has degree p - k, control
+ * points 0..n-k, the interior knots U[p+1..n] and p - k + 1 copies of U[0]
+ * and U[m]; 2-D stays 2-D. Rational curves X = N / W go through the quotient
+ * rule on the routine's own stack (products N_sympff, N_sympfc, sums
+ * N_symscc); only the result lands on `stack`. Common errors of the
+ * differencing, under the routine's name: 8 for a zero span U[j+p+1] =
+ * U[j+i] (k = p with a repeated interior knot), 11 when (p - i + 1) / span
+ * leaves the normal range; 1, 3, 4 for a curve whose sizes disagree, whose
+ * degree is outside 0..28 or whose knots hold no span; 9 for a pre-allocated
+ * result too small; 15: out of memory. */
+
+/**
+ * @brief D = the k-th derivative of a non-rational curve.
+ * @param[in]  X         the curve, non-rational; not null.
+ * @param[in]  k         the order, 0..p (0 gives a copy).
+ * @param[out] D         the derivative, degree p - k; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMCND" for k
+ *   outside 0..p or a rational curve; the common errors under "N_SYMCND".
+ */
+KW_API short N_symcnd(Curve *X, long k, Curve *D, AllocationStack *stack);
+
+/**
+ * @brief The derivatives of orders 0..k of a non-rational curve at once.
+ *
+ * The pointer array and its k + 1 curves are allocated on `stack`;
+ * element i is the derivative of order i, element 0 a copy. On a failure
+ * part-way the elements made so far stay on `stack` and *array is not
+ * written.
+ * @param[in]  X         the curve, non-rational; not null.
+ * @param[in]  k         the highest order, 0..p.
+ * @param[out] array     receives the array on success; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMCNA" for k
+ *   outside 0..p or a rational curve; the common errors under "N_SYMCNA".
+ */
+KW_API short N_symcna(Curve *X, long k, Curve ***array, AllocationStack *stack);
+
+/**
+ * @brief g = the k-th derivative of a curve function.
+ * @param[in]  f         the function; not null.
+ * @param[in]  k         the order, 0..p (0 gives a copy).
+ * @param[out] g         the derivative, degree p - k; empty or large enough.
+ * @param[in,out] stack  the caller's stack; g's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMFDR" for k
+ *   outside 0..p; the common errors under "N_SYMFDR".
+ */
+KW_API short N_symfdr(CurveFunction *f, long k, CurveFunction *g, AllocationStack *stack);
+
+/**
+ * @brief D = the first derivative of a curve of either kind.
+ *
+ * Non-rational: N_symcnd(X, 1). Rational: (W N' - W' N) / W^2, degree 2p,
+ * end multiplicity 2p + 1, p + s + 1 at an interior knot of multiplicity s;
+ * the weights (W^2) are not tested against WMIN, WMAX.
+ * @param[in]  X         the curve; not null.
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: non-rational as
+ *   N_symcnd; rational: 4 "N_KNTIML" for an interior knot of multiplicity
+ *   p; 3 under a product's name for 2p above min(DMAX, 28); 9 or 14
+ *   "U_NADCUR"; 1, 3, 4 "N_SYMCRD" for the curve's shape; 15.
+ */
+KW_API short N_symcrd(Curve *X, Curve *D, AllocationStack *stack);
+
+/**
+ * @brief D = the second derivative of a curve of either kind.
+ *
+ * Non-rational: N_symcnd(X, 2). Rational: (N'' W^2 - 2 W W' N' +
+ * (2 W'^2 - W W'') N) / W^3, degree 3p, end multiplicity 3p + 1, 2p + s + 2
+ * at an interior knot of multiplicity s.
+ * @param[in]  X         the curve; not null.
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: non-rational as
+ *   N_symcnd (14 "N_SYMCND" for degree 1); rational: 4 "N_KNTIML" for an
+ *   interior knot of multiplicity p - 1 or more, 14 "N_SYMCND" for degree
+ *   1 without interior knots, 3 under a product's name for 3p too large,
+ *   9 or 14 "U_NADCUR", 1, 3, 4 "N_SYMCR2" for the shape; 15.
+ */
+KW_API short N_symcr2(Curve *X, Curve *D, AllocationStack *stack);
+
+/**
+ * @brief The derivatives of orders 0..k of a curve of either kind at once.
+ *
+ * Non-rational: N_symcna. Rational: element i = N_symcrd of element i - 1
+ * (degree 2^i p), all on `stack`; a failure part-way leaves the elements
+ * made on `stack` and *array unwritten.
+ * @param[in]  X         the curve; not null.
+ * @param[in]  k         the highest order: 0..p (non-rational), 0..p-1
+ *                       (rational).
+ * @param[out] array     receives the array on success; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMCDA" for k out
+ *   of range on a rational curve; N_symcrd's errors (3 once a degree would
+ *   pass DMAX); non-rational as N_symcna.
+ */
+KW_API short N_symcda(Curve *X, long k, Curve ***array, AllocationStack *stack);
+
+/**
+ * @brief D = the k-th derivative of a curve of either kind.
+ *
+ * Non-rational: N_symcnd(X, k). Rational: N_symcrd applied k times on the
+ * routine's own stack, the last copied into D (degree 2^k p).
+ * @param[in]  X         the curve; not null.
+ * @param[in]  k         the order: 0..p (non-rational), 0..p-1 (rational).
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMCDK" for k out
+ *   of range on a rational curve; N_symcrd's errors; 9 "U_CURCOP" for a
+ *   pre-allocated D too small (rational); non-rational as N_symcnd.
+ */
+KW_API short N_symcdk(Curve *X, long k, Curve *D, AllocationStack *stack);
+
+/* ==== Partial derivative surfaces ==== */
+/* Non-rational: the net is differenced in passes t = 1..max(k, l), the u
+ * step of order t before the v step, each reading what the last step
+ * wrote; the result has degrees p - k, q - l and the interior knots with
+ * p - k + 1 (q - l + 1) copies of each end value. Rational surfaces go
+ * through the quotient rule on the routine's own stack (N_sympsf,
+ * N_sympfs, N_symsss); a first derivative in either direction doubles both
+ * degrees. Common errors of the differencing under the routine's name: 8
+ * for a zero span, 11 for a quotient out of range, 2, 3, 4 for the
+ * surface's shape, 9 for a result too small; 15: out of memory. */
+
+/**
+ * @brief D = the partial derivative of orders k in u and l in v of a
+ *        non-rational surface.
+ * @param[in]  X         the surface, non-rational; not null.
+ * @param[in]  k         the order in u, 0..p.
+ * @param[in]  l         the order in v, 0..q (k = l = 0 copies).
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMSND" for an
+ *   order out of range or a rational surface; the common errors under
+ *   "N_SYMSND" (9 "U_SURCOP" for the copy).
+ */
+KW_API short N_symsnd(Surface *X, long k, long l, Surface *D, AllocationStack *stack);
+
+/**
+ * @brief The table of partial derivatives of orders (i, j), i <= k, j <= l,
+ *        of a non-rational surface.
+ *
+ * A (k + 1) x (l + 1) pointer array and one surface per element on `stack`;
+ * element [0][0] is a copy, [i][0] differences [i-1][0] in u and [i][j]
+ * differences [i][j-1] in v. A failure part-way leaves the elements made on
+ * `stack` and *array unwritten.
+ * @param[in]  X         the surface, non-rational; not null.
+ * @param[in]  k         the highest order in u, 0..p.
+ * @param[in]  l         the highest order in v, 0..q.
+ * @param[out] array     receives the array on success; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMSNA" for an
+ *   order out of range or a rational surface; N_symsnd's errors.
+ */
+KW_API short N_symsna(Surface *X, long k, long l, Surface ****array, AllocationStack *stack);
+
+/**
+ * @brief g = the partial derivative of orders (k, l) of a surface function.
+ * @param[in]  f         the function; not null.
+ * @param[in]  k         the order in u, 0..p.
+ * @param[in]  l         the order in v, 0..q (k = l = 0 copies).
+ * @param[out] g         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; g's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMSFD" for an
+ *   order out of range; the common errors under "N_SYMSFD".
+ */
+KW_API short N_symsfd(SurfaceFunction *f, long k, long l, SurfaceFunction *g,
+                      AllocationStack *stack);
+
+/**
+ * @brief D = the first partial derivative of a surface of either kind in
+ *        direction d.
+ *
+ * Non-rational: N_symsnd with (1, 0) or (0, 1). Rational: (W N_d - W_d N) /
+ * W^2, degrees 2p and 2q.
+ * @param[in]  X         the surface; not null.
+ * @param[in]  d         DirectionFlag: 1 u, 2 v.
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 13 "N_SYMSRD" for d
+ *   other than 1 or 2 (tested first); rational: 4 "N_KNTIML" for an
+ *   interior knot of full multiplicity in d, 3 under a product's name, 9 or
+ *   14 "U_NADSUR", 2, 3, 4 "N_SYMSRD" for the shape; non-rational as
+ *   N_symsnd.
+ */
+KW_API short N_symsrd(Surface *X, short d, Surface *D, AllocationStack *stack);
+
+/**
+ * @brief The table of partial derivatives of orders (i, j), i <= k, j <= l,
+ *        of a surface of either kind.
+ *
+ * Non-rational: N_symsna. Rational: [i][0] = N_symsrd([i-1][0], u), [i][j]
+ * = N_symsrd([i][j-1], v), element [i][j] of degrees 2^(i+j) p and
+ * 2^(i+j) q, until a degree would pass DMAX (the product's error 3).
+ * @param[in]  X         the surface; not null.
+ * @param[in]  k         the highest order in u, k >= 0.
+ * @param[in]  l         the highest order in v, l >= 0.
+ * @param[out] array     receives the array on success; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMSDA" for a
+ *   negative order on a rational surface; N_symsrd's errors; non-rational
+ *   as N_symsna.
+ */
+KW_API short N_symsda(Surface *X, long k, long l, Surface ****array, AllocationStack *stack);
+
+/**
+ * @brief D = the partial derivative of orders (k, l) of a surface of either
+ *        kind.
+ *
+ * Non-rational: N_symsnd. Rational: N_symsrd applied in passes (u before v)
+ * on the routine's own stack, degrees 2^(k+l) p and 2^(k+l) q.
+ * @param[in]  X         the surface; not null.
+ * @param[in]  k         the order in u: 0..p (non-rational), 0..p-1
+ *                       (rational).
+ * @param[in]  l         the order in v: 0..q, or 0..q-1 (rational).
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMSDK" for an
+ *   order out of range on a rational surface; N_symsrd's errors; 9
+ *   "U_SURCOP" for a D too small (rational); non-rational as N_symsnd.
+ */
+KW_API short N_symsdk(Surface *X, long k, long l, Surface *D, AllocationStack *stack);
+
+/* ==== Second partial derivative surfaces ==== */
+/* Non-rational: N_symsnd with (2, 0), (1, 1) or (0, 2). Rational: the
+ * second-order quotient rule with numerator over W^3, degrees 3p and 3q.
+ * Errors: 14 "N_SYMSND" for a degree below 2 (below 1 for S_uv) in a
+ * differenced direction; 4 "N_KNTIML" for a rational surface with an
+ * interior knot of multiplicity p - 1 or more in a twice-differentiated
+ * direction (p for S_uv); 8, 11 from the differencing; 3 under a product's
+ * name for 3p or 3q above min(DMAX, 28); 9, 14 "U_NADSUR" (rational) or
+ * "N_SYMSND"; 2, 3, 4 for the shape under "N_SYMSUU", "N_SYMSUV",
+ * "N_SYMSVV" (rational); 15. D is written only by the last step. */
+
+/**
+ * @brief D = S_uu, the second partial derivative in u.
+ * @param[in]  X         the surface; not null.
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above).
+ */
+KW_API short N_symsuu(Surface *X, Surface *D, AllocationStack *stack);
+
+/**
+ * @brief D = S_uv, the mixed second partial derivative.
+ * @param[in]  X         the surface; not null.
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above).
+ */
+KW_API short N_symsuv(Surface *X, Surface *D, AllocationStack *stack);
+
+/**
+ * @brief D = S_vv, the second partial derivative in v.
+ * @param[in]  X         the surface; not null.
+ * @param[out] D         the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; D's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above).
+ */
+KW_API short N_symsvv(Surface *X, Surface *D, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SYMBOLIC_H */
