@@ -14,22 +14,22 @@ inline short check_order(long k, long top, const char *name) {
     return (k < 0 || k > top) ? fail(KW_ERR_ARGUMENT, name) : 0;
 }
 
-// Z refined in place with r more copies of every distinct interior knot.
-short raise_knots(CurveFunction *Z, long r, AllocationStack *local) {
-    long s = 0;
-    N_kntnsp(Z->knt, Z->p, &s);
-    KnotVector *list = S_getknt(r * s, local);
-    if (!list) return 1;
-    if (N_kntiml(Z->knt, Z->p, r, list)) return 1;
-    return list->m >= 0 ? N_toocfr(Z, list, Z, local, local) : 0;
+inline short refine_in(CurveFunction *Z, KnotVector *X, AllocationStack *s) {
+    return N_toocfr(Z, X, Z, s, s);
 }
-short raise_knots(Curve *Z, long r, AllocationStack *local) {
+inline short refine_in(Curve *Z, KnotVector *X, AllocationStack *s) {
+    return N_toocrf(Z, X, Z, s, s);
+}
+
+// Z refined in place with r more copies of every distinct interior knot.
+template <class R>
+short raise_knots(R *Z, long r, AllocationStack *local) {
     long s = 0;
     N_kntnsp(Z->knt, Z->p, &s);
     KnotVector *list = S_getknt(r * s, local);
     if (!list) return 1;
     if (N_kntiml(Z->knt, Z->p, r, list)) return 1;
-    return list->m >= 0 ? N_toocrf(Z, list, Z, local, local) : 0;
+    return list->m >= 0 ? refine_in(Z, list, local) : 0;
 }
 
 // Empty records on a stack's frame.

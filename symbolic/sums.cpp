@@ -202,7 +202,82 @@ short rational_sum(R *C1, R *C2, short op, R *out, const char *name, AllocationS
 // True when the result is an operand or shares its arrays.
 template <class R>
 bool aliases(const R *out, const R *a) {
-    return out == a || (out->knt != nullptr && out->knt == a->knt);
+    KnotVector *ko[2] = {nullptr, nullptr};
+    KnotVector *ka[2] = {nullptr, nullptr};
+    if (out == a) return true;
+    const int count = rec::knot_vectors(out, ko);
+    rec::knot_vectors(a, ka);
+    for (int t = 0; t < count; ++t)
+        if (ko[t] != nullptr && ko[t] == ka[t]) return true;
+    return false;
+}
+
+inline short check_shape(const Curve *r, const char *name) { return check_curve_shape(r, name); }
+inline short check_shape(const CurveFunction *r, const char *name) {
+    return check_curve_shape(r, name);
+}
+inline short check_shape(const Surface *r, const char *name) {
+    return check_surface_shape(r, name);
+}
+inline short check_shape(const SurfaceFunction *r, const char *name) {
+    return check_surface_shape(r, name);
+}
+template <class R>
+short highest_degree(const R *r) {
+    return directions(r) == 1 ? degree_in(r, 0) : std::max(degree_in(r, 0), degree_in(r, 1));
+}
+
+// Shapes and degrees of both operands.
+template <class R>
+short check_operands(R *X, R *Y, const char *name) {
+    if (check_shape(X, name) || check_shape(Y, name)) return 1;
+    if (highest_degree(X) > DMAX || highest_degree(Y) > DMAX) return fail(KW_ERR_DEGREE, name);
+    return 0;
+}
+
+// A sum of curves or surfaces: the rational road when either is rational.
+template <class R>
+short spline_sum(R *X, R *Y, short op, R *out, const char *name, AllocationStack *stack) {
+    if (aliases(out, X) || aliases(out, Y)) return fail(KW_ERR_ARGUMENT, name);
+    if (check_operands(X, Y, name)) return 1;
+    if (is_rational(X) || is_rational(Y)) return rational_sum(X, Y, op, out, name, stack);
+    return polynomial_sum(X, Y, op, out, name, stack);
+}
+
+// A sum of functions; the short road only for operands that really share
+// their sizes.
+template <class R>
+short function_sum(R *F1, R *F2, short op, short compatible, R *out, const char *name,
+                   AllocationStack *stack) {
+    if (check_operands(F1, F2, name)) return 1;
+    if (compatible == 1 && rec::dims_of(F1) == rec::dims_of(F2)) {
+        if (rec::prepare(out, rec::dims_of(F2), name, stack)) return 1;
+        return add_records(F1, F2, op, out, name);
+    }
+    return polynomial_sum(F1, F2, op, out, name, stack);
+}
+
+inline void scale_copy(double s, Curve *c) { N_sympkc(s, c); }
+inline void scale_copy(double s, Surface *c) { N_sympks(s, c); }
+inline short sum_of(Curve *A, Curve *B, short op, Curve *out, AllocationStack *stack) {
+    return N_symscc(A, B, op, out, stack);
+}
+inline short sum_of(Surface *A, Surface *B, short op, Surface *out, AllocationStack *stack) {
+    return N_symsss(A, B, op, out, stack);
+}
+
+// a X +- b Y from scaled copies.
+template <class R>
+short combination(double a, R *X, double b, R *Y, short op, R *out, AllocationStack *stack) {
+    LocalStack local;
+    R A;
+    R B;
+    init_record(&A);
+    init_record(&B);
+    if (copy_record(X, &A, local) || copy_record(Y, &B, local)) return 1;
+    scale_copy(a, &A);
+    scale_copy(b, &B);
+    return sum_of(&A, &B, op, out, stack);
 }
 
 }  // namespace
@@ -210,70 +285,31 @@ bool aliases(const R *out, const R *a) {
 extern "C" {
 
 short N_symscc(Curve *C1, Curve *C2, short op, Curve *result, AllocationStack *stack) {
-    static const char *const name = "N_SYMSCC";
-    if (aliases(result, C1) || aliases(result, C2)) return fail(KW_ERR_ARGUMENT, name);
-    if (check_curve_shape(C1, name) || check_curve_shape(C2, name)) return 1;
-    if (C1->p > DMAX || C2->p > DMAX) return fail(KW_ERR_DEGREE, name);
-    if (U_iscurr(C1) || U_iscurr(C2)) return rational_sum(C1, C2, op, result, name, stack);
-    return polynomial_sum(C1, C2, op, result, name, stack);
+    return spline_sum(C1, C2, op, result, "N_SYMSCC", stack);
+}
+
+short N_symsss(Surface *S1, Surface *S2, short op, Surface *result, AllocationStack *stack) {
+    return spline_sum(S1, S2, op, result, "N_SYMSSS", stack);
 }
 
 short N_symscf(CurveFunction *F1, CurveFunction *F2, short op, short compatible,
                CurveFunction *result, AllocationStack *stack) {
-    static const char *const name = "N_SYMSCF";
-    if (check_curve_shape(F1, name) || check_curve_shape(F2, name)) return 1;
-    if (F1->p > DMAX || F2->p > DMAX) return fail(KW_ERR_DEGREE, name);
-    // The short road only for operands that really share their sizes.
-    if (compatible == 1 && rec::dims_of(F1) == rec::dims_of(F2)) {
-        if (rec::prepare(result, rec::dims_of(F2), name, stack)) return 1;
-        return add_records(F1, F2, op, result, name);
-    }
-    return polynomial_sum(F1, F2, op, result, name, stack);
-}
-
-short N_symcmc(double a, Curve *C1, double b, Curve *C2, short op, Curve *result,
-               AllocationStack *stack) {
-    LocalStack local;
-    Curve A, B;
-    U_inicur(&A);
-    U_inicur(&B);
-    if (U_curcop(C1, &A, local) || U_curcop(C2, &B, local)) return 1;
-    N_sympkc(a, &A);
-    N_sympkc(b, &B);
-    return N_symscc(&A, &B, op, result, stack);
-}
-
-short N_symsss(Surface *S1, Surface *S2, short op, Surface *result, AllocationStack *stack) {
-    static const char *const name = "N_SYMSSS";
-    if (result == S1 || result == S2) return fail(KW_ERR_ARGUMENT, name);
-    if (check_surface_shape(S1, name) || check_surface_shape(S2, name)) return 1;
-    if (std::max({S1->p, S1->q, S2->p, S2->q}) > DMAX) return fail(KW_ERR_DEGREE, name);
-    if (U_issurr(S1) || U_issurr(S2)) return rational_sum(S1, S2, op, result, name, stack);
-    return polynomial_sum(S1, S2, op, result, name, stack);
+    return function_sum(F1, F2, op, compatible, result, "N_SYMSCF", stack);
 }
 
 short N_symssf(SurfaceFunction *F1, SurfaceFunction *F2, short op, short compatible,
                SurfaceFunction *result, AllocationStack *stack) {
-    static const char *const name = "N_SYMSSF";
-    if (check_surface_shape(F1, name) || check_surface_shape(F2, name)) return 1;
-    if (std::max({F1->p, F1->q, F2->p, F2->q}) > DMAX) return fail(KW_ERR_DEGREE, name);
-    if (compatible == 1 && rec::dims_of(F1) == rec::dims_of(F2)) {
-        if (rec::prepare(result, rec::dims_of(F2), name, stack)) return 1;
-        return add_records(F1, F2, op, result, name);
-    }
-    return polynomial_sum(F1, F2, op, result, name, stack);
+    return function_sum(F1, F2, op, compatible, result, "N_SYMSSF", stack);
+}
+
+short N_symcmc(double a, Curve *C1, double b, Curve *C2, short op, Curve *result,
+               AllocationStack *stack) {
+    return combination(a, C1, b, C2, op, result, stack);
 }
 
 short N_symcms(double a, Surface *S1, double b, Surface *S2, short op, Surface *result,
                AllocationStack *stack) {
-    LocalStack local;
-    Surface A, B;
-    U_inisur(&A);
-    U_inisur(&B);
-    if (U_surcop(S1, &A, local) || U_surcop(S2, &B, local)) return 1;
-    N_sympks(a, &A);
-    N_sympks(b, &B);
-    return N_symsss(&A, &B, op, result, stack);
+    return combination(a, S1, b, S2, op, result, stack);
 }
 
 }  // extern "C"

@@ -160,27 +160,6 @@ Point surface_derivative(Surface *S, double u, double v, long k, long l) {
     EXPECT_EQ(N_surder(S, u, v, 1, 1, 0, k, l, D), 0);
     return rows[k][l];
 }
-Point spoint(Surface *S, double u, double v) {
-    Point P{0, 0, 0};
-    EXPECT_EQ(N_surevn(S, u, v, 1, 1, &P), 0);
-    return P;
-}
-void make_rational(TestSurface &S) {
-    long i = 0;
-    for (auto &row : S.rows()) {
-        long j = 0;
-        for (auto &P : row) {
-            P = weighted_point(P.wx, P.wy, P.wz, 1.0 + 0.25 * ((i + 2 * j) % 3));
-            ++j;
-        }
-        ++i;
-    }
-}
-void make_planar(TestSurface &S) {
-    for (auto &row : S.rows())
-        for (auto &P : row) P.wz = KW_ABSENT_Z;
-}
-
 TEST_F(Derivatives, NonRationalSurfacesEveryOrder) {
     for (int planar = 0; planar < 2; ++planar) {
         TestSurface X = kwtest::bicubic_patch(4, 5);
@@ -199,9 +178,9 @@ TEST_F(Derivatives, NonRationalSurfacesEveryOrder) {
                     for (double v : params(0, 1, 6)) {
                         const Point e = surface_derivative(X.get(), u, v, k, l);
                         const double tol = 1e-10 * (1 + size_of(e));
-                        EXPECT_LT(gap(spoint(&D, u, v), e), tol) << k << l;
+                        EXPECT_LT(gap(surface_point(&D, u, v), e), tol) << k << l;
                         if (l <= 2) {
-                            EXPECT_LT(gap(spoint(table[k][l], u, v), e), tol) << k << l;
+                            EXPECT_LT(gap(surface_point(table[k][l], u, v), e), tol) << k << l;
                         }
                     }
             }
@@ -260,7 +239,7 @@ TEST_F(Derivatives, RationalSurfaces) {
                              {table[1][0], 1, 0, 1e-10}, {table[1][1], 1, 1, 1e-8}};
                 for (const auto &c : cases) {
                     const Point e = surface_derivative(X.get(), u, v, c.k, c.l);
-                    EXPECT_LT(gap(spoint(c.S, u, v), e), c.tol * (1 + size_of(e)))
+                    EXPECT_LT(gap(surface_point(c.S, u, v), e), c.tol * (1 + size_of(e)))
                         << c.k << c.l << " at " << u << " " << v;
                 }
             }

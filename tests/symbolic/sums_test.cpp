@@ -180,20 +180,6 @@ TEST_F(Sums, RangesAndRationalityAfterErrors) {
     expect_same_points(a.get(), before);
 }
 
-// A surface S(u, v) = sum of bilinear-ish terms with unequal weights.
-void make_rational(kwtest::TestSurface &S) {
-    long i = 0;
-    for (auto &row : S.rows()) {
-        long j = 0;
-        for (auto &P : row) {
-            P = weighted_point(P.wx, P.wy, P.wz, 1.0 + 0.2 * ((i + 2 * j) % 3));
-            ++j;
-        }
-        ++i;
-    }
-}
-
-
 TEST_F(Sums, CrossBoundaryDerivativesMatchSurfaceDerivatives) {
     for (int kind = 0; kind < 2; ++kind) {
         kwtest::TestSurface S = kwtest::bicubic_patch(4, 3);

@@ -19,36 +19,13 @@ TestSurfaceFunction surface_function() {
                                2, 1, {0, 0, 0, 0.4, 1, 1, 1}, {0, 0, 0.5, 1, 1});
 }
 
-double fvalue(SurfaceFunction *f, double u, double v) {
-    double x = 0;
-    EXPECT_EQ(N_sfnevn(f, u, v, 1, 1, &x), 0);
-    return x;
-}
-Point spoint(Surface *S, double u, double v) {
-    Point P{0, 0, 0};
-    EXPECT_EQ(N_surevn(S, u, v, 1, 1, &P), 0);
-    return P;
-}
-
-// The bicubic patch of the fixtures, made rational or 2-D on request.
-void shape_surface(TestSurface &S, int kind) {
-    long i = 0;
-    for (auto &row : S.rows()) {
-        long j = 0;
-        for (auto &P : row) {
-            if (kind == 1) P = weighted_point(P.wx, P.wy, P.wz, 1.0 + 0.25 * ((i + j) % 3));
-            if (kind == 2) P.wz = KW_ABSENT_Z;
-            ++j;
-        }
-        ++i;
-    }
-}
-
+// kind 0: the bicubic patch of the fixtures; 1: rational; 2: 2-D.
 TEST_F(SurfaceProducts, FunctionTimesSurfaceAtManyParameters) {
     for (int kind = 0; kind < 3; ++kind) {
         TestSurfaceFunction f = surface_function();
         TestSurface S = kwtest::bicubic_patch(5, 4);
-        shape_surface(S, kind);
+        if (kind == 1) make_rational(S);
+        if (kind == 2) make_planar(S);
         Surface out;
         U_inisur(&out);
         ASSERT_EQ(N_sympfs(f.get(), S.get(), &out, &stack), 0) << kind;
@@ -58,9 +35,9 @@ TEST_F(SurfaceProducts, FunctionTimesSurfaceAtManyParameters) {
         EXPECT_EQ(out.net->Pw[0][0].wz == KW_ABSENT_Z, kind == 2);
         for (double u : params(0, 1, 12))
             for (double v : params(0, 1, 12)) {
-                const double fu = fvalue(f.get(), u, v);
-                const Point P = spoint(S.get(), u, v);
-                EXPECT_LT(gap(spoint(&out, u, v), Point{fu * P.x, fu * P.y, fu * P.z}), 1e-10)
+                const double fu = surface_value(f.get(), u, v);
+                const Point P = surface_point(S.get(), u, v);
+                EXPECT_LT(gap(surface_point(&out, u, v), Point{fu * P.x, fu * P.y, fu * P.z}), 1e-10)
                     << kind << " " << u << " " << v;
             }
     }
@@ -76,9 +53,9 @@ TEST_F(SurfaceProducts, FunctionTimesFunctionAndSquare) {
     ASSERT_EQ(N_sympsf(f.get(), f.get(), &ff, &stack), 0);
     for (double u : params(0, 1, 10))
         for (double v : params(0, 1, 10)) {
-            const double a = fvalue(f.get(), u, v);
-            EXPECT_NEAR(fvalue(&fg, u, v), a * fvalue(g.get(), u, v), 1e-12);
-            EXPECT_NEAR(fvalue(&ff, u, v), a * a, 1e-12);
+            const double a = surface_value(f.get(), u, v);
+            EXPECT_NEAR(surface_value(&fg, u, v), a * surface_value(g.get(), u, v), 1e-12);
+            EXPECT_NEAR(surface_value(&ff, u, v), a * a, 1e-12);
         }
     // W W: every interior knot at multiplicity p + s.
     EXPECT_EQ(multiplicity(ff.uknt, 0.4), 3);
@@ -132,7 +109,7 @@ TEST(SurfaceProductsMemory, EveryAllocationFailure) {
     const long a = kwtest::for_each_heap_failure([](AllocationStack *s) {
         TestSurfaceFunction f = surface_function();
         TestSurface S = kwtest::bicubic_patch(5, 4);
-        shape_surface(S, 1);
+        make_rational(S);
         Surface out;
         U_inisur(&out);
         return N_sympfs(f.get(), S.get(), &out, s) != 0;

@@ -13,31 +13,7 @@ using kwtest::TestSurfaceFunction;
 
 class SurfaceSums : public kwtest::StackTest {};
 
-Point spoint(Surface *S, double u, double v) {
-    Point P{0, 0, 0};
-    EXPECT_EQ(N_surevn(S, u, v, 1, 1, &P), 0);
-    return P;
-}
-double fvalue(SurfaceFunction *f, double u, double v) {
-    double x = 0;
-    EXPECT_EQ(N_sfnevn(f, u, v, 1, 1, &x), 0);
-    return x;
-}
-
-// kind 0: the bicubic patch; 1: rational; 2: 2-D; 3: a biquadratic-by-linear
-// surface with other knots.
-void make_surface(TestSurface &S, int kind) {
-    long i = 0;
-    for (auto &row : S.rows()) {
-        long j = 0;
-        for (auto &P : row) {
-            if (kind == 1) P = weighted_point(P.wx, P.wy, P.wz, 1.0 + 0.3 * ((2 * i + j) % 3));
-            if (kind == 2) P.wz = KW_ABSENT_Z;
-            ++j;
-        }
-        ++i;
-    }
-}
+// A biquadratic-by-linear surface with other knots than the bicubic patch.
 TestSurface other_surface() {
     return TestSurface({{plain_point(0, 0, 1), plain_point(0, 1, 0)},
                         {plain_point(1, 0, 2), plain_point(1, 1, 1)},
@@ -51,9 +27,11 @@ TEST_F(SurfaceSums, SumsAtManyParameters) {
         for (int k2 = 0; k2 < 4; ++k2) {
             for (short op : {short(1), short(2)}) {
                 TestSurface S1 = kwtest::bicubic_patch(4, 3);
-                make_surface(S1, k1);
+                if (k1 == 1) make_rational(S1);
+                if (k1 == 2) make_planar(S1);
                 TestSurface S2 = k2 == 3 ? other_surface() : kwtest::bicubic_patch(3, 5);
-                if (k2 < 3) make_surface(S2, k2);
+                if (k2 == 1) make_rational(S2);
+                if (k2 == 2) make_planar(S2);
                 const ControlPoint w1 = S1.rows()[1][1];
                 const ControlPoint w2 = S2.rows()[1][1];
                 Surface out, comb;
@@ -67,12 +45,12 @@ TEST_F(SurfaceSums, SumsAtManyParameters) {
                 const double s = op == 1 ? 1.0 : -1.0;
                 for (double u : params(0, 1, 8))
                     for (double v : params(0, 1, 8)) {
-                        const Point a = spoint(S1.get(), u, v);
-                        const Point b = spoint(S2.get(), u, v);
-                        EXPECT_LT(gap(spoint(&out, u, v),
+                        const Point a = surface_point(S1.get(), u, v);
+                        const Point b = surface_point(S2.get(), u, v);
+                        EXPECT_LT(gap(surface_point(&out, u, v),
                                       Point{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z}),
                                   1e-10);
-                        EXPECT_LT(gap(spoint(&comb, u, v),
+                        EXPECT_LT(gap(surface_point(&comb, u, v),
                                       Point{2 * a.x + s * 0.5 * b.x, 2 * a.y + s * 0.5 * b.y,
                                             2 * a.z + s * 0.5 * b.z}),
                                   1e-10);
@@ -92,7 +70,7 @@ TEST_F(SurfaceSums, FunctionSums) {
         ASSERT_EQ(N_symssf(f.get(), g.get(), 2, flag, &out, &stack), 0);
         for (double u : params(0, 1, 8))
             for (double v : params(0, 1, 8))
-                EXPECT_NEAR(fvalue(&out, u, v), fvalue(f.get(), u, v) - fvalue(g.get(), u, v),
+                EXPECT_NEAR(surface_value(&out, u, v), surface_value(f.get(), u, v) - surface_value(g.get(), u, v),
                             1e-12);
     }
 }
@@ -100,7 +78,7 @@ TEST_F(SurfaceSums, FunctionSums) {
 TEST_F(SurfaceSums, RationalityRestoredAndErrors) {
     TestSurface P = kwtest::bicubic_patch(4, 3);
     TestSurface R = kwtest::bicubic_patch(3, 3);
-    make_surface(R, 1);
+    make_rational(R);
     Surface out;
     U_inisur(&out);
     EXPECT_EQ(N_symsss(P.get(), R.get(), 0, &out, &stack), 1);
@@ -164,7 +142,7 @@ TEST_F(SurfaceSums, ProductMultiplicities) {
         ASSERT_EQ(N_sympsf(f.get(), g.get(), &out, &stack), 0) << c.what;
         EXPECT_EQ(multiplicity(out.uknt, 0.5), c.mult) << c.what;
         for (double u : params(0, 1, 10))
-            EXPECT_NEAR(fvalue(&out, u, 0.3), fvalue(f.get(), u, 0.3) * fvalue(g.get(), u, 0.3),
+            EXPECT_NEAR(surface_value(&out, u, 0.3), surface_value(f.get(), u, 0.3) * surface_value(g.get(), u, 0.3),
                         1e-12)
                 << c.what;
     }
@@ -185,7 +163,7 @@ TEST(SurfaceSumsMemory, EveryAllocationFailure) {
         {"N_SYMSSS rational", [](AllocationStack *s) {
              TestSurface a = other_surface();
              TestSurface b = kwtest::bicubic_patch(3, 3);
-             make_surface(b, 1);
+             make_rational(b);
              Surface out;
              U_inisur(&out);
              const short st = N_symsss(a.get(), b.get(), 2, &out, s);
