@@ -77,6 +77,14 @@ inline short check_degree_and_knots(const KnotVector *knots, long p, const char 
     return 0;
 }
 
+// The knots each of two vectors (degree p, 0..28) lacks for a common
+// vector, with the missing copies of shared values: the walk of N_kntkvm
+// with a status. Errors under name: 3 for the degree, 4 for a vector
+// without a span or an empty range to map, 9 for a list that would pass
+// its capacity; nothing is written or re-ranged then.
+short merge_missing_knots(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1,
+                          KnotVector *add2, const char *name);
+
 // A caller's output knot vector holds knots 0..out->m: its incoming highest
 // index is its capacity. count knots need count - 1 <= out->m (error 9).
 inline short check_room(const KnotVector *out, long count, const char *name) {

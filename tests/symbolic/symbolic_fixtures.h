@@ -113,6 +113,35 @@ inline void expect_same_points(Curve *c, const std::vector<ControlPoint> &P) {
     }
 }
 
+inline Point surface_point(Surface *S, double u, double v) {
+    Point P{0, 0, 0};
+    EXPECT_EQ(N_surevn(S, u, v, 1, 1, &P), 0);
+    return P;
+}
+inline double surface_value(SurfaceFunction *f, double u, double v) {
+    double x = 0;
+    EXPECT_EQ(N_sfnevn(f, u, v, 1, 1, &x), 0);
+    return x;
+}
+// Gives every control point (i, j) the weight 1 + 0.25 ((i + 2j) mod 3),
+// keeping its Euclidean position.
+inline void make_rational(kwtest::TestSurface &S) {
+    long i = 0;
+    for (auto &row : S.rows()) {
+        long j = 0;
+        for (auto &P : row) {
+            P = weighted_point(P.wx, P.wy, P.wz, 1.0 + 0.25 * ((i + 2 * j) % 3));
+            ++j;
+        }
+        ++i;
+    }
+}
+// Makes every control point 2-D.
+inline void make_planar(kwtest::TestSurface &S) {
+    for (auto &row : S.rows())
+        for (auto &P : row) P.wz = KW_ABSENT_Z;
+}
+
 }  // namespace kwsym
 
 #endif
