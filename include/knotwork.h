@@ -9,6 +9,7 @@
 #ifndef KNOTWORK_H
 #define KNOTWORK_H
 
+#include "knotwork/version.h"
 #include "knotwork/types.h"
 #include "knotwork/core.h"
 #include "knotwork/numerics.h"
