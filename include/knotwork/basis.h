@@ -164,7 +164,7 @@ KW_API short N_kntbas(KnotVector *knots, long i, short p, double u, short side, 
 /**
  * @brief Value and derivatives of one B-spline basis function at a parameter.
  *
- * Ders[0..n_d] = the value and derivatives of N(i,p) at u (orders above p are 0); scratch on a
+ * ders[0..n_d] = the value and derivatives of N(i,p) at u (orders above p are 0); scratch on a
  * stack of its own.
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
@@ -360,7 +360,7 @@ KW_API short N_kntacd(Curve *curve, double u, short side, long k, double **R, lo
 /**
  * @brief Greville abscissae (node parameters) of a knot vector.
  *
- * G[0..m-p-1] = the Greville abscissae (end knots at both ends).
+ * g[0..m-p-1] = the Greville abscissae (end knots at both ends).
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      p      the degree, 1..DMAX.
  * @param[out]     g      receives m - p entries g[0..m-p-1]; not null.
@@ -476,7 +476,7 @@ KW_API short N_cfnevn(CurveFunction *f, double u, short side, double *value);
 /**
  * @brief Value and derivatives of a scalar spline function at a parameter.
  *
- * D[0..k] = f(u) and its derivatives (orders above the degree are 0).
+ * d[0..k] = f(u) and its derivatives (orders above the degree are 0).
  * @param[in]      f     the curve function; a valid non-empty record; not null.
  * @param[in]      u     the parameter, U[0] <= u <= U[m].
  * @param[in]      side  EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
@@ -593,7 +593,7 @@ KW_API short N_sfnevn(SurfaceFunction *f, double u, double v, short sideU, short
 /**
  * @brief Evaluate a scalar surface function on a grid of parameters.
  *
- * Values[a][b] = f(us[a], vs[b]) on the grid of ascending parameters.
+ * values[a][b] = f(us[a], vs[b]) on the grid of ascending parameters.
  * @param[in]      f       the surface function; a valid non-empty record; not null.
  * @param[in]      us      nu + 1 ascending u parameters within the u knot range; not null.
  * @param[in]      vs      nv + 1 ascending v parameters within the v knot range; not null.
@@ -617,7 +617,7 @@ KW_API short N_sfnevg(SurfaceFunction *f, double *us, double *vs, long nu, long 
 /**
  * @brief Partial derivatives of a scalar surface function at (u, v).
  *
- * Ders[k][l], k = 0..ku, l = 0..kv: the partial derivatives at (u, v).
+ * ders[k][l], k = 0..ku, l = 0..kv: the partial derivatives at (u, v).
  * @param[in]      f      the surface function; a valid non-empty record; not null.
  * @param[in]      u      the u parameter, within the u knot range.
  * @param[in]      v      the parameter v, within the knot range.
@@ -732,7 +732,7 @@ KW_API short N_surrdr(Surface *surface, double u, double v, short sideU, short s
 /**
  * @brief Evaluate a surface on a grid of parameters.
  *
- * Grid[a][b] = the points on the grid of ascending parameters.
+ * grid[a][b] = the points on the grid of ascending parameters.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      us       nu + 1 ascending u parameters within the u knot range; not null.
  * @param[in]      vs       nv + 1 ascending v parameters within the v knot range; not null.
@@ -807,7 +807,7 @@ KW_API short N_kntrcb(Curve *c, long i, double u, short side, double *value);
 /**
  * @brief Derivatives of one rational basis function of a curve.
  *
- * D[0..k] = the derivatives of R(i) at u.
+ * d[0..k] = the derivatives of R(i) at u.
  * @param[in]      c     the curve; a rational, valid non-empty record; not null.
  * @param[in]      i     the index of the basis function (control point), 0..n.
  * @param[in]      u     the parameter, U[0] <= u <= U[m].
@@ -884,7 +884,7 @@ KW_API short N_kntrsb(Surface *s, long i, long j, double u, double v, short side
 /**
  * @brief Mixed partial derivatives of one rational surface basis function.
  *
- * D[k][l], k = 0..ku, l = 0..kv: the mixed derivatives of R(i,j).
+ * d[k][l], k = 0..ku, l = 0..kv: the mixed derivatives of R(i,j).
  * @param[in]      s      the surface; a rational, valid non-empty record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
@@ -1060,7 +1060,7 @@ KW_API short B_cdegel(ControlPoint *P, short p, long t, RealMatrix *M, long lo, 
 /**
  * @brief Raise the degree of a Bezier scalar function by t.
  *
- * G[lo..hi] = the coefficients of the function f raised from degree p to p+t.
+ * g[lo..hi] = the coefficients of the function f raised from degree p to p+t.
  * @param[in]      f   the coefficients of the Bezier function, p + 1 of them (rows of q + 1 for
  *                     a surface function); not null.
  * @param[in]      p   the degree, 1..DMAX.
@@ -1366,7 +1366,7 @@ KW_API short B_cprmat(short p, short q, RealMatrix *M, AllocationStack *stack);
 /**
  * @brief Product of two Bezier scalar functions.
  *
- * H[lo..hi] = the coefficients of the product f g of two Bezier functions.
+ * h[lo..hi] = the coefficients of the product f g of two Bezier functions.
  * @param[in]      f   the coefficients of the Bezier function, p + 1 of them (rows of q + 1 for
  *                     a surface function); not null.
  * @param[in]      p   the degree in u, 1..DMAX.
@@ -1449,7 +1449,7 @@ KW_API short B_curcro(ControlPoint *P, short p, ControlPoint *R, short q, RealMa
 /**
  * @brief Dot product of two Bezier curves as a scalar function.
  *
- * Num[lo..hi] (and den[lo..hi] when rational) = the dot product P . R of two Bezier curves as
+ * num[lo..hi] (and den[lo..hi] when rational) = the dot product P . R of two Bezier curves as
  * numerator and denominator functions.
  * @param[in]      P    the control points of the Bezier piece, p + 1 of them (rows of q + 1 for
  *                      a patch); not null.
@@ -1473,7 +1473,7 @@ KW_API short B_curprt(ControlPoint *P, short p, ControlPoint *R, short q, RealMa
 /**
  * @brief Product of two Bezier surface functions.
  *
- * H[ulo..uhi][vlo..vhi] = the product of two Bezier surface functions.
+ * h[ulo..uhi][vlo..vhi] = the product of two Bezier surface functions.
  * @param[in]      f    the coefficients of the Bezier function, p + 1 of them (rows of q + 1
  *                      for a surface function); not null.
  * @param[in]      p    the degree in u, 1..DMAX.
@@ -1618,7 +1618,7 @@ KW_API short B_cextsd(ControlPoint *P, short p, short side, short flag, long **T
 /**
  * @brief Adjacent Bezier patch across a boundary of a Bezier patch.
  *
- * Out = the patch adjacent to the single Bezier patch S across a boundary in direction 1 (u) or
+ * out = the patch adjacent to the single Bezier patch S across a boundary in direction 1 (u) or
  * 2 (v); out may be S.
  * @param[in]      S          the single Bezier patch; a valid non-empty record; not null.
  * @param[in]      direction  1 (KW_DIR_U) for u, 2 (KW_DIR_V) for v.
@@ -1655,7 +1655,7 @@ KW_API short B_sextsd(Surface *S, short direction, short side, short flag, long 
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "B_CREPAR": a degree outside its range (1..DMAX);
  *   - 14 "B_CREPAR": an invalid argument;
- *   - 15 "S_GETC2D", "S_GETI2D": out of memory (reported by the allocator).
+ *   - 15 "S_GETI2D": out of memory (reported by the allocator).
  */
 KW_API short B_crepar(ControlPoint *P, short p, double *f, short k, long **T, ControlPoint *Q);
 
@@ -1792,7 +1792,7 @@ KW_API short N_splevn(Surface *surface, double u, double v, Point *out);
 /**
  * @brief Partial derivatives of a power-form surface patch at (u, v).
  *
- * Table[k][l], k = 0..du, l = 0..dv (each at most 5) = the partial derivatives in the
+ * table[k][l], k = 0..du, l = 0..dv (each at most 5) = the partial derivatives in the
  * DerivativeTableShape (entries outside it are 0); one heap work block, freed again.
  * @param[in]      surface  the power-form surface (knots [a, b] and [c, d]); not null.
  * @param[in]      u        the parameter u in [a, b].
@@ -1887,7 +1887,7 @@ KW_API void N_curswe(Curve *curve, double s);
 /**
  * @brief Translated copy of a curve (or translate in place).
  *
- * Out (or the curve itself) = the curve translated by v, same degree and knots.
+ * out (or the curve itself) = the curve translated by v, same degree and knots.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      v      the translation vector.
  * @param[out]     out    the result: an empty record (U_inicur), one large enough (error 9), or
@@ -1901,7 +1901,7 @@ KW_API short N_curtrn(Curve *curve, Point v, Curve *out, AllocationStack *stack)
 /**
  * @brief Reverse the direction of a curve.
  *
- * Out (or the curve itself) = the curve run backwards, C'(u) = C(U[0] + U[m] - u).
+ * out (or the curve itself) = the curve run backwards, C'(u) = C(U[0] + U[m] - u).
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[out]     out    the result: an empty record (U_inicur), one large enough (error 9), or
  *                        curve itself.
@@ -1914,7 +1914,7 @@ KW_API short N_currev(Curve *curve, Curve *out, AllocationStack *stack);
 /**
  * @brief Project a curve onto a plane (parallel or central projection).
  *
- * Out (or the curve itself) = the curve projected onto the plane, mode a ProjectionMode;
+ * out (or the curve itself) = the curve projected onto the plane, mode a ProjectionMode;
  * central projection makes the result rational. 0, or 1 with error 9, 15, 13, 17, 14 (direction
  * parallel to the plane) or 11 (a control point on or behind the eye); nothing is written on
  * error 11.
@@ -1931,8 +1931,8 @@ KW_API short N_currev(Curve *curve, Curve *out, AllocationStack *stack);
  *   - 11 "N_CURPRJ": a numerical failure;
  *   - 13 "N_CURPRJ": an invalid option code;
  *   - 14 "N_CURPRJ": an invalid argument;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETPOL", "S_GETSVS":
- *     out of memory (reported by the allocator);
+ *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
+ *     the allocator);
  *   - the errors of G_vecnor, passed on unchanged.
  */
 KW_API short N_curprj(Curve *curve, PlaneProjection proj, short mode, Curve *out,
@@ -1953,7 +1953,7 @@ KW_API void N_curkts(Curve *curve, double a, double b);
 /**
  * @brief Reverse a surface in u or in v.
  *
- * Out (or in itself) = the surface with direction 1 (u) or 2 (v) reversed; 0, or 1 with error
+ * out (or in itself) = the surface with direction 1 (u) or 2 (v) reversed; 0, or 1 with error
  * 13, 9 or 15.
  * @param[in]      in         the surface; a valid non-empty record; not null.
  * @param[in]      direction  1 (KW_DIR_U) for u, 2 (KW_DIR_V) for v.
@@ -1964,8 +1964,8 @@ KW_API void N_curkts(Curve *curve, double a, double b);
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "N_SURREV": a pre-allocated result too small;
  *   - 13 "N_SURREV": an invalid option code;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETPOL", "S_GETSVS":
- *     out of memory (reported by the allocator).
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
+ *     the allocator).
  */
 KW_API short N_surrev(Surface *in, short direction, Surface *out, AllocationStack *stack);
 /**
@@ -2030,7 +2030,7 @@ KW_API void N_surkts(Surface *surface, double umin, double umax, double vmin, do
 /**
  * @brief Project a surface onto a plane (parallel or central projection).
  *
- * Out (or in itself) = the surface projected onto the plane (errors as for N_curprj).
+ * out (or in itself) = the surface projected onto the plane (errors as for N_curprj).
  * @param[in]      in     the surface; a valid non-empty record; not null.
  * @param[in]      mode   the ProjectionMode: 1 (KW_PROJECT_PARALLEL) parallel, 2
  *                        (KW_PROJECT_CENTRAL) central.
@@ -2044,8 +2044,8 @@ KW_API void N_surkts(Surface *surface, double umin, double umax, double vmin, do
  *   - 11 "N_SURPRJ": a numerical failure;
  *   - 13 "N_SURPRJ": an invalid option code;
  *   - 14 "N_SURPRJ": an invalid argument;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETPOL", "S_GETSVS":
- *     out of memory (reported by the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
+ *     the allocator);
  *   - the errors of G_vecnor, passed on unchanged.
  */
 KW_API short N_surprj(Surface *in, short mode, PlaneProjection proj, Surface *out,
@@ -2120,7 +2120,7 @@ KW_API short N_kntrck(Curve *c, long i, long j, double u, short flag, short side
 /**
  * @brief Derivatives with respect to a knot of all basis functions it affects.
  *
- * D[0..p+1] = the rates of N(j-p-1+l,p)(u), l = 0..p+1.
+ * d[0..p+1] = the rates of N(j-p-1+l,p)(u), l = 0..p+1.
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      j      the index of the knot, 0..m.
  * @param[in]      p      the degree, 1..DMAX.
@@ -2139,7 +2139,7 @@ KW_API short N_kntadk(KnotVector *knots, long j, short p, double u, short flag, 
 /**
  * @brief Derivatives with respect to a knot of all rational basis functions it affects.
  *
- * D[0..p+1] = the rates of the rational R(c-p-1+l)(u), c = j moved to the end of the knot's run
+ * d[0..p+1] = the rates of the rational R(c-p-1+l)(u), c = j moved to the end of the knot's run
  * that faces u.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      j      the index of the knot, 0..m.
@@ -2219,7 +2219,7 @@ KW_API short N_kntrsk(Surface *s, long i, long j, long k, double u, double v, sh
 /**
  * @brief Knot derivatives of the affected tensor-product basis products of a surface.
  *
- * Values[a][b] = d(N(a)(u) N(b)(v))/dt_k for the affected products (p+2 x q+1 for a u knot, p+1
+ * values[a][b] = d(N(a)(u) N(b)(v))/dt_k for the affected products (p+2 x q+1 for a u knot, p+1
  * x q+2 for a v knot) and *span = the span in the other direction.
  * @param[in]      U       the u knot vector; not null.
  * @param[in]      V       the v knot vector; not null.
@@ -2325,7 +2325,7 @@ KW_API short N_surdrk(Surface *s, long k, double u, double v, short dir, short f
 /**
  * @brief Straight line segment as a degree-1 curve from a point and a direction.
  *
- * Out = the degree-1 segment from start to start + direction on knots 0, 0, 1, 1; 0, or 1 with
+ * out = the degree-1 segment from start to start + direction on knots 0, 0, 1, 1; 0, or 1 with
  * error 9 or 15.
  * @param[in]      start      the start point.
  * @param[in]      direction  the vector from the start to the end point.
@@ -2340,7 +2340,7 @@ KW_API short N_curlin(Point start, Point direction, Curve *out, AllocationStack 
 /**
  * @brief Straight line segment as a degree-1 curve between two points.
  *
- * Out = the degree-1 segment from first to second.
+ * out = the degree-1 segment from first to second.
  * @param[in]      first   the start point.
  * @param[in]      second  the end point.
  * @param[out]     out     the result: an empty record (U_inicur) gets storage on the stack, a
@@ -2354,7 +2354,7 @@ KW_API short N_curln2(Point first, Point second, Curve *out, AllocationStack *st
 /**
  * @brief Degenerate curve with all control points at one point.
  *
- * Out = a curve of degree p with n+1 control points all at the point, on uniform clamped knots
+ * out = a curve of degree p with n+1 control points all at the point, on uniform clamped knots
  * over [0, 1]; error 14 for p < 0, n < p or p > DMAX.
  * @param[in]      point  the point.
  * @param[in]      n      the highest control-point index, n >= p.
@@ -2439,7 +2439,7 @@ KW_API void N_suruuv(Surface *surface, KnotVector *uknots, KnotVector *vknots, s
 /**
  * @brief Knots that raise every interior knot's multiplicity by r.
  *
- * Out = r copies of every distinct interior knot, ascending; error 4 when a knot's multiplicity
+ * out = r copies of every distinct interior knot, ascending; error 4 when a knot's multiplicity
  * plus r would exceed p.
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      p      the degree, 1..DMAX.
@@ -2455,7 +2455,7 @@ KW_API short N_kntiml(KnotVector *knots, short p, long r, KnotVector *out);
 /**
  * @brief Merge a knot vector with new knots (the refined knot vector).
  *
- * Out = the knots merged with the ascending new knots X (a new knot goes before an equal old
+ * out = the knots merged with the ascending new knots X (a new knot goes before an equal old
  * one); error 4 unless X lies strictly inside (U[p], U[m-p]).
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      p      the degree, 1..DMAX.
@@ -2471,7 +2471,7 @@ KW_API short N_kntref(KnotVector *knots, short p, KnotVector *X, KnotVector *out
 /**
  * @brief Knots to insert so that a change stays inside [a, b] (local modification).
  *
- * Out = the sorted knots to insert so that a change stays inside [a, b]: a up to multiplicity
+ * out = the sorted knots to insert so that a change stays inside [a, b]: a up to multiplicity
  * ra, b up to rb, and k midpoints of the longest intervals between a, the knots strictly
  * between and b.
  * @param[in]      knots  the KnotVector record; not null.
@@ -2553,7 +2553,7 @@ KW_API void N_kntsca(KnotVector *knots, short p, Interval range);
 /**
  * @brief Knots two knot vectors lack to become compatible.
  *
- * Add1 = the interior knots K1 lacks, add2 = those K2 lacks (values within PTOL count as one,
+ * add1 = the interior knots K1 lacks, add2 = those K2 lacks (values within PTOL count as one,
  * missing copies listed). When the ends differ by more than PTOL the vector of shorter range is
  * first re-ranged in place onto the other's. No status: a refusal (error 9 for a list without
  * room) is left in NERR and writes nothing.
@@ -2587,8 +2587,8 @@ KW_API void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1,
  *   - 9 "N_KNTMER": a pre-allocated result too small;
  *   - 13 "N_KNTFSP": an invalid option code;
  *   - 14 "N_KNTMER": an invalid argument;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETPOL", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR2D": out of memory
+ *     (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
  */
 KW_API short N_kntmer(KnotVector **vectors, long n, KnotVector ***out, AllocationStack *stack);
@@ -2608,8 +2608,8 @@ KW_API short N_kntmer(KnotVector **vectors, long n, KnotVector ***out, Allocatio
  *   - 4 "N_KNTMIK": an unsuitable knot vector;
  *   - 9 "N_KNTMIK": a pre-allocated result too small;
  *   - 14 "N_KNTMIK": an invalid argument;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETPOL", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR2D": out of memory
+ *     (reported by the allocator);
  *   - the errors of N_kntsca, passed on unchanged.
  */
 KW_API short N_kntmik(KnotVector **vectors, long n, double tol, KnotVector ***out,
@@ -2631,8 +2631,8 @@ KW_API short N_kntmik(KnotVector **vectors, long n, double tol, KnotVector ***ou
  *   - 9 "N_KNTMRT": a pre-allocated result too small;
  *   - 13 "N_KNTFSP": an invalid option code;
  *   - 14 "N_KNTMRT": a vector is exhausted while another still has knots to scan;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETPOL", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR2D": out of memory
+ *     (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
  */
 KW_API short N_kntmrt(KnotVector **vectors, long n, double tol, KnotVector ***out,
