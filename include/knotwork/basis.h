@@ -36,7 +36,7 @@ KW_BEGIN_DECLS
  * @param[out]     span   receives the span index s with U[s] <= u < U[s+1] (side 1) or U[s] < u
  *                        <= U[s+1] (side 2), p <= s <= m - p - 1; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTFSP": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTFSP": a degree outside the range the routine accepts;
  *   - 4 "N_KNTFSP": a knot vector too short for the degree (m < 2p + 1);
  *   - 6 "N_KNTFSP": u outside [U[0], U[m]];
  *   - 13 "N_KNTFSP": a side other than 1 or 2.
@@ -107,7 +107,7 @@ KW_API short N_kntdkm(KnotVector *knots, double **values, long **multiplicities,
  * @param[in]      i      the control-point index, 0..m - p - 1 (error 7 otherwise).
  * @param[out]     node   receives (U[i+1] + ... + U[i+p]) / p; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTCND": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTCND": a degree outside the range the routine accepts;
  *   - 7 "N_KNTCND": an index or count out of range.
  */
 KW_API short N_kntcnd(KnotVector *knots, short p, long i, double *node);
@@ -122,7 +122,7 @@ KW_API short N_kntcnd(KnotVector *knots, short p, long i, double *node);
  * @param[out]     high   receives the next node, at or above u; not null.
  * @param[out]     i      receives the control-point index of the lower node; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTNDS": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTNDS": a degree outside the range the routine accepts;
  *   - 6 "N_KNTNDS": a parameter outside its range;
  *   - the errors of N_kntcnd, N_kntfsp, passed on unchanged.
  */
@@ -154,7 +154,7 @@ KW_API short N_kntikn(KnotVector *knots, short p, double u, double *t);
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     value  receives the value; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTBAS": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTBAS": a degree outside the range the routine accepts;
  *   - 6 "N_KNTBAS": u outside [U[0], U[m]];
  *   - 7 "N_KNTBAS": i outside 0..n;
  *   - 13 "N_KNTBAS": side not 1 or 2 (u not an end of the domain);
@@ -175,7 +175,7 @@ KW_API short N_kntbas(KnotVector *knots, long i, short p, double u, short side, 
  * @param[in]      n_d    the highest derivative order, >= 0.
  * @param[out]     ders   receives n_d + 1 entries: the value and derivatives 1..n_d; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTBAD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTBAD": a degree outside the range the routine accepts;
  *   - 6 "N_KNTBAD": a parameter outside its range;
  *   - 7 "N_KNTBAD": an index or count out of range;
  *   - 13 "N_KNTBAD": an invalid option code;
@@ -201,7 +201,7 @@ KW_API short N_kntbad(KnotVector *knots, long i, short p, double u, short side, 
  * @param[in,out]  table  scratch, (p + 1) x (p + 1) rows; not null.
  * @param[in,out]  work   scratch, p + 1 entries; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTBAD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTBAD": a degree outside the range the routine accepts;
  *   - 6 "N_KNTBAD": a parameter outside its range;
  *   - 7 "N_KNTBAD": an index or count out of range;
  *   - 13 "N_KNTBAD": an invalid option code;
@@ -221,7 +221,7 @@ KW_API short N_kntbad_fast(KnotVector *knots, long i, short p, double u, short s
  * @param[out]     maximum  receives the largest value of N(i,p); not null.
  * @param[out]     at       receives the parameter where it lies; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTMAX": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTMAX": a degree outside the range the routine accepts;
  *   - 7 "N_KNTMAX": i outside 0..n;
  *   - 11 "N_KNTMAX": N'/N'' refused by the division guard;
  *   - 12 "N_KNTMAX": no acceptance after `itl` brackets;
@@ -242,7 +242,7 @@ KW_API short N_kntmax(KnotVector *knots, long i, short p, double tol, double *ma
  * @param[out]     maxs   receives p + 1 largest values, one per span of the support; not null.
  * @param[out]     at     receives the parameter of the peak; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTMMA": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTMMA": a degree outside the range the routine accepts;
  *   - 7 "N_KNTMMA": i outside 0..n;
  *   - the errors of N_kntbas, N_kntmax, passed on unchanged.
  */
@@ -263,7 +263,7 @@ KW_API short N_kntmma(KnotVector *knots, long i, short p, double tol, double *mi
  *                        null.
  * @param[out]     span   receives the span index s, p <= s <= m - p - 1; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTALB": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTALB": a degree outside the range the routine accepts;
  *   - 4 "N_KNTALB": an unsuitable knot vector;
  *   - 6 "N_KNTALB": u outside [U[0], U[m]].
  */
@@ -281,7 +281,7 @@ KW_API short N_kntalb(KnotVector *knots, short p, double u, short side, double *
  * @param[out]     N      receives rows N[i][0..p], one per parameter; not null.
  * @param[out]     span   receives the span of each parameter, n + 1 entries; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTABU": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTABU": a degree outside the range the routine accepts;
  *   - 4 "N_KNTABU": an unsuitable knot vector;
  *   - 7 "N_KNTABU": n < 0;
  *   - 14 "N_KNTABU": u[0] < U[0] or u[n] > U[m];
@@ -350,7 +350,7 @@ KW_API short N_kntadu(KnotVector *knots, short p, double *u, long n, short side,
  * @param[out]     span   receives the span index s, p <= s <= m - p - 1; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_KNTACD": the curve record is invalid;
- *   - 3 "N_KNTACD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTACD": a degree outside the range the routine accepts;
  *   - 6 "N_KNTACD": u outside [U[0], U[m]];
  *   - 14 "N_KNTACD": an invalid argument;
  *   - 15 "S_GETI2D", "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
@@ -407,7 +407,7 @@ KW_API short N_curevn(Curve *curve, double u, short side, Point *out);
  * @param[out]     D      receives k + 1 points: C(u) and its derivatives 1..k; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_CURDER": the curve record is invalid;
- *   - 3 "N_CURDER": a degree outside its range (1..DMAX);
+ *   - 3 "N_CURDER": a degree outside the range the routine accepts;
  *   - 4 "N_CURDER": an unsuitable knot vector;
  *   - 6 "N_CURDER": u outside [U[0], U[m]];
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
@@ -426,7 +426,7 @@ KW_API short N_curder(Curve *curve, double u, short side, long k, Point *D);
  * @param[out]     out    receives the homogeneous point (wx, wy, wz, w); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_CUREVR": the curve record is invalid;
- *   - 3 "N_CUREVR": a degree outside its range (1..DMAX);
+ *   - 3 "N_CUREVR": a degree outside the range the routine accepts;
  *   - 4 "N_CUREVR": an unsuitable knot vector;
  *   - 6 "N_CUREVR": a parameter outside its range;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
@@ -446,7 +446,7 @@ KW_API short N_curevr(Curve *curve, double u, short side, ControlPoint *out);
  *                        not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_CURRDR": the curve record is invalid;
- *   - 3 "N_CURRDR": a degree outside its range (1..DMAX);
+ *   - 3 "N_CURRDR": a degree outside the range the routine accepts;
  *   - 4 "N_CURRDR": an unsuitable knot vector;
  *   - 6 "N_CURRDR": a parameter outside its range;
  *   - 14 "N_CURRDR": an invalid argument;
@@ -466,7 +466,7 @@ KW_API short N_currdr(Curve *curve, double u, short side, long k, ControlPoint *
  * @param[out]     value  receives f(u); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_CFNEVN": the curve record is invalid;
- *   - 3 "N_CFNEVN": a degree outside its range (1..DMAX);
+ *   - 3 "N_CFNEVN": a degree outside the range the routine accepts;
  *   - 4 "N_CFNEVN": an unsuitable knot vector;
  *   - 6 "N_CFNEVN": a parameter outside its range;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
@@ -485,7 +485,7 @@ KW_API short N_cfnevn(CurveFunction *f, double u, short side, double *value);
  * @param[out]     d     receives k + 1 entries: f(u) and its derivatives 1..k; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_CFNDER": the curve record is invalid;
- *   - 3 "N_CFNDER": a degree outside its range (1..DMAX);
+ *   - 3 "N_CFNDER": a degree outside the range the routine accepts;
  *   - 4 "N_CFNDER": an unsuitable knot vector;
  *   - 6 "N_CFNDER": a parameter outside its range;
  *   - 14 "N_CFNDER": an invalid argument;
@@ -532,7 +532,7 @@ KW_API short N_cfnrbf(CurveFunction *W, long i, double u, short side, double *va
  * @param[out]     sv       receives the v span index; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_KNTABD": the surface record is invalid;
- *   - 3 "N_KNTABD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTABD": a degree outside the range the routine accepts;
  *   - 4 "N_KNTABD": an unsuitable knot vector;
  *   - 6 "N_KNTABD": a parameter outside its range;
  *   - 14 "N_KNTABD": an invalid argument;
@@ -559,7 +559,7 @@ KW_API short N_kntabd(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     sv       receives the v span index; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_KNTASD": the surface record is invalid;
- *   - 3 "N_KNTASD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTASD": a degree outside the range the routine accepts;
  *   - 4 "N_KNTASD": an unsuitable knot vector;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 6 "N_KNTASD": a parameter outside its range;
@@ -582,7 +582,7 @@ KW_API short N_kntasd(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     value  receives f(u, v); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SFNEVN": the surface record is invalid;
- *   - 3 "N_SFNEVN": a degree outside its range (1..DMAX);
+ *   - 3 "N_SFNEVN": a degree outside the range the routine accepts;
  *   - 4 "N_SFNEVN": an unsuitable knot vector;
  *   - 6 "N_SFNEVN": u or v outside its knot range;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
@@ -605,7 +605,7 @@ KW_API short N_sfnevn(SurfaceFunction *f, double u, double v, short sideU, short
  *                         null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SFNEVG": the surface record is invalid;
- *   - 3 "N_SFNEVG": a degree outside its range (1..DMAX);
+ *   - 3 "N_SFNEVG": a degree outside the range the routine accepts;
  *   - 4 "N_SFNEVG": an unsuitable knot vector;
  *   - 6 "N_SFNEVG": first or last parameter outside its knot range;
  *   - 7 "N_SFNEVG": nu < 0 or nv < 0;
@@ -628,7 +628,7 @@ KW_API short N_sfnevg(SurfaceFunction *f, double *us, double *vs, long nu, long 
  * @param[out]     ders   receives ders[k][l], k = 0..ku, l = 0..kv; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SFNDER": the surface record is invalid;
- *   - 3 "N_SFNDER": a degree outside its range (1..DMAX);
+ *   - 3 "N_SFNDER": a degree outside the range the routine accepts;
  *   - 4 "N_SFNDER": an unsuitable knot vector;
  *   - 6 "N_SFNDER": u or v outside its knot range;
  *   - 14 "N_SFNDER": an invalid argument;
@@ -667,7 +667,7 @@ KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, sh
  * @param[out]     out      receives the Euclidean point S(u, v); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SUREVN": the surface record is invalid;
- *   - 3 "N_SUREVN": a degree outside its range (1..DMAX);
+ *   - 3 "N_SUREVN": a degree outside the range the routine accepts;
  *   - 4 "N_SUREVN": an unsuitable knot vector;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 13 "N_KNTFSP": an invalid option code.
@@ -692,7 +692,7 @@ KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short s
  *                          l times in v; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_KNTASD": the surface record is invalid;
- *   - 3 "N_KNTASD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTASD": a degree outside the range the routine accepts;
  *   - 4 "N_KNTASD": an unsuitable knot vector;
  *   - 6 "N_KNTASD": a parameter outside its range;
  *   - 14 "N_KNTASD": an invalid argument;
@@ -720,7 +720,7 @@ KW_API short N_surder(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     D        receives D[k][l], the homogeneous partial derivatives; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SURRDR": the surface record is invalid;
- *   - 3 "N_SURRDR": a degree outside its range (1..DMAX);
+ *   - 3 "N_SURRDR": a degree outside the range the routine accepts;
  *   - 4 "N_SURRDR": an unsuitable knot vector;
  *   - 6 "N_SURRDR": a parameter outside its range;
  *   - 14 "N_SURRDR": an invalid argument;
@@ -744,7 +744,7 @@ KW_API short N_surrdr(Surface *surface, double u, double v, short sideU, short s
  *                          null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SUREVG": the surface record is invalid;
- *   - 3 "N_SUREVG": a degree outside its range (1..DMAX);
+ *   - 3 "N_SUREVG": a degree outside the range the routine accepts;
  *   - 4 "N_SUREVG": an unsuitable knot vector;
  *   - 6 "N_SUREVG": a parameter outside its range;
  *   - 7 "N_SUREVG": an index or count out of range;
@@ -796,7 +796,7 @@ KW_API short N_kntcbf(Curve *c, long i, double u, short side, double *value);
  * @param[out]     value  receives the value; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_KNTRCB": the curve record is invalid;
- *   - 3 "N_KNTRCB": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTRCB": a degree outside the range the routine accepts;
  *   - 4 "N_KNTRCB": an unsuitable knot vector;
  *   - 6 "N_KNTRCB": a parameter outside its range;
  *   - 7 "N_KNTRCB": an index or count out of range;
@@ -817,7 +817,7 @@ KW_API short N_kntrcb(Curve *c, long i, double u, short side, double *value);
  * @param[out]     d     receives k + 1 entries: R(i)(u) and its derivatives 1..k; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_KNTRCD": the curve record is invalid;
- *   - 3 "N_KNTRCD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTRCD": a degree outside the range the routine accepts;
  *   - 4 "N_KNTRCD": an unsuitable knot vector;
  *   - 6 "N_KNTRCD": a parameter outside its range;
  *   - 7 "N_KNTRCD": an index or count out of range;
@@ -873,7 +873,7 @@ KW_API short N_kntsbf(Surface *s, long i, long j, double u, double v, short side
  * @param[out]     value  receives the value; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_KNTRSB": the surface record is invalid;
- *   - 3 "N_KNTRSB": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTRSB": a degree outside the range the routine accepts;
  *   - 4 "N_KNTRSB": an unsuitable knot vector;
  *   - 6 "N_KNTRSB": a parameter outside its range;
  *   - 7 "N_KNTRSB": an index or count out of range;
@@ -897,7 +897,7 @@ KW_API short N_kntrsb(Surface *s, long i, long j, double u, double v, short side
  * @param[out]     d      receives d[k][l], k = 0..ku, l = 0..kv; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_KNTRSD": the surface record is invalid;
- *   - 3 "N_KNTRSD": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTRSD": a degree outside the range the routine accepts;
  *   - 4 "N_KNTRSD": an unsuitable knot vector;
  *   - 6 "N_KNTRSD": a parameter outside its range;
  *   - 7 "N_KNTRSD": an index or count out of range;
@@ -1070,7 +1070,7 @@ KW_API short B_cdegel(ControlPoint *P, short p, long t, RealMatrix *M, long lo, 
  * @param[in]      hi  the last index of the result to write.
  * @param[out]     g   receives the coefficients g[lo..hi] of degree p + t; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_FDEGEL": a degree outside its range (1..DMAX);
+ *   - 3 "B_FDEGEL": a degree outside the range the routine accepts;
  *   - 14 "B_FDEGEL": lo < 0, hi < lo, t < 0 or hi > p + t;
  *   - 15 "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of B_cdemat, passed on unchanged.
@@ -1147,7 +1147,7 @@ KW_API void B_degrco(short p, double *a, double *b, double *c, double *d);
  * @param[out]     bound  receives the largest deviation between the two pieces (model units);
  *                        not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_CDEGRE": a degree outside its range (1..DMAX);
+ *   - 3 "B_CDEGRE": a degree outside the range the routine accepts;
  *   - the errors of B_bernst, passed on unchanged.
  */
 KW_API short B_cdegre(ControlPoint *P, short p, double *a, double *b, double *c, double *d,
@@ -1175,7 +1175,7 @@ KW_API short B_cdegre(ControlPoint *P, short p, double *a, double *b, double *c,
  *                            null.
  * @param[out]     bound      receives the deviation bound of that line (model units); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_SDEGRE": a degree outside its range (1..DMAX);
+ *   - 3 "B_SDEGRE": a degree outside the range the routine accepts;
  *   - 13 "B_SDEGRE": an invalid option code;
  *   - the errors of B_bernst, passed on unchanged.
  */
@@ -1193,7 +1193,7 @@ KW_API short B_sdegre(ControlPoint **P, short p, short q, short direction, long 
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_POWMAT": a degree outside its range (1..DMAX);
+ *   - 3 "B_POWMAT": a degree outside the range the routine accepts;
  *   - 9 "B_POWMAT": a pre-allocated result too small;
  *   - 13 "B_POWMAT": an invalid option code;
  *   - 15 "S_GETI2D": out of memory (reported by the allocator);
@@ -1210,7 +1210,7 @@ KW_API short B_powmat(short p, RealMatrix *M, AllocationStack *stack);
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_IPOMAT": a degree outside its range (1..DMAX);
+ *   - 3 "B_IPOMAT": a degree outside the range the routine accepts;
  *   - 9 "B_IPOMAT": a pre-allocated result too small;
  *   - 13 "B_IPOMAT": an invalid option code;
  *   - the errors of B_powmat, M_rmachk, passed on unchanged.
@@ -1231,7 +1231,7 @@ KW_API short B_ipomat(short p, RealMatrix *M, AllocationStack *stack);
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_REPMAT": a degree outside its range (1..DMAX);
+ *   - 3 "B_REPMAT": a degree outside the range the routine accepts;
  *   - 9 "B_REPMAT": a pre-allocated result too small;
  *   - 13 "B_REPMAT": an invalid option code;
  *   - 14 "B_REPMAT": an invalid argument;
@@ -1255,7 +1255,7 @@ KW_API short B_repmat(short p, double a, double b, double c, double d, RealMatri
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_IREMAT": a degree outside its range (1..DMAX);
+ *   - 3 "B_IREMAT": a degree outside the range the routine accepts;
  *   - 9 "B_IREMAT": a pre-allocated result too small;
  *   - 13 "B_IREMAT": an invalid option code;
  *   - 14 "B_IREMAT": an invalid argument;
@@ -1609,7 +1609,7 @@ KW_API short B_csplit(ControlPoint *P, short p, double t, ControlPoint *L, Contr
  *                       computed.
  * @param[out]     Q     receives the p + 1 control points of the adjacent segment; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_CEXTSD": a degree outside its range (1..DMAX);
+ *   - 3 "B_CEXTSD": a degree outside the range the routine accepts;
  *   - 13 "B_CEXTSD": an invalid option code;
  *   - 15 "S_GETI2D": out of memory (reported by the allocator).
  */
@@ -1631,7 +1631,7 @@ KW_API short B_cextsd(ControlPoint *P, short p, short side, short flag, long **T
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_SEXTSD": a degree outside its range (1..DMAX);
+ *   - 3 "B_SEXTSD": a degree outside the range the routine accepts;
  *   - 9 "B_SEXTSD": a pre-allocated result too small;
  *   - 13 "B_CEXTSD": an invalid option code;
  *   - 13 "B_SEXTSD": an invalid option code;
@@ -1653,7 +1653,7 @@ KW_API short B_sextsd(Surface *S, short direction, short side, short flag, long 
  * @param[in]      T  the binomial table of rows 0..p (M_pastri), or null to have it computed.
  * @param[out]     Q  receives the p k + 1 control points of the composition; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "B_CREPAR": a degree outside its range (1..DMAX);
+ *   - 3 "B_CREPAR": a degree outside the range the routine accepts;
  *   - 14 "B_CREPAR": an invalid argument;
  *   - 15 "S_GETI2D": out of memory (reported by the allocator).
  */
@@ -1749,7 +1749,7 @@ KW_API short N_cplevn(Curve *piece, double u, Point *out);
  * @param[in]      k      the highest derivative order, 0..5.
  * @param[out]     D      receives k + 1 points: the point and its derivatives; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_CPLDER": a degree outside its range (1..DMAX);
+ *   - 3 "N_CPLDER": a degree outside the range the routine accepts;
  *   - 14 "N_CPLDER": an invalid argument.
  */
 KW_API short N_cplder(Curve *piece, double u, long k, Point *D);
@@ -1803,7 +1803,7 @@ KW_API short N_splevn(Surface *surface, double u, double v, Point *out);
  * @param[in]      dv       the highest derivative order in v, 0..5.
  * @param[out]     table    receives table[k][l], k = 0..du, l = 0..dv; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_SPLDER": a degree outside its range (1..DMAX);
+ *   - 3 "N_SPLDER": a degree outside the range the routine accepts;
  *   - 14 "N_SPLDER": an invalid argument;
  *   - 15 "N_SPLDER": out of memory.
  */
@@ -2089,7 +2089,7 @@ KW_API void N_surmwp(Surface *surface, double *wmin, double *wmax, double *dmin,
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d      receives dN(i,p)(u)/dt_j; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTBDK": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTBDK": a degree outside the range the routine accepts;
  *   - 6 "N_KNTBDK": u outside [U[0], U[m]];
  *   - 7 "N_KNTBDK": i outside 0..m-p-1, or j not in p+1 .. m-p-1;
  *   - 13 "N_KNTBDK": flag not 1 or 2;
@@ -2131,7 +2131,7 @@ KW_API short N_kntrck(Curve *c, long i, long j, double u, short flag, short side
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d      receives p + 2 rates; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTADK": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTADK": a degree outside the range the routine accepts;
  *   - the errors of N_kntbdk, passed on unchanged.
  */
 KW_API short N_kntadk(KnotVector *knots, long j, short p, double u, short flag, short side,
@@ -2150,7 +2150,7 @@ KW_API short N_kntadk(KnotVector *knots, long j, short p, double u, short flag, 
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d      receives p + 2 rates; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTAKR": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTAKR": a degree outside the range the routine accepts;
  *   - the errors of N_kntrck, passed on unchanged.
  */
 KW_API short N_kntakr(Curve *curve, long j, double u, short flag, short side, double *d);
@@ -2167,7 +2167,7 @@ KW_API short N_kntakr(Curve *curve, long j, double u, short flag, short side, do
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     out    receives dC(u)/dt_j; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_CURDRK": a degree outside its range (1..DMAX);
+ *   - 3 "N_CURDRK": a degree outside the range the routine accepts;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntadk, N_kntakr, N_kntfsp, N_kntrck, U_mapcpl, passed on unchanged.
  */
@@ -2186,7 +2186,7 @@ KW_API short N_curdrk(Curve *curve, long j, double u, short flag, short side, Po
  * @param[out]     out   receives df(u)/dt_j; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_CFNDRK": the curve record is invalid;
- *   - 3 "N_CFNDRK": a degree outside its range (1..DMAX);
+ *   - 3 "N_CFNDRK": a degree outside the range the routine accepts;
  *   - 4 "N_CFNDRK": an unsuitable knot vector;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntadk, passed on unchanged.
@@ -2238,7 +2238,7 @@ KW_API short N_kntrsk(Surface *s, long i, long j, long k, double u, double v, sh
  * @param[out]     values  receives the table described above; not null.
  * @param[out]     span    receives the span in the other direction; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTASK": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTASK": a degree outside the range the routine accepts;
  *   - 13 "N_KNTASK": an invalid option code;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntadk, N_kntalb, passed on unchanged.
@@ -2286,7 +2286,7 @@ KW_API short N_kntasr(Surface *s, long k, double u, double v, short dir, short f
  * @param[out]     d      receives df(u,v)/dt_k; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SFNDRK": the surface record is invalid;
- *   - 3 "N_SFNDRK": a degree outside its range (1..DMAX);
+ *   - 3 "N_SFNDRK": a degree outside the range the routine accepts;
  *   - 4 "N_SFNDRK": an unsuitable knot vector;
  *   - 13 "N_SFNDRK": an invalid option code;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
@@ -2311,7 +2311,7 @@ KW_API short N_sfndrk(SurfaceFunction *f, long k, double u, double v, short dir,
  * @param[out]     out    receives dS(u,v)/dt_k; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_SURDRK": the surface record is invalid;
- *   - 3 "N_SURDRK": a degree outside its range (1..DMAX);
+ *   - 3 "N_SURDRK": a degree outside the range the routine accepts;
  *   - 4 "N_SURDRK": an unsuitable knot vector;
  *   - 13 "N_SURDRK": an invalid option code;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
@@ -2446,7 +2446,7 @@ KW_API void N_suruuv(Surface *surface, KnotVector *uknots, KnotVector *vknots, s
  * @param[in]      r      the number of copies, >= 0.
  * @param[out]     out    receives the knot list; an empty record or one large enough; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTIML": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTIML": a degree outside the range the routine accepts;
  *   - 4 "N_KNTIML": a run of interior knots would exceed multiplicity p;
  *   - 9 "N_KNTIML": a pre-allocated result too small;
  *   - 14 "N_KNTIML": an invalid argument.
@@ -2463,7 +2463,7 @@ KW_API short N_kntiml(KnotVector *knots, short p, long r, KnotVector *out);
  * @param[out]     out    receives the merged knots; an empty record or one large enough; not
  *                        null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "N_KNTREF": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTREF": a degree outside the range the routine accepts;
  *   - 4 "N_KNTREF": first new knot not above U[p], or last not below U[m-p];
  *   - 9 "N_KNTREF": a pre-allocated result too small.
  */
@@ -2504,7 +2504,7 @@ KW_API short N_kntrki(KnotVector *knots, short p, double a, double b, long k, lo
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "U_KNTADD": a degree outside its range (1..DMAX);
+ *   - 3 "U_KNTADD": a degree outside the range the routine accepts;
  *   - 4 "U_KNTADD": an unsuitable knot vector;
  *   - 14 "U_KNTADD": an invalid argument;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator).
@@ -2528,7 +2528,7 @@ KW_API short U_kntadd(double *U, long m, short p, long k, double **out, Allocati
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 3 "U_KNTREF": a degree outside its range (1..DMAX);
+ *   - 3 "U_KNTREF": a degree outside the range the routine accepts;
  *   - 4 "U_KNTREF": an unsuitable knot vector;
  *   - 12 "U_KNTREF": no convergence within the iteration limit;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETR1D", "S_GETR2D": out of memory (reported by the
@@ -2565,7 +2565,7 @@ KW_API void N_kntsca(KnotVector *knots, short p, Interval range);
  * @param[out]     add1  receives the knots K1 lacks; room for them; not null.
  * @param[out]     add2  receives the knots K2 lacks; room for them; not null.
  * Errors (recorded in NERR only):
- *   - 3 "N_KNTKVM": a degree outside its range (1..DMAX);
+ *   - 3 "N_KNTKVM": a degree outside the range the routine accepts;
  *   - 4 "N_KNTKVM": an unsuitable knot vector;
  *   - 9 "N_KNTKVM": a pre-allocated result too small;
  *   - the errors of N_kntsca, passed on unchanged.

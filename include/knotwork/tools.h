@@ -42,7 +42,7 @@ KW_BEGIN_DECLS
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCRF": the curve record is invalid;
- *   - 3 "N_TOOCRF": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCRF": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCRF": an unsuitable knot vector;
  *   - 6 "N_TOOCRF": X[0] not strictly inside (U[0], U[m]); then X[r] likewise;
  *   - 9 "N_TOOCRF": pre-allocated separate result too small;
@@ -72,7 +72,7 @@ KW_API short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCKI": the curve record is invalid;
- *   - 3 "N_TOOCKI": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCKI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCKI": an unsuitable knot vector;
  *   - 6 "N_TOOCKI": u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCKI": pre-allocated separate result too small;
@@ -93,7 +93,7 @@ KW_API short N_toocki(Curve *in, double u, long r, Curve *out, AllocationStack *
  * @param[out]     Q   receives the n + r + 2 new control points; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCRP": the curve record is invalid;
- *   - 3 "N_TOOCRP": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCRP": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCRP": an unsuitable knot vector;
  *   - 14 "N_TOOCRP": r < 0; X[0] <= U[0]; X[r] >= U[m];
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
@@ -120,7 +120,7 @@ KW_API short N_toocrp(Curve *in, double *X, long r, ControlPoint *Q);
  *                            point.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCIK": the curve record is invalid;
- *   - 3 "N_TOOCIK": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCIK": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCIK": an unsuitable knot vector;
  *   - 14 "N_TOOCIK": no leg has the perpendicular foot of P on it;
  *   - the errors of G_polleg, N_toocki, U_mapcpl, passed on unchanged.
@@ -142,7 +142,7 @@ KW_API short N_toocik(Curve *in, Curve *out, AllocationStack *in_stack,
  * @param[in,out]  stack  the stack on which the two parts are allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCSP": the curve record is invalid;
- *   - 3 "N_TOOCSP": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCSP": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCSP": an unsuitable knot vector;
  *   - 6 "N_TOOCSP": u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCSP": a pre-allocated result too small;
@@ -169,7 +169,7 @@ KW_API short N_toocsp(Curve *in, double u, Curve *left, Curve *right, Allocation
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCSG": the curve record is invalid;
- *   - 3 "N_TOOCSG": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCSG": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCSG": an unsuitable knot vector;
  *   - 9 "N_TOOCSG": a pre-allocated result too small;
  *   - 14 "N_TOOCSG": a >= b;
@@ -192,7 +192,7 @@ KW_API short N_toocsg(Curve *in, double a, double b, Curve *out, AllocationStack
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCDC": the curve record is invalid;
- *   - 3 "N_TOOCDC": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCDC": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCDC": an unsuitable knot vector;
  *   - 15 "S_GETCU2", "S_GETR1D": out of memory (reported by the allocator).
  */
@@ -209,7 +209,7 @@ KW_API short N_toocdc(Curve *in, Curve ***out, long *last, AllocationStack *stac
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCCP": the curve record is invalid;
- *   - 3 "N_TOOCCP": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCCP": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCCP": an unsuitable knot vector;
  *   - 15 "S_GETCUA", "S_GETCUR", "S_GETI1D": out of memory (reported by the allocator).
  */
@@ -267,7 +267,7 @@ KW_API short N_tooccc(Curve *in, double a, double b, double tol, Curve *out, dou
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSKI": the surface record is invalid;
- *   - 3 "N_TOOSKI": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSKI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSKI": an unsuitable knot vector;
  *   - 6 "N_TOOSKI": u not strictly inside the direction's knot range;
  *   - 9 "N_TOOSKI": pre-allocated separate result too small;
@@ -297,7 +297,7 @@ KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSRF": the surface record is invalid;
- *   - 3 "N_TOOSRF": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSRF": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSRF": an unsuitable knot vector;
  *   - 6 "N_TOOSRF": X[0], then X[r], not strictly inside the range;
  *   - 9 "N_TOOSRF": pre-allocated separate result too small;
@@ -328,7 +328,7 @@ KW_API short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out,
  * @param[in]      P          the point whose foot on the nearest net leg is used.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSIK": the surface record is invalid;
- *   - 3 "N_TOOSIK": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSIK": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSIK": an unsuitable knot vector;
  *   - 14 "N_TOOSIK": no leg has the perpendicular foot of P on it;
  *   - the errors of G_netleg, N_tooski, U_mapcnt, passed on unchanged.
@@ -352,7 +352,7 @@ KW_API short N_toosik(Surface *in, Surface *out, AllocationStack *in_stack,
  * @param[in,out]  stack   the stack on which the two parts are allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSSP": the surface record is invalid;
- *   - 3 "N_TOOSSP": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSSP": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSSP": an unsuitable knot vector;
  *   - 6 "N_TOOSSP": u not strictly inside the range;
  *   - 9 "N_TOOSSP": pre-allocated result too small;
@@ -384,7 +384,7 @@ KW_API short N_toossp(Surface *in, double u, short dir, Surface *first, Surface 
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSSG": the surface record is invalid;
- *   - 3 "N_TOOSSG": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSSG": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSSG": an unsuitable knot vector;
  *   - 9 "N_TOOSSG": pre-allocated result too small;
  *   - 14 "N_TOOSSG": ub <= ua or vb <= va;
@@ -407,7 +407,7 @@ KW_API short N_toossg(Surface *in, double ua, double ub, double va, double vb, S
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSDC": the surface record is invalid;
- *   - 3 "N_TOOSDC": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSDC": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSDC": an unsuitable knot vector;
  *   - 15 "S_GETC2D", "S_GETR1D", "S_GETSU3": out of memory (reported by the allocator).
  */
@@ -426,7 +426,7 @@ KW_API short N_toosdc(Surface *in, Surface ****out, long *last_u, long *last_v,
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSCX": the surface record is invalid;
- *   - 3 "N_TOOSCX": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSCX": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSCX": an unsuitable knot vector;
  *   - 9 "N_TOOSCX": pre-allocated result too small;
  *   - 13 "N_TOOSCX": direction not 1 or 2;
@@ -465,7 +465,7 @@ KW_API short N_toosbc(Surface *in, Curve *ustart, Curve *uend, Curve *vstart, Cu
  * @param[out]     bound  receives the distance bound (model units); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCRB": the curve record is invalid;
- *   - 3 "N_TOOCRB": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCRB": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCRB": an unsuitable knot vector;
  *   - 7 "N_TOOCRB": an index or count out of range;
  *   - 14 "N_TOOCRB": an invalid argument;
@@ -489,7 +489,7 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCRM": the curve record is invalid;
- *   - 3 "N_TOOCRM": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCRM": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCRM": an unsuitable knot vector;
  *   - 6 "N_TOOCRM": a parameter outside its range;
  *   - 9 "N_TOOCRM": a pre-allocated result too small;
@@ -514,7 +514,7 @@ KW_API short N_toocrm(Curve *in, double u, long num, double tol, long *removed, 
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSRP": the surface record is invalid;
- *   - 3 "N_TOOSRP": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSRP": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSRP": an unsuitable knot vector;
  *   - 6 "N_TOOSRP": a parameter outside its range;
  *   - 9 "N_TOOSRP": a pre-allocated result too small;
@@ -551,7 +551,7 @@ KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCDE": the curve record is invalid;
- *   - 3 "N_TOOCDE": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCDE": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCDE": an unsuitable knot vector;
  *   - 9 "N_TOOCDE": a pre-allocated result too small;
  *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
@@ -579,7 +579,7 @@ KW_API short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSDE": the surface record is invalid;
- *   - 3 "N_TOOSDE": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSDE": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSDE": an unsuitable knot vector;
  *   - 9 "N_TOOSDE": a pre-allocated result too small;
  *   - 13 "N_TOOSDE": an invalid option code;
@@ -664,7 +664,7 @@ KW_API short N_toosfe(SurfaceFunction *in, long t, short dir, SurfaceFunction *o
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCFI": the curve record is invalid;
- *   - 3 "N_TOOCFI": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCFI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCFI": an unsuitable knot vector;
  *   - 6 "N_TOOCFI": u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCFI": a pre-allocated result too small;
@@ -692,7 +692,7 @@ KW_API short N_toocfi(CurveFunction *in, double u, long r, CurveFunction *out,
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCFR": the curve record is invalid;
- *   - 3 "N_TOOCFR": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCFR": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCFR": an unsuitable knot vector;
  *   - 6 "N_TOOCFR": X[0], then X[r], not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCFR": a pre-allocated result too small;
@@ -717,7 +717,7 @@ KW_API short N_toocfr(CurveFunction *in, KnotVector *X, CurveFunction *out,
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCFD": the curve record is invalid;
- *   - 3 "N_TOOCFD": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCFD": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCFD": an unsuitable knot vector;
  *   - 15 "S_GETCF2", "S_GETR1D": out of memory (reported by the allocator).
  */
@@ -743,7 +743,7 @@ KW_API short N_toocfd(CurveFunction *in, CurveFunction ***out, long *last,
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSFI": the surface record is invalid;
- *   - 3 "N_TOOSFI": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSFI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSFI": an unsuitable knot vector;
  *   - 6 "N_TOOSFI": u not strictly inside the knot range of dir;
  *   - 9 "N_TOOSFI": a pre-allocated result too small;
@@ -773,7 +773,7 @@ KW_API short N_toosfi(SurfaceFunction *in, double u, long r, short dir, SurfaceF
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSFR": the surface record is invalid;
- *   - 3 "N_TOOSFR": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSFR": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSFR": an unsuitable knot vector;
  *   - 6 "N_TOOSFR": X[0], then X[r], not strictly inside that range;
  *   - 9 "N_TOOSFR": a pre-allocated result too small;
@@ -803,7 +803,7 @@ KW_API short N_toosfr(SurfaceFunction *in, KnotVector *X, short dir, SurfaceFunc
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSFM": the surface record is invalid;
- *   - 3 "N_TOOSFM": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSFM": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSFM": num > multiplicity of u;
  *   - 6 "N_TOOSFM": u not strictly inside the knot range of dir;
  *   - 9 "N_TOOSFM": a pre-allocated result too small;
@@ -827,7 +827,7 @@ KW_API short N_toosfm(SurfaceFunction *in, double u, long num, short dir, Surfac
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSFD": the surface record is invalid;
- *   - 3 "N_TOOSFD": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSFD": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSFD": an unsuitable knot vector;
  *   - 15 "S_GETR1D", "S_GETR2D", "S_GETSF3": out of memory (reported by the allocator).
  */
@@ -858,7 +858,7 @@ KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *la
  *                              allocated on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCDR": the curve record is invalid;
- *   - 3 "N_TOOCDR": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCDR": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCDR": an unsuitable knot vector;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 9 "N_TOOCDR": a pre-allocated result too small;
@@ -914,7 +914,7 @@ KW_API short N_toocda(Curve *in, double tol, Curve *out, AllocationStack *inputS
  *                              allocated on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSDR": the surface record is invalid;
- *   - 3 "N_TOOSDR": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSDR": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSDR": an unsuitable knot vector;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 9 "N_TOOSDR": a pre-allocated result too small;
@@ -963,7 +963,7 @@ KW_API short N_toosda(Surface *in, double tol, Surface *out, AllocationStack *in
  * @param[in,out]  stack   the stack that owns all the curves' arrays; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCCO1": the curve record is invalid;
- *   - 3 "N_TOOCCO1": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCCO1": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCCO1": an unsuitable knot vector;
  *   - 14 "N_TOOCCO1": an invalid argument;
  *   - 15 "S_GETKPA": out of memory (reported by the allocator);
@@ -993,7 +993,7 @@ KW_API short N_toocco(Curve **curves, long n, AllocationStack *stack);
  * @param[in,out]  stack   the stack that owns all the curves' arrays; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCCT": the curve record is invalid;
- *   - 3 "N_TOOCCT": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCCT": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCCT": an unsuitable knot vector;
  *   - 14 "N_TOOCCT": an invalid argument;
  *   - 15 "S_GETKPA": out of memory (reported by the allocator);
@@ -1015,7 +1015,7 @@ KW_API short N_toocct(Curve **curves, long n, double tol, AllocationStack *stack
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCSC": the curve record is invalid;
  *   - 2 "N_TOOCSC": the surface record is invalid;
- *   - 3 "N_TOOCSC": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOCSC": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCSC": an unsuitable knot vector;
  *   - the errors of N_kntmer, N_kntsca, N_toocde, N_toocrf, N_toosde, N_toosrf, passed on
  *     unchanged.
@@ -1032,7 +1032,7 @@ KW_API short N_toocsc(Curve *curve, Surface *surface, short direction, double a,
  * @param[in,out]  stack     the stack that owns all the surfaces' arrays; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSCO": the surface record is invalid;
- *   - 3 "N_TOOSCO": a degree outside its range (1..DMAX);
+ *   - 3 "N_TOOSCO": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSCO": an unsuitable knot vector;
  *   - 14 "N_TOOSCO": an invalid argument;
  *   - 15 "S_GETKPA": out of memory (reported by the allocator);
