@@ -1,4 +1,10 @@
-/* knotwork construct routines. */
+/**
+ * @file construct.h
+ * @brief Conics, standard surfaces and geometric fits (not built yet).
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_CONSTRUCT_H
 #define KNOTWORK_CONSTRUCT_H
 

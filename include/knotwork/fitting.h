@@ -1,4 +1,10 @@
-/* knotwork fitting routines. */
+/**
+ * @file fitting.h
+ * @brief Curve interpolation and approximation (not built yet).
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_FITTING_H
 #define KNOTWORK_FITTING_H
 
