@@ -1125,10 +1125,14 @@ KW_API short B_sfndel(double **f, short p, long t, RealMatrix *M, short directio
  *
  * The coefficients of the degree reduction from p (p >= 2) into a, b, c, d.
  * @param[in]      p  the degree to reduce from, >= 2.
- * @param[out]     a  receives the first coefficient array, p entries; not null.
- * @param[out]     b  receives the second coefficient array, p entries; not null.
- * @param[out]     c  receives the third coefficient array, p entries; not null.
- * @param[out]     d  receives the fourth coefficient array, p entries; not null.
+ * @param[out]     a  receives the first coefficient array, at least p entries (index 0 unused);
+ *                    not null.
+ * @param[out]     b  receives the second coefficient array, at least p entries (index 0
+ *                    unused); not null.
+ * @param[out]     c  receives the third coefficient array, at least p entries (index 0 unused);
+ *                    not null.
+ * @param[out]     d  receives the fourth coefficient array, at least p entries (index 0
+ *                    unused); not null.
  */
 KW_API void B_degrco(short p, double *a, double *b, double *c, double *d);
 /**
@@ -2080,11 +2084,13 @@ KW_API void N_surmwp(Surface *surface, double *wmin, double *wmax, double *dmin,
  * *d = dN(i,p)(u)/dt_j; 0, or 1 with error 6, 3, 7, 14, 13, 21 or 15.
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
- * @param[in]      j      the index of the knot, 0..m.
+ * @param[in]      j      the index of the interior knot, p < j <= m - p - 1, its multiplicity
+ *                        below p.
  * @param[in]      p      the degree, 1..DMAX.
  * @param[in]      u      the parameter u, within the knot range.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      side   EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d      receives dN(i,p)(u)/dt_j; not null.
@@ -2106,10 +2112,12 @@ KW_API short N_kntbdk(KnotVector *knots, long i, long j, short p, double u, shor
  * *d = dR(i)(u)/dt_j of the curve's rational basis.
  * @param[in]      c     the curve; a valid non-empty record; not null.
  * @param[in]      i     the index of the basis function (control point), 0..n.
- * @param[in]      j     the index of the knot, 0..m.
+ * @param[in]      j     the index of the interior knot, p < j <= m - p - 1, its multiplicity
+ *                       below p.
  * @param[in]      u     the parameter u, within the knot range.
- * @param[in]      flag  1 differentiates with respect to the knot value itself, 0 with respect
- *                       to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag  the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                       run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                       13.
  * @param[in]      side  EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                       (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d     receives dR(i)(u)/dt_j; not null.
@@ -2122,11 +2130,13 @@ KW_API short N_kntrck(Curve *c, long i, long j, double u, short flag, short side
  *
  * d[0..p+1] = the rates of N(j-p-1+l,p)(u), l = 0..p+1.
  * @param[in]      knots  the KnotVector record; not null.
- * @param[in]      j      the index of the knot, 0..m.
+ * @param[in]      j      the index of the interior knot, p < j <= m - p - 1, its multiplicity
+ *                        below p.
  * @param[in]      p      the degree, 1..DMAX.
  * @param[in]      u      the parameter u, within the knot range.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      side   EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d      receives p + 2 rates; not null.
@@ -2142,10 +2152,12 @@ KW_API short N_kntadk(KnotVector *knots, long j, short p, double u, short flag, 
  * d[0..p+1] = the rates of the rational R(c-p-1+l)(u), c = j moved to the end of the knot's run
  * that faces u.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
- * @param[in]      j      the index of the knot, 0..m.
+ * @param[in]      j      the index of the interior knot, p < j <= m - p - 1, its multiplicity
+ *                        below p.
  * @param[in]      u      the parameter u, within the knot range.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      side   EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     d      receives p + 2 rates; not null.
@@ -2159,10 +2171,12 @@ KW_API short N_kntakr(Curve *curve, long j, double u, short flag, short side, do
  *
  * *out = dC(u)/dt_j, the rate at which the curve point moves.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
- * @param[in]      j      the index of the knot, 0..m.
+ * @param[in]      j      the index of the interior knot, p < j <= m - p - 1, its multiplicity
+ *                        below p.
  * @param[in]      u      the parameter u, within the knot range.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      side   EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     out    receives dC(u)/dt_j; not null.
@@ -2177,10 +2191,12 @@ KW_API short N_curdrk(Curve *curve, long j, double u, short flag, short side, Po
  *
  * *out = df(u)/dt_j of a scalar function.
  * @param[in]      f     the curve function; a valid non-empty record; not null.
- * @param[in]      j     the index of the knot, 0..m.
+ * @param[in]      j     the index of the interior knot, p < j <= m - p - 1, its multiplicity
+ *                       below p.
  * @param[in]      u     the parameter u, within the knot range.
- * @param[in]      flag  1 differentiates with respect to the knot value itself, 0 with respect
- *                       to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag  the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                       run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                       13.
  * @param[in]      side  EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                       (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     out   receives df(u)/dt_j; not null.
@@ -2199,13 +2215,15 @@ KW_API short N_cfndrk(CurveFunction *f, long j, double u, short flag, short side
  * @param[in]      s      the surface; a valid non-empty record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
- * @param[in]      k      the index of the knot in the chosen knot vector.
+ * @param[in]      k      the index of the interior knot in the chosen knot vector (multiplicity
+ *                        below the degree).
  * @param[in]      u      the u parameter, within the u knot range.
  * @param[in]      v      the parameter v, within the knot range.
  * @param[in]      dir    1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the v
  *                        vector.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     d      receives dR(i,j)(u,v)/dt_k; not null.
@@ -2225,14 +2243,15 @@ KW_API short N_kntrsk(Surface *s, long i, long j, long k, double u, double v, sh
  * @param[in]      V       the v knot vector; not null.
  * @param[in]      p       the degree in u, 1..DMAX.
  * @param[in]      q       the degree in v, 1..DMAX.
- * @param[in]      k       the index of the knot in the chosen knot vector.
+ * @param[in]      k       the index of the interior knot in the chosen knot vector
+ *                         (multiplicity below the degree).
  * @param[in]      u       the u parameter, within the u knot range.
  * @param[in]      v       the parameter v, within the knot range.
  * @param[in]      dir     1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the
  *                         v vector.
- * @param[in]      flag    1 differentiates with respect to the knot value itself, 0 with
- *                         respect to the knot as it moves with its equal neighbours (see
- *                         above).
+ * @param[in]      flag    the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                         run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                         13.
  * @param[in]      sideU   EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV   EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     values  receives the table described above; not null.
@@ -2251,14 +2270,15 @@ KW_API short N_kntask(KnotVector *U, KnotVector *V, short p, short q, long k, do
  *
  * The same table for the rational basis of the surface.
  * @param[in]      s       the surface; a valid non-empty record; not null.
- * @param[in]      k       the index of the knot in the chosen knot vector.
+ * @param[in]      k       the index of the interior knot in the chosen knot vector
+ *                         (multiplicity below the degree).
  * @param[in]      u       the u parameter, within the u knot range.
  * @param[in]      v       the parameter v, within the knot range.
  * @param[in]      dir     1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the
  *                         v vector.
- * @param[in]      flag    1 differentiates with respect to the knot value itself, 0 with
- *                         respect to the knot as it moves with its equal neighbours (see
- *                         above).
+ * @param[in]      flag    the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                         run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                         13.
  * @param[in]      sideU   EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV   EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     values  receives the table described above; not null.
@@ -2274,13 +2294,15 @@ KW_API short N_kntasr(Surface *s, long k, double u, double v, short dir, short f
  *
  * *d = df(u,v)/dt_k of a scalar surface function.
  * @param[in]      f      the surface function; a valid non-empty record; not null.
- * @param[in]      k      the index of the knot in the chosen knot vector.
+ * @param[in]      k      the index of the interior knot in the chosen knot vector (multiplicity
+ *                        below the degree).
  * @param[in]      u      the u parameter, within the u knot range.
  * @param[in]      v      the parameter v, within the knot range.
  * @param[in]      dir    1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the v
  *                        vector.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     d      receives df(u,v)/dt_k; not null.
@@ -2299,13 +2321,15 @@ KW_API short N_sfndrk(SurfaceFunction *f, long k, double u, double v, short dir,
  *
  * *out = dS(u,v)/dt_k, the rate at which the surface point moves.
  * @param[in]      s      the surface; a valid non-empty record; not null.
- * @param[in]      k      the index of the knot in the chosen knot vector.
+ * @param[in]      k      the index of the interior knot in the chosen knot vector (multiplicity
+ *                        below the degree).
  * @param[in]      u      the u parameter, within the u knot range.
  * @param[in]      v      the parameter v, within the knot range.
  * @param[in]      dir    1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the v
  *                        vector.
- * @param[in]      flag   1 differentiates with respect to the knot value itself, 0 with respect
- *                        to the knot as it moves with its equal neighbours (see above).
+ * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
+ *                        run of equal knots, 2 (KW_RUN_LAST) the last; other values give error
+ *                        13.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     out    receives dS(u,v)/dt_k; not null.

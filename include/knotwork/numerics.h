@@ -1677,7 +1677,8 @@ KW_API short EvalIso(double t, Point *out);
  * @param[in]      k          the number of neighbours, >= 1.
  * @param[in]      margin     points within this distance of an earlier point in their grid cell
  *                            are not stored.
- * @param[in]      factor     the cell-size factor of the search grid.
+ * @param[in]      factor     the cell factor: grid cells of size factor sqrt(W H / (n + 1)) for
+ *                            the xy extents W and H.
  * @param[out]     indices    receives the table [0..m][0..k-1] of neighbour indices on the
  *                            stack (-1 unfilled); not null.
  * @param[out]     distances  receives the table of their distances on the stack; not null.
@@ -1722,7 +1723,8 @@ KW_API short G_poiord(Point *points, long n, double tol, Point **ordered, long *
  * @param[in]      points    the n + 1 points; not null.
  * @param[in]      n         the highest index: n + 1 elements, n >= 0.
  * @param[in]      raw       0 rotates about the centroid, else about the origin.
- * @param[in]      accuracy  the accuracy of the angle search, > 0.
+ * @param[in]      accuracy  the relative accuracy of the angle search (the minimiser tolerance
+ *                           is accuracy times the best area), > 0.
  * @param[out]     c1        receives the corner at (umin, vmin); not null.
  * @param[out]     c2        receives the next corner counter-clockwise; not null.
  * @param[out]     c3        receives the next corner; not null.

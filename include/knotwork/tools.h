@@ -852,10 +852,9 @@ KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *la
  *                              or a filled record large enough for the result (error 9).
  * @param[out]     maxError     receives the largest accumulated deviation bound met (model
  *                              units); not null.
- * @param[in,out]  inputStack   the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
- * @param[in,out]  outputStack  the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
+ * @param[in,out]  inputStack   the stack that owns the input's arrays; used when out is in; not
+ *                              null.
+ * @param[in,out]  outputStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCDR": the curve record is invalid;
  *   - 3 "N_TOOCDR": a degree outside the range the routine accepts;
@@ -881,10 +880,9 @@ KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double 
  * @param[out]     out          the result: the input record itself, an empty record (U_inicur,
  *                              U_inisur, U_inicfn or U_inisfn) that gets storage on out_stack,
  *                              or a filled record large enough for the result (error 9).
- * @param[in,out]  inputStack   the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
- * @param[in,out]  outputStack  the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
+ * @param[in,out]  inputStack   the stack that owns the input's arrays; used when out is in; not
+ *                              null.
+ * @param[in,out]  outputStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - the errors of N_toocdr, U_curcop, passed on unchanged.
  */
@@ -908,10 +906,9 @@ KW_API short N_toocda(Curve *in, double tol, Curve *out, AllocationStack *inputS
  *                              or a filled record large enough for the result (error 9).
  * @param[out]     maxError     receives the largest accumulated deviation bound met (model
  *                              units); not null.
- * @param[in,out]  inputStack   the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
- * @param[in,out]  outputStack  the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
+ * @param[in,out]  inputStack   the stack that owns the input's arrays; used when out is in; not
+ *                              null.
+ * @param[in,out]  outputStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSDR": the surface record is invalid;
  *   - 3 "N_TOOSDR": a degree outside the range the routine accepts;
@@ -939,10 +936,9 @@ KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, 
  * @param[out]     out          the result: the input record itself, an empty record (U_inicur,
  *                              U_inisur, U_inicfn or U_inisfn) that gets storage on out_stack,
  *                              or a filled record large enough for the result (error 9).
- * @param[in,out]  inputStack   the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
- * @param[in,out]  outputStack  the caller's stack (cleared with N_inurbs); results are
- *                              allocated on it and stay until the caller releases it; not null.
+ * @param[in,out]  inputStack   the stack that owns the input's arrays; used when out is in; not
+ *                              null.
+ * @param[in,out]  outputStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - the errors of N_toosdr, U_surcop, passed on unchanged.
  */
