@@ -10,17 +10,10 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "knotwork.h"
+#include "example_support.h"
 
 static const double kRadius = 2.0;
 static const double kPi = 3.14159265358979323846;
-static int failures = 0;
-
-static void check(int ok, const char *what, double got, double want) {
-    printf("%-44s %14.10f (expected %.10f) %s\n", what, got, want, ok ? "ok" : "WRONG");
-    if (!ok) ++failures;
-}
-
 static double radius_at(Curve *c, double u) {
     Point P;
     if (N_curevn(c, u, KW_SIDE_RIGHT, &P)) return -1.0;
@@ -38,16 +31,9 @@ static double radius_error(Curve *c, double a, double b) {
     return worst;
 }
 
-static void report_error(const char *what) {
-    printf("%s failed: error %ld in %s\n", what, NERR.code, NERR.name);
-    ++failures;
-}
-
 int main(void) {
     /* Corner control points of a circle carry the weight sqrt(2)/2 and are
      * stored multiplied by it (homogeneous coordinates). */
-    static const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
-                                    {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
     double knots[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
     ControlPoint Pw[9];
     AllocationStack stack;
@@ -59,8 +45,8 @@ int main(void) {
 
     for (i = 0; i < 9; ++i) {
         double w = (i % 2) ? sqrt(0.5) : 1.0;
-        Pw[i].wx = kRadius * xy[i][0] * w;
-        Pw[i].wy = kRadius * xy[i][1] * w;
+        Pw[i].wx = kRadius * kCircleXY[i][0] * w;
+        Pw[i].wy = kRadius * kCircleXY[i][1] * w;
         Pw[i].wz = 0.0;
         Pw[i].w = w;
     }
@@ -76,8 +62,7 @@ int main(void) {
      * are made on the stack). */
     if (U_makcu2(&circle, Pw, 8, 2, knots, 11, &stack)) {
         report_error("U_makcu2");
-        N_enurbs(&stack);
-        return 1;
+        return finish(&stack, "curve");
     }
     if (E_curinp(&circle, "CURVE")) report_error("E_curinp");
 
@@ -153,11 +138,5 @@ int main(void) {
     }
 
     /* Release everything the curves used (the arrays above are ours). */
-    N_enurbs(&stack);
-    if (failures) {
-        printf("%d check(s) failed\n", failures);
-        return 1;
-    }
-    printf("all curve checks passed\n");
-    return 0;
+    return finish(&stack, "curve");
 }

@@ -9,25 +9,11 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "knotwork.h"
+#include "example_support.h"
 
 static const double kRadius = 2.0;
 static const double kHeight = 3.0;
-static int failures = 0;
-
-static void check(int ok, const char *what, double got, double want) {
-    printf("%-44s %14.10f (expected %.10f) %s\n", what, got, want, ok ? "ok" : "WRONG");
-    if (!ok) ++failures;
-}
-
-static void report_error(const char *what) {
-    printf("%s failed: error %ld in %s\n", what, NERR.code, NERR.name);
-    ++failures;
-}
-
 int main(void) {
-    static const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
-                                    {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
     double U[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
     double V[4] = {0, 0, 1, 1};
     ControlPoint rows[9][2];
@@ -44,8 +30,8 @@ int main(void) {
     for (i = 0; i < 9; ++i) {
         double w = (i % 2) ? sqrt(0.5) : 1.0;
         for (j = 0; j < 2; ++j) {
-            rows[i][j].wx = kRadius * xy[i][0] * w;
-            rows[i][j].wy = kRadius * xy[i][1] * w;
+            rows[i][j].wx = kRadius * kCircleXY[i][0] * w;
+            rows[i][j].wy = kRadius * kCircleXY[i][1] * w;
             rows[i][j].wz = kHeight * j * w;
             rows[i][j].w = w;
         }
@@ -56,8 +42,7 @@ int main(void) {
     U_inisur(&cylinder);
     if (U_maksu2(&cylinder, net, 8, 1, 2, 1, U, V, 11, 3, &stack)) {
         report_error("U_maksu2");
-        N_enurbs(&stack);
-        return 1;
+        return finish(&stack, "surface");
     }
     if (E_surinp(&cylinder, "SURFACE")) report_error("E_surinp");
 
@@ -100,8 +85,8 @@ int main(void) {
 
     /* Point inversion of (3, 4, 1) from a start nearby, stopping when the
      * cosine between the tangents and P - S(u, v) is at most 1e-8 (about
-     * 1e-8 in the foot). The foot lies on
-     * the ray from the axis, r (3, 4)/5 at height 1. */
+     * 1e-8 in the foot). The foot lies on the ray from the axis,
+     * r (3, 4)/5 at height 1. */
     Q.x = 3.0;
     Q.y = 4.0;
     Q.z = 1.0;
@@ -113,11 +98,6 @@ int main(void) {
         report_error("N_gprsin");
     }
 
-    N_enurbs(&stack);
-    if (failures) {
-        printf("%d check(s) failed\n", failures);
-        return 1;
-    }
-    printf("all surface checks passed\n");
-    return 0;
+    /* Release everything the surface used (the arrays above are ours). */
+    return finish(&stack, "surface");
 }
