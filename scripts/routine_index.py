@@ -17,6 +17,7 @@ HEADERS = ["core.h", "numerics.h", "basis.h", "tools.h", "queries.h", "fitting.h
 OUTPUT = os.path.join(ROOT, "docs", "routines.md")
 
 SECTION = re.compile(r"^/\*\s*={3,}\s*(.*?)\s*=*\s*\*/\s*$")
+SUBSECTION = re.compile(r"^/\*\s*-{2,}\s*(.*?)\s*-*\s*\*/\s*$")
 DECL = re.compile(r"\bKW_API\s+[^;(]*?\b([A-Za-z_][A-Za-z0-9_]*)\s*\(")
 
 
@@ -46,7 +47,6 @@ def scan(path):
     with open(path, encoding="utf-8") as handle:
         text = handle.read()
     sections = []
-    current = None
     last_comment = None
     token = re.compile(r"/\*\*.*?\*/|/\*.*?\*/|\bKW_API\b[^;]*;", re.S)
     for m in token.finditer(text):
@@ -57,8 +57,12 @@ def scan(path):
         if chunk.startswith("/*"):
             s = SECTION.match(chunk.strip())
             if s:
-                current = clean_section(s.group(1))
-                sections.append((current, []))
+                major = clean_section(s.group(1))
+                sections.append(("### " + major, []))
+                continue
+            s = SUBSECTION.match(chunk.strip())
+            if s and sections:
+                sections.append(("#### " + clean_section(s.group(1)), []))
             continue
         # A declaration: skip the exported settings (extern objects).
         line_start = text.rfind("\n", 0, m.start()) + 1
@@ -69,11 +73,23 @@ def scan(path):
         if not d:
             continue
         if not sections:
-            sections.append(("Routines", []))
+            sections.append(("### Routines", []))
         brief = brief_of(last_comment) if last_comment else ""
         sections[-1][1].append((d.group(1), brief))
         last_comment = None
-    return file_brief(text), [(title, items) for title, items in sections if items]
+    # keep a major heading when one of its subsections has routines
+    kept = []
+    for k, (title, items) in enumerate(sections):
+        if items:
+            kept.append((title, items))
+        elif title.startswith("### "):
+            for later, later_items in sections[k + 1:]:
+                if later.startswith("### "):
+                    break
+                if later_items:
+                    kept.append((title, []))
+                    break
+    return file_brief(text), kept
 
 
 def render():
@@ -97,8 +113,10 @@ def render():
             out.append(brief)
             out.append("")
         for title, items in sections:
-            out.append("### %s" % title)
+            out.append(title)
             out.append("")
+            if not items:
+                continue
             out.append("| Routine | What it does |")
             out.append("|---|---|")
             for name, line in items:
