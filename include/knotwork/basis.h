@@ -264,7 +264,7 @@ KW_API short N_kntmma(KnotVector *knots, long i, short p, double tol, double *mi
  * @param[out]     span   receives the span index s, p <= s <= m - p - 1; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "N_KNTALB": a degree outside the range the routine accepts;
- *   - 4 "N_KNTALB": an unsuitable knot vector;
+ *   - 4 "N_KNTALB": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": u outside [U[0], U[m]].
  */
 KW_API short N_kntalb(KnotVector *knots, short p, double u, short side, double *N, long *span);
@@ -282,7 +282,7 @@ KW_API short N_kntalb(KnotVector *knots, short p, double u, short side, double *
  * @param[out]     span   receives the span of each parameter, n + 1 entries; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "N_KNTABU": a degree outside the range the routine accepts;
- *   - 4 "N_KNTABU": an unsuitable knot vector;
+ *   - 4 "N_KNTABU": a knot vector unfit for the degree;
  *   - 7 "N_KNTABU": n < 0;
  *   - 14 "N_KNTABU": u[0] < U[0] or u[n] > U[m];
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
@@ -349,7 +349,8 @@ KW_API short N_kntadu(KnotVector *knots, short p, double *u, long n, short side,
  * @param[out]     R      receives rows R[r][0..p], r = 0..k; not null.
  * @param[out]     span   receives the span index s, p <= s <= m - p - 1; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_KNTACD": the curve record is invalid;
+ *   - 1 "N_KNTACD": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_KNTACD": a degree outside the range the routine accepts;
  *   - 6 "N_KNTACD": u outside [U[0], U[m]];
  *   - 14 "N_KNTACD": an invalid argument;
@@ -406,9 +407,10 @@ KW_API short N_curevn(Curve *curve, double u, short side, Point *out);
  * @param[in]      k      the highest derivative order, 0..5.
  * @param[out]     D      receives k + 1 points: C(u) and its derivatives 1..k; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURDER": the curve record is invalid;
+ *   - 1 "N_CURDER": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURDER": a degree outside the range the routine accepts;
- *   - 4 "N_CURDER": an unsuitable knot vector;
+ *   - 4 "N_CURDER": a knot vector unfit for the degree;
  *   - 6 "N_CURDER": u outside [U[0], U[m]];
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_CURDER": k < 0;
@@ -425,9 +427,10 @@ KW_API short N_curder(Curve *curve, double u, short side, long k, Point *D);
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     out    receives the homogeneous point (wx, wy, wz, w); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CUREVR": the curve record is invalid;
+ *   - 1 "N_CUREVR": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CUREVR": a degree outside the range the routine accepts;
- *   - 4 "N_CUREVR": an unsuitable knot vector;
+ *   - 4 "N_CUREVR": a knot vector unfit for the degree;
  *   - 6 "N_CUREVR": a parameter outside its range;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntalb, passed on unchanged.
@@ -445,9 +448,10 @@ KW_API short N_curevr(Curve *curve, double u, short side, ControlPoint *out);
  * @param[out]     D      receives k + 1 homogeneous points: the point and its derivatives 1..k;
  *                        not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURRDR": the curve record is invalid;
+ *   - 1 "N_CURRDR": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURRDR": a degree outside the range the routine accepts;
- *   - 4 "N_CURRDR": an unsuitable knot vector;
+ *   - 4 "N_CURRDR": a knot vector unfit for the degree;
  *   - 6 "N_CURRDR": a parameter outside its range;
  *   - 14 "N_CURRDR": an invalid argument;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
@@ -465,9 +469,10 @@ KW_API short N_currdr(Curve *curve, double u, short side, long k, ControlPoint *
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     value  receives f(u); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CFNEVN": the curve record is invalid;
+ *   - 1 "N_CFNEVN": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CFNEVN": a degree outside the range the routine accepts;
- *   - 4 "N_CFNEVN": an unsuitable knot vector;
+ *   - 4 "N_CFNEVN": a knot vector unfit for the degree;
  *   - 6 "N_CFNEVN": a parameter outside its range;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntalb, passed on unchanged.
@@ -484,9 +489,10 @@ KW_API short N_cfnevn(CurveFunction *f, double u, short side, double *value);
  * @param[in]      k     the highest derivative order, >= 0.
  * @param[out]     d     receives k + 1 entries: f(u) and its derivatives 1..k; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CFNDER": the curve record is invalid;
+ *   - 1 "N_CFNDER": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CFNDER": a degree outside the range the routine accepts;
- *   - 4 "N_CFNDER": an unsuitable knot vector;
+ *   - 4 "N_CFNDER": a knot vector unfit for the degree;
  *   - 6 "N_CFNDER": a parameter outside its range;
  *   - 14 "N_CFNDER": an invalid argument;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
@@ -531,9 +537,10 @@ KW_API short N_cfnrbf(CurveFunction *W, long i, double u, short side, double *va
  * @param[out]     su       receives the u span index; not null.
  * @param[out]     sv       receives the v span index; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_KNTABD": the surface record is invalid;
+ *   - 2 "N_KNTABD": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_KNTABD": a degree outside the range the routine accepts;
- *   - 4 "N_KNTABD": an unsuitable knot vector;
+ *   - 4 "N_KNTABD": a knot vector unfit for the degree;
  *   - 6 "N_KNTABD": a parameter outside its range;
  *   - 14 "N_KNTABD": an invalid argument;
  *   - 20 "N_KNTABD": a derivative order above 5.
@@ -558,9 +565,10 @@ KW_API short N_kntabd(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     su       receives the u span index; not null.
  * @param[out]     sv       receives the v span index; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_KNTASD": the surface record is invalid;
+ *   - 2 "N_KNTASD": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_KNTASD": a degree outside the range the routine accepts;
- *   - 4 "N_KNTASD": an unsuitable knot vector;
+ *   - 4 "N_KNTASD": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 6 "N_KNTASD": a parameter outside its range;
  *   - 13 "N_KNTFSP": an invalid option code;
@@ -581,9 +589,10 @@ KW_API short N_kntasd(Surface *surface, double u, double v, short sideU, short s
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives f(u, v); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SFNEVN": the surface record is invalid;
+ *   - 2 "N_SFNEVN": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SFNEVN": a degree outside the range the routine accepts;
- *   - 4 "N_SFNEVN": an unsuitable knot vector;
+ *   - 4 "N_SFNEVN": a knot vector unfit for the degree;
  *   - 6 "N_SFNEVN": u or v outside its knot range;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntalb, passed on unchanged.
@@ -604,9 +613,10 @@ KW_API short N_sfnevn(SurfaceFunction *f, double u, double v, short sideU, short
  * @param[out]     values  receives values[a][b] = f(us[a], vs[b]), (nu + 1) x (nv + 1); not
  *                         null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SFNEVG": the surface record is invalid;
+ *   - 2 "N_SFNEVG": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SFNEVG": a degree outside the range the routine accepts;
- *   - 4 "N_SFNEVG": an unsuitable knot vector;
+ *   - 4 "N_SFNEVG": a knot vector unfit for the degree;
  *   - 6 "N_SFNEVG": first or last parameter outside its knot range;
  *   - 7 "N_SFNEVG": nu < 0 or nv < 0;
  *   - 15 "S_GETI1D", "S_GETR2D": out of memory (reported by the allocator);
@@ -627,9 +637,10 @@ KW_API short N_sfnevg(SurfaceFunction *f, double *us, double *vs, long nu, long 
  * @param[in]      kv     the highest derivative order in v, >= 0.
  * @param[out]     ders   receives ders[k][l], k = 0..ku, l = 0..kv; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SFNDER": the surface record is invalid;
+ *   - 2 "N_SFNDER": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SFNDER": a degree outside the range the routine accepts;
- *   - 4 "N_SFNDER": an unsuitable knot vector;
+ *   - 4 "N_SFNDER": a knot vector unfit for the degree;
  *   - 6 "N_SFNDER": u or v outside its knot range;
  *   - 14 "N_SFNDER": an invalid argument;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
@@ -666,9 +677,10 @@ KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, sh
  * @param[in]      sideV    EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     out      receives the Euclidean point S(u, v); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SUREVN": the surface record is invalid;
+ *   - 2 "N_SUREVN": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SUREVN": a degree outside the range the routine accepts;
- *   - 4 "N_SUREVN": an unsuitable knot vector;
+ *   - 4 "N_SUREVN": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 13 "N_KNTFSP": an invalid option code.
  */
@@ -691,9 +703,10 @@ KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     D        receives D[k][l], the Euclidean partial derivative k times in u and
  *                          l times in v; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_KNTASD": the surface record is invalid;
+ *   - 2 "N_KNTASD": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_KNTASD": a degree outside the range the routine accepts;
- *   - 4 "N_KNTASD": an unsuitable knot vector;
+ *   - 4 "N_KNTASD": a knot vector unfit for the degree;
  *   - 6 "N_KNTASD": a parameter outside its range;
  *   - 14 "N_KNTASD": an invalid argument;
  *   - 14 "N_SURDER": an invalid argument;
@@ -719,9 +732,10 @@ KW_API short N_surder(Surface *surface, double u, double v, short sideU, short s
  * @param[in]      dv       the highest derivative order in v, 0..5.
  * @param[out]     D        receives D[k][l], the homogeneous partial derivatives; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURRDR": the surface record is invalid;
+ *   - 2 "N_SURRDR": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURRDR": a degree outside the range the routine accepts;
- *   - 4 "N_SURRDR": an unsuitable knot vector;
+ *   - 4 "N_SURRDR": a knot vector unfit for the degree;
  *   - 6 "N_SURRDR": a parameter outside its range;
  *   - 14 "N_SURRDR": an invalid argument;
  *   - 15 "S_GETR4D": out of memory (reported by the allocator);
@@ -743,9 +757,10 @@ KW_API short N_surrdr(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     grid     receives grid[a][b] = S(us[a], vs[b]), (nu + 1) x (nv + 1); not
  *                          null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SUREVG": the surface record is invalid;
+ *   - 2 "N_SUREVG": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SUREVG": a degree outside the range the routine accepts;
- *   - 4 "N_SUREVG": an unsuitable knot vector;
+ *   - 4 "N_SUREVG": a knot vector unfit for the degree;
  *   - 6 "N_SUREVG": a parameter outside its range;
  *   - 7 "N_SUREVG": an index or count out of range;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETR2D": out of memory (reported by the allocator);
@@ -795,9 +810,10 @@ KW_API short N_kntcbf(Curve *c, long i, double u, short side, double *value);
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     value  receives the value; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_KNTRCB": the curve record is invalid;
+ *   - 1 "N_KNTRCB": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_KNTRCB": a degree outside the range the routine accepts;
- *   - 4 "N_KNTRCB": an unsuitable knot vector;
+ *   - 4 "N_KNTRCB": a knot vector unfit for the degree;
  *   - 6 "N_KNTRCB": a parameter outside its range;
  *   - 7 "N_KNTRCB": an index or count out of range;
  *   - 13 "N_KNTRCB": an invalid option code;
@@ -816,9 +832,10 @@ KW_API short N_kntrcb(Curve *c, long i, double u, short side, double *value);
  * @param[in]      k     the highest derivative order, >= 0.
  * @param[out]     d     receives k + 1 entries: R(i)(u) and its derivatives 1..k; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_KNTRCD": the curve record is invalid;
+ *   - 1 "N_KNTRCD": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_KNTRCD": a degree outside the range the routine accepts;
- *   - 4 "N_KNTRCD": an unsuitable knot vector;
+ *   - 4 "N_KNTRCD": a knot vector unfit for the degree;
  *   - 6 "N_KNTRCD": a parameter outside its range;
  *   - 7 "N_KNTRCD": an index or count out of range;
  *   - 14 "N_KNTRCD": an invalid argument;
@@ -872,9 +889,10 @@ KW_API short N_kntsbf(Surface *s, long i, long j, double u, double v, short side
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives the value; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_KNTRSB": the surface record is invalid;
+ *   - 2 "N_KNTRSB": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_KNTRSB": a degree outside the range the routine accepts;
- *   - 4 "N_KNTRSB": an unsuitable knot vector;
+ *   - 4 "N_KNTRSB": a knot vector unfit for the degree;
  *   - 6 "N_KNTRSB": a parameter outside its range;
  *   - 7 "N_KNTRSB": an index or count out of range;
  *   - the errors of N_kntbas, N_sfnevn, U_exsden, passed on unchanged.
@@ -896,9 +914,10 @@ KW_API short N_kntrsb(Surface *s, long i, long j, double u, double v, short side
  * @param[in]      kv     the highest derivative order in v, >= 0.
  * @param[out]     d      receives d[k][l], k = 0..ku, l = 0..kv; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_KNTRSD": the surface record is invalid;
+ *   - 2 "N_KNTRSD": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_KNTRSD": a degree outside the range the routine accepts;
- *   - 4 "N_KNTRSD": an unsuitable knot vector;
+ *   - 4 "N_KNTRSD": a knot vector unfit for the degree;
  *   - 6 "N_KNTRSD": a parameter outside its range;
  *   - 7 "N_KNTRSD": an index or count out of range;
  *   - 14 "N_KNTRSD": an invalid argument;
@@ -2201,9 +2220,10 @@ KW_API short N_curdrk(Curve *curve, long j, double u, short flag, short side, Po
  *                       (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     out   receives df(u)/dt_j; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CFNDRK": the curve record is invalid;
+ *   - 1 "N_CFNDRK": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CFNDRK": a degree outside the range the routine accepts;
- *   - 4 "N_CFNDRK": an unsuitable knot vector;
+ *   - 4 "N_CFNDRK": a knot vector unfit for the degree;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntadk, passed on unchanged.
  */
@@ -2307,9 +2327,10 @@ KW_API short N_kntasr(Surface *s, long k, double u, double v, short dir, short f
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     d      receives df(u,v)/dt_k; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SFNDRK": the surface record is invalid;
+ *   - 2 "N_SFNDRK": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SFNDRK": a degree outside the range the routine accepts;
- *   - 4 "N_SFNDRK": an unsuitable knot vector;
+ *   - 4 "N_SFNDRK": a knot vector unfit for the degree;
  *   - 13 "N_SFNDRK": an invalid option code;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_kntask, passed on unchanged.
@@ -2334,9 +2355,10 @@ KW_API short N_sfndrk(SurfaceFunction *f, long k, double u, double v, short dir,
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     out    receives dS(u,v)/dt_k; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURDRK": the surface record is invalid;
+ *   - 2 "N_SURDRK": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURDRK": a degree outside the range the routine accepts;
- *   - 4 "N_SURDRK": an unsuitable knot vector;
+ *   - 4 "N_SURDRK": a knot vector unfit for the degree;
  *   - 13 "N_SURDRK": an invalid option code;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_kntask, N_kntasr, N_kntfsp, N_kntrsk, U_mapcnt, passed on unchanged.
@@ -2529,7 +2551,7 @@ KW_API short N_kntrki(KnotVector *knots, short p, double a, double b, long k, lo
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "U_KNTADD": a degree outside the range the routine accepts;
- *   - 4 "U_KNTADD": an unsuitable knot vector;
+ *   - 4 "U_KNTADD": a knot vector unfit for the degree;
  *   - 14 "U_KNTADD": an invalid argument;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator).
  */
@@ -2553,7 +2575,7 @@ KW_API short U_kntadd(double *U, long m, short p, long k, double **out, Allocati
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "U_KNTREF": a degree outside the range the routine accepts;
- *   - 4 "U_KNTREF": an unsuitable knot vector;
+ *   - 4 "U_KNTREF": a knot vector unfit for the degree;
  *   - 12 "U_KNTREF": no convergence within the iteration limit;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETR1D", "S_GETR2D": out of memory (reported by the
  *     allocator);
@@ -2570,7 +2592,7 @@ KW_API short U_kntref(double *U, long m, short p, double *X, long nx, long a, lo
  * @param[in]      p      the degree, 1..DMAX.
  * @param[in]      range  the new range [low, high], high > low.
  * Errors (recorded in NERR only):
- *   - 4 "N_KNTSCA": an unsuitable knot vector.
+ *   - 4 "N_KNTSCA": a knot vector unfit for the degree.
  */
 KW_API void N_kntsca(KnotVector *knots, short p, Interval range);
 
@@ -2590,7 +2612,7 @@ KW_API void N_kntsca(KnotVector *knots, short p, Interval range);
  * @param[out]     add2  receives the knots K2 lacks; room for them; not null.
  * Errors (recorded in NERR only):
  *   - 3 "N_KNTKVM": a degree outside the range the routine accepts;
- *   - 4 "N_KNTKVM": an unsuitable knot vector;
+ *   - 4 "N_KNTKVM": a knot vector unfit for the degree;
  *   - 9 "N_KNTKVM": a pre-allocated result too small;
  *   - the errors of N_kntsca, passed on unchanged.
  */
@@ -2629,7 +2651,7 @@ KW_API short N_kntmer(KnotVector **vectors, long n, KnotVector ***out, Allocatio
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 4 "N_KNTMIK": an unsuitable knot vector;
+ *   - 4 "N_KNTMIK": a knot vector unfit for the degree;
  *   - 9 "N_KNTMIK": a pre-allocated result too small;
  *   - 14 "N_KNTMIK": an invalid argument;
  *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR2D": out of memory

@@ -1581,7 +1581,8 @@ KW_API long E_errtyp(void);
  * @param[in]      name   the reporting name stored in NERR on failure; not null; the pointer
  *                        itself is stored, so it must stay valid.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 under the name passed in name: the curve record is invalid;
+ *   - 1 under the name passed in name: an invalid curve record (m != n + p + 1, or rational and
+ *     non-rational control points mixed);
  *   - 3 under the name passed in name: a degree outside the range the routine accepts.
  */
 KW_API short E_curdef(Curve *curve, const char *name);
@@ -1593,7 +1594,8 @@ KW_API short E_curdef(Curve *curve, const char *name);
  * @param[in]      name     the reporting name stored in NERR on failure; not null; the pointer
  *                          itself is stored, so it must stay valid.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 under the name passed in name: the surface record is invalid;
+ *   - 2 under the name passed in name: an invalid surface record (sizes that do not match the
+ *     degrees and knots, or rational and non-rational control points mixed);
  *   - 3 under the name passed in name: a degree outside the range the routine accepts.
  */
 KW_API short E_surdef(Surface *surface, const char *name);
@@ -1629,7 +1631,7 @@ KW_API short E_surwei(Surface *surface, const char *name);
  * @param[in]      name   the reporting name stored in NERR on failure; not null; the pointer
  *                        itself is stored, so it must stay valid.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 4 under the name passed in name: an unsuitable knot vector.
+ *   - 4 under the name passed in name: a knot vector unfit for the degree.
  */
 KW_API short E_kntdef(KnotVector *knots, short p, const char *name);
 /**
@@ -1640,9 +1642,10 @@ KW_API short E_kntdef(KnotVector *knots, short p, const char *name);
  * @param[in]      name   the reporting name stored in NERR on failure; not null; the pointer
  *                        itself is stored, so it must stay valid.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 under the name passed in name: the curve record is invalid;
+ *   - 1 under the name passed in name: an invalid curve record (m != n + p + 1, or rational and
+ *     non-rational control points mixed);
  *   - 3 under the name passed in name: a degree outside the range the routine accepts;
- *   - 4 under the name passed in name: an unsuitable knot vector;
+ *   - 4 under the name passed in name: a knot vector unfit for the degree;
  *   - 5 under the name passed in name: a weight outside [WMIN, WMAX].
  */
 KW_API short E_curinp(Curve *curve, const char *name);
@@ -1654,9 +1657,10 @@ KW_API short E_curinp(Curve *curve, const char *name);
  * @param[in]      name     the reporting name stored in NERR on failure; not null; the pointer
  *                          itself is stored, so it must stay valid.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 under the name passed in name: the surface record is invalid;
+ *   - 2 under the name passed in name: an invalid surface record (sizes that do not match the
+ *     degrees and knots, or rational and non-rational control points mixed);
  *   - 3 under the name passed in name: a degree outside the range the routine accepts;
- *   - 4 under the name passed in name: an unsuitable knot vector;
+ *   - 4 under the name passed in name: a knot vector unfit for the degree;
  *   - 5 under the name passed in name: a weight outside [WMIN, WMAX].
  */
 KW_API short E_surinp(Surface *surface, const char *name);

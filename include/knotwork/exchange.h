@@ -34,9 +34,10 @@ KW_BEGIN_DECLS
  * @param[in,out]  pieceStack  the stack that owns the pieces' arrays; not null.
  * @param[in,out]  outStack    the stack on which the result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_IGS102": the curve record is invalid;
+ *   - 1 "N_IGS102": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_IGS102": a degree outside the range the routine accepts;
- *   - 4 "N_IGS102": an unsuitable knot vector;
+ *   - 4 "N_IGS102": a knot vector unfit for the degree;
  *   - 9 "N_IGS102": a pre-allocated result that is too small). With mode 6 each piece keeps the
  *     length of its own parameter range and the ranges are chained one after the other from 0,
  *     each piece's knots rescaled onto its slot (a piece of empty range is dropped);

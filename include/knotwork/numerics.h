@@ -881,9 +881,10 @@ KW_API short G_mxapln(Point **grid, long n, long m, double tol, Point *normal);
  * @param[out]     found     receives 1 when the result exists, 0 otherwise (see above); not
  *                           null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "G_LSQCIR": the curve record is invalid;
+ *   - 1 "G_LSQCIR": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "G_LSQCIR": a degree outside the range the routine accepts;
- *   - 4 "G_LSQCIR": an unsuitable knot vector;
+ *   - 4 "G_LSQCIR": a knot vector unfit for the degree;
  *   - 6 "G_LSQCIR": a parameter outside its range;
  *   - 9 "G_LSQCIR": a pre-allocated result too small;
  *   - 11 "G_LSQCIR": a numerical failure;
@@ -915,9 +916,10 @@ KW_API short G_lsqcir(Point *points, long n, double tol, short selector, double 
  * @param[out]     found     receives 1 when the result exists, 0 otherwise (see above); not
  *                           null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "G_LSQSPH": the curve record is invalid;
+ *   - 1 "G_LSQSPH": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "G_LSQSPH": a degree outside the range the routine accepts;
- *   - 4 "G_LSQSPH": an unsuitable knot vector;
+ *   - 4 "G_LSQSPH": a knot vector unfit for the degree;
  *   - 6 "G_LSQSPH": a parameter outside its range;
  *   - 9 "G_LSQSPH": a pre-allocated result too small;
  *   - 11 "G_LSQSPH": a numerical failure;

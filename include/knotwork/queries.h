@@ -62,9 +62,10 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
  * @param[in,out]  stack  the caller's stack; the cache's arrays are allocated on it; not null.
  * @param[in]      P      the point to project.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRGCP": the curve record is invalid;
+ *   - 1 "N_GPRGCP": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRGCP": a degree outside the range the routine accepts;
- *   - 4 "N_GPRGCP": an unsuitable knot vector;
+ *   - 4 "N_GPRGCP": a knot vector unfit for the degree;
  *   - 15 "S_GETF1D", "S_GETP1D", "S_GETR1D", "S_GETR2D", "S_GETR3D": out of memory (reported by
  *     the allocator);
  *   - the errors of N_curevn, N_gprpin, passed on unchanged.
@@ -316,11 +317,12 @@ KW_API short N_curadm(Curve *C, double *mean);
  *                         other values give error 13.
  * @param[out]     length  receives the length between a and b (model units); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCLE": the curve record is invalid;
+ *   - 1 "N_GPRCLE": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCLE": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCLE": an unsuitable knot vector;
+ *   - 4 "N_GPRCLE": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_GPRCLE": an invalid option code;
+ *   - 13 "N_GPRCLE": a mode other than 1 or 2;
  *   - 13 "N_KNTFSP": an invalid option code;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 15 "S_GETC1D", "S_GETR1D": out of memory (reported by the allocator);
@@ -345,11 +347,12 @@ KW_API short N_gprcle(Curve *curve, double a, double b, double tol, short mode, 
  * @param[out]     u         receives the parameter of the point; not null.
  * @param[out]     point     receives the curve or surface point; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRPAL": the curve record is invalid;
+ *   - 1 "N_GPRPAL": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRPAL": a degree outside the range the routine accepts;
- *   - 4 "N_GPRPAL": an unsuitable knot vector;
+ *   - 4 "N_GPRPAL": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_GPRPAL": an invalid option code;
+ *   - 13 "N_GPRPAL": a mode other than 1 or 2;
  *   - 13 "N_KNTFSP": an invalid option code;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 14 "N_GPRPAL": an invalid argument;
@@ -406,9 +409,10 @@ KW_API short L_bezlen(ControlPoint *Q, short p, double target, double *allowance
  * @param[in,out]  stack     the caller's stack (cleared with N_inurbs); results are allocated
  *                           on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCLA": the curve record is invalid;
+ *   - 1 "N_GPRCLA": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCLA": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCLA": an unsuitable knot vector;
+ *   - 4 "N_GPRCLA": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 9 "N_GPRCLA": a pre-allocated result too small;
  *   - 13 "N_KNTFSP": an invalid option code;
@@ -453,9 +457,10 @@ KW_API short N_gprpcp(Curve *curve, Point *Q, long n, double tol, Point **feet, 
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCAP": the curve record is invalid;
+ *   - 1 "N_GPRCAP": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCAP": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCAP": an unsuitable knot vector;
+ *   - 4 "N_GPRCAP": a knot vector unfit for the degree;
  *   - 9 "N_GPRCAP": a pre-allocated result too small;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_gprcle, U_curcop, passed on unchanged.
@@ -469,9 +474,10 @@ KW_API short N_gprcap(Curve *curve, double eps, Curve *result, AllocationStack *
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[out]     bound  receives the largest |C''| sampled; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURBSD": the curve record is invalid;
+ *   - 1 "N_CURBSD": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURBSD": a degree outside the range the routine accepts;
- *   - 4 "N_CURBSD": an unsuitable knot vector;
+ *   - 4 "N_CURBSD": a knot vector unfit for the degree;
  *   - the errors of N_curder, N_toocdc, passed on unchanged.
  */
 KW_API short N_curbsd(Curve *curve, double *bound);
@@ -485,9 +491,10 @@ KW_API short N_curbsd(Curve *curve, double *bound);
  * @param[out]     bound   receives the largest second derivative sampled; not null.
  * @param[in]      normal  the normal of the curve's plane (any length).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURBOD": the curve record is invalid;
+ *   - 1 "N_CURBOD": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURBOD": a degree outside the range the routine accepts;
- *   - 4 "N_CURBOD": an unsuitable knot vector;
+ *   - 4 "N_CURBOD": a knot vector unfit for the degree;
  *   - the errors of N_curodr, N_toocdc, passed on unchanged.
  */
 KW_API short N_curbod(Curve *curve, double d, double *bound, Point normal);
@@ -558,9 +565,10 @@ KW_API short N_surnrp(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     points   receives points[a][b], (nu + 1) x (nv + 1); not null.
  * @param[out]     normals  receives the unit normals[a][b], (nu + 1) x (nv + 1); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURNGP": the surface record is invalid;
+ *   - 2 "N_SURNGP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURNGP": a degree outside the range the routine accepts;
- *   - 4 "N_SURNGP": an unsuitable knot vector;
+ *   - 4 "N_SURNGP": a knot vector unfit for the degree;
  *   - 6 "N_SURNGP": a parameter outside its range;
  *   - 7 "N_SURNGP": an index or count out of range;
  *   - 15 "S_GETI1D", "S_GETP2D", "S_GETR2D", "S_GETR3D": out of memory (reported by the
@@ -712,9 +720,10 @@ KW_API short N_surfod(Surface *S, double u, double v, SurfaceFunction *f, Surfac
  * @param[in]      direction  1 tests u, 2 v, 3 both; other values test nothing.
  * @param[out]     result     receives 1 closed in u, 2 in v, 3 in both, 0 in neither; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURCGC": the surface record is invalid;
+ *   - 2 "N_SURCGC": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURCGC": a degree outside the range the routine accepts;
- *   - 4 "N_SURCGC": an unsuitable knot vector;
+ *   - 4 "N_SURCGC": a knot vector unfit for the degree;
  *   - 14 "N_SURCGC": an invalid argument;
  *   - 15 "S_GETP2D": out of memory (reported by the allocator);
  *   - the errors of G_vecang, N_surder, passed on unchanged.
@@ -775,9 +784,10 @@ KW_API short N_gprsin(Surface *surface, double us, double vs, double eps1, doubl
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_GPRSLA": the surface record is invalid;
+ *   - 2 "N_GPRSLA": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_GPRSLA": a degree outside the range the routine accepts;
- *   - 4 "N_GPRSLA": an unsuitable knot vector;
+ *   - 4 "N_GPRSLA": a knot vector unfit for the degree;
  *   - 9 "N_GPRSLA": a pre-allocated result too small;
  *   - 15 "S_GETP2D", "S_GETR1D", "S_GETR2D", "S_GETSUR": out of memory (reported by the
  *     allocator);
@@ -830,9 +840,10 @@ KW_API short N_gprpsp(Surface *surface, Point *P, long n, short nearestOnly, sho
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_GPRSAP": the surface record is invalid;
+ *   - 2 "N_GPRSAP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_GPRSAP": a degree outside the range the routine accepts;
- *   - 4 "N_GPRSAP": an unsuitable knot vector;
+ *   - 4 "N_GPRSAP": a knot vector unfit for the degree;
  *   - 9 "N_GPRSAP": a pre-allocated result too small;
  *   - 15 "S_GETI1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_gprcap, N_tooscx, passed on unchanged.
@@ -856,9 +867,10 @@ KW_API short N_gprsap(Surface *surface, double eps, Surface *out, AllocationStac
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_GPRSRR": the surface record is invalid;
+ *   - 2 "N_GPRSRR": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_GPRSRR": a degree outside the range the routine accepts;
- *   - 4 "N_GPRSRR": an unsuitable knot vector;
+ *   - 4 "N_GPRSRR": a knot vector unfit for the degree;
  *   - 5 "N_GPRSRR": a weight outside [WMIN, WMAX];
  *   - 9 "N_GPRSRR": a pre-allocated result too small;
  *   - 13 "N_GPRSRR": an invalid option code;
@@ -877,9 +889,10 @@ KW_API short N_gprsrr(Surface *surface, double a, double b, double c, double d,
  * @param[in]      w0     the weight of the first control point, in [WMIN, WMAX].
  * @param[in]      wn     the weight of the last control point, in [WMIN, WMAX].
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRSEW": the curve record is invalid;
+ *   - 1 "N_GPRSEW": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRSEW": a degree outside the range the routine accepts;
- *   - 4 "N_GPRSEW": an unsuitable knot vector;
+ *   - 4 "N_GPRSEW": a knot vector unfit for the degree;
  *   - 5 "N_GPRSEW": a weight outside [WMIN, WMAX];
  *   - 11 "N_GPRSEW": a numerical failure;
  *   - 14 "N_GPRSEW": an invalid argument;
@@ -949,9 +962,10 @@ KW_API short N_gprsti(Surface *surface, double u, double v, Point *direction, Po
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURTYP": the surface record is invalid;
+ *   - 2 "N_SURTYP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURTYP": a degree outside the range the routine accepts;
- *   - 4 "N_SURTYP": an unsuitable knot vector;
+ *   - 4 "N_SURTYP": a knot vector unfit for the degree;
  *   - 15 "S_GETCUR", "S_GETP1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of G_dispab, G_displn, G_prjpln, G_vecnip, N_curlin, N_curtyp, N_tooscx,
  *     U_arecuc, U_curcop, U_iscurf, passed on unchanged.
@@ -982,9 +996,10 @@ KW_API short N_surtyp(Surface *S, double tol, Curve **A, Curve **B, Point *P1, P
  *                           not null.
  * @param[in,out]  outStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCRP": the curve record is invalid;
+ *   - 1 "N_GPRCRP": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCRP": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCRP": an unsuitable knot vector;
+ *   - 4 "N_GPRCRP": a knot vector unfit for the degree;
  *   - 9 "N_GPRCRP": a pre-allocated result too small;
  *   - 11 "N_GPRCRP": a numerical failure;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETI2D", "S_GETKNT", "S_GETR1D": out of memory (reported by
@@ -1009,9 +1024,10 @@ KW_API short N_gprcrp(Curve *curve, CurveFunction *f, Curve *result, AllocationS
  *                             knots of f; its incoming highest index is its capacity (error 9);
  *                             not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRKVM": the curve record is invalid;
+ *   - 1 "N_GPRKVM": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRKVM": a degree outside the range the routine accepts;
- *   - 4 "N_GPRKVM": an unsuitable knot vector;
+ *   - 4 "N_GPRKVM": a knot vector unfit for the degree;
  *   - 9 "N_GPRKVM": a pre-allocated result too small;
  *   - 12 "N_GPRKVM": no convergence within the iteration limit;
  *   - 14 "N_GPRKVM": an invalid argument;
@@ -1032,9 +1048,10 @@ KW_API short N_gprkvm(CurveFunction *f, KnotVector *curveKnots, short p, KnotVec
  * @param[in]      itmax  the largest number of Newton steps minus one.
  * @param[out]     t      receives the parameter with f(t) = v; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCFI": the curve record is invalid;
+ *   - 1 "N_GPRCFI": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCFI": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCFI": an unsuitable knot vector;
+ *   - 4 "N_GPRCFI": a knot vector unfit for the degree;
  *   - 12 "N_GPRCFI": no convergence within the iteration limit;
  *   - 14 "N_GPRCFI": an invalid argument;
  *   - the errors of N_cfnder, N_cfnevn, passed on unchanged.
@@ -1056,9 +1073,10 @@ KW_API short N_gprcfi(CurveFunction *f, double v, double t0, double eps, long it
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCRR": the curve record is invalid;
+ *   - 1 "N_GPRCRR": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCRR": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCRR": an unsuitable knot vector;
+ *   - 4 "N_GPRCRR": a knot vector unfit for the degree;
  *   - 5 "N_GPRCRR": a weight outside [WMIN, WMAX];
  *   - 9 "N_GPRCRR": a pre-allocated result too small;
  *   - 14 "N_GPRCRR": an invalid argument;
@@ -1076,9 +1094,10 @@ KW_API short N_gprcrr(Curve *curve, double a, double b, double c, double d, Curv
  * @param[in]      a      the new first knot.
  * @param[in]      b      the new last knot, b > a.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_GPRCEW": the curve record is invalid;
+ *   - 1 "N_GPRCEW": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_GPRCEW": a degree outside the range the routine accepts;
- *   - 4 "N_GPRCEW": an unsuitable knot vector;
+ *   - 4 "N_GPRCEW": a knot vector unfit for the degree;
  *   - 5 "N_GPRCEW": a weight outside [WMIN, WMAX];
  *   - 11 "N_GPRCEW": a numerical failure;
  *   - the errors of N_gprcrr, U_curcop, passed on unchanged.
@@ -1098,9 +1117,10 @@ KW_API short N_gprcew(Curve *curve, double w, double a, double b);
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURGDS": the curve record is invalid;
+ *   - 1 "N_CURGDS": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURGDS": a degree outside the range the routine accepts;
- *   - 4 "N_CURGDS": an unsuitable knot vector;
+ *   - 4 "N_CURGDS": a knot vector unfit for the degree;
  *   - 15 "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_curevn, N_gprcle, passed on unchanged.
  */
@@ -1124,9 +1144,10 @@ KW_API short N_curgds(Curve *C, double tol, double ***intervals, long *last,
  * @param[in,out]  stack       the caller's stack (cleared with N_inurbs); results are allocated
  *                             on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURGDP": the surface record is invalid;
+ *   - 2 "N_SURGDP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURGDP": a degree outside the range the routine accepts;
- *   - 4 "N_SURGDP": an unsuitable knot vector;
+ *   - 4 "N_SURGDP": a knot vector unfit for the degree;
  *   - 15 "S_GETCUR": out of memory (reported by the allocator);
  *   - the errors of N_curevn, N_curgds, N_tooscx, passed on unchanged.
  */
@@ -1147,9 +1168,10 @@ KW_API short N_surgdp(Surface *S, double tol, short direction, double ***uInterv
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURGLC": the curve record is invalid;
+ *   - 1 "N_CURGLC": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURGLC": a degree outside the range the routine accepts;
- *   - 4 "N_CURGLC": an unsuitable knot vector;
+ *   - 4 "N_CURGLC": a knot vector unfit for the degree;
  *   - 15 "S_GETCUR", "S_GETF1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of G_veccos, N_toocsg, U_iscurl, passed on unchanged.
  */
@@ -1168,9 +1190,10 @@ KW_API short N_curglc(Curve *C, double tol, double ***intervals, short **flags, 
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_CURG1S": the curve record is invalid;
+ *   - 1 "N_CURG1S": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_CURG1S": a degree outside the range the routine accepts;
- *   - 4 "N_CURG1S": an unsuitable knot vector;
+ *   - 4 "N_CURG1S": a knot vector unfit for the degree;
  *   - 15 "S_GETI1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of G_vecang, N_curder, passed on unchanged.
  */
@@ -1217,9 +1240,10 @@ KW_API short N_curesp(Curve *C, double a, double b, long count, double tol, Poin
  * @param[out]     uParams  receives nu + 1 u parameters; not null.
  * @param[out]     vParams  receives nv + 1 v parameters; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_SURESP": the surface record is invalid;
+ *   - 2 "N_SURESP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_SURESP": a degree outside the range the routine accepts;
- *   - 4 "N_SURESP": an unsuitable knot vector;
+ *   - 4 "N_SURESP": a knot vector unfit for the degree;
  *   - 6 "N_SURESP": a parameter outside its range;
  *   - 14 "N_SURESP": an invalid argument;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);

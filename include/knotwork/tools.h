@@ -41,9 +41,10 @@ KW_BEGIN_DECLS
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCRF": the curve record is invalid;
+ *   - 1 "N_TOOCRF": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCRF": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCRF": an unsuitable knot vector;
+ *   - 4 "N_TOOCRF": a knot vector unfit for the degree;
  *   - 6 "N_TOOCRF": X[0] not strictly inside (U[0], U[m]); then X[r] likewise;
  *   - 9 "N_TOOCRF": pre-allocated separate result too small;
  *   - 14 "N_TOOCRF": r < 0 (empty list);
@@ -71,9 +72,10 @@ KW_API short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCKI": the curve record is invalid;
+ *   - 1 "N_TOOCKI": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCKI": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCKI": an unsuitable knot vector;
+ *   - 4 "N_TOOCKI": a knot vector unfit for the degree;
  *   - 6 "N_TOOCKI": u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCKI": pre-allocated separate result too small;
  *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
@@ -92,9 +94,10 @@ KW_API short N_toocki(Curve *in, double u, long r, Curve *out, AllocationStack *
  * @param[in]      r   the highest index of X, r >= 0.
  * @param[out]     Q   receives the n + r + 2 new control points; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCRP": the curve record is invalid;
+ *   - 1 "N_TOOCRP": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCRP": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCRP": an unsuitable knot vector;
+ *   - 4 "N_TOOCRP": a knot vector unfit for the degree;
  *   - 14 "N_TOOCRP": r < 0; X[0] <= U[0]; X[r] >= U[m];
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_kntfsp, passed on unchanged.
@@ -119,9 +122,10 @@ KW_API short N_toocrp(Curve *in, double *X, long r, ControlPoint *Q);
  * @param[in]      P          the point whose foot on the nearest polygon leg becomes a control
  *                            point.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCIK": the curve record is invalid;
+ *   - 1 "N_TOOCIK": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCIK": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCIK": an unsuitable knot vector;
+ *   - 4 "N_TOOCIK": a knot vector unfit for the degree;
  *   - 14 "N_TOOCIK": no leg has the perpendicular foot of P on it;
  *   - the errors of G_polleg, N_toocki, U_mapcpl, passed on unchanged.
  */
@@ -141,9 +145,10 @@ KW_API short N_toocik(Curve *in, Curve *out, AllocationStack *in_stack,
  *                        not in.
  * @param[in,out]  stack  the stack on which the two parts are allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCSP": the curve record is invalid;
+ *   - 1 "N_TOOCSP": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCSP": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCSP": an unsuitable knot vector;
+ *   - 4 "N_TOOCSP": a knot vector unfit for the degree;
  *   - 6 "N_TOOCSP": u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCSP": a pre-allocated result too small;
  *   - 14 "N_TOOCSP": an invalid argument;
@@ -168,9 +173,10 @@ KW_API short N_toocsp(Curve *in, double u, Curve *left, Curve *right, Allocation
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCSG": the curve record is invalid;
+ *   - 1 "N_TOOCSG": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCSG": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCSG": an unsuitable knot vector;
+ *   - 4 "N_TOOCSG": a knot vector unfit for the degree;
  *   - 9 "N_TOOCSG": a pre-allocated result too small;
  *   - 14 "N_TOOCSG": a >= b;
  *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
@@ -191,9 +197,10 @@ KW_API short N_toocsg(Curve *in, double a, double b, Curve *out, AllocationStack
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCDC": the curve record is invalid;
+ *   - 1 "N_TOOCDC": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCDC": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCDC": an unsuitable knot vector;
+ *   - 4 "N_TOOCDC": a knot vector unfit for the degree;
  *   - 15 "S_GETCU2", "S_GETR1D": out of memory (reported by the allocator).
  */
 KW_API short N_toocdc(Curve *in, Curve ***out, long *last, AllocationStack *stack);
@@ -208,9 +215,10 @@ KW_API short N_toocdc(Curve *in, Curve ***out, long *last, AllocationStack *stac
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCCP": the curve record is invalid;
+ *   - 1 "N_TOOCCP": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCCP": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCCP": an unsuitable knot vector;
+ *   - 4 "N_TOOCCP": a knot vector unfit for the degree;
  *   - 15 "S_GETCUA", "S_GETCUR", "S_GETI1D": out of memory (reported by the allocator).
  */
 KW_API short N_tooccp(Curve *in, Curve ***out, long *last, AllocationStack *stack);
@@ -266,9 +274,10 @@ KW_API short N_tooccc(Curve *in, double a, double b, double tol, Curve *out, dou
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSKI": the surface record is invalid;
+ *   - 2 "N_TOOSKI": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSKI": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSKI": an unsuitable knot vector;
+ *   - 4 "N_TOOSKI": a knot vector unfit for the degree;
  *   - 6 "N_TOOSKI": u not strictly inside the direction's knot range;
  *   - 9 "N_TOOSKI": pre-allocated separate result too small;
  *   - 13 "N_TOOSKI": direction not 1 or 2;
@@ -296,9 +305,10 @@ KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSRF": the surface record is invalid;
+ *   - 2 "N_TOOSRF": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSRF": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSRF": an unsuitable knot vector;
+ *   - 4 "N_TOOSRF": a knot vector unfit for the degree;
  *   - 6 "N_TOOSRF": X[0], then X[r], not strictly inside the range;
  *   - 9 "N_TOOSRF": pre-allocated separate result too small;
  *   - 13 "N_TOOSRF": direction not 1 or 2;
@@ -327,9 +337,10 @@ KW_API short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out,
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @param[in]      P          the point whose foot on the nearest net leg is used.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSIK": the surface record is invalid;
+ *   - 2 "N_TOOSIK": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSIK": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSIK": an unsuitable knot vector;
+ *   - 4 "N_TOOSIK": a knot vector unfit for the degree;
  *   - 14 "N_TOOSIK": no leg has the perpendicular foot of P on it;
  *   - the errors of G_netleg, N_tooski, U_mapcnt, passed on unchanged.
  */
@@ -351,9 +362,10 @@ KW_API short N_toosik(Surface *in, Surface *out, AllocationStack *in_stack,
  *                         in.
  * @param[in,out]  stack   the stack on which the two parts are allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSSP": the surface record is invalid;
+ *   - 2 "N_TOOSSP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSSP": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSSP": an unsuitable knot vector;
+ *   - 4 "N_TOOSSP": a knot vector unfit for the degree;
  *   - 6 "N_TOOSSP": u not strictly inside the range;
  *   - 9 "N_TOOSSP": pre-allocated result too small;
  *   - 13 "N_TOOSSP": direction not 1 or 2;
@@ -383,9 +395,10 @@ KW_API short N_toossp(Surface *in, double u, short dir, Surface *first, Surface 
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSSG": the surface record is invalid;
+ *   - 2 "N_TOOSSG": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSSG": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSSG": an unsuitable knot vector;
+ *   - 4 "N_TOOSSG": a knot vector unfit for the degree;
  *   - 9 "N_TOOSSG": pre-allocated result too small;
  *   - 14 "N_TOOSSG": ub <= ua or vb <= va;
  *   - 15 "S_GETC2D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory
@@ -406,9 +419,10 @@ KW_API short N_toossg(Surface *in, double ua, double ub, double va, double vb, S
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSDC": the surface record is invalid;
+ *   - 2 "N_TOOSDC": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSDC": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSDC": an unsuitable knot vector;
+ *   - 4 "N_TOOSDC": a knot vector unfit for the degree;
  *   - 15 "S_GETC2D", "S_GETR1D", "S_GETSU3": out of memory (reported by the allocator).
  */
 KW_API short N_toosdc(Surface *in, Surface ****out, long *last_u, long *last_v,
@@ -425,9 +439,10 @@ KW_API short N_toosdc(Surface *in, Surface ****out, long *last_u, long *last_v,
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSCX": the surface record is invalid;
+ *   - 2 "N_TOOSCX": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSCX": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSCX": an unsuitable knot vector;
+ *   - 4 "N_TOOSCX": a knot vector unfit for the degree;
  *   - 9 "N_TOOSCX": pre-allocated result too small;
  *   - 13 "N_TOOSCX": direction not 1 or 2;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETR1D", "S_GETR2D": out of memory (reported by the
@@ -464,9 +479,10 @@ KW_API short N_toosbc(Surface *in, Curve *ustart, Curve *uend, Curve *vstart, Cu
  * @param[in]      s      the multiplicity of the knot, 1 <= s <= p (error 14).
  * @param[out]     bound  receives the distance bound (model units); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCRB": the curve record is invalid;
+ *   - 1 "N_TOOCRB": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCRB": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCRB": an unsuitable knot vector;
+ *   - 4 "N_TOOCRB": a knot vector unfit for the degree;
  *   - 7 "N_TOOCRB": an index or count out of range;
  *   - 14 "N_TOOCRB": an invalid argument;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator).
@@ -488,9 +504,10 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCRM": the curve record is invalid;
+ *   - 1 "N_TOOCRM": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCRM": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCRM": an unsuitable knot vector;
+ *   - 4 "N_TOOCRM": a knot vector unfit for the degree;
  *   - 6 "N_TOOCRM": a parameter outside its range;
  *   - 9 "N_TOOCRM": a pre-allocated result too small;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
@@ -513,9 +530,10 @@ KW_API short N_toocrm(Curve *in, double u, long num, double tol, long *removed, 
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSRP": the surface record is invalid;
+ *   - 2 "N_TOOSRP": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSRP": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSRP": an unsuitable knot vector;
+ *   - 4 "N_TOOSRP": a knot vector unfit for the degree;
  *   - 6 "N_TOOSRP": a parameter outside its range;
  *   - 9 "N_TOOSRP": a pre-allocated result too small;
  *   - 13 "N_TOOSRP": an invalid option code;
@@ -550,9 +568,10 @@ KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCDE": the curve record is invalid;
+ *   - 1 "N_TOOCDE": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCDE": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCDE": an unsuitable knot vector;
+ *   - 4 "N_TOOCDE": a knot vector unfit for the degree;
  *   - 9 "N_TOOCDE": a pre-allocated result too small;
  *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
  *     "S_GETR2D": out of memory (reported by the allocator);
@@ -578,9 +597,10 @@ KW_API short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSDE": the surface record is invalid;
+ *   - 2 "N_TOOSDE": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSDE": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSDE": an unsuitable knot vector;
+ *   - 4 "N_TOOSDE": a knot vector unfit for the degree;
  *   - 9 "N_TOOSDE": a pre-allocated result too small;
  *   - 13 "N_TOOSDE": an invalid option code;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D",
@@ -605,7 +625,8 @@ KW_API short N_toosde(Surface *in, long t, short direction, Surface *out,
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCFE": the curve record is invalid;
+ *   - 1 "N_TOOCFE": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCFE": t < 0 or p + t > `DMAX`;
  *   - 4 "N_TOOCFE": knot vector rejected for degree p;
  *   - 9 "N_TOOCFE": a pre-allocated result too small;
@@ -633,7 +654,8 @@ KW_API short N_toocfe(CurveFunction *in, long t, CurveFunction *out, AllocationS
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSFE": the surface record is invalid;
+ *   - 2 "N_TOOSFE": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSFE": t < 0 or degree + t > `DMAX`;
  *   - 4 "N_TOOSFE": knot vector of dir rejected for its degree;
  *   - 9 "N_TOOSFE": pre-allocated separate result too small;
@@ -663,9 +685,10 @@ KW_API short N_toosfe(SurfaceFunction *in, long t, short dir, SurfaceFunction *o
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCFI": the curve record is invalid;
+ *   - 1 "N_TOOCFI": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCFI": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCFI": an unsuitable knot vector;
+ *   - 4 "N_TOOCFI": a knot vector unfit for the degree;
  *   - 6 "N_TOOCFI": u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCFI": a pre-allocated result too small;
  *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
@@ -691,9 +714,10 @@ KW_API short N_toocfi(CurveFunction *in, double u, long r, CurveFunction *out,
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCFR": the curve record is invalid;
+ *   - 1 "N_TOOCFR": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCFR": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCFR": an unsuitable knot vector;
+ *   - 4 "N_TOOCFR": a knot vector unfit for the degree;
  *   - 6 "N_TOOCFR": X[0], then X[r], not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCFR": a pre-allocated result too small;
  *   - 11 "N_TOOCFR": a numerical failure;
@@ -716,9 +740,10 @@ KW_API short N_toocfr(CurveFunction *in, KnotVector *X, CurveFunction *out,
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCFD": the curve record is invalid;
+ *   - 1 "N_TOOCFD": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCFD": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCFD": an unsuitable knot vector;
+ *   - 4 "N_TOOCFD": a knot vector unfit for the degree;
  *   - 15 "S_GETCF2", "S_GETR1D": out of memory (reported by the allocator).
  */
 KW_API short N_toocfd(CurveFunction *in, CurveFunction ***out, long *last,
@@ -742,9 +767,10 @@ KW_API short N_toocfd(CurveFunction *in, CurveFunction ***out, long *last,
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSFI": the surface record is invalid;
+ *   - 2 "N_TOOSFI": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSFI": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSFI": an unsuitable knot vector;
+ *   - 4 "N_TOOSFI": a knot vector unfit for the degree;
  *   - 6 "N_TOOSFI": u not strictly inside the knot range of dir;
  *   - 9 "N_TOOSFI": a pre-allocated result too small;
  *   - 13 "N_TOOSFI": an invalid option code;
@@ -772,9 +798,10 @@ KW_API short N_toosfi(SurfaceFunction *in, double u, long r, short dir, SurfaceF
  *                            released from it; not null.
  * @param[in,out]  out_stack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSFR": the surface record is invalid;
+ *   - 2 "N_TOOSFR": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSFR": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSFR": an unsuitable knot vector;
+ *   - 4 "N_TOOSFR": a knot vector unfit for the degree;
  *   - 6 "N_TOOSFR": X[0], then X[r], not strictly inside that range;
  *   - 9 "N_TOOSFR": a pre-allocated result too small;
  *   - 11 "N_TOOSFR": a numerical failure;
@@ -802,7 +829,8 @@ KW_API short N_toosfr(SurfaceFunction *in, KnotVector *X, short dir, SurfaceFunc
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSFM": the surface record is invalid;
+ *   - 2 "N_TOOSFM": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSFM": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSFM": num > multiplicity of u;
  *   - 6 "N_TOOSFM": u not strictly inside the knot range of dir;
@@ -826,9 +854,10 @@ KW_API short N_toosfm(SurfaceFunction *in, double u, long num, short dir, Surfac
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSFD": the surface record is invalid;
+ *   - 2 "N_TOOSFD": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSFD": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSFD": an unsuitable knot vector;
+ *   - 4 "N_TOOSFD": a knot vector unfit for the degree;
  *   - 15 "S_GETR1D", "S_GETR2D", "S_GETSF3": out of memory (reported by the allocator).
  */
 KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *lastU, long *lastV,
@@ -856,9 +885,10 @@ KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *la
  *                              null.
  * @param[in,out]  outputStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCDR": the curve record is invalid;
+ *   - 1 "N_TOOCDR": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCDR": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCDR": an unsuitable knot vector;
+ *   - 4 "N_TOOCDR": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 9 "N_TOOCDR": a pre-allocated result too small;
  *   - 13 "N_KNTFSP": an invalid option code;
@@ -910,9 +940,10 @@ KW_API short N_toocda(Curve *in, double tol, Curve *out, AllocationStack *inputS
  *                              null.
  * @param[in,out]  outputStack  the stack on which a separate result is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSDR": the surface record is invalid;
+ *   - 2 "N_TOOSDR": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSDR": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSDR": an unsuitable knot vector;
+ *   - 4 "N_TOOSDR": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside its range;
  *   - 9 "N_TOOSDR": a pre-allocated result too small;
  *   - 13 "N_KNTFSP": an invalid option code;
@@ -958,9 +989,10 @@ KW_API short N_toosda(Surface *in, double tol, Surface *out, AllocationStack *in
  * @param[in]      tol     the knot tolerance (parameter units).
  * @param[in,out]  stack   the stack that owns all the curves' arrays; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCCO1": the curve record is invalid;
+ *   - 1 "N_TOOCCO1": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCCO1": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCCO1": an unsuitable knot vector;
+ *   - 4 "N_TOOCCO1": a knot vector unfit for the degree;
  *   - 14 "N_TOOCCO1": an invalid argument;
  *   - 15 "S_GETKPA": out of memory (reported by the allocator);
  *   - the errors of N_kntmer, N_kntmrt, N_toocde, N_toocrf, passed on unchanged.
@@ -988,9 +1020,10 @@ KW_API short N_toocco(Curve **curves, long n, AllocationStack *stack);
  * @param[in]      tol     the knot tolerance (parameter units).
  * @param[in,out]  stack   the stack that owns all the curves' arrays; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCCT": the curve record is invalid;
+ *   - 1 "N_TOOCCT": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
  *   - 3 "N_TOOCCT": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCCT": an unsuitable knot vector;
+ *   - 4 "N_TOOCCT": a knot vector unfit for the degree;
  *   - 14 "N_TOOCCT": an invalid argument;
  *   - 15 "S_GETKPA": out of memory (reported by the allocator);
  *   - the errors of N_kntmer, N_kntmrt, N_toocde, N_toocrf, N_toocrm, passed on unchanged.
@@ -1009,10 +1042,12 @@ KW_API short N_toocct(Curve **curves, long n, double tol, AllocationStack *stack
  * @param[in,out]  stack      the stack that owns the arrays of the curve and the surface; not
  *                            null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 1 "N_TOOCSC": the curve record is invalid;
- *   - 2 "N_TOOCSC": the surface record is invalid;
+ *   - 1 "N_TOOCSC": an invalid curve record (m != n + p + 1, or rational and non-rational
+ *     control points mixed);
+ *   - 2 "N_TOOCSC": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOCSC": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCSC": an unsuitable knot vector;
+ *   - 4 "N_TOOCSC": a knot vector unfit for the degree;
  *   - the errors of N_kntmer, N_kntsca, N_toocde, N_toocrf, N_toosde, N_toosrf, passed on
  *     unchanged.
  */
@@ -1027,9 +1062,10 @@ KW_API short N_toocsc(Curve *curve, Surface *surface, short direction, double a,
  * @param[in]      n         the highest surface index, n >= 0.
  * @param[in,out]  stack     the stack that owns all the surfaces' arrays; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 2 "N_TOOSCO": the surface record is invalid;
+ *   - 2 "N_TOOSCO": an invalid surface record (sizes that do not match the degrees and knots,
+ *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSCO": a degree outside the range the routine accepts;
- *   - 4 "N_TOOSCO": an unsuitable knot vector;
+ *   - 4 "N_TOOSCO": a knot vector unfit for the degree;
  *   - 14 "N_TOOSCO": an invalid argument;
  *   - 15 "S_GETKPA": out of memory (reported by the allocator);
  *   - the errors of N_kntmer, N_toosde, N_toosrf, passed on unchanged.
