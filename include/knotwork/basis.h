@@ -525,7 +525,7 @@ KW_API short N_cfnrbf(CurveFunction *W, long i, double u, short side, double *va
  * allocates nothing.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      u        the u parameter, within the u knot range.
- * @param[in]      v        the parameter v, within the knot range.
+ * @param[in]      v        the v parameter, within the v knot range.
  * @param[in]      sideU    EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV    EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      shape    the DerivativeTableShape: 1 (KW_TABLE_TRIANGLE) only k + l <= du
@@ -553,7 +553,7 @@ KW_API short N_kntabd(Surface *surface, double u, double v, short sideU, short s
  * The same for the rational basis of a rational surface.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      u        the u parameter, within the u knot range.
- * @param[in]      v        the parameter v, within the knot range.
+ * @param[in]      v        the v parameter, within the v knot range.
  * @param[in]      sideU    EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV    EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      shape    the DerivativeTableShape: 1 (KW_TABLE_TRIANGLE) only k + l <= du
@@ -584,7 +584,7 @@ KW_API short N_kntasd(Surface *surface, double u, double v, short sideU, short s
  * *value = f(u, v) of a scalar surface function.
  * @param[in]      f      the surface function; a valid non-empty record; not null.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives f(u, v); not null.
@@ -630,7 +630,7 @@ KW_API short N_sfnevg(SurfaceFunction *f, double *us, double *vs, long nu, long 
  * ders[k][l], k = 0..ku, l = 0..kv: the partial derivatives at (u, v).
  * @param[in]      f      the surface function; a valid non-empty record; not null.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      ku     the highest derivative order in u, >= 0.
@@ -656,7 +656,7 @@ KW_API short N_sfnder(SurfaceFunction *f, double u, double v, short sideU, short
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives w[i][j] N(i,p)(u) N(j,q)(v) / w(u, v); not null.
@@ -672,7 +672,7 @@ KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, sh
  * *out = the surface point at (u, v); allocates nothing.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      u        the u parameter, within the u knot range.
- * @param[in]      v        the parameter v, within the knot range.
+ * @param[in]      v        the v parameter, within the v knot range.
  * @param[in]      sideU    EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV    EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     out      receives the Euclidean point S(u, v); not null.
@@ -693,7 +693,7 @@ KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short s
  * scratch table comes from the heap and is freed again.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      u        the u parameter, within the u knot range.
- * @param[in]      v        the parameter v, within the knot range.
+ * @param[in]      v        the v parameter, within the v knot range.
  * @param[in]      sideU    EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV    EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      shape    the DerivativeTableShape: 1 (KW_TABLE_TRIANGLE) only k + l <= du
@@ -723,7 +723,7 @@ KW_API short N_surder(Surface *surface, double u, double v, short sideU, short s
  * D[k][l] = the homogeneous partial derivatives of the weighted surface.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      u        the u parameter, within the u knot range.
- * @param[in]      v        the parameter v, within the knot range.
+ * @param[in]      v        the v parameter, within the v knot range.
  * @param[in]      sideU    EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV    EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      shape    the DerivativeTableShape: 1 (KW_TABLE_TRIANGLE) only k + l <= du
@@ -867,7 +867,7 @@ KW_API short N_kntcad(Curve *c, double u, short side, long k, double **ders, lon
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives the value; not null.
@@ -884,7 +884,7 @@ KW_API short N_kntsbf(Surface *s, long i, long j, double u, double v, short side
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives the value; not null.
@@ -907,7 +907,7 @@ KW_API short N_kntrsb(Surface *s, long i, long j, double u, double v, short side
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      ku     the highest derivative order in u, >= 0.
@@ -932,7 +932,7 @@ KW_API short N_kntrsd(Surface *s, long i, long j, double u, double v, short side
  * The rational (or tensor-product) basis-derivative table of a surface.
  * @param[in]      s      the surface; a valid non-empty record; not null.
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      sideU  EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      shape  the DerivativeTableShape: 1 (KW_TABLE_TRIANGLE) only k + l <= du when
@@ -2238,7 +2238,7 @@ KW_API short N_cfndrk(CurveFunction *f, long j, double u, short flag, short side
  * @param[in]      k      the index of the interior knot in the chosen knot vector (multiplicity
  *                        below the degree).
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      dir    1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the v
  *                        vector.
  * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
@@ -2266,7 +2266,7 @@ KW_API short N_kntrsk(Surface *s, long i, long j, long k, double u, double v, sh
  * @param[in]      k       the index of the interior knot in the chosen knot vector
  *                         (multiplicity below the degree).
  * @param[in]      u       the u parameter, within the u knot range.
- * @param[in]      v       the parameter v, within the knot range.
+ * @param[in]      v       the v parameter, within the v knot range.
  * @param[in]      dir     1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the
  *                         v vector.
  * @param[in]      flag    the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
@@ -2293,7 +2293,7 @@ KW_API short N_kntask(KnotVector *U, KnotVector *V, short p, short q, long k, do
  * @param[in]      k       the index of the interior knot in the chosen knot vector
  *                         (multiplicity below the degree).
  * @param[in]      u       the u parameter, within the u knot range.
- * @param[in]      v       the parameter v, within the knot range.
+ * @param[in]      v       the v parameter, within the v knot range.
  * @param[in]      dir     1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the
  *                         v vector.
  * @param[in]      flag    the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
@@ -2317,7 +2317,7 @@ KW_API short N_kntasr(Surface *s, long k, double u, double v, short dir, short f
  * @param[in]      k      the index of the interior knot in the chosen knot vector (multiplicity
  *                        below the degree).
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      dir    1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the v
  *                        vector.
  * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
@@ -2345,7 +2345,7 @@ KW_API short N_sfndrk(SurfaceFunction *f, long k, double u, double v, short dir,
  * @param[in]      k      the index of the interior knot in the chosen knot vector (multiplicity
  *                        below the degree).
  * @param[in]      u      the u parameter, within the u knot range.
- * @param[in]      v      the parameter v, within the knot range.
+ * @param[in]      v      the v parameter, within the v knot range.
  * @param[in]      dir    1 (KW_DIR_U) for a knot of the u vector, 2 (KW_DIR_V) for one of the v
  *                        vector.
  * @param[in]      flag   the KnotRunEnd of the knot: 1 (KW_RUN_FIRST) U[j] is the first of its
