@@ -108,7 +108,7 @@ KW_API short N_kntdkm(KnotVector *knots, double **values, long **multiplicities,
  * @param[out]     node   receives (U[i+1] + ... + U[i+p]) / p; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "N_KNTCND": a degree outside the range the routine accepts;
- *   - 7 "N_KNTCND": an index or count out of range.
+ *   - 7 "N_KNTCND": node index outside 0..m-p-1.
  */
 KW_API short N_kntcnd(KnotVector *knots, short p, long i, double *node);
 /**
@@ -136,7 +136,7 @@ KW_API short N_kntnds(KnotVector *knots, short p, double u, double *low, double 
  * @param[in]      u      the parameter, strictly inside the knot range.
  * @param[out]     t      receives the knot to insert; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTIKN": a parameter outside its range;
+ *   - 6 "N_KNTIKN": u not strictly inside (U[0], U[m]);
  *   - the errors of N_kntnds, passed on unchanged.
  */
 KW_API short N_kntikn(KnotVector *knots, short p, double u, double *t);
@@ -224,7 +224,7 @@ KW_API short N_kntbad_fast(KnotVector *knots, long i, short p, double u, short s
  *   - 3 "N_KNTMAX": a degree outside the range the routine accepts;
  *   - 7 "N_KNTMAX": i outside 0..n;
  *   - 11 "N_KNTMAX": N'/N'' refused by the division guard;
- *   - 12 "N_KNTMAX": no acceptance after `itl` brackets;
+ *   - 12 "N_KNTMAX": no acceptance after itl brackets;
  *   - 15 "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_kntbad_fast, passed on unchanged.
  */
@@ -304,8 +304,8 @@ KW_API short N_kntabu(KnotVector *knots, short p, double *u, long n, short side,
  * @param[out]     D      receives rows D[r][0..p], r = 0..k; not null.
  * @param[out]     span   receives the span index s, p <= s <= m - p - 1; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_KNTADB": an invalid argument;
  *   - 15 "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntfsp, N_kntmma, passed on unchanged.
@@ -327,9 +327,9 @@ KW_API short N_kntadb(KnotVector *knots, short p, double u, short side, long k, 
  *                        = 0..n; not null.
  * @param[out]     span   receives the span of each parameter, n + 1 entries; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 7 "N_KNTADU": an index or count out of range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_KNTADU": an invalid argument;
  *   - 15 "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntfsp, N_kntmma, passed on unchanged.
@@ -569,9 +569,9 @@ KW_API short N_kntabd(Surface *surface, double u, double v, short sideU, short s
  *     or rational and non-rational control points mixed);
  *   - 3 "N_KNTASD": a degree outside the range the routine accepts;
  *   - 4 "N_KNTASD": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": u or v outside its knot range;
  *   - 6 "N_KNTASD": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_KNTASD": an invalid argument;
  *   - 20 "N_KNTASD": a derivative order above 5.
  */
@@ -681,8 +681,8 @@ KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, sh
  *     or rational and non-rational control points mixed);
  *   - 3 "N_SUREVN": a degree outside the range the routine accepts;
  *   - 4 "N_SUREVN": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code.
+ *   - 6 "N_KNTALB": u or v outside its knot range;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2.
  */
 KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short sideV,
                       Point *out);
@@ -710,7 +710,7 @@ KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short s
  *   - 6 "N_KNTASD": a parameter outside its range;
  *   - 14 "N_KNTASD": an invalid argument;
  *   - 14 "N_SURDER": an invalid argument;
- *   - 15 "N_SURDER": out of memory;
+ *   - 15 "N_SURDER": a heap block of N_surder not obtained;
  *   - 20 "N_KNTASD": a derivative order above 5;
  *   - 15 "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_kntasd, passed on unchanged.
@@ -736,7 +736,7 @@ KW_API short N_surder(Surface *surface, double u, double v, short sideU, short s
  *     or rational and non-rational control points mixed);
  *   - 3 "N_SURRDR": a degree outside the range the routine accepts;
  *   - 4 "N_SURRDR": a knot vector unfit for the degree;
- *   - 6 "N_SURRDR": a parameter outside its range;
+ *   - 6 "N_SURRDR": parameter outside its knot range;
  *   - 14 "N_SURRDR": an invalid argument;
  *   - 15 "S_GETR4D": out of memory (reported by the allocator);
  *   - the errors of N_kntabd, passed on unchanged.
@@ -761,8 +761,8 @@ KW_API short N_surrdr(Surface *surface, double u, double v, short sideU, short s
  *     or rational and non-rational control points mixed);
  *   - 3 "N_SUREVG": a degree outside the range the routine accepts;
  *   - 4 "N_SUREVG": a knot vector unfit for the degree;
- *   - 6 "N_SUREVG": a parameter outside its range;
- *   - 7 "N_SUREVG": an index or count out of range;
+ *   - 6 "N_SUREVG": first or last grid parameter outside its knot range;
+ *   - 7 "N_SUREVG": nu < 0 or nv < 0;
  *   - 15 "S_GETC1D", "S_GETI1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_kntabu, passed on unchanged.
  */
@@ -1715,8 +1715,8 @@ KW_API short B_gcurin(Point *Q, long n, ControlPoint *P);
  * @param[in]      tolerance  the allowed error of the length (model units), > 0.
  * @param[out]     length     receives the length; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
@@ -1733,8 +1733,8 @@ KW_API short B_arclen(ControlPoint *P, short p, double tolerance, double *length
  * @param[in,out]  allowance  the remaining error allowance; not null.
  * @param[in,out]  sum        the running length sum; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "B_RECLEN": an invalid argument;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
@@ -1918,7 +1918,7 @@ KW_API void N_curswe(Curve *curve, double s);
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 9 "N_CURTRN": a pre-allocated out that is too small, 15 on allocation failure).
+ *   - 9 "N_CURTRN": a pre-allocated result too small.
  */
 KW_API short N_curtrn(Curve *curve, Point v, Curve *out, AllocationStack *stack);
 /**
@@ -1954,8 +1954,8 @@ KW_API short N_currev(Curve *curve, Curve *out, AllocationStack *stack);
  *   - 11 "N_CURPRJ": a numerical failure;
  *   - 13 "N_CURPRJ": an invalid option code;
  *   - 14 "N_CURPRJ": an invalid argument;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by the
+ *     allocator);
  *   - the errors of G_vecnor, passed on unchanged.
  */
 KW_API short N_curprj(Curve *curve, PlaneProjection proj, short mode, Curve *out,
@@ -1986,9 +1986,9 @@ KW_API void N_curkts(Curve *curve, double a, double b);
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "N_SURREV": a pre-allocated result too small;
- *   - 13 "N_SURREV": an invalid option code;
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
- *     the allocator).
+ *   - 13 "N_SURREV": reversal direction other than 1 or 2;
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET": out of memory (reported by the
+ *     allocator).
  */
 KW_API short N_surrev(Surface *in, short direction, Surface *out, AllocationStack *stack);
 /**
@@ -2063,12 +2063,13 @@ KW_API void N_surkts(Surface *surface, double umin, double umax, double vmin, do
  * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
  *                        it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 9 "N_SURPRJ": too small);
- *   - 11 "N_SURPRJ": a numerical failure;
- *   - 13 "N_SURPRJ": an invalid option code;
+ *   - 9 "N_SURPRJ": a pre-allocated result too small;
+ *   - 11 "N_SURPRJ": a control point on the plane through the eye parallel to the target plane
+ *     (mode 2, division refused);
+ *   - 13 "N_SURPRJ": projection mode other than 1 or 2;
  *   - 14 "N_SURPRJ": an invalid argument;
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET": out of memory (reported by the
+ *     allocator);
  *   - the errors of G_vecnor, passed on unchanged.
  */
 KW_API short N_surprj(Surface *in, short mode, PlaneProjection proj, Surface *out,
@@ -2629,9 +2630,9 @@ KW_API void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1,
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 9 "N_KNTMER": a pre-allocated result too small;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_KNTMER": an invalid argument;
  *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR2D": out of memory
  *     (reported by the allocator);
@@ -2673,9 +2674,9 @@ KW_API short N_kntmik(KnotVector **vectors, long n, double tol, KnotVector ***ou
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
  *                          it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 9 "N_KNTMRT": a pre-allocated result too small;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_KNTMRT": a vector is exhausted while another still has knots to scan;
  *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR2D": out of memory
  *     (reported by the allocator);

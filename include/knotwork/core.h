@@ -4261,8 +4261,8 @@ KW_API void U_netbre(ControlNet *net, long *n, long *m, ControlPoint ***Pw);
  * @param[in,out]  stack   the stack on which the copy's storage is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "U_CURCOP": a pre-allocated result too small;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
- *     the allocator).
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by the
+ *     allocator).
  */
 KW_API short U_curcop(Curve *source, Curve *target, AllocationStack *stack);
 /**
@@ -4275,8 +4275,8 @@ KW_API short U_curcop(Curve *source, Curve *target, AllocationStack *stack);
  * @param[in,out]  stack   the stack on which the copy's storage is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "U_SURCOP": a pre-allocated result too small;
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
- *     the allocator).
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET": out of memory (reported by the
+ *     allocator).
  */
 KW_API short U_surcop(Surface *source, Surface *target, AllocationStack *stack);
 /**
@@ -4289,8 +4289,8 @@ KW_API short U_surcop(Surface *source, Surface *target, AllocationStack *stack);
  * @param[in,out]  stack   the stack on which the copy's storage is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "U_CFNCOP": a pre-allocated result too small;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
- *     the allocator).
+ *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT": out of memory (reported by the
+ *     allocator).
  */
 KW_API short U_cfncop(CurveFunction *source, CurveFunction *target, AllocationStack *stack);
 /**
@@ -4303,8 +4303,8 @@ KW_API short U_cfncop(CurveFunction *source, CurveFunction *target, AllocationSt
  * @param[in,out]  stack   the stack on which the copy's storage is prepared; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "U_SFNCOP": a pre-allocated result too small;
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
- *     the allocator).
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETSVS": out of memory (reported by the
+ *     allocator).
  */
 KW_API short U_sfncop(SurfaceFunction *source, SurfaceFunction *target,
                       AllocationStack *stack);
@@ -4938,7 +4938,7 @@ KW_API short U_corsur(SurfaceFunction *x, SurfaceFunction *y, SurfaceFunction *z
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 7 "U_MAPCPL": the index range c-p-1..c leaves the polygon);
+ *   - 7 "U_MAPCPL": i0 < 0, i1 < i0 or i1 > n;
  *   - 15 "S_GETP1D": out of memory (reported by the allocator).
  */
 KW_API short U_mapcpl(Curve *curve, long i0, long i1, PointPolyline *result,

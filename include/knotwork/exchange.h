@@ -38,9 +38,7 @@ KW_BEGIN_DECLS
  *     control points mixed);
  *   - 3 "N_IGS102": a degree outside the range the routine accepts;
  *   - 4 "N_IGS102": a knot vector unfit for the degree;
- *   - 9 "N_IGS102": a pre-allocated result that is too small). With mode 6 each piece keeps the
- *     length of its own parameter range and the ranges are chained one after the other from 0,
- *     each piece's knots rescaled onto its slot (a piece of empty range is dropped);
+ *   - 9 "N_IGS102": a pre-allocated result too small;
  *   - 11 "N_IGS102": a numerical failure;
  *   - 14 "N_IGS102": an invalid argument;
  *   - 15 "S_GETF1D", "S_GETR1D": out of memory (reported by the allocator);

@@ -45,7 +45,7 @@ KW_API void M_polder(double *a, long n, double x, long k, double *d);
  * @param[in]      tol   the tolerance on the root, > 0.
  * @param[out]     root  receives the root; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 11 "M_POLNEW": a numerical failure;
+ *   - 11 "M_POLNEW": refused Newton step;
  *   - 12 "M_POLNEW": no convergence within the iteration limit.
  */
 KW_API short M_polnew(double *a, long n, double x0, double lo, double hi, double tol,
@@ -386,9 +386,9 @@ KW_API short M_reaclu(double *values, long n, double tol, short selector, double
  * 7 (not square), 14 (kind) or 11 (pivot below LUDT).
  * @param[in,out]  A  the square matrix (full or banded); replaced by its factors; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 7 "M_LUDCMP": an index or count out of range;
+ *   - 7 "M_LUDCMP": not square;
  *   - 11 "M_LUDCMP": a numerical failure;
- *   - 14 "M_LUDCMP": an invalid argument.
+ *   - 14 "M_LUDCMP": kind other than 0 or 3.
  */
 KW_API short M_ludcmp(RealMatrix *A);
 /**
@@ -436,9 +436,9 @@ KW_API short M_forbac(RealMatrix *A, void *data, short kind, ControlPoint *x,
  * @param[in,out]  A     the square full matrix; replaced by its factors; not null.
  * @param[out]     perm  receives the n + 1 row exchanges; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 7 "M_LUDPIV": an index or count out of range;
+ *   - 7 "M_LUDPIV": not square;
  *   - 11 "M_LUDPIV": a numerical failure;
- *   - 14 "M_LUDPIV": an invalid argument;
+ *   - 14 "M_LUDPIV": kind other than 0;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator).
  */
 KW_API short M_ludpiv(RealMatrix *A, long *perm);
@@ -694,9 +694,9 @@ KW_API short M_lsslsy(RealMatrix *A, double *b, double *x);
  * @param[in,out]  stack     the caller's stack (cleared with N_inurbs); results are allocated
  *                           on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 7 "M_RMAINV": an index or count out of range;
+ *   - 7 "M_RMAINV": not square;
  *   - 9 "M_RMAINV": a pre-allocated result too small;
- *   - 14 "M_RMAINV": an invalid argument;
+ *   - 14 "M_RMAINV": kind other than 0 or 3;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of M_ludcmp, M_rafoba, M_rmachk, passed on unchanged.
  */
@@ -712,9 +712,9 @@ KW_API short M_rmainv(RealMatrix *A, short factored, RealMatrix *result, Allocat
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 7 "M_RMAIVP": an index or count out of range;
+ *   - 7 "M_RMAIVP": not square;
  *   - 9 "M_RMAIVP": a pre-allocated result too small;
- *   - 14 "M_RMAIVP": an invalid argument;
+ *   - 14 "M_RMAIVP": kind other than 0;
  *   - 15 "S_GETI1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of M_ludpiv, M_rafbpv, M_rmachk, passed on unchanged.
  */
@@ -730,9 +730,9 @@ KW_API short M_rmaivp(RealMatrix *A, RealMatrix *result, AllocationStack *stack)
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
  *                         it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 7 "M_RMAIVS": an index or count out of range;
+ *   - 7 "M_RMAIVS": not square;
  *   - 9 "M_RMAIVS": a pre-allocated result too small;
- *   - 14 "M_RMAIVS": an invalid argument;
+ *   - 14 "M_RMAIVS": kind other than 0;
  *   - the errors of M_rmachk, M_svdinv, passed on unchanged.
  */
 KW_API short M_rmaivs(RealMatrix *A, RealMatrix *result, AllocationStack *stack);
@@ -1247,9 +1247,7 @@ KW_API short G_plpost(Plane *plane, Point P);
  * @param[out]     found     receives 1 when the result exists, 0 otherwise (see above); not
  *                           null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "G_PRJPHP": du < `PTOL` or dv < `PTOL`. Failures of the projections and intersections
- *     it calls pass up unchanged (status 1): error 17 for a zero line direction or plane
- *     normal, 11 for a refused division;
+ *   - 14 "G_PRJPHP": an invalid argument;
  *   - the errors of G_intlnl, G_prjpln, G_prjppl, passed on unchanged.
  */
 KW_API short G_prjphp(double tol, double umin, double umax, double vmin, double vmax, Point Q00,
@@ -1268,10 +1266,7 @@ KW_API short G_prjphp(double tol, double umin, double umax, double vmin, double 
  * @param[out]     foot  receives the foot point; not null.
  * @param[out]     t     receives t with foot = A + t (B - A); not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 11 "G_PRJPAB": the overflow guard (`M_chkfop`, operation 4) refuses the projection
- *     quotient. The other three pass up failures of their callees unchanged (`G_prjpab`, or the
- *     point-to-line projection `G_prjpln` of Part 1.143, which fails with error 17 on a leg of
- *     zero length).
+ *   - 11 "G_PRJPAB": a numerical failure.
  */
 KW_API short G_prjpab(Point P, Point A, Point B, Point *foot, double *t);
 /**
@@ -1396,7 +1391,8 @@ KW_API long G_arecpl(ControlPoint P0, ControlPoint P1, ControlPoint P2, short ki
  * @return 0 on success; 1 on failure with NERR set:
  *   - 5 "G_GWEABC": a weight outside [WMIN, WMAX];
  *   - 11 "G_GWEABC": a numerical failure;
- *   - 14 "G_GWEABC": an invalid argument;
+ *   - 14 "G_GWEABC": the Euclidean points are not collinear or the two lines of step 3 are
+ *     parallel;
  *   - the errors of G_arecpl, G_vecnor, passed on unchanged.
  */
 KW_API short G_gweabc(ControlPoint P0, ControlPoint P1, ControlPoint P2, double *weight);
@@ -1644,7 +1640,7 @@ KW_API short M_espcur(CurveEvaluator f, double t0, double t1, long n, double tol
  * @param[out]     v_params  receives the nv + 1 v parameters (null only together with
  *                           u_params).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "M_ESPSUR": an invalid argument;
+ *   - 14 "M_ESPSUR": nu < 2;
  *   - 15 "M_ESPSUR": out of memory;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of M_espcur, passed on unchanged.
@@ -1687,8 +1683,8 @@ KW_API short EvalIso(double t, Point *out);
  * @param[in,out]  stack      the caller's stack (cleared with N_inurbs); results are allocated
  *                            on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "G_POICLN": k > n;
  *   - 15 "S_GETF1D", "S_GETI1D", "S_GETI2D", "S_GETR2D": out of memory (reported by the
  *     allocator);

@@ -82,7 +82,7 @@ KW_API short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2,
  * @param[in]      u        the parameter, within the knot range.
  * @param[in]      side     EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                          (KW_SIDE_LEFT) the left-hand limit.
- * @param[out]     point    receives the curve or surface point; not null.
+ * @param[out]     point    receives the point at the given parameter values; not null.
  * @param[out]     tangent  receives the unit tangent; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - the errors of G_vecnor, N_curder, passed on unchanged.
@@ -97,7 +97,7 @@ KW_API short N_curtan(Curve *curve, double u, short side, Point *point, Point *t
  * @param[in]      u         the parameter, within the knot range.
  * @param[in]      side      EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                           (KW_SIDE_LEFT) the left-hand limit.
- * @param[out]     point     receives the curve or surface point; not null.
+ * @param[out]     point     receives the point at the given parameter values; not null.
  * @param[out]     tangent   receives the unit tangent; not null.
  * @param[out]     normal    receives the unit principal normal; not null.
  * @param[out]     binormal  receives the unit binormal; not null.
@@ -117,7 +117,7 @@ KW_API short N_curfre(Curve *curve, double u, short side, Point *point, Point *t
  * @param[in]      side      EvaluationSide at a knot: 1 (KW_SIDE_RIGHT) the right-hand, 2
  *                           (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     kappa     receives the curvature (1 / model units), >= 0; not null.
- * @param[out]     point     receives the curve or surface point; not null.
+ * @param[out]     point     receives the point at the given parameter values; not null.
  * @param[out]     tangent   receives the unit tangent; not null.
  * @param[in]      mode      1 also gives the centre of curvature and the binormal; other values
  *                           only point and tangent.
@@ -321,9 +321,9 @@ KW_API short N_curadm(Curve *C, double *mean);
  *     control points mixed);
  *   - 3 "N_GPRCLE": a degree outside the range the routine accepts;
  *   - 4 "N_GPRCLE": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 13 "N_GPRCLE": a mode other than 1 or 2;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 15 "S_GETC1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_curtyp, N_kntmma, N_toocsg, passed on unchanged.
@@ -345,15 +345,15 @@ KW_API short N_gprcle(Curve *curve, double a, double b, double tol, short mode, 
  * @param[in,out]  length    the curve length: < 0 to have it measured and stored here, >= 0 to
  *                           use it as given; not null.
  * @param[out]     u         receives the parameter of the point; not null.
- * @param[out]     point     receives the curve or surface point; not null.
+ * @param[out]     point     receives the point at the given parameter values; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_GPRPAL": an invalid curve record (m != n + p + 1, or rational and non-rational
  *     control points mixed);
  *   - 3 "N_GPRPAL": a degree outside the range the routine accepts;
  *   - 4 "N_GPRPAL": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 13 "N_GPRPAL": a mode other than 1 or 2;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 14 "N_GPRPAL": an invalid argument;
  *   - 15 "S_GETC1D", "S_GETR1D": out of memory (reported by the allocator);
@@ -380,8 +380,8 @@ KW_API short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short
  * @param[out]     found      receives 1 once the target is passed, else 0; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "L_BEZLEN": a degree outside the range the routine accepts;
- *   - 6 "N_KNTALB": a parameter outside its range;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
  */
@@ -413,9 +413,9 @@ KW_API short L_bezlen(ControlPoint *Q, short p, double target, double *allowance
  *     control points mixed);
  *   - 3 "N_GPRCLA": a degree outside the range the routine accepts;
  *   - 4 "N_GPRCLA": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 9 "N_GPRCLA": a pre-allocated result too small;
- *   - 13 "N_KNTFSP": an invalid option code;
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "N_GPRCLA": an invalid argument;
  *   - 15 "S_GETF1D", "S_GETP1D", "S_GETR1D", "S_GETR2D": out of memory (reported by the
  *     allocator);
@@ -515,7 +515,7 @@ KW_API short N_curbod(Curve *curve, double d, double *bound, Point normal);
  * @param[in]      v         the v parameter, within the v knot range.
  * @param[in]      sideU     EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV     EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
- * @param[out]     point     receives the curve or surface point; not null.
+ * @param[out]     point     receives the point at the given parameter values; not null.
  * @param[out]     tangentU  receives the unit tangent along u; not null.
  * @param[out]     tangentV  receives the unit tangent along v; not null.
  * @param[out]     normal    receives the unit normal t_u x t_v normalised; not null.
@@ -537,7 +537,7 @@ KW_API short N_surnor(Surface *surface, double u, double v, short sideU, short s
  * @param[in]      v         the v parameter, within the v knot range.
  * @param[in]      sideU     EvaluationSide in u: 1 right-hand, 2 left-hand limit at a knot.
  * @param[in]      sideV     EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
- * @param[out]     point     receives the curve or surface point; not null.
+ * @param[out]     point     receives the point at the given parameter values; not null.
  * @param[out]     tangentU  receives the unit tangent along u, or zero where it vanishes; not
  *                           null.
  * @param[out]     tangentV  receives the unit tangent along v, or zero where it vanishes; not
@@ -545,7 +545,7 @@ KW_API short N_surnor(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     normal    receives the unit normal; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 6 "N_SURNRP": a parameter outside its range;
- *   - 17 "N_SURNRP": a zero-length or degenerate direction;
+ *   - 17 "N_SURNRP": both tangents vanished, or fallback normal shorter than 0.001 MTOL;
  *   - 15 "S_GETP2D": out of memory (reported by the allocator);
  *   - the errors of G_vecnip, N_surder, passed on unchanged.
  */
@@ -569,8 +569,8 @@ KW_API short N_surnrp(Surface *surface, double u, double v, short sideU, short s
  *     or rational and non-rational control points mixed);
  *   - 3 "N_SURNGP": a degree outside the range the routine accepts;
  *   - 4 "N_SURNGP": a knot vector unfit for the degree;
- *   - 6 "N_SURNGP": a parameter outside its range;
- *   - 7 "N_SURNGP": an index or count out of range;
+ *   - 6 "N_SURNGP": first or last grid parameter outside the range;
+ *   - 7 "N_SURNGP": nu < 0 or nv < 0;
  *   - 15 "S_GETI1D", "S_GETP2D", "S_GETR2D", "S_GETR3D": out of memory (reported by the
  *     allocator);
  *   - the errors of G_vecnor, N_kntadu, N_surnrp, passed on unchanged.
@@ -615,7 +615,7 @@ KW_API short N_surndr(Surface *surface, double u, double v, short sideU, short s
  *                            both; other values only point, normal and tangents.
  * @param[out]     K          receives the Gaussian curvature (kinds 0 and 3); not null.
  * @param[out]     H          receives the mean curvature (kinds 0 and 3); not null.
- * @param[out]     point      receives the curve or surface point; not null.
+ * @param[out]     point      receives the point at the given parameter values; not null.
  * @param[out]     normal     receives the unit normal; not null.
  * @param[out]     tangentU   receives the unit tangent along u; not null.
  * @param[out]     tangentV   receives the unit tangent along v; not null.
@@ -631,7 +631,8 @@ KW_API short N_surndr(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     umbilic    receives 1, or 0 at a point with one double principal curvature;
  *                            not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 11 "N_SURCRV": a numerical failure;
+ *   - 11 "N_SURCRV": E G - F^2 or a curvature quotient refused by the overflow guard (kind 0),
+ *     or no real principal curvature (kinds 1, 3);
  *   - 15 "S_GETP2D": out of memory (reported by the allocator);
  *   - the errors of G_vecnip, M_quades, N_surder, N_surnor, passed on unchanged.
  */
@@ -699,7 +700,7 @@ KW_API short N_surbod(Surface *surface, double d, double *boundUU, double *bound
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     table  receives the table described above; 3 x 3 rows; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_SURFOD": an invalid argument;
+ *   - 14 "N_SURFOD": the three objects of N_surfod do not share their knot ranges;
  *   - 15 "S_GETP2D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_sfnder, N_surder, passed on unchanged.
  */
@@ -723,8 +724,8 @@ KW_API short N_surfod(Surface *S, double u, double v, SurfaceFunction *f, Surfac
  *   - 2 "N_SURCGC": an invalid surface record (sizes that do not match the degrees and knots,
  *     or rational and non-rational control points mixed);
  *   - 3 "N_SURCGC": a degree outside the range the routine accepts;
- *   - 4 "N_SURCGC": a knot vector unfit for the degree;
- *   - 14 "N_SURCGC": an invalid argument;
+ *   - 4 "N_SURCGC": zero-length spans run past the last knot;
+ *   - 14 "N_SURCGC": order below 0 or above 1;
  *   - 15 "S_GETP2D": out of memory (reported by the allocator);
  *   - the errors of G_vecang, N_surder, passed on unchanged.
  */
@@ -1030,7 +1031,8 @@ KW_API short N_gprcrp(Curve *curve, CurveFunction *f, Curve *result, AllocationS
  *   - 4 "N_GPRKVM": a knot vector unfit for the degree;
  *   - 9 "N_GPRKVM": a pre-allocated result too small;
  *   - 12 "N_GPRKVM": no convergence within the iteration limit;
- *   - 14 "N_GPRKVM": an invalid argument;
+ *   - 14 "N_GPRKVM": f(T[0]) or f(T[mf]) differs from the first or last curve knot by more than
+ *     PTOL;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_cfnevn, N_gprcfi, N_kntfsp, passed on unchanged.
  */
@@ -1079,7 +1081,8 @@ KW_API short N_gprcfi(CurveFunction *f, double v, double t0, double eps, long it
  *   - 4 "N_GPRCRR": a knot vector unfit for the degree;
  *   - 5 "N_GPRCRR": a weight outside [WMIN, WMAX];
  *   - 9 "N_GPRCRR": a pre-allocated result too small;
- *   - 14 "N_GPRCRR": an invalid argument;
+ *   - 14 "N_GPRCRR": a d - b c < PTOL or when the division for a knot is refused by the
+ *     overflow guard;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator).
  */
 KW_API short N_gprcrr(Curve *curve, double a, double b, double c, double d, Curve *result,
@@ -1215,7 +1218,7 @@ KW_API short N_curg1s(Curve *C, double angle, double ***intervals, long *last,
  * @param[out]     params  receives count + 1 parameters, or null for none.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 6 "N_CURESP": a parameter outside its range;
- *   - 11 "N_CURESP": a numerical failure;
+ *   - 11 "N_CURESP": A refused division in the chord test or the re-placement;
  *   - 14 "N_CURESP": an invalid argument;
  *   - 15 "S_GETP1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_curevn, passed on unchanged.

@@ -48,8 +48,8 @@ KW_BEGIN_DECLS
  *   - 6 "N_TOOCRF": X[0] not strictly inside (U[0], U[m]); then X[r] likewise;
  *   - 9 "N_TOOCRF": pre-allocated separate result too small;
  *   - 14 "N_TOOCRF": r < 0 (empty list);
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by the
+ *     allocator);
  *   - the errors of N_kntfsp, passed on unchanged.
  */
 KW_API short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_stack,
@@ -76,10 +76,10 @@ KW_API short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_
  *     control points mixed);
  *   - 3 "N_TOOCKI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCKI": a knot vector unfit for the degree;
- *   - 6 "N_TOOCKI": u not strictly inside (U[0], U[m]);
+ *   - 6 "N_TOOCKI": s + r > p, or r < 0, or u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCKI": pre-allocated separate result too small;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by the
+ *     allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toocki(Curve *in, double u, long r, Curve *out, AllocationStack *in_stack,
@@ -179,8 +179,8 @@ KW_API short N_toocsp(Curve *in, double u, Curve *left, Curve *right, Allocation
  *   - 4 "N_TOOCSG": a knot vector unfit for the degree;
  *   - 9 "N_TOOCSG": a pre-allocated result too small;
  *   - 14 "N_TOOCSG": a >= b;
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by the
+ *     allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toocsg(Curve *in, double a, double b, Curve *out, AllocationStack *in_stack,
@@ -278,11 +278,11 @@ KW_API short N_tooccc(Curve *in, double a, double b, double tol, Curve *out, dou
  *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSKI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSKI": a knot vector unfit for the degree;
- *   - 6 "N_TOOSKI": u not strictly inside the direction's knot range;
+ *   - 6 "N_TOOSKI": s + r > d, or r < 0, or u not strictly inside the direction's knot range;
  *   - 9 "N_TOOSKI": pre-allocated separate result too small;
  *   - 13 "N_TOOSKI": direction not 1 or 2;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR2D", "S_GETSVS":
- *     out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR2D": out of memory
+ *     (reported by the allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
@@ -313,8 +313,8 @@ KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
  *   - 9 "N_TOOSRF": pre-allocated separate result too small;
  *   - 13 "N_TOOSRF": direction not 1 or 2;
  *   - 14 "N_TOOSRF": r < 0 (empty list);
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET": out of memory (reported by the
+ *     allocator);
  *   - the errors of N_kntfsp, passed on unchanged.
  */
 KW_API short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out,
@@ -370,8 +370,8 @@ KW_API short N_toosik(Surface *in, Surface *out, AllocationStack *in_stack,
  *   - 9 "N_TOOSSP": pre-allocated result too small;
  *   - 13 "N_TOOSSP": direction not 1 or 2;
  *   - 14 "N_TOOSSP": an invalid argument;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdemat, N_kntfsm, passed on unchanged.
  */
 KW_API short N_toossp(Surface *in, double u, short dir, Surface *first, Surface *second,
@@ -401,8 +401,8 @@ KW_API short N_toossp(Surface *in, double u, short dir, Surface *first, Surface 
  *   - 4 "N_TOOSSG": a knot vector unfit for the degree;
  *   - 9 "N_TOOSSG": pre-allocated result too small;
  *   - 14 "N_TOOSSG": ub <= ua or vb <= va;
- *   - 15 "S_GETC2D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETSVS": out of memory
- *     (reported by the allocator);
+ *   - 15 "S_GETC2D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET": out of memory (reported by
+ *     the allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface *out,
@@ -537,8 +537,8 @@ KW_API short N_toocrm(Curve *in, double u, long num, double tol, long *removed, 
  *   - 6 "N_TOOSRP": a parameter outside its range;
  *   - 9 "N_TOOSRP": a pre-allocated result too small;
  *   - 13 "N_TOOSRP": an invalid option code;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETSVS":
- *     out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D": out of memory
+ *     (reported by the allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
@@ -570,11 +570,11 @@ KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCDE": an invalid curve record (m != n + p + 1, or rational and non-rational
  *     control points mixed);
- *   - 3 "N_TOOCDE": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCDE": a knot vector unfit for the degree;
- *   - 9 "N_TOOCDE": a pre-allocated result too small;
- *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
- *     "S_GETR2D": out of memory (reported by the allocator);
+ *   - 3 "N_TOOCDE": t < 0 or p + t above DMAX;
+ *   - 4 "N_TOOCDE": knot vector rejected for degree p;
+ *   - 9 "N_TOOCDE": A pre-allocated separate result with too little storage;
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdegel, B_cdemat, B_fdegel, passed on unchanged.
  */
 KW_API short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
@@ -603,8 +603,8 @@ KW_API short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
  *   - 4 "N_TOOSDE": a knot vector unfit for the degree;
  *   - 9 "N_TOOSDE": a pre-allocated result too small;
  *   - 13 "N_TOOSDE": an invalid option code;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdegel, B_cdemat, B_fdegel, passed on unchanged.
  */
 KW_API short N_toosde(Surface *in, long t, short direction, Surface *out,
@@ -627,11 +627,11 @@ KW_API short N_toosde(Surface *in, long t, short direction, Surface *out,
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCFE": an invalid curve record (m != n + p + 1, or rational and non-rational
  *     control points mixed);
- *   - 3 "N_TOOCFE": t < 0 or p + t > `DMAX`;
+ *   - 3 "N_TOOCFE": t < 0 or p + t > DMAX;
  *   - 4 "N_TOOCFE": knot vector rejected for degree p;
  *   - 9 "N_TOOCFE": a pre-allocated result too small;
- *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
- *     "S_GETR2D": out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdegel, B_cdemat, B_fdegel, passed on unchanged.
  */
 KW_API short N_toocfe(CurveFunction *in, long t, CurveFunction *out, AllocationStack *in_stack,
@@ -656,12 +656,12 @@ KW_API short N_toocfe(CurveFunction *in, long t, CurveFunction *out, AllocationS
  * @return 0 on success; 1 on failure with NERR set:
  *   - 2 "N_TOOSFE": an invalid surface record (sizes that do not match the degrees and knots,
  *     or rational and non-rational control points mixed);
- *   - 3 "N_TOOSFE": t < 0 or degree + t > `DMAX`;
+ *   - 3 "N_TOOSFE": t < 0 or degree + t > DMAX;
  *   - 4 "N_TOOSFE": knot vector of dir rejected for its degree;
  *   - 9 "N_TOOSFE": pre-allocated separate result too small;
  *   - 13 "N_TOOSFE": dir other than 1 or 2;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D", "S_GETR2D", "S_GETSVS":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdegel, B_cdemat, B_fdegel, passed on unchanged.
  */
 KW_API short N_toosfe(SurfaceFunction *in, long t, short dir, SurfaceFunction *out,
@@ -689,10 +689,10 @@ KW_API short N_toosfe(SurfaceFunction *in, long t, short dir, SurfaceFunction *o
  *     control points mixed);
  *   - 3 "N_TOOCFI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCFI": a knot vector unfit for the degree;
- *   - 6 "N_TOOCFI": u not strictly inside (U[0], U[m]);
+ *   - 6 "N_TOOCFI": s + r > p, or r < 0, or u not strictly inside (U[0], U[m]);
  *   - 9 "N_TOOCFI": a pre-allocated result too small;
- *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
- *     "S_GETR2D": out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toocfi(CurveFunction *in, double u, long r, CurveFunction *out,
@@ -722,8 +722,8 @@ KW_API short N_toocfi(CurveFunction *in, double u, long r, CurveFunction *out,
  *   - 9 "N_TOOCFR": a pre-allocated result too small;
  *   - 11 "N_TOOCFR": a numerical failure;
  *   - 14 "N_TOOCFR": r < 0 (empty list);
- *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D": out of memory
- *     (reported by the allocator);
+ *   - 15 "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D": out of memory (reported by
+ *     the allocator);
  *   - the errors of M_getrma, M_lsslsy, N_kntfsp, passed on unchanged.
  */
 KW_API short N_toocfr(CurveFunction *in, KnotVector *X, CurveFunction *out,
@@ -771,11 +771,11 @@ KW_API short N_toocfd(CurveFunction *in, CurveFunction ***out, long *last,
  *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSFI": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSFI": a knot vector unfit for the degree;
- *   - 6 "N_TOOSFI": u not strictly inside the knot range of dir;
+ *   - 6 "N_TOOSFI": s + r > degree, or r < 0, or u not strictly inside the knot range of dir;
  *   - 9 "N_TOOSFI": a pre-allocated result too small;
  *   - 13 "N_TOOSFI": an invalid option code;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D", "S_GETR2D", "S_GETSVS":
+ *     out of memory (reported by the allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toosfi(SurfaceFunction *in, double u, long r, short dir, SurfaceFunction *out,
@@ -807,8 +807,8 @@ KW_API short N_toosfi(SurfaceFunction *in, double u, long r, short dir, SurfaceF
  *   - 11 "N_TOOSFR": a numerical failure;
  *   - 13 "N_TOOSFR": an invalid option code;
  *   - 14 "N_TOOSFR": r < 0 (empty list);
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETSVS": out of memory
- *     (reported by the allocator);
+ *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D", "S_GETSVS": out of memory (reported by
+ *     the allocator);
  *   - the errors of M_getrma, M_lsslsy, N_kntfsp, passed on unchanged.
  */
 KW_API short N_toosfr(SurfaceFunction *in, KnotVector *X, short dir, SurfaceFunction *out,
@@ -836,8 +836,8 @@ KW_API short N_toosfr(SurfaceFunction *in, KnotVector *X, short dir, SurfaceFunc
  *   - 6 "N_TOOSFM": u not strictly inside the knot range of dir;
  *   - 9 "N_TOOSFM": a pre-allocated result too small;
  *   - 13 "N_TOOSFM": an invalid option code;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETSVS":
- *     out of memory (reported by the allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETR1D", "S_GETSVS": out of memory
+ *     (reported by the allocator);
  *   - the errors of N_kntfsm, passed on unchanged.
  */
 KW_API short N_toosfm(SurfaceFunction *in, double u, long num, short dir, SurfaceFunction *out,
@@ -889,11 +889,11 @@ KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *la
  *     control points mixed);
  *   - 3 "N_TOOCDR": a degree outside the range the routine accepts;
  *   - 4 "N_TOOCDR": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 9 "N_TOOCDR": a pre-allocated result too small;
- *   - 13 "N_KNTFSP": an invalid option code;
- *   - 15 "S_GETC1D", "S_GETCVS", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D",
- *     "S_GETR2D": out of memory (reported by the allocator);
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdegre, B_cdemat, N_kntmma, passed on unchanged.
  */
 KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double *maxError,
@@ -944,12 +944,12 @@ KW_API short N_toocda(Curve *in, double tol, Curve *out, AllocationStack *inputS
  *     or rational and non-rational control points mixed);
  *   - 3 "N_TOOSDR": a degree outside the range the routine accepts;
  *   - 4 "N_TOOSDR": a knot vector unfit for the degree;
- *   - 6 "N_KNTALB": a parameter outside its range;
+ *   - 6 "N_KNTALB": u or v outside its knot range;
  *   - 9 "N_TOOSDR": a pre-allocated result too small;
- *   - 13 "N_KNTFSP": an invalid option code;
- *   - 13 "N_TOOSDR": an invalid option code;
- *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D",
- *     "S_GETSVS": out of memory (reported by the allocator);
+ *   - 13 "N_KNTFSP": a side other than 1 or 2;
+ *   - 13 "N_TOOSDR": direction other than 1 or 2;
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D", "S_GETR2D":
+ *     out of memory (reported by the allocator);
  *   - the errors of B_cdegre, B_cdemat, N_kntmma, passed on unchanged.
  */
 KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, Surface *out,
