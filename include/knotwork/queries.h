@@ -322,7 +322,8 @@ KW_API short N_curadm(Curve *C, double *mean);
  *   - 3 "N_GPRCLE": a degree outside the range the routine accepts;
  *   - 4 "N_GPRCLE": a knot vector unfit for the degree;
  *   - 6 "N_KNTALB": a parameter outside the knot range;
- *   - 13 "N_GPRCLE": a mode other than 1 or 2;
+ *   - 13 "N_GPRCLE": a mode other than 1 or 2 on a free-form curve (lines and circular arcs do
+ *     not read the mode);
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 15 "S_GETC1D", "S_GETR1D": out of memory (reported by the allocator);
