@@ -230,16 +230,16 @@ KW_API short N_tooccp(Curve *in, Curve ***out, long *last, AllocationStack *stac
  * [0, 1]; *seam = the parameter of the start point on it; the seam knot is removed within tol.
  * out may be in (new arrays on out_stack, the old ones released from in_stack). Error 14 when a
  * and b are within PTOL or either is an end.
- * @param[in,out]  in         the input; a valid non-empty record; not null; replaced by the
- *                            result (new parts on in_stack, the old ones released after
- *                            success) when out is in, otherwise unchanged.
+ * @param[in,out]  in         the closed curve; a valid non-empty record; not null; when out is
+ *                            in, its new arrays come from out_stack and the old ones are
+ *                            released from in_stack.
  * @param[in]      a          the parameter where the piece starts, inside the knot range.
  * @param[in]      b          the parameter where it ends, inside the knot range, not within
  *                            PTOL of a.
  * @param[in]      tol        the distance tolerance of the seam-knot removal (model units).
- * @param[out]     out        the result: the input record itself, an empty record (U_inicur,
- *                            U_inisur, U_inicfn or U_inisfn) that gets storage on out_stack, or
- *                            a filled record large enough for the result (error 9).
+ * @param[out]     out        the piece on [0, 1]: in itself, an empty record (U_inicur) that
+ *                            gets storage on out_stack, or a filled record large enough (error
+ *                            9).
  * @param[out]     seam       receives the parameter of the old start point on the piece; not
  *                            null.
  * @param[in,out]  in_stack   the stack that owns the input's arrays; when the result replaces
@@ -501,8 +501,8 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
  * @param[out]     removed  receives the number of copies removed; not null.
  * @param[out]     out      the result: in itself, or an empty record (U_inicur) or one large
  *                          enough, on the stack.
- * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
- *                          it and stay until the caller releases it; not null.
+ * @param[in,out]  stack    the stack on which a separate result is prepared (unused when out is
+ *                          in); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_TOOCRM": an invalid curve record (m != n + p + 1, or rational and non-rational
  *     control points mixed);
