@@ -1,6 +1,7 @@
 /**
  * @file construct.h
- * @brief Conics, standard surfaces and geometric fits (not built yet).
+ * @brief Conics, standard surfaces, geometric curve fitting and approximation of
+ *        special curves and surfaces (not built yet).
  *
  * Every routine that returns a short gives 0 on success and 1 on failure
  * with NERR set (code and reporting name).

@@ -1,6 +1,6 @@
 /**
  * @file extension.h
- * @brief Knot removal within a tolerance and curve and surface extension (not built yet).
+ * @brief Curve and surface extension (not built yet).
  *
  * Every routine that returns a short gives 0 on success and 1 on failure
  * with NERR set (code and reporting name).

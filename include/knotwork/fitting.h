@@ -1,6 +1,6 @@
 /**
  * @file fitting.h
- * @brief Curve interpolation and approximation (not built yet).
+ * @brief Curve and surface interpolation and approximation (not built yet).
  *
  * Every routine that returns a short gives 0 on success and 1 on failure
  * with NERR set (code and reporting name).

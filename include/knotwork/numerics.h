@@ -308,7 +308,8 @@ KW_API short M_intfsp(long *a, long n, long x, short rule, long *out);
 KW_API short M_reafsp(double *a, long n, double x, short rule, long *out);
 
 /* -- Bucket table of reals -- */
-/** A bucket table of reals: n+1 buckets, each null or an ascending array of distinct doubles ended by
+/** A bucket table of reals: n+1 buckets, each null or an ascending array
+ * of distinct doubles ended by
  * +DBL_MAX; x in [lo, hi] belongs to bucket trunc((x - lo) / (hi - lo) n). */
 typedef double **RealBucketTable;
 /**
@@ -1664,8 +1665,8 @@ KW_API short EvalIso(double t, Point *out);
  * @brief k nearest neighbours of query points among a point set (xy).
  *
  * For each query point queries[0..m], its k nearest stored points in xy (nearest first; points
- * within margin of a point stored before them in their grid cell are not stored): *indices and *distances
- * become tables [0..m][0..k-1] on the stack, unfilled entries -1 and sqrt(DBL_MAX);
+ * within margin of a point stored before them in their grid cell are not stored): *indices
+ * and *distances become tables [0..m][0..k-1] on the stack, unfilled entries -1 and sqrt(DBL_MAX);
  * 0, or 1 with error 14 (k outside 1..n, m < 0, a query outside 0..n, margin or factor not
  * positive, grid too large) or 15.
  * @param[in]      points     the n + 1 points; not null.

@@ -366,8 +366,8 @@ KW_API short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short
 /**
  * @brief Search a target length within one Bezier segment (building block of N_gprpal).
  *
- * Target search in the Bezier segment Q on [t0, t1]: adds the doubled lengths of flat pieces to *sum
- * until the doubled target is passed, then *found = 1 and [*ta, *tb] holds the piece where
+ * Target search in the Bezier segment Q on [t0, t1]: adds the doubled lengths of flat pieces
+ * to *sum until the doubled target is passed, then *found = 1 and [*ta, *tb] holds the piece where
  * it lies.
  * @param[in]      Q          the p + 1 control points of the Bezier segment; not null.
  * @param[in]      p          the degree of the segment, 1..DMAX.

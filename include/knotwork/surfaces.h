@@ -1,6 +1,6 @@
 /**
  * @file surfaces.h
- * @brief Skinning, sweeping and boundary surfaces (not built yet).
+ * @brief Skinning, sweeping, boundary and network surfaces (not built yet).
  *
  * Every routine that returns a short gives 0 on success and 1 on failure
  * with NERR set (code and reporting name).

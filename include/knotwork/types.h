@@ -153,7 +153,7 @@ typedef struct SurfaceFunction {
  * only [a, b] (and [c, d]) and the control points are homogeneous
  * power-basis coefficients in the raw parameter. */
 typedef Curve PowerFormCurve;
-typedef Surface PowerFormSurface; /**< A power-form surface: knots [a, b] and [c, d], power coefficients. */
+typedef Surface PowerFormSurface; /**< The power-form convention on Surface. */
 
 /** Two curves at the start and the end of the cross direction of a patch. */
 typedef Curve *OppositeCurvePair[2];
@@ -344,7 +344,7 @@ enum {
 
 /** The per-call allocator: one singly linked list per kind of block. */
 typedef struct AllocationStack {
-    AllocationNode *head[KW_STACK_LISTS]; /**< the head of each list (KW_LIST_...); null when empty */
+    AllocationNode *head[KW_STACK_LISTS]; /**< list heads (KW_LIST_...); null when empty */
 } AllocationStack;
 
 /* ---- caches ---------------------------------------------------------- */
@@ -497,7 +497,7 @@ typedef double (*ScalarFunction)(double x);
 
 /* ---- exported settings (values at load) ------------------------------ */
 
-extern KW_API ErrorState NERR; /**< the last error: code and reporting name (E_seterr, E_clrerr, E_errtyp) */
+extern KW_API ErrorState NERR; /**< the last error (E_seterr, E_clrerr, E_errtyp) */
 
 extern KW_API double MTOL;  /**< 1e-7: model-space distance tolerance */
 extern KW_API double PTOL;  /**< 1e-12: parameter and knot tolerance */
@@ -521,7 +521,7 @@ extern KW_API Point UNITV;                   /**< the vector (1,1,1) */
 extern KW_API Interval UNITSPAN;             /**< the interval [0, 1] */
 extern KW_API ParameterRectangle UNITSQUARE; /**< the square [0, 1] x [0, 1] */
 extern KW_API Point ZERO;                    /**< the zero point (0,0,0) */
-extern KW_API ControlPoint CZERO;            /**< the zero control point (0,0,0,0), start of homogeneous sums */
+extern KW_API ControlPoint CZERO;            /**< the zero control point (0,0,0,0) */
 
 /** Values of the last trimmed-surface tessellation. */
 extern KW_API double TES_AREA; /**< the size estimate of the last tessellation */
