@@ -313,8 +313,8 @@ KW_API short N_curadm(Curve *C, double *mean);
  * @param[in]      tol     the tolerance of the length: a distance (mode 1) or relative to the
  *                         length (mode 2), > 0.
  * @param[in]      mode    the tolerance mode: 1 (KW_TOL_ABSOLUTE) tol is a distance, 2
- *                         (KW_TOL_RELATIVE) tol is relative to the size or length named above;
- *                         other values give error 13.
+ *                         (KW_TOL_RELATIVE) tol is relative to the length; other values give
+ *                         error 13 (read for free-form pieces only).
  * @param[out]     length  receives the length between a and b (model units); not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_GPRCLE": an invalid curve record (m != n + p + 1, or rational and non-rational
@@ -341,8 +341,8 @@ KW_API short N_gprcle(Curve *curve, double a, double b, double tol, short mode, 
  * @param[in]      shapeTol  the distance tolerance of the line and arc recognition (model
  *                           units).
  * @param[in]      mode      the tolerance mode: 1 (KW_TOL_ABSOLUTE) tol is a distance, 2
- *                           (KW_TOL_RELATIVE) tol is relative to the size or length named
- *                           above; other values give error 13.
+ *                           (KW_TOL_RELATIVE) tol is relative to the length; other values give
+ *                           error 13 (read for free-form pieces only).
  * @param[in,out]  length    the curve length: < 0 to have it measured and stored here, >= 0 to
  *                           use it as given; not null.
  * @param[out]     u         receives the parameter of the point; not null.
@@ -398,9 +398,9 @@ KW_API short L_bezlen(ControlPoint *Q, short p, double target, double *allowance
  * @param[in]      curve     the curve; a valid non-empty record; not null.
  * @param[in]      tol       the tolerance: a distance (mode 1) or relative to the curve length
  *                           (mode 2), > 0.
- * @param[in]      mode      the tolerance mode: 1 (KW_TOL_ABSOLUTE) tol is a distance, 2
- *                           (KW_TOL_RELATIVE) tol is relative to the size or length named
- *                           above; other values give error 13.
+ * @param[in]      mode      the tolerance mode: 2 (KW_TOL_RELATIVE) tol is relative to the size
+ *                           or length named above, any other value (KW_TOL_ABSOLUTE is 1) a
+ *                           distance.
  * @param[in]      selector  1 returns the points, 2 the parameters, other values both.
  * @param[out]     points    receives the polyline vertices on the stack (selector 1 or both);
  *                           not null.
@@ -771,9 +771,9 @@ KW_API short N_gprsin(Surface *surface, double us, double vs, double eps1, doubl
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      tol      the flatness tolerance: a distance (mode 1) or relative to the net
  *                          size (mode 2), > 0.
- * @param[in]      mode     the tolerance mode: 1 (KW_TOL_ABSOLUTE) tol is a distance, 2
- *                          (KW_TOL_RELATIVE) tol is relative to the size or length named above;
- *                          other values give error 13.
+ * @param[in]      mode     the tolerance mode: 2 (KW_TOL_RELATIVE) tol is relative to the size
+ *                          or length named above, any other value (KW_TOL_ABSOLUTE is 1) a
+ *                          distance.
  * @param[in]      output   1 the grid points, 2 the parameter lists, 3 both.
  * @param[out]     grid     receives the grid of surface points on the stack (outputs 1 and 3);
  *                          not null.
