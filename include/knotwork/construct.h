@@ -1,5 +1,10 @@
-/* knotwork construct routines: exact circles, arcs, ellipses and conic
- * arcs, the analysis of conic segments, and single Bezier circle pieces. */
+/**
+ * @file construct.h
+ * @brief Conics, standard surfaces and geometric curve fitting.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_CONSTRUCT_H
 #define KNOTWORK_CONSTRUCT_H
 
@@ -7,10 +12,10 @@
 
 KW_BEGIN_DECLS
 
-/* Room a caller gives for the weights of N_conciw: 9 for type 2, 13 for
- * type 4, 6 for type 5; the largest of them. */
+/** Room a caller gives for the weights of N_conciw: 9 for type 2, 13 for
+ *  type 4, 6 for type 5; the largest of them. */
 #define KW_CONCIW_MAX_WEIGHTS 13
-/* Room a caller gives for the control points of B_makcir. */
+/** Room a caller gives for the control points of B_makcir. */
 #define KW_MAKCIR_MAX_POINTS 9
 
 /* ==== Rational circles and arcs ======================================== */

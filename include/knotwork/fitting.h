@@ -1,5 +1,10 @@
-/* knotwork fitting routines: parameters, knots, interpolation and
- * approximation of data sequences by curves and scalar functions. */
+/**
+ * @file fitting.h
+ * @brief Curve and surface interpolation and approximation.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_FITTING_H
 #define KNOTWORK_FITTING_H
 

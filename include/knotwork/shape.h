@@ -1,4 +1,10 @@
-/* knotwork shape routines. */
+/**
+ * @file shape.h
+ * @brief Shape modification of curves and surfaces.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_SHAPE_H
 #define KNOTWORK_SHAPE_H
 

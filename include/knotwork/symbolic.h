@@ -1,5 +1,10 @@
-/* knotwork symbolic routines: exact products, sums, scalings and
- * derivatives of splines. */
+/**
+ * @file symbolic.h
+ * @brief Symbolic spline algebra and derivatives.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_SYMBOLIC_H
 #define KNOTWORK_SYMBOLIC_H
 

@@ -1,4 +1,10 @@
-/* knotwork tessellate routines. */
+/**
+ * @file tessellate.h
+ * @brief Trimmed-surface tessellation.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_TESSELLATE_H
 #define KNOTWORK_TESSELLATE_H
 
