@@ -761,6 +761,69 @@ KW_API short N_fitlin(Point *points, long n, Curve *curve, double *mean, double 
 KW_API short N_fitpln(Point *points, long n, double accuracy, Surface *surface, double *mean,
                       double *max, AllocationStack *stack);
 
+/* ==== (section: conical spirals) ==== */
+/* Not re-entrant: the spiral of the current call is kept in module
+ * variables that the local evaluators read while it runs. */
+
+/**
+ * @brief Conical spiral about the z axis as a cubic B-spline within a radial tolerance.
+ *
+ * The spiral starts at (r0, 0, 0); its radius changes linearly from r0 to r1
+ * while its height rises linearly to h over the turns. The cubic
+ * interpolates spiral points at equal angle steps (uniform parameters, u in
+ * [0, 1] for angle 0..2 pi turns) with the spiral's end derivatives. With
+ * no count given it starts with 8 spans per turn and doubles the count
+ * until the largest radial error at the span middles is below *tol, up to
+ * CCPLIM - 6 spans (reaching that limit is no error).
+ * @param[in]  h        the height, at least MTOL.
+ * @param[in]  r0       the start radius, at least -MTOL (below MTOL taken as 0).
+ * @param[in]  r1       the end radius, at least -MTOL (below MTOL taken as 0).
+ * @param[in]  turns    the number of turns, at least MTOL.
+ * @param[in]  sense    1 counter-clockwise seen from +z, any other value clockwise.
+ * @param[in,out] nPoints  in: the number of interpolated points (spans + 1),
+ *                      accepted whatever its error, or 1 or less to choose;
+ *                      out: the count used; not null.
+ * @param[in,out] tol   in: the radial tolerance, raised to 10 MTOL and
+ *                      written back; out: the largest radial error; not null.
+ * @param[out] out      the cubic with spans + 3 control points, prepared on
+ *                      stack (an empty record, or one large enough).
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_appcSpiral": h below MTOL, a radius below -MTOL, both radii 0,
+ *     turns below MTOL, or a given count beyond 2^31;
+ *   - the report of the cubic fit (9 for a pre-allocated out too small);
+ *   - 15: out of memory.
+ */
+KW_API short N_appcSpiral(double h, double r0, double r1, double turns, long sense, long *nPoints,
+                          double *tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Sweep a profile along conical spirals into a surface.
+ *
+ * Every profile control point gets a spiral whose radii are r0 and r1 plus
+ * its x coordinate, shifted by its y and z coordinates; the spirals are the
+ * net's rows (u along the profile with its degree and knots, v along the
+ * spirals, cubic) and a rational profile's weights carry over. The span
+ * count is chosen for the first profile control point and kept for the
+ * others.
+ * @param[in]  profile  a valid curve; its Euclidean control points give the offsets.
+ * @param[in]  h        the height, as for N_appcSpiral.
+ * @param[in]  r0       the start radius of a profile point with x = 0.
+ * @param[in]  r1       the end radius of a profile point with x = 0.
+ * @param[in]  turns    the number of turns.
+ * @param[in]  sense    as for N_appcSpiral.
+ * @param[in,out] nPoints  as for N_appcSpiral (fixed after the first spiral).
+ * @param[in,out] tol   in: the radial tolerance; out: the error of the last spiral.
+ * @param[out] out      the surface, prepared on stack (empty, or large enough).
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_appsSpiral": a profile point whose offset radius is negative;
+ *   - 9 "N_appsSpiral": a pre-allocated out too small;
+ *   - the reports of N_appcSpiral; 15: out of memory.
+ */
+KW_API short N_appsSpiral(Curve *profile, double h, double r0, double r1, double turns, long sense,
+                          long *nPoints, double *tol, Surface *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
