@@ -13,6 +13,7 @@
 #include "core/internal.h"
 #include "knotwork.h"
 #include "support/alloc_failure.h"
+#include "support/grid_mesh.h"
 #include "support/trim_loops.h"
 #include "tessellate/triangulation.h"
 
@@ -180,51 +181,6 @@ TEST_F(Triangulation, AssortedPolygons) {
     }
 }
 
-// A uniform grid over [0, 1]^2 as a subdivision would give it, clipped and
-// triangulated by N_tesdel against a disc with a hole.
-struct GridMesh {
-    long cells;
-    double *u = nullptr, *v = nullptr;
-    long n = -1;
-    short *fu = nullptr, *fv = nullptr;
-    std::vector<std::vector<long>> G;
-    std::vector<std::vector<short>> K;
-    std::vector<long *> grows;
-    std::vector<short *> krows;
-
-    GridMesh(long c, kwtest::LoopSet &loops, double tol, AllocationStack *stack) : cells(c) {
-        const long total = (c + 1) * (c + 1) - 1;
-        u = S_getr1d(total, stack);
-        v = S_getr1d(total, stack);
-        fu = S_getf1d(total, stack);
-        fv = S_getf1d(total, stack);
-        G.assign(c + 1, std::vector<long>(c + 1));
-        K.assign(c + 1, std::vector<short>(c + 1, -2));
-        for (long i = 0; i <= c; ++i)
-            for (long j = 0; j <= c; ++j) {
-                ++n;
-                u[n] = static_cast<double>(i) / c;
-                v[n] = static_cast<double>(j) / c;
-                fu[n] = i < c;
-                fv[n] = j < c;
-                G[i][j] = n;
-            }
-        for (long i = 0; i < c; ++i)
-            for (long j = 0; j < c; ++j)
-                K[i][j] = N_tesbit(loops.U(), loops.V(), loops.loopLast(), loops.pointLast(),
-                                   loops.R(), loops.box(0), loops.box(1), loops.box(2),
-                                   loops.box(3), u[G[i][j]], u[G[i + 1][j + 1]], v[G[i][j]],
-                                   v[G[i + 1][j + 1]], tol);
-        for (auto &r : G) grows.push_back(r.data());
-        for (auto &r : K) krows.push_back(r.data());
-    }
-    short run(kwtest::LoopSet &loops, double tol, long ***lists, long **last, AllocationStack *stack) {
-        return N_tesdel(&u, &v, &n, fu, fv, grows.data(), krows.data(), cells, cells, loops.U(),
-                        loops.V(), loops.loopLast(), loops.pointLast(), loops.R(), loops.box(0),
-                        loops.box(1), loops.box(2), loops.box(3), tol, lists, last, stack);
-    }
-};
-
 TEST_F(Triangulation, WholeGridThroughTheDriverStep) {
     TES_UMIN = 0;
     TES_UMAX = 1;
@@ -244,7 +200,7 @@ TEST_F(Triangulation, WholeGridThroughTheDriverStep) {
     loops.add(0, hole);
     loops.build();
     const double tol = 1e-7;
-    GridMesh g(6, loops, tol, &stack);
+    kwtest::GridMesh g(6, loops, tol, &stack);
     long **lists = nullptr, *last = nullptr;
     ASSERT_EQ(g.run(loops, tol, &lists, &last, &stack), 0);
     const std::vector<Tri> T = mesh_triangles(lists, last, g.n);
@@ -313,7 +269,7 @@ TEST(TriangulationFailure, HeapFailuresLeaveListsUnwritten) {
         AllocationStack setup, s;
         N_inurbs(&setup);
         N_inurbs(&s);
-        GridMesh g(2, loops, 1e-7, &setup);
+        kwtest::GridMesh g(2, loops, 1e-7, &setup);
         long **lists = nullptr, *last = nullptr;
         E_clrerr();
         knotwork::detail::set_heap_failure(k);
