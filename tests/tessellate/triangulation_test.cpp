@@ -355,3 +355,75 @@ TEST(FrontHelpers, SmallTables) {
 }
 
 }  // namespace
+
+// The subdivision's own grid (boxes of several sizes, so grid points of
+// finer neighbours lie on the sides of larger boxes) triangulated against a
+// disc with a hole: every triangle counter-clockwise, the trimmed area
+// covered exactly.
+namespace {
+
+TEST(TriangulationOfSubdivision, CoversTheTrimmedArea) {
+    AllocationStack stack;
+    N_inurbs(&stack);
+    std::vector<std::vector<ControlPoint>> net;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j < 4; ++j)
+            row.push_back(ControlPoint{i / 3.0, j / 3.0, 0.5 * std::sin(1.3 * i) * std::cos(0.9 * j),
+                                       KW_ABSENT_W});
+        net.push_back(row);
+    }
+    std::vector<ControlPoint *> rows;
+    for (auto &r : net) rows.push_back(r.data());
+    double U[8] = {0, 0, 0, 0, 1, 1, 1, 1}, V[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ControlNet cn{3, 3, rows.data()};
+    KnotVector ku{7, U}, kv{7, V};
+    Surface s{&cn, 3, 3, &ku, &kv};
+    std::vector<UV> disc, hole;
+    for (int k = 0; k < 40; ++k) {
+        const double a = 2 * M_PI * k / 40 + 0.05;
+        disc.push_back({0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)});
+    }
+    for (int k = 0; k < 16; ++k) {
+        const double a = -2 * M_PI * k / 16 + 0.15;
+        hole.push_back({0.6 + 0.13 * std::cos(a), 0.42 + 0.13 * std::sin(a)});
+    }
+    kwtest::LoopSet loops;
+    loops.add(0, disc);
+    loops.add(0, hole);
+    loops.build();
+    TES_AREA = 1;
+    TES_LENU = 1;
+    TES_LENV = 1;
+    TES_UMIN = 0;
+    TES_UMAX = 1;
+    TES_VMIN = 0;
+    TES_VMAX = 1;
+    const double tol = 1e-6;
+    double *u = nullptr, *v = nullptr;
+    short *fu = nullptr, *fv = nullptr, **K = nullptr;
+    long N = -1, nu = -1, nv = -1, **G = nullptr;
+    ASSERT_EQ(N_tessub(&s, 0.01, loops.U(), loops.V(), loops.loopLast(), loops.pointLast(),
+                       loops.R(), loops.box(0), loops.box(1), loops.box(2), loops.box(3), tol, &u,
+                       &v, &fu, &fv, &N, &G, &K, &nu, &nv, &stack, &stack),
+              0);
+    ASSERT_GT(nu, 4);
+    long **lists = nullptr, *last = nullptr;
+    ASSERT_EQ(N_tesdel(&u, &v, &N, fu, fv, G, K, nu, nv, loops.U(), loops.V(), loops.loopLast(),
+                       loops.pointLast(), loops.R(), loops.box(0), loops.box(1), loops.box(2),
+                       loops.box(3), tol, &lists, &last, &stack),
+              0);
+    const std::vector<Tri> T = mesh_triangles(lists, last, N);
+    ASSERT_GT(T.size(), 50u);
+    double area = 0.0;
+    for (const Tri &t : T) {
+        const double a = 0.5 * ((u[t[1]] - u[t[0]]) * (v[t[2]] - v[t[0]]) -
+                                (v[t[1]] - v[t[0]]) * (u[t[2]] - u[t[0]]));
+        EXPECT_GT(a, 0.0);
+        area += a;
+    }
+    EXPECT_NEAR(area, kwtest::shoelace(disc) + kwtest::shoelace(hole), 1e-9);
+    N_enurbs(&stack);
+}
+
+}  // namespace
