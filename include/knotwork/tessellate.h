@@ -686,6 +686,160 @@ KW_API long L_corner(short side, long j, long last1, long last3, long last2, lon
 KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin, double vmax,
                      double tol);
 
+/* ==== Advancing-front triangulation =================================== */
+
+/**
+ * @brief Triangulate the trimmed regions box by box into the neighbour lists
+ *   of the tessellation mesh.
+ *
+ * For every region and every box of the subdivision grid that is not outside
+ * (with several regions, not outside the region by N_tesbil), the box is
+ * clipped by N_tespol and each outer clip polygon with its holes is
+ * triangulated by an advancing front over its vertices only: the top front
+ * edge takes the admissible vertex seeing it under the largest angle (the
+ * earlier one on a tie). Triangles go into per-point fans (at most four per
+ * point), chained at the end into one counter-clockwise list per point: a
+ * closed list repeats its first entry, a point of no triangle gets [-1].
+ * @param[in,out] u      mesh u array; grows on stack when the clipping adds
+ *                       points.
+ * @param[in,out] v      mesh v array likewise.
+ * @param[in,out] n      highest mesh point index; raised by the clipping.
+ * @param[in]  fu        per point its low-u corner flag (N_tessub).
+ * @param[in]  fv        per point its low-v corner flag.
+ * @param[in]  grid      point-index grid [0..nu][0..nv], -1 none.
+ * @param[in]  K         class grid [0..nu][0..nv] (BoxClass of the box whose
+ *                       low corner is the node).
+ * @param[in]  nu        highest grid index in u.
+ * @param[in]  nv        highest grid index in v.
+ * @param[in]  loopU     loopU[r][l]: u array of loop l of region r.
+ * @param[in]  loopV     the v arrays likewise.
+ * @param[in]  loopLast  per region the highest loop index.
+ * @param[in]  loopPointLast  per region and loop the highest point index.
+ * @param[in]  regionLast     highest region index.
+ * @param[in]  lumin     per region and loop the smallest u.
+ * @param[in]  lumax     largest u.
+ * @param[in]  lvmin     smallest v.
+ * @param[in]  lvmax     largest v.
+ * @param[in]  tol       the domain tolerance (rescaled units), > 0.
+ * @param[out] lists     the neighbour lists [0..n], on stack.
+ * @param[out] listLast  their highest indices, on stack.
+ * @param[in,out] stack  the caller's stack: the lists; the point arrays grow
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set, lists and listLast not
+ *   written (u, v, n hold the state after the last clipping):
+ *   - 17 "N_TESDEL": an outer polygon of at most two points, a vertex outside
+ *     0..n, no admissible vertex for a front edge, re-queues beyond top + 3, an
+ *     edge end missing from a fan, fans that cannot be chained;
+ *   - 15 "N_TESDEL": a point that would need a fifth fan, a slot outside 0..3;
+ *   - 11 "N_TESDEL": a refused angle measure;
+ *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
+ */
+KW_API short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **grid,
+                      short **K, long nu, long nv, double ***loopU, double ***loopV,
+                      long *loopLast, long **loopPointLast, long regionLast, double **lumin,
+                      double **lumax, double **lvmin, double **lvmax, double tol,
+                      long ***lists, long **listLast, AllocationStack *stack);
+
+/**
+ * @brief Set entries from..to of a long array to value.
+ * @param[in,out] array  the array; entries from..to must exist.
+ * @param[in] from   first index.
+ * @param[in] to     last index (nothing when below from).
+ * @param[in] value  the value.
+ */
+KW_API void L_initdl(long *array, long from, long to, long value);
+
+/**
+ * @brief Side test of the triangulation: with (x0, y0) = a - c and
+ *   (dx, dy) = b - a, 1 exactly when c lies strictly left of a to b.
+ * @param[in] x0  first component of a - c.
+ * @param[in] y0  second component of a - c.
+ * @param[in] dx  first component of b - a.
+ * @param[in] dy  second component of b - a.
+ * @return 2 when dx y0 - dy x0 >= 0, else 1.
+ */
+KW_API short L_sidets(double x0, double y0, double dx, double dy);
+
+/**
+ * @brief The signed squared cosine g |g| / (|a|^2 |b|^2), g = a . b, of the
+ *   angle between two vectors.
+ * @param[in]  ax   first component of a.
+ * @param[in]  ay   second component of a.
+ * @param[in]  bx   first component of b.
+ * @param[in]  by   second component of b.
+ * @param[out] out  the measure (-1..1); not null.
+ * @return 0 on success; 1 with error 11 "N_TESDEL" when the overflow guard
+ *   refuses the division (a zero vector, overflow or underflow).
+ */
+KW_API short L_cosine(double ax, double ay, double bx, double by, double *out);
+
+/**
+ * @brief Does the segment (x0, y0)-(x1, y1) cross an edge of a box's clip
+ *   polygons?
+ *
+ * A segment not longer than 0.01 tol never crosses; touching at an end or
+ * running within tol of an edge does not count.
+ * @param[in] x0           u of the segment's start.
+ * @param[in] y0           v of the start.
+ * @param[in] x1           u of the end.
+ * @param[in] y1           v of the end.
+ * @param[in] dx           x1 - x0.
+ * @param[in] dy           y1 - y0.
+ * @param[in] u            mesh u array; not null.
+ * @param[in] v            mesh v array; not null.
+ * @param[in] polygons     the polygons' index lists.
+ * @param[in] polygonLast  their highest indices.
+ * @param[in] last         highest polygon index.
+ * @param[in] tol          the tolerance, > 0.
+ * @return 1 on a crossing, else 0.
+ */
+KW_API long L_linpol(double x0, double y0, double x1, double y1, double dx, double dy,
+                     double *u, double *v, long **polygons, long *polygonLast, long last,
+                     double tol);
+
+/**
+ * @brief Update the front after triangle (a, b, c) on the top edge a-b.
+ *
+ * Removes the first front edge joining a and c (either direction), then the
+ * first joining c and b; the entries above a removed one move down.
+ * @param[in] a           start of the top edge.
+ * @param[in] b           end of the top edge.
+ * @param[in] c           the chosen vertex.
+ * @param[in,out] start   front edge starts.
+ * @param[in,out] end     front edge ends.
+ * @param[in,out] top     the front's top index.
+ * @param[in] touched     per point its touched flag.
+ * @return 0 neither edge found and c touched (re-queue); 1 only c-b found;
+ *   2 only a-c found; 3 both found; 4 neither found and c not touched.
+ */
+KW_API short L_edgtch(long a, long b, long c, long *start, long *end, long *top,
+                      short *touched);
+
+/**
+ * @brief Does point x lie in the corner at q from the direction of r
+ *   counter-clockwise to the direction of p (bounds widened by tol)?
+ * @param[in] u    mesh u array; not null.
+ * @param[in] v    mesh v array; not null.
+ * @param[in] p    the previous point.
+ * @param[in] q    the corner point.
+ * @param[in] r    the next point.
+ * @param[in] x    the point tested.
+ * @param[in] tol  the tolerance (on the cross products).
+ * @return 1 when (p - q) x (x - q) <= tol and (r - q) x (x - q) >= -tol, else 0.
+ */
+KW_API long L_poispn(double *u, double *v, long p, long q, long r, long x, double tol);
+
+/**
+ * @brief Is p-q an edge of one of the box's clip polygons (cyclically)?
+ * @param[in] p            one point index.
+ * @param[in] q            the other.
+ * @param[in] polygons     the polygons' index lists.
+ * @param[in] polygonLast  their highest indices.
+ * @param[in] last         highest polygon index.
+ * @return 1 when some polygon holds p next to q, else 0.
+ */
+KW_API long L_bndedg(long p, long q, long **polygons, long *polygonLast, long last);
+
 /* ==== Mesh queries =================================================== */
 /* Every query takes the mesh first: lists (n + 1 counter-clockwise neighbour
  * lists; a closed list repeats its first entry at its end, a list starting

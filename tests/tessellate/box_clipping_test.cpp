@@ -474,3 +474,73 @@ TEST(ClipLists, GrowthFindsAndSmallTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// Side node lists by hand (sides 1, 3, 2, 4): start and exit nodes.
+TEST(ClipTracing, StartAndExitNodes) {
+    // Side 1: nodes 0..1; side 3: 0..2; side 2: 0..1; side 4: 0..1.
+    long p1[2] = {10, 11}, p3[3] = {11, 20, 12}, p2[2] = {12, 13}, p4[2] = {13, 10};
+    long l1[2] = {-1, -1}, l3[3] = {-1, 0, -1}, l2[2] = {-1, -1}, l4[2] = {-1, -1};
+    long s1[2] = {-1, -1}, s3[3] = {-1, 4, -1}, s2[2] = {-1, -1}, s4[2] = {-1, -1};
+    short c1[2] = {-2, -2}, c3[3] = {-2, 4, -2}, c2[2] = {-2, -2}, c4[2] = {-2, -2};
+    short v1[2] = {0, 0}, v3[3] = {0, 0, 0}, v2[2] = {0, 0}, v4[2] = {0, 0};
+    long loop = -1, seg = -1, pos = -1, point = -1;
+    short side = -1;
+    // Only a code-4 node: it is the start.
+    ASSERT_EQ(L_findip(p1, c1, v1, l1, s1, 1, p3, c3, v3, l3, s3, 2, p2, c2, v2, l2, s2, 1, p4, c4,
+                       v4, l4, s4, 1, &loop, &seg, &side, &pos, &point),
+              0);
+    EXPECT_EQ(side, 3);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(point, 20);
+    // A code-1 node comes first even later in the scan.
+    c4[1] = 1;
+    l4[1] = 0;
+    s4[1] = 7;
+    ASSERT_EQ(L_findip(p1, c1, v1, l1, s1, 1, p3, c3, v3, l3, s3, 2, p2, c2, v2, l2, s2, 1, p4, c4,
+                       v4, l4, s4, 1, &loop, &seg, &side, &pos, &point),
+              0);
+    EXPECT_EQ(side, 4);
+    EXPECT_EQ(seg, 7);
+    v4[1] = 1;
+    v3[1] = 1;
+    EXPECT_EQ(L_findip(p1, c1, v1, l1, s1, 1, p3, c3, v3, l3, s3, 2, p2, c2, v2, l2, s2, 1, p4, c4,
+                       v4, l4, s4, 1, &loop, &seg, &side, &pos, &point),
+              1);
+    // Exit: segment 4 of loop 0 is on side 3, unless that is the current point.
+    long loopLast[1] = {9};
+    ASSERT_EQ(L_findcp(p1, l1, s1, c1, 1, p3, l3, s3, c3, 2, p2, l2, s2, c2, 1, p4, l4, s4, c4, 1, 0,
+                       loopLast, 4, 5, &side, &pos, &point),
+              0);
+    EXPECT_EQ(point, 20);
+    // Segment 6 has no node; the following segment 7 has one (on side 4).
+    ASSERT_EQ(L_findcp(p1, l1, s1, c1, 1, p3, l3, s3, c3, 2, p2, l2, s2, c2, 1, p4, l4, s4, c4, 1, 0,
+                       loopLast, 6, 5, &side, &pos, &point),
+              0);
+    EXPECT_EQ(side, 4);
+    EXPECT_EQ(point, 10);
+    // Two candidates of segment 7 at different points, neither of code 4: none.
+    l1[1] = 0;
+    s1[1] = 7;
+    c1[1] = -1;
+    c4[1] = 1;
+    EXPECT_EQ(L_findcp(p1, l1, s1, c1, 1, p3, l3, s3, c3, 2, p2, l2, s2, c2, 1, p4, l4, s4, c4, 1, 0,
+                       loopLast, 6, 5, &side, &pos, &point),
+              1);
+    // One of them of code 4: that one.
+    c1[1] = 4;
+    ASSERT_EQ(L_findcp(p1, l1, s1, c1, 1, p3, l3, s3, c3, 2, p2, l2, s2, c2, 1, p4, l4, s4, c4, 1, 0,
+                       loopLast, 6, 5, &side, &pos, &point),
+              0);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(point, 11);
+    // Five candidates: a failure.
+    l3[0] = l3[2] = l2[0] = 0;
+    s3[0] = s3[2] = s2[0] = 7;
+    EXPECT_EQ(L_findcp(p1, l1, s1, c1, 1, p3, l3, s3, c3, 2, p2, l2, s2, c2, 1, p4, l4, s4, c4, 1, 0,
+                       loopLast, 6, 5, &side, &pos, &point),
+              1);
+}
+
+}  // namespace

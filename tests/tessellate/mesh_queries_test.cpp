@@ -3,12 +3,16 @@
 // with open lists, and a deleted point 5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
 #include <functional>
 #include <vector>
 
 #include "knotwork.h"
 #include "support/alloc_failure.h"
+#include "support/grid_mesh.h"
 
 namespace {
 
@@ -156,6 +160,102 @@ TEST_F(MeshQueries, HeapFailures) {
     };
     for (const auto &call : calls)
         EXPECT_GT(kwtest::for_each_heap_failure([&](AllocationStack *s) { return call(s) == 1; }), 0);
+}
+
+}  // namespace
+
+// The invariants of the queries on a mesh made by the triangulation step
+// (a disc trimmed with a hole on a 5 x 5 grid).
+namespace {
+
+class MeshInvariants : public ::testing::Test {
+protected:
+    void SetUp() override {
+        N_inurbs(&stack);
+        TES_UMIN = 0;
+        TES_UMAX = 1;
+        TES_VMIN = 0;
+        TES_VMAX = 1;
+        std::vector<kwtest::UV> disc, hole;
+        for (int k = 0; k < 28; ++k) {
+            const double a = 2 * M_PI * k / 28 + 0.1;
+            disc.push_back({0.5 + 0.42 * std::cos(a), 0.5 + 0.42 * std::sin(a)});
+        }
+        for (int k = 0; k < 10; ++k) {
+            const double a = -2 * M_PI * k / 10 + 0.3;
+            hole.push_back({0.45 + 0.1 * std::cos(a), 0.55 + 0.1 * std::sin(a)});
+        }
+        loops.add(0, disc);
+        loops.add(0, hole);
+        loops.build();
+        grid = std::make_unique<kwtest::GridMesh>(5, loops, 1e-7, &stack);
+        ASSERT_EQ(grid->run(loops, 1e-7, &L, &H, &stack), 0);
+        n = grid->n;
+    }
+    void TearDown() override { N_enurbs(&stack); }
+    AllocationStack stack;
+    kwtest::LoopSet loops;
+    std::unique_ptr<kwtest::GridMesh> grid;
+    long **L = nullptr;
+    long *H = nullptr;
+    long n = -1;
+};
+
+TEST_F(MeshInvariants, TrianglesEdgesAndPoints) {
+    long *a = nullptr, *b = nullptr, *c = nullptr, last = -1;
+    ASSERT_EQ(N_tesbat(L, H, n, &a, &b, &c, &last, &stack), 0);
+    ASSERT_GT(last, 20);
+    const std::vector<Tri> all = triangles(a, b, c, last);
+    auto same = [](Tri x, Tri y) {
+        for (int r = 0; r < 3; ++r) {
+            if (x == y) return true;
+            std::rotate(y.begin(), y.begin() + 1, y.end());
+        }
+        return false;
+    };
+    for (const Tri &t : all) {
+        // In N_tesbpt of each of its vertices, in some rotation.
+        for (long p : t) {
+            long *x = nullptr, *y = nullptr, *z = nullptr, m = -1;
+            ASSERT_EQ(N_tesbpt(L, H, n, p, &x, &y, &z, &m, &stack), 0);
+            bool found = false;
+            for (const Tri &s : triangles(x, y, z, m)) found = found || same(s, t);
+            EXPECT_TRUE(found);
+        }
+        // Edges: one triangle on the boundary, two inside, each on its side.
+        for (int e = 0; e < 3; ++e) {
+            const long i = t[e], j = t[(e + 1) % 3];
+            long *x = nullptr, *y = nullptr, *z = nullptr, m = -1;
+            ASSERT_EQ(N_tesblt(L, H, n, i, j, &x, &y, &z, &m, &stack), 0);
+            ASSERT_GE(m, 0);
+            for (long k = 0; k <= m; ++k) {
+                const double *u = grid->u, *v = grid->v;
+                const double side = (u[y[k]] - u[x[k]]) * (v[z[k]] - v[x[k]]) -
+                                    (v[y[k]] - v[x[k]]) * (u[z[k]] - u[x[k]]);
+                EXPECT_GT(side, 0.0);  // (i, j, a) left of i->j, (j, i, e) left of j->i
+            }
+        }
+        // Every neighbour triangle shares an edge with t.
+        long *x = nullptr, *y = nullptr, *z = nullptr, m = -1;
+        ASSERT_EQ(N_tesbtt(L, H, n, t[0], t[1], t[2], &x, &y, &z, &m, &stack), 0);
+        for (const Tri &s : triangles(x, y, z, m)) {
+            int shared = 0;
+            for (long p : s) shared += (p == t[0] || p == t[1] || p == t[2]) ? 1 : 0;
+            EXPECT_EQ(shared, 2);
+        }
+    }
+    // At an interior point: as many triangles as neighbours, one edge more.
+    long interior = 0;
+    for (long p = 0; p <= n; ++p) {
+        if (L[p][0] == -1 || L[p][0] != L[p][H[p]]) continue;
+        ++interior;
+        long *x = nullptr, *y = nullptr, *z = nullptr, m = -1, e = -1;
+        ASSERT_EQ(N_tesbpt(L, H, n, p, &x, &y, &z, &m, &stack), 0);
+        ASSERT_EQ(N_tesbpl(L, H, n, p, &x, &y, &e, &stack), 0);
+        EXPECT_EQ(m + 1, H[p]);  // neighbours: the list without its repeat
+        EXPECT_EQ(e, m + 1);
+    }
+    EXPECT_GT(interior, 3);
 }
 
 }  // namespace

@@ -273,3 +273,33 @@ TEST_F(Subdivision, EveryHeapFailureIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A surface with a gap along u = 1/3 (a knot of multiplicity p + 1 between
+// unequal rows) is never flat across it: halving towards the gap ends in a
+// failure (the sub-patch cut next to the knot is refused before the box is
+// narrower than PTOL), never in an endless halving or a success.
+TEST(SubdivisionLimits, NeverFlatAcrossAGap) {
+    const double third = 1.0 / 3.0;
+    TestSurface gap({{plain_point(0, 0, 0), plain_point(0, 1, 0)},
+                     {plain_point(third, 0, 0), plain_point(third, 1, 0)},
+                     {plain_point(third, 0, 0.5), plain_point(third, 1, 0.5)},
+                     {plain_point(1, 0, 0.5), plain_point(1, 1, 0.5)}},
+                    1, 1, {0, 0, third, third, 1, 1}, {0, 0, 1, 1});
+    LoopSet loops;
+    loops.add(0, rectangle(-1, 2, -1, 2));
+    loops.build();
+    set_sizes(1, 1, 1);
+    AllocationStack work, mesh;
+    N_inurbs(&work);
+    N_inurbs(&mesh);
+    const Grid g = subdivide(gap.get(), loops, 0.01, 1e-4, &work, &mesh);
+    EXPECT_EQ(g.status, 1);
+    EXPECT_TRUE(NERR.code == 6 || NERR.code == 4) << NERR.code;
+    EXPECT_EQ(g.N, -7);
+    N_enurbs(&work);
+    N_enurbs(&mesh);
+}
+
+}  // namespace
