@@ -14,8 +14,8 @@ using namespace knotwork::detail;
 template <class R, class F>
 bool shares(const R *out, const F *factor) {
     if (static_cast<const void *>(out) == static_cast<const void *>(factor)) return true;
-    return out->knt != nullptr && static_cast<const void *>(out->knt) ==
-                                      static_cast<const void *>(factor->knt);
+    return out->knt != nullptr &&
+           static_cast<const void *>(out->knt) == static_cast<const void *>(factor->knt);
 }
 
 // f times a curve; Scale decides what happens to the weights.
@@ -58,8 +58,8 @@ struct CrossProduct : RecordResult<Curve> {
         A_crocpo(P, R, &out);
         return out;
     }
-    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo,
-                long hi, ControlPoint *E) const {
+    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo, long hi,
+                ControlPoint *E) const {
         return B_curcro(a, p, b, q, M, lo, hi, E);
     }
 };
@@ -89,8 +89,8 @@ struct DotProduct {
         A_dotcpo(P, R, &v.n, &v.d);
         return v;
     }
-    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo,
-                long hi, DotPair *E) const {
+    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo, long hi,
+                DotPair *E) const {
         double n[kMaxDegree + 1];
         double d[kMaxDegree + 1] = {};
         if (B_curprt(a, p, b, q, M, lo, hi, n, d)) return 1;

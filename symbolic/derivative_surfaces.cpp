@@ -123,9 +123,9 @@ short rational_mixed(Surface *X, Surface *D, AllocationStack *stack) {
     LocalStack local;
     Surfaces<15> ss;
     SFunctions<8> fs;
-    Surface &N = ss.s[0], &Nu = ss.s[1], &Nv = ss.s[2], &Nuv = ss.s[3], &J = ss.s[4],
-            &L = ss.s[5], &O = ss.s[6], &T = ss.s[7], &V = ss.s[8], &VT = ss.s[9], &Z = ss.s[10],
-            &G = ss.s[11], &JZ = ss.s[12], &K = ss.s[13];
+    Surface &N = ss.s[0], &Nu = ss.s[1], &Nv = ss.s[2], &Nuv = ss.s[3], &J = ss.s[4], &L = ss.s[5],
+            &O = ss.s[6], &T = ss.s[7], &V = ss.s[8], &VT = ss.s[9], &Z = ss.s[10], &G = ss.s[11],
+            &JZ = ss.s[12], &K = ss.s[13];
     SurfaceFunction &W = fs.f[0], &W2 = fs.f[1], &W3 = fs.f[2], &Wu = fs.f[3], &Wv = fs.f[4],
                     &Wuv = fs.f[5], &B = fs.f[6];
     if (U_surnad(X, &N, &W, local)) return 1;

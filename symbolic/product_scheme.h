@@ -42,9 +42,7 @@ short match_knot_vectors(KnotVector *U1, KnotVector *U2, short p1, short p2, Kno
                          KnotVector *list2, const char *name);
 
 // Degrees of a product: at most DMAX and the build limit.
-inline bool product_degree_ok(long d) {
-    return d <= std::min<long>(DMAX, kMaxDegree);
-}
+inline bool product_degree_ok(long d) { return d <= std::min<long>(DMAX, kMaxDegree); }
 
 // A factor as the walk reads it: knots U[0..m], degree p, coefficients c.
 template <class E>
@@ -76,8 +74,8 @@ inline long own_multiplicity(long mu, double u, const KnotVector *list, long &po
 // U[b] (multiplicity mu at b, ins = p - mu insertions), writing the start
 // of its next piece to next[0..ins-1].
 template <class E>
-void complete_piece(E *piece, E *next, const double *U, long a, long b, long mu, long ins,
-                    long p, double *rho) {
+void complete_piece(E *piece, E *next, const double *U, long a, long b, long mu, long ins, long p,
+                    double *rho) {
     if (ins <= 0) return;
     const double delta = U[b] - U[a];
     for (long k = p; k > mu; --k) rho[k - mu - 1] = delta / (U[a + k] - U[a]);
@@ -106,8 +104,8 @@ void load_piece(E *piece, const E *next, const E *c, long b, long ins, long p) {
 template <class Spec>
 short breakpoint_walk(const FactorLine<typename Spec::First> &A,
                       const FactorLine<typename Spec::Second> &B, const KnotVector *listA,
-                      const KnotVector *listB, long S, RealMatrix *M, Spec &spec,
-                      const char *name, long &c_out, long &h_out) {
+                      const KnotVector *listB, long S, RealMatrix *M, Spec &spec, const char *name,
+                      long &c_out, long &h_out) {
     using EA = typename Spec::First;
     using EB = typename Spec::Second;
     using ER = typename Spec::Result;

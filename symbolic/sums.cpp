@@ -25,9 +25,7 @@ inline short degree_in(const Curve *r, int) { return r->p; }
 inline short degree_in(const CurveFunction *r, int) { return r->p; }
 inline short degree_in(const Surface *r, int d) { return d == 0 ? r->p : r->q; }
 inline short degree_in(const SurfaceFunction *r, int d) { return d == 0 ? r->p : r->q; }
-inline short elevate(Curve *r, long t, int, AllocationStack *s) {
-    return N_toocde(r, t, r, s, s);
-}
+inline short elevate(Curve *r, long t, int, AllocationStack *s) { return N_toocde(r, t, r, s, s); }
 inline short elevate(CurveFunction *r, long t, int, AllocationStack *s) {
     return N_toocfe(r, t, r, s, s);
 }
@@ -59,7 +57,8 @@ inline int directions(const Surface *) { return 2; }
 inline int directions(const SurfaceFunction *) { return 2; }
 
 // The element of a sum or difference.
-inline void add_elements(short op, const ControlPoint &a, const ControlPoint &b, ControlPoint &out) {
+inline void add_elements(short op, const ControlPoint &a, const ControlPoint &b,
+                         ControlPoint &out) {
     if (op == 1)
         A_sumcpt(a, b, &out);
     else
@@ -150,8 +149,7 @@ inline short times(CurveFunction *f, CurveFunction *g, CurveFunction *o, Allocat
 inline short times(CurveFunction *f, Curve *g, Curve *o, AllocationStack *s) {
     return N_sympfc(f, g, o, s);
 }
-inline short times(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *o,
-                   AllocationStack *s) {
+inline short times(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *o, AllocationStack *s) {
     return N_sympsf(f, g, o, s);
 }
 inline short times(SurfaceFunction *f, Surface *g, Surface *o, AllocationStack *s) {
@@ -188,8 +186,7 @@ short rational_sum(R *C1, R *C2, short op, R *out, const char *name, AllocationS
     for (R *c : {&N1, &N2, &T1, &T2}) init_record(c);
     for (F *f : {&W1, &W2, &W}) init_record(f);
     if (split(C1, &N1, &W1, local) || split(C2, &N2, &W2, local)) return 1;
-    if (times(&W1, &W2, &W, local) || times(&W2, &N1, &T1, local) ||
-        times(&W1, &N2, &T2, local))
+    if (times(&W1, &W2, &W, local) || times(&W2, &N1, &T1, local) || times(&W1, &N2, &T2, local))
         return 1;
     if (op != 1 && op != 2) return fail(KW_ERR_OPTION, name);
     if (rec::dims_of(&T1) != rec::dims_of(&T2)) return fail(KW_ERR_KNOTS, name);

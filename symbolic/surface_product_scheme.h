@@ -35,8 +35,7 @@ inline void init_record(SurfaceFunction *r) { U_inisfn(r); }
 inline short refine_record(Surface *r, KnotVector *X, short dir, AllocationStack *stack) {
     return N_toosrf(r, X, dir, r, stack, stack);
 }
-inline short refine_record(SurfaceFunction *r, KnotVector *X, short dir,
-                           AllocationStack *stack) {
+inline short refine_record(SurfaceFunction *r, KnotVector *X, short dir, AllocationStack *stack) {
     return N_toosfr(r, X, dir, r, stack, stack);
 }
 inline ControlPoint **patch_rows(Surface *r) { return r->net->Pw; }
@@ -193,8 +192,9 @@ short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &s
     const rec::Dims2 ra = rec::dims_of(&A);
     const long nu = a.p == 0 ? 1 : ra.n / a.p;
     const long nv = a.q == 0 ? 1 : ra.m / a.q;
-    const rec::Dims2 full{nu * P, nv * Q, static_cast<short>(P), static_cast<short>(Q),
-                          nu * P + P + 1, nv * Q + Q + 1};
+    const rec::Dims2 full{
+        nu * P,         nv * Q,        static_cast<short>(P), static_cast<short>(Q),
+        nu * P + P + 1, nv * Q + Q + 1};
     if (spec.prepare(full, stack)) return 1;
 
     typename Spec::FirstElement **PA = nullptr;

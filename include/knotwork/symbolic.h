@@ -468,6 +468,164 @@ KW_API short N_symcbn(Surface *S, short side, Curve *D, AllocationStack *stack);
  */
 KW_API short N_symcbr(Surface *S, short side, Curve *D, AllocationStack *stack);
 
+/* ==== Derivatives with respect to a knot ==== */
+/* How a spline changes when the value of its knot U[k] moves, every other
+ * knot, control point and weight fixed. The first order has the same
+ * degree on U with one more copy of U[k] (placed at the end of its run):
+ * coefficient i = k-p..k is (P[i-1] - P[i]) / (U[i+p] - U[i]), the others 0
+ * (non-rational; a 2-D curve keeps its z marker). k must be interior
+ * (p < k <= n, in the chosen direction for surfaces) and name the end of
+ * its run given by side (KnotRunEnd 1: first index, 2: last index), and
+ * the run's multiplicity s must be below p. Tests in this order, under the
+ * routine's name: the shape (1 or 2, 3, 4), rationality (14, where
+ * refused), direction (13), index (14), side (14 for the wrong end of the
+ * run, 13 for a side other than 1 and 2), multiplicity (21); then 9 for a
+ * pre-allocated result too small, 15 for memory. */
+
+/**
+ * @brief result = the derivative of a non-rational curve with respect to U[k].
+ * @param[in]  curve     the curve; not null; non-rational.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd: 1 k is the first of its run, 2 the last.
+ * @param[out] result    n + 2 control points, degree p, m + 2 knots; empty or
+ *                       large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMCKD";
+ *   14 for a rational curve).
+ */
+KW_API short N_symckd(Curve *curve, long k, short side, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a curve function with respect to U[k].
+ * @param[in]  f         the function; not null.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMFKD").
+ */
+KW_API short N_symfkd(CurveFunction *f, long k, short side, CurveFunction *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a non-rational surface with respect to
+ *        knot k of one direction (the other direction copied).
+ * @param[in]  surface    the surface; not null; non-rational.
+ * @param[in]  k          the knot index in that direction.
+ * @param[in]  side       KnotRunEnd 1 or 2.
+ * @param[in]  direction  DirectionFlag 1 (u) or 2 (v).
+ * @param[out] result     the derivative; empty or large enough.
+ * @param[in,out] stack   the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMSKD").
+ */
+KW_API short N_symskd(Surface *surface, long k, short side, short direction, Surface *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a surface function with respect to knot
+ *        k of one direction.
+ * @param[in]  f          the function; not null.
+ * @param[in]  k          the knot index in that direction.
+ * @param[in]  side       KnotRunEnd 1 or 2.
+ * @param[in]  direction  DirectionFlag 1 (u) or 2 (v).
+ * @param[out] result     the derivative; empty or large enough.
+ * @param[in,out] stack   the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMSFK").
+ */
+KW_API short N_symsfk(SurfaceFunction *f, long k, short side, short direction,
+                      SurfaceFunction *result, AllocationStack *stack);
+
+/**
+ * @brief result = the r-th derivative of a non-rational curve with respect
+ *        to U[k].
+ *
+ * The true derivative: the copies of U[k] added by each order move with it
+ * (for side 1 the first r copies of its run, for side 2 the last), and so do
+ * the intermediate coefficients. Result: n + r + 1 control points, degree p,
+ * U with r more copies of U[k].
+ * @param[in]  curve     the curve; not null; non-rational.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[in]  r         the order, 1..p-1.
+ * @param[out] result    the derivative; empty or large enough (prepared
+ *                       before the first order; left without values when a
+ *                       later test fails).
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMCKH" for r or k
+ *   out of range (tested first); 9 "N_SYMCKH"; then N_symckd's errors
+ *   under "N_SYMCKD"; 21 "N_SYMCKD" when s + r - 1 >= p; 15.
+ */
+KW_API short N_symckh(Curve *curve, long k, short side, long r, Curve *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the r-th derivative of a curve function with respect to
+ *        U[k], as N_symckh for curves.
+ * @param[in]  f         the function; not null.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[in]  r         the order, 1..p-1.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_symckh under
+ *   "N_SYMFKH" and "N_SYMFKD".
+ */
+KW_API short N_symfkh(CurveFunction *f, long k, short side, long r, CurveFunction *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a curve of either kind with respect to
+ *        U[k]; a rational curve by the quotient rule (W N_k - W_k N) / W^2.
+ *
+ * Non-rational: N_symckd. Rational: degree 2p, multiplicity p + s + 1 at U[k].
+ * @param[in]  curve     the curve; not null.
+ * @param[in]  k         the knot index (0..m is tested first on a rational curve).
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: rational: 14 "N_SYMCKD"
+ *   for k outside 0..m; 6 "N_TOOCFI" for k not interior or s >= p; 3 under
+ *   a product's name; then N_symckd's and N_symfkd's errors; 9 or 14
+ *   "U_NADCUR"; 15.
+ */
+KW_API short N_symckr(Curve *curve, long k, short side, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = the second derivative of a curve of either kind with
+ *        respect to U[k]; a rational curve by the quotient rule over W^3.
+ *
+ * Non-rational: N_symckh(r = 2). Rational: degree 3p, multiplicity
+ * 2p + s + 2 at U[k].
+ * @param[in]  curve     the curve; not null.
+ * @param[in]  k         the knot index (0..m is tested first on a rational curve).
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: rational: 14 "N_SYMCKH"
+ *   for k outside 0..m; 3 under a product's name (3p above min(DMAX, 28));
+ *   6 "N_TOOCFI" for k not interior or s >= p - 1; the errors of the
+ *   knot derivatives; 9 or 14 "U_NADCUR"; 15.
+ */
+KW_API short N_symrk2(Curve *curve, long k, short side, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a surface of either kind with respect to
+ *        knot k of one direction; a rational surface by the quotient rule.
+ * @param[in]  surface    the surface; not null.
+ * @param[in]  k          the knot index (0..m of that direction's knots is
+ *                        tested first on a rational surface).
+ * @param[in]  side       KnotRunEnd 1 or 2.
+ * @param[in]  direction  DirectionFlag 1 or 2.
+ * @param[out] result     the derivative; empty or large enough.
+ * @param[in,out] stack   the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: rational: 14 "N_SYMSKD"
+ *   for k outside 0..m; 6 "N_TOOSFI"; 13 "N_SYMSKD" for another direction;
+ *   the errors of N_symskd, N_symsfk, the products and the sum; 9 or 14
+ *   "U_NADSUR"; non-rational as N_symskd.
+ */
+KW_API short N_symskr(Surface *surface, long k, short side, short direction, Surface *result,
+                      AllocationStack *stack);
+
 /* ==== Derivative curves ==== */
 /* Non-rational derivatives come from differencing: order i replaces
  * control point j by f (P[j+1] - P[j]) with f = (p - i + 1) /
