@@ -10,23 +10,18 @@ namespace {
 
 using namespace knotwork::detail;
 
+inline void farthest(Curve *c, Point *P, double *d) { N_curmpv(c, P, d); }
+inline void farthest(Surface *s, Point *P, double *d) { N_surmpv(s, P, d); }
+
 // The running maximum over the pieces.
 struct Maximum {
     double bound = 0.0;
     Point vector{0.0, 0.0, 0.0};
-    void take(Curve *piece) {
+    template <class R>
+    void take(R *piece) {
         Point P{0, 0, 0};
         double d = 0.0;
-        N_curmpv(piece, &P, &d);
-        if (d > bound) {
-            bound = d;
-            vector = P;
-        }
-    }
-    void take(Surface *piece) {
-        Point P{0, 0, 0};
-        double d = 0.0;
-        N_surmpv(piece, &P, &d);
+        farthest(piece, &P, &d);
         if (d > bound) {
             bound = d;
             vector = P;
