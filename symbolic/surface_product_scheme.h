@@ -6,7 +6,7 @@
 // patches are multiplied pairwise into the result, and the knots the
 // product's continuity does not need are removed afterwards, forced.
 //
-// A Spec supplies:
+// An Ops record supplies:
 //   using First, Second;                   the factors' record types
 //   using FirstElement, SecondElement;
 //   const char *name;
@@ -170,12 +170,12 @@ inline void product_knots(const KnotVector *from, long deg, long total, KnotVect
     for (long c = 0; c <= total; ++c) to->U[h++] = U[m];
 }
 
-template <class Spec>
-short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &spec,
+template <class Ops>
+short surface_product(typename Ops::First *F, typename Ops::Second *G, Ops &ops,
                       AllocationStack *stack) {
-    using RA = typename Spec::First;
-    using RB = typename Spec::Second;
-    const char *name = spec.name;
+    using RA = typename Ops::First;
+    using RB = typename Ops::Second;
+    const char *name = ops.name;
     if (check_surface_shape(F, name) || check_surface_shape(G, name)) return 1;
     const rec::Dims2 a = rec::dims_of(F);
     const rec::Dims2 b = rec::dims_of(G);
@@ -214,12 +214,12 @@ short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &s
     const rec::Dims2 full{
         nu * P,         nv * Q,        static_cast<short>(P), static_cast<short>(Q),
         nu * P + P + 1, nv * Q + Q + 1};
-    if (spec.prepare(full, stack)) return 1;
+    if (ops.prepare(full, stack)) return 1;
 
-    typename Spec::FirstElement **PA = nullptr;
-    typename Spec::SecondElement **PB = nullptr;
+    typename Ops::FirstElement **PA = nullptr;
+    typename Ops::SecondElement **PB = nullptr;
     if (get_patch(&PA, a.p, a.q, local) || get_patch(&PB, b.p, b.q, local) ||
-        spec.make_patch(P, Q, local))
+        ops.make_patch(P, Q, local))
         return 1;
     RealMatrix Mu, Mv;
     M_inirma(&Mu);
@@ -233,16 +233,16 @@ short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &s
                 for (long j = 0; j <= a.q; ++j) PA[i][j] = SA[pa * a.p + i][pb * a.q + j];
             for (long i = 0; i <= b.p; ++i)
                 for (long j = 0; j <= b.q; ++j) PB[i][j] = SB[pa * b.p + i][pb * b.q + j];
-            if (spec.patch(PA, a.p, a.q, PB, b.p, b.q, &Mu, &Mv)) return 1;
-            spec.store(pa * P, pb * Q, P, Q);
+            if (ops.patch(PA, a.p, a.q, PB, b.p, b.q, &Mu, &Mv)) return 1;
+            ops.store(pa * P, pb * Q, P, Q);
         }
     }
-    spec.knots([&](KnotVector *u, KnotVector *v) {
+    ops.knots([&](KnotVector *u, KnotVector *v) {
         product_knots(A.uknt, a.p, P, u);
         product_knots(A.vknt, a.q, Q, v);
     });
-    if (spec.reduce(pu, pv, stack)) return 1;
-    return spec.finish(full, stack);
+    if (ops.reduce(pu, pv, stack)) return 1;
+    return ops.finish(full, stack);
 }
 
 inline short remove_knot(Surface *r, double u, long count, short dir, AllocationStack *stack) {

@@ -94,26 +94,26 @@ struct DotSurfaces {
 extern "C" {
 
 short N_sympfs(SurfaceFunction *f, Surface *S, Surface *result, AllocationStack *stack) {
-    FunctionSurface spec{{result, "N_SYMPFS"}};
-    return surface_product(f, S, spec, stack);
+    FunctionSurface ops{{result, "N_SYMPFS"}};
+    return surface_product(f, S, ops, stack);
 }
 
 short N_sympsf(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *result,
                AllocationStack *stack) {
-    FunctionFunction2 spec{{result, "N_SYMPSF"}};
-    return surface_product(f, g, spec, stack);
+    FunctionFunction2 ops{{result, "N_SYMPSF"}};
+    return surface_product(f, g, ops, stack);
 }
 
 short N_sympsd(Surface *S1, Surface *S2, SurfaceFunction *numerator, SurfaceFunction *denominator,
                AllocationStack *stack) {
     if (check_surface_shape(S1, "N_SYMPSD") || check_surface_shape(S2, "N_SYMPSD")) return 1;
-    DotSurfaces spec{numerator, denominator, U_issurr(S1) != 0 || U_issurr(S2) != 0};
-    return surface_product(S1, S2, spec, stack);
+    DotSurfaces ops{numerator, denominator, U_issurr(S1) != 0 || U_issurr(S2) != 0};
+    return surface_product(S1, S2, ops, stack);
 }
 
 short N_sympcs(Surface *S1, Surface *S2, Surface *result, AllocationStack *stack) {
-    CrossSurfaces spec{{result, "N_SYMPCS"}};
-    return surface_product(S1, S2, spec, stack);
+    CrossSurfaces ops{{result, "N_SYMPCS"}};
+    return surface_product(S1, S2, ops, stack);
 }
 
 short N_symnor(Surface *S, Surface *normal, AllocationStack *stack) {
