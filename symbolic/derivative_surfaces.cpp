@@ -15,10 +15,6 @@ inline short check_orders(long k, long top_k, long l, long top_l, const char *na
     return (k < 0 || k > top_k || l < 0 || l > top_l) ? fail(KW_ERR_ARGUMENT, name) : 0;
 }
 
-inline KnotVector *knots_of(SurfaceFunction *f, short dir) { return dir == 1 ? f->uknt : f->vknt; }
-inline KnotVector *knots_of(Surface *f, short dir) { return dir == 1 ? f->uknt : f->vknt; }
-inline short degree_of(const SurfaceFunction *f, short dir) { return dir == 1 ? f->p : f->q; }
-inline short degree_of(const Surface *f, short dir) { return dir == 1 ? f->p : f->q; }
 inline short refine_in(SurfaceFunction *Z, KnotVector *X, short dir, AllocationStack *s) {
     return N_toosfr(Z, X, dir, Z, s, s);
 }
@@ -30,10 +26,11 @@ inline short refine_in(Surface *Z, KnotVector *X, short dir, AllocationStack *s)
 template <class R>
 KnotVector *extra_knots(R *Z, long r, short dir, AllocationStack *local) {
     long s = 0;
-    N_kntnsp(knots_of(Z, dir), degree_of(Z, dir), &s);
+    const Along a = along(Z, dir);
+    N_kntnsp(a.knots, a.d, &s);
     KnotVector *list = S_getknt(r * s, local);
     if (!list) return nullptr;
-    if (N_kntiml(knots_of(Z, dir), degree_of(Z, dir), r, list)) return nullptr;
+    if (N_kntiml(a.knots, a.d, r, list)) return nullptr;
     return list;
 }
 template <class R>
