@@ -691,6 +691,190 @@ KW_API short N_fitcfd(Point *Q, Point *D, long r, short p, short scale, short me
 KW_API short N_fitcfu(void *Q, void *D, long r, short type, double *u, KnotVector *knots,
                       short p, Curve *C, AllocationStack *stack);
 
+/* ==== Least squares ==== */
+/* Least-squares curves whose first and last control points are the first
+ * and last data; with end derivatives the next ks (and the last ke)
+ * control points hold the derivatives at the first (last) knot. The other
+ * control points minimise the squared distances between the curve at the
+ * inner parameters u_1..u_{r-1} and the inner data, through the banded
+ * normal equations (half band p) factored without pivoting. Results on the
+ * caller's stack; scratch on the routine's own, released on every exit.
+ * Point data are fitted as 3-D points (use ControlPoints for 2-D data:
+ * their markers are kept). */
+
+/**
+ * @brief Least-squares curve of degree p with n+1 control points through given parameters and knots.
+ *
+ * The knots are copied into the result; the data kind is examined only
+ * after the normal equations are factored.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 2.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAU": knots->m other than n + p + 1 (tested first); n < 2,
+ *     p > n or r < n; decreasing inner parameters; no inner parameter
+ *     reaching U[n-1], or the first one at or beyond U[p+2];
+ *   - 3 "N_FITCAU": degree outside 1..DMAX;
+ *   - 9 "N_FITCAU": pre-allocated C too small;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations (an inner
+ *     control point's function vanishing at every parameter) or a refused reciprocal;
+ *   - 13 "N_FITCAU": type other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcau(void *Q, long r, short type, double *u, KnotVector *knots, long n, short p,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve of degree p with n+1 control points through points, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkna; then as N_fitcau.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  n       highest control-point index, n >= 2.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGCA": n < 2, p > n or r < n; the parameter coverage errors of N_fitcau;
+ *   - 3 "N_FITGCA": degree outside 1..DMAX;
+ *   - 9 "N_FITGCA": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations or a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgca(Point *Q, long r, long n, short p, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve holding derivatives of orders 1..ks at the start and 1..ke at the end, at given parameters and knots.
+ *
+ * P_0 = Q_0, P_n = Q_r; P_1..P_ks from Ds and P_{n-1}..P_{n-ke} from De by the
+ * basis derivatives at the first knot U[p] and the last knot U[m-p] (so
+ * that the derivatives are met at the curve's ends also when u_0 or u_r lie
+ * inside the knot range); the others by least squares.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  Ds     start derivatives of the data's kind, entries 1..ks read; may be null when ks = 0.
+ * @param[in]  ks     number of start derivatives, 0 <= ks < p.
+ * @param[in]  De     end derivatives of the data's kind, entries 1..ke read; may be null when ke = 0.
+ * @param[in]  ke     number of end derivatives, 0 <= ke < p, ks + ke < n.
+ * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGHU": knots->m other than n + p + 1 (first); p > n; ks or ke
+ *     not in 0..p-1; r < n or ks + ke >= n; decreasing inner parameters; no
+ *     inner parameter reaching U[n-ke-1];
+ *   - 3 "N_FITGHU": degree outside 1..DMAX;
+ *   - 9 "N_FITGHU": pre-allocated C too small;
+ *   - 13 "N_FITGHU": type other than 1 or 2;
+ *   - 11 "N_FITGHU": a derivative row's pivot whose reciprocal is refused;
+ *   - 6 (the basis routine's name): a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations or a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitghu(void *Q, long r, short type, void *Ds, long ks, void *De, long ke,
+                      double *u, KnotVector *knots, long n, short p, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through points holding end derivatives, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkah; then as N_fitghu.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  Ds      start derivatives, entries 1..ks read; may be null when ks = 0.
+ * @param[in]  ks      number of start derivatives, 0 <= ks < p.
+ * @param[in]  De      end derivatives, entries 1..ke read; may be null when ke = 0.
+ * @param[in]  ke      number of end derivatives, 0 <= ke < p, ks + ke < n.
+ * @param[in]  n       highest control-point index.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGAH": p > n; ks or ke not in 0..p-1; r < n or ks + ke >= n;
+ *     no inner parameter reaching U[n-ke-1];
+ *   - 3 "N_FITGAH": degree outside 1..DMAX;
+ *   - 9 "N_FITGAH": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "N_FITGAH": a refused pivot reciprocal (derivative rows or solve);
+ *   - 11 "M_LUDCMP": singular normal equations;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgah(Point *Q, long r, Point *Ds, long ks, Point *De, long ke, long n, short p,
+                      short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through a closed sequence of points with derivatives 1..k equal at both ends.
+ *
+ * The seam derivatives are D's, or (D null) those at the seam of an
+ * auxiliary least-squares fit of the sequence re-ordered to start near its
+ * middle, on the whole sequence's parameters; the final fit is N_fitgah
+ * with the same derivatives at both ends. Without D the final fit's sizes
+ * are tested first, under its name, before the auxiliary sizes are formed.
+ * @param[in]  Q       data points, r + 1, Q_r repeating Q_0 (not tested); not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  D       seam derivatives, entries 1..k read; or null to estimate them.
+ * @param[in]  k       number of derivative orders, 0 <= k < p, 2k < n (k <= 5 when estimated).
+ * @param[in]  n       highest control-point index, n >= 1.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the curve, as N_fitgah gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (no name of its own):
+ *   - 14 "N_FITGAH", 3 "N_FITGAH": the final fit's sizes and degree (also
+ *     tested first without D, and then n >= 1, r >= 1, nothing allocated);
+ *   - 14 "N_FITKNA" or "N_FITCAU": the auxiliary fit's sizes;
+ *   - 20 "N_CURDER": k above 5 in the estimate;
+ *   - the errors of N_fitgah and N_fitcau;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgac(Point *Q, long r, Point *D, long k, long n, short p, short method,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through a closed sequence at given parameters and knots, derivatives 1..k equal at both ends.
+ *
+ * As N_fitgac with N_fitghu as the final fit. The auxiliary fit uses
+ * chord-length parameters of the data on [0, 1]; its seam derivative of
+ * order i is divided by (u_r - u_0)^i so that it holds on the caller's range.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2), Q_r repeating Q_0; not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  D      seam derivatives of the data's kind, entries 1..k read; or null to estimate them.
+ * @param[in]  k      number of derivative orders, 0 <= k < p, 2k < n.
+ * @param[in]  u      parameters of the final fit, u_0 < u_r; not null.
+ * @param[in]  knots  knot vector of the final fit, highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 1.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve, as N_fitghu gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGHU", 3 "N_FITGHU": the final fit's sizes and degree (also
+ *     tested first without D, and then n >= 1, r >= 1, nothing allocated);
+ *   - 14 "N_FITGCU": u_r not above u_0 (without D);
+ *   - 13 "N_FITGCU": type other than 1 or 2;
+ *   - 14 "N_FITKNA" or "N_FITCAU": the auxiliary fit's sizes;
+ *   - 20 "N_CURDER": k above 5 in the estimate (Points);
+ *   - the errors of N_fitghu and N_fitcau;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, KnotVector *knots,
+                      long n, short p, Curve *C, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
