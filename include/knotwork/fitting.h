@@ -875,6 +875,143 @@ KW_API short N_fitgac(Point *Q, long r, Point *D, long k, long n, short p, short
 KW_API short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, KnotVector *knots,
                       long n, short p, Curve *C, AllocationStack *stack);
 
+/* ==== Weighted and constrained least squares ==== */
+/* Rows: for each data index i the point row of Q[i] (the p+1 basis values
+ * at u[i]), followed, when i is the next derivative index I[k], by the
+ * derivative row of D[k] (their first derivatives). A row of weight above
+ * 0 is fitted with that weight; a row of weight 0 or below is held
+ * exactly by Lagrange multipliers. The normal matrix A = N^T W N is full
+ * ((n+1) x (n+1)); with held rows the explicit inverses of A and of
+ * M A^-1 M^T are formed, so the cost is cubic in n. A held end datum is
+ * copied into the end control point only where the curve starts (ends) at
+ * its parameter (u_0 = U[0] = U[p], u_r = U[m] = U[m-p]); elsewhere the
+ * multipliers alone hold it. */
+
+/**
+ * @brief Weighted least-squares curve with held points and derivatives, at given parameters and knots.
+ *
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  wq     data weights, r + 1 (above 0 fitted, else held); not null.
+ * @param[in]  r      highest data index.
+ * @param[in]  D      first derivatives of the data's kind, s + 1 (derivative
+ *                    with respect to the curve parameter); may be null when s = -1.
+ * @param[in]  wd     derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I      data index of each derivative, strictly increasing in 0..r; may be null when s = -1.
+ * @param[in]  s      highest derivative index, -1 for none.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_r, non-decreasing, inside the knot range; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 1.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1), knots copied; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWU", in this order: more than n held rows; fewer than n + H
+ *     fitted rows; n < 1; p > n; knots->m other than n + p + 1; then
+ *     decreasing parameters or derivative indices not strictly increasing in
+ *     0..r; no fitted row in the first span or none in the last;
+ *   - 3 "N_FITCWU": degree outside 1..DMAX;
+ *   - 9 "N_FITCWU": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot of A or of M A^-1 M^T below LUDT;
+ *   - 11 "M_FORBAC" or "M_RAFOBA": a refused reciprocal;
+ *   - 13 "N_FITCWU": kind other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwu(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
+                      short kind, double *u, KnotVector *knots, long n, short p, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through points on a given knot vector, holding both end points and optional end tangents.
+ *
+ * Chord-length parameters mapped onto the knot range; every inner point
+ * fitted with weight 1; then N_fitcwu with n = m - p - 1. Reports no error
+ * of its own.
+ * @param[in]     Q      data points, r + 1; not null.
+ * @param[in]     r      highest data index.
+ * @param[in,out] T0     start tangent, or null for none; rescaled in place when scale = 1.
+ * @param[in,out] T1     end tangent, or null for none; rescaled in place when scale = 1.
+ * @param[in]     scale  1: give each tangent its direction and the length of
+ *                       the data polygon times the parameter range; any other value: use them as given.
+ * @param[in]     knots  the knot vector of the fit; not null.
+ * @param[in]     p      degree.
+ * @param[out]    C      the curve, as N_fitcwu gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a zero tangent to be rescaled (T0 stays rescaled when T1 fails);
+ *   - the errors of N_fitcwu under "N_FITCWU";
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitpte(Point *Q, long r, Point *T0, Point *T1, short scale, KnotVector *knots,
+                      short p, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Weighted least-squares curve through points with held data, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkna into the result; then as
+ * N_fitcwu for Points.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  wq      data weights, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  D       first derivatives, s + 1; may be null when s = -1.
+ * @param[in]  wd      derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I       data index of each derivative, strictly increasing in 0..r; may be null when s = -1.
+ * @param[in]  s       highest derivative index, -1 for none.
+ * @param[in]  n       highest control-point index, n >= 1.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWL": the size, order and coverage tests of N_fitcwu (no knot test);
+ *   - 3 "N_FITCWL": degree outside 1..DMAX;
+ *   - 14 "N_FITKNA": r < n;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 9 "N_FITCWL": pre-allocated C too small;
+ *   - 11 "M_LUDCMP", "M_FORBAC" or "M_RAFOBA": as N_fitcwu;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *I, long s,
+                      long n, short p, short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Weighted least-squares curve whose value and derivatives 1..p-1 agree at the first and last parameter.
+ *
+ * As N_fitcwu with p more held rows C^(k)(u_0) - C^(k)(u_r) = 0 (right and
+ * left limits; for ControlPoints in all four components, weights too); the
+ * multiplier system is inverted with partial pivoting. With u_0, u_r at the
+ * ends of the knot range the result is closed with continuity p-1.
+ * @param[in]  Q        data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  wq       data weights, r + 1; not null.
+ * @param[in]  r        highest data index.
+ * @param[in]  D        first derivatives of the data's kind, s + 1; may be null when s = -1.
+ * @param[in]  wd       derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I        data index of each derivative, strictly increasing in 0..r; may be null when s = -1.
+ * @param[in]  s        highest derivative index, -1 for none.
+ * @param[in]  kind     DataKind, 1 or 2.
+ * @param[in]  u        parameters u_0..u_r, non-decreasing, inside the knot range; not null.
+ * @param[in]  knots    knot vector of highest index n + p + 1; not null.
+ * @param[in]  n        highest control-point index.
+ * @param[in]  p        degree, 2..min(n, DMAX).
+ * @param[in]  clamped  0: convert the result in place into its unclamped form; any other value: leave it clamped.
+ * @param[out] C        the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWP", in this order: H + p > n; fewer than n + H + p fitted
+ *     rows; n < 1; p > n; knots->m other than n + p + 1 or p < 2; then the
+ *     order and coverage tests of N_fitcwu;
+ *   - 3 "N_FITCWP": degree above DMAX;
+ *   - 9 "N_FITCWP": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot of A below LUDT; 11 "M_LUDPIV": M A^-1 M^T singular;
+ *   - 13 "N_FITCWP": kind other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwp(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
+                      short kind, double *u, KnotVector *knots, long n, short p, short clamped,
+                      Curve *C, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
