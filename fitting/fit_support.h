@@ -1,4 +1,4 @@
-// Pieces shared by the curve fits: the degree gate, window means of
+// Helpers shared by the curve fits: the degree gate, window means of
 // parameters, the grouped means of the least-squares knot rules, and the
 // banded collocation matrix every interpolator and fit builds its system in.
 #ifndef KNOTWORK_FITTING_FIT_SUPPORT_H
@@ -15,9 +15,7 @@ namespace knotwork::detail {
 // A degree the basis evaluation and the local arrays cannot serve: below 1
 // or above DMAX (never above the load value of DMAX, the size of the local
 // arrays).
-inline bool degree_unusable(long p) {
-    return p < 1 || p > std::min<long>(DMAX, kMaxDegree);
-}
+inline bool degree_unusable(long p) { return p < 1 || p > std::min<long>(DMAX, kMaxDegree); }
 
 // The mean of u[a..b] (a <= b), summed in increasing index order and
 // divided by the count.
@@ -200,10 +198,9 @@ inline double end_scale(const KnotVector *knots, long N, short p) {
 // The difference-row system's right-hand side for data of the given kind
 // (the derivatives scaled by the end spans of the knots), solved with the
 // factored matrix into out. 13 under name for a kind other than 1 or 2.
-inline short solve_difference_rhs(RealMatrix *A, const void *Q, long n, short type,
-                                  const void *D0, const void *Dn, short p, long N,
-                                  const KnotVector *knots, ControlPoint *out, const char *name,
-                                  AllocationStack *own) {
+inline short solve_difference_rhs(RealMatrix *A, const void *Q, long n, short type, const void *D0,
+                                  const void *Dn, short p, long N, const KnotVector *knots,
+                                  ControlPoint *out, const char *name, AllocationStack *own) {
     const double a = start_scale(knots, p);
     const double b = end_scale(knots, N, p);
     void *R = nullptr;
@@ -222,8 +219,7 @@ inline short solve_difference_rhs(RealMatrix *A, const void *Q, long n, short ty
 // parameters of the points by the method on the routine's own stack. The
 // parameters, or null after a failure (recorded).
 inline double *prepare_point_fit(Point *Q, long n, short p, long N, short method, Curve *C,
-                                 const char *name, AllocationStack *stack,
-                                 AllocationStack *own) {
+                                 const char *name, AllocationStack *stack, AllocationStack *own) {
     if (U_curchk(C, N, p, N + p + 1, name, stack)) return nullptr;
     double *u = S_getr1d(n, own);
     if (!u || N_fitcpa(Q, n, KW_DATA_POINTS, method, u)) return nullptr;

@@ -208,8 +208,8 @@ short N_fitgca(Point *Q, long r, long n, short p, short method, Curve *C, Alloca
     return solve_normal_equations(f, Q, KW_DATA_POINTS, P, own);
 }
 
-short N_fitcau(void *Q, long r, short type, double *u, KnotVector *knots, long n, short p,
-               Curve *C, AllocationStack *stack) {
+short N_fitcau(void *Q, long r, short type, double *u, KnotVector *knots, long n, short p, Curve *C,
+               AllocationStack *stack) {
     static const char *const name = "N_FITCAU";
     if (knots->m != n + p + 1) return fail(KW_ERR_ARGUMENT, name);
     if (refuse_plain_sizes(r, n, p, name)) return 1;
@@ -249,10 +249,9 @@ short N_fitghu(void *Q, long r, short type, void *Ds, long ks, void *De, long ke
                                     static_cast<const Point *>(Ds), ks,
                                     static_cast<const Point *>(De), ke, u, n, p, C, name, own);
     if (type == KW_DATA_CONTROL_POINTS)
-        return fit_with_derivatives(static_cast<const ControlPoint *>(Q), r, type,
-                                    static_cast<const ControlPoint *>(Ds), ks,
-                                    static_cast<const ControlPoint *>(De), ke, u, n, p, C, name,
-                                    own);
+        return fit_with_derivatives(
+            static_cast<const ControlPoint *>(Q), r, type, static_cast<const ControlPoint *>(Ds),
+            ks, static_cast<const ControlPoint *>(De), ke, u, n, p, C, name, own);
     return fail(KW_ERR_OPTION, name);
 }
 
@@ -384,11 +383,12 @@ short N_fitgac(Point *Q, long r, Point *D, long k, long n, short p, short method
         s = seam_window(r, n, p);
         if (w.get(s, r, p, own)) return 1;
     }
-    return closed_fit<Point>(Q, r, KW_DATA_POINTS, D, k, method, p, 1.0, &w, s,
-                             [&](Point *start, Point *end) {
-                                 return N_fitgah(Q, r, start, k, end, k, n, p, method, C, stack);
-                             },
-                             own);
+    return closed_fit<Point>(
+        Q, r, KW_DATA_POINTS, D, k, method, p, 1.0, &w, s,
+        [&](Point *start, Point *end) {
+            return N_fitgah(Q, r, start, k, end, k, n, p, method, C, stack);
+        },
+        own);
 }
 
 short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, KnotVector *knots, long n,
@@ -413,11 +413,11 @@ short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, KnotVect
     };
     if (type == KW_DATA_POINTS)
         return closed_fit<Point>(static_cast<const Point *>(Q), r, type,
-                                 static_cast<const Point *>(D), k, KW_PARAM_CHORD, p, range, &w,
-                                 s, final_fit, own);
+                                 static_cast<const Point *>(D), k, KW_PARAM_CHORD, p, range, &w, s,
+                                 final_fit, own);
     if (type == KW_DATA_CONTROL_POINTS)
         return closed_fit<ControlPoint>(static_cast<const ControlPoint *>(Q), r, type,
-                                        static_cast<const ControlPoint *>(D), k, KW_PARAM_CHORD,
-                                        p, range, &w, s, final_fit, own);
+                                        static_cast<const ControlPoint *>(D), k, KW_PARAM_CHORD, p,
+                                        range, &w, s, final_fit, own);
     return fail(KW_ERR_OPTION, name);
 }

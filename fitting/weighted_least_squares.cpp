@@ -48,7 +48,7 @@ struct WeightedFit {
     bool closed;
     const char *name;
 
-    long F = 0, H = 0;     // fitted and held data rows
+    long F = 0, H = 0;         // fitted and held data rows
     double *weight = nullptr;  // per fitted row
     double **basis = nullptr;  // per fitted row: p+1 values
     long *col = nullptr;       // per fitted row: first column
@@ -296,8 +296,8 @@ short N_fitpte(Point *Q, long r, Point *T0, Point *T1, short scale, KnotVector *
     return N_fitcwu(Q, W, r, D, wd, I, s, KW_DATA_POINTS, u, knots, m - p - 1, p, C, stack);
 }
 
-short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *I, long s, long n,
-               short p, short method, Curve *C, AllocationStack *stack) {
+short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *I, long s, long n, short p,
+               short method, Curve *C, AllocationStack *stack) {
     WeightedFit f{Q, wq, r, D, wd, I, s, nullptr, n, p, false, "N_FITCWL"};
     f.count();
     if (refuse_sizes(f)) return 1;

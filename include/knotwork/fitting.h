@@ -67,7 +67,8 @@ KW_API short N_fitfpa(double *v, long n, short method, double *u);
 KW_API short M_tanaki(Point *window, long k, short normalise, Point *tangent);
 
 /**
- * @brief Estimate the first derivative at the first, middle or last of three points (parabola rule).
+ * @brief Estimate the first derivative at the first, middle or last of three points (parabola
+ *        rule).
  *
  * The derivative of the parabola through the points at their parameters
  * (chord-length parameters on [0, 1] when none are given): the middle one is
@@ -139,7 +140,8 @@ KW_API short N_fitknt(double *u, long n, short p, short end, KnotVector *knots);
 KW_API void N_fitknd(double *u, long n, short p, KnotVector *knots);
 
 /**
- * @brief Knots for interpolation with derivatives of orders 1..ks at the start and 1..ke at the end.
+ * @brief Knots for interpolation with derivatives of orders 1..ks at the start and 1..ke at the
+ *        end.
  *
  * N = n + ks + ke; for j = 1 - ks .. n + ke - p the next inner knot is the
  * mean of u_a..u_b, a = max(0, j), b = min(n, j + p - 1) (windows clipped at
@@ -345,7 +347,8 @@ KW_API short N_fitcdu(void *Q, long n, short type, double *u, KnotVector *knots,
  * @param[in]  Dn      end derivative.
  * @param[in]  p       degree, 2..DMAX.
  * @param[in]  method  ParameterMethod, 1..3.
- * @param[out] C       the non-rational interpolant (n+2, p, n+p+3); empty or large enough; not null.
+ * @param[out] C       the non-rational interpolant (n+2, p, n+p+3); empty or large enough; not
+ *                     null.
  * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_FITGCD": p < 2, n + 2 < p, n < 1, or a row outside the band;
@@ -359,7 +362,8 @@ KW_API short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short metho
                       AllocationStack *stack);
 
 /**
- * @brief Interpolate with a first derivative at the start or at the end, at given parameters and knots.
+ * @brief Interpolate with a first derivative at the start or at the end, at given parameters and
+ *        knots.
  *
  * N = n + 1; rows: P_0 = Q_0, the derivative row next to the chosen end,
  * collocation at u_1..u_{n-1}, P_N = Q_n; band width 2p - 1. Every
@@ -451,7 +455,8 @@ KW_API short N_fitgcc(Point *Q, long n, short p, Point *D, long k, short method,
  * data is refused rather than read or written past its end. */
 
 /**
- * @brief Build and factor the banded collocation matrix, with no, start, end or both end-derivative rows.
+ * @brief Build and factor the banded collocation matrix, with no, start, end or both
+ *        end-derivative rows.
  *
  * N = n, n + 1 (EndSelector 1, 2) or n + 2 (3); band width 2p - 1 when N < 2p,
  * else 2p + 1. Rows: unit row 0, the derivative row P_1 - P_0 (start), the
@@ -573,7 +578,8 @@ KW_API short N_fitcfs(void *grid, long n, long m, short type, long index, short 
 /* ==== Cubic spline and Hermite segment ==== */
 
 /**
- * @brief Interpolate points by a cubic spline whose inner knots are the data parameters, with end derivatives.
+ * @brief Interpolate points by a cubic spline whose inner knots are the data parameters, with end
+ *        derivatives.
  *
  * Knots 0,0,0,0, u_1..u_{n-1}, 1,1,1,1; P_1 = Q_0 + (u_1/3) D0,
  * P_{N-1} = Q_n - ((1 - u_{n-1})/3) Dn; the inner control points solve a
@@ -664,7 +670,8 @@ KW_API short N_fitcfd(Point *Q, Point *D, long r, short p, short scale, short me
                       AllocationStack *stack);
 
 /**
- * @brief Interpolate points or control points and a first derivative at each, at given parameters and knots.
+ * @brief Interpolate points or control points and a first derivative at each, at given parameters
+ *        and knots.
  *
  * The knots are copied into the result; each inner u_k must lie in the span
  * 2k + 2 (as on N_fitkad's knots). ControlPoint data and derivatives are
@@ -703,7 +710,8 @@ KW_API short N_fitcfu(void *Q, void *D, long r, short type, double *u, KnotVecto
  * their markers are kept). */
 
 /**
- * @brief Least-squares curve of degree p with n+1 control points through given parameters and knots.
+ * @brief Least-squares curve of degree p with n+1 control points through given parameters and
+ *        knots.
  *
  * The knots are copied into the result; the data kind is examined only
  * after the normal equations are factored.
@@ -732,7 +740,8 @@ KW_API short N_fitcau(void *Q, long r, short type, double *u, KnotVector *knots,
                       Curve *C, AllocationStack *stack);
 
 /**
- * @brief Least-squares curve of degree p with n+1 control points through points, with own parameters and knots.
+ * @brief Least-squares curve of degree p with n+1 control points through points, with own
+ *        parameters and knots.
  *
  * Parameters by N_fitcpa, knots by N_fitkna; then as N_fitcau.
  * @param[in]  Q       data points, r + 1; not null.
@@ -754,7 +763,8 @@ KW_API short N_fitgca(Point *Q, long r, long n, short p, short method, Curve *C,
                       AllocationStack *stack);
 
 /**
- * @brief Least-squares curve holding derivatives of orders 1..ks at the start and 1..ke at the end, at given parameters and knots.
+ * @brief Least-squares curve holding derivatives of orders 1..ks at the start and 1..ke at the
+ *        end, at given parameters and knots.
  *
  * P_0 = Q_0, P_n = Q_r; P_1..P_ks from Ds and P_{n-1}..P_{n-ke} from De by the
  * basis derivatives at the first knot U[p] and the last knot U[m-p] (so
@@ -763,9 +773,11 @@ KW_API short N_fitgca(Point *Q, long r, long n, short p, short method, Curve *C,
  * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
  * @param[in]  r      highest data index, r >= n.
  * @param[in]  type   DataKind, 1 or 2.
- * @param[in]  Ds     start derivatives of the data's kind, entries 1..ks read; may be null when ks = 0.
+ * @param[in]  Ds     start derivatives of the data's kind, entries 1..ks read; may be null when ks
+ *                    = 0.
  * @param[in]  ks     number of start derivatives, 0 <= ks < p.
- * @param[in]  De     end derivatives of the data's kind, entries 1..ke read; may be null when ke = 0.
+ * @param[in]  De     end derivatives of the data's kind, entries 1..ke read; may be null when ke =
+ *                    0.
  * @param[in]  ke     number of end derivatives, 0 <= ke < p, ks + ke < n.
  * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
  * @param[in]  knots  knot vector of highest index n + p + 1; not null.
@@ -818,7 +830,8 @@ KW_API short N_fitgah(Point *Q, long r, Point *Ds, long ks, Point *De, long ke, 
                       short method, Curve *C, AllocationStack *stack);
 
 /**
- * @brief Least-squares curve through a closed sequence of points with derivatives 1..k equal at both ends.
+ * @brief Least-squares curve through a closed sequence of points with derivatives 1..k equal at
+ *        both ends.
  *
  * The seam derivatives are D's, or (D null) those at the seam of an
  * auxiliary least-squares fit of the sequence re-ordered to start near its
@@ -846,15 +859,18 @@ KW_API short N_fitgac(Point *Q, long r, Point *D, long k, long n, short p, short
                       Curve *C, AllocationStack *stack);
 
 /**
- * @brief Least-squares curve through a closed sequence at given parameters and knots, derivatives 1..k equal at both ends.
+ * @brief Least-squares curve through a closed sequence at given parameters and knots, derivatives
+ *        1..k equal at both ends.
  *
  * As N_fitgac with N_fitghu as the final fit. The auxiliary fit uses
  * chord-length parameters of the data on [0, 1]; its seam derivative of
  * order i is divided by (u_r - u_0)^i so that it holds on the caller's range.
- * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2), Q_r repeating Q_0; not null.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2), Q_r repeating Q_0; not
+ *                    null.
  * @param[in]  r      highest data index, r >= n.
  * @param[in]  type   DataKind, 1 or 2.
- * @param[in]  D      seam derivatives of the data's kind, entries 1..k read; or null to estimate them.
+ * @param[in]  D      seam derivatives of the data's kind, entries 1..k read; or null to estimate
+ *                    them.
  * @param[in]  k      number of derivative orders, 0 <= k < p, 2k < n.
  * @param[in]  u      parameters of the final fit, u_0 < u_r; not null.
  * @param[in]  knots  knot vector of the final fit, highest index n + p + 1; not null.
@@ -888,7 +904,8 @@ KW_API short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, K
  * multipliers alone hold it. */
 
 /**
- * @brief Weighted least-squares curve with held points and derivatives, at given parameters and knots.
+ * @brief Weighted least-squares curve with held points and derivatives, at given parameters and
+ *        knots.
  *
  * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
  * @param[in]  wq     data weights, r + 1 (above 0 fitted, else held); not null.
@@ -896,7 +913,8 @@ KW_API short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, K
  * @param[in]  D      first derivatives of the data's kind, s + 1 (derivative
  *                    with respect to the curve parameter); may be null when s = -1.
  * @param[in]  wd     derivative weights, s + 1; may be null when s = -1.
- * @param[in]  I      data index of each derivative, strictly increasing in 0..r; may be null when s = -1.
+ * @param[in]  I      data index of each derivative, strictly increasing in 0..r; may be null when
+ *                    s = -1.
  * @param[in]  s      highest derivative index, -1 for none.
  * @param[in]  kind   DataKind, 1 or 2.
  * @param[in]  u      parameters u_0..u_r, non-decreasing, inside the knot range; not null.
@@ -923,7 +941,8 @@ KW_API short N_fitcwu(void *Q, double *wq, long r, void *D, double *wd, long *I,
                       AllocationStack *stack);
 
 /**
- * @brief Least-squares curve through points on a given knot vector, holding both end points and optional end tangents.
+ * @brief Least-squares curve through points on a given knot vector, holding both end points and
+ *        optional end tangents.
  *
  * Chord-length parameters mapped onto the knot range; every inner point
  * fitted with weight 1; then N_fitcwu with n = m - p - 1. Reports no error
@@ -933,7 +952,8 @@ KW_API short N_fitcwu(void *Q, double *wq, long r, void *D, double *wd, long *I,
  * @param[in,out] T0     start tangent, or null for none; rescaled in place when scale = 1.
  * @param[in,out] T1     end tangent, or null for none; rescaled in place when scale = 1.
  * @param[in]     scale  1: give each tangent its direction and the length of
- *                       the data polygon times the parameter range; any other value: use them as given.
+ *                       the data polygon times the parameter range; any other value: use them as
+ *                       given.
  * @param[in]     knots  the knot vector of the fit; not null.
  * @param[in]     p      degree.
  * @param[out]    C      the curve, as N_fitcwu gives it; not null.
@@ -956,7 +976,8 @@ KW_API short N_fitpte(Point *Q, long r, Point *T0, Point *T1, short scale, KnotV
  * @param[in]  r       highest data index, r >= n.
  * @param[in]  D       first derivatives, s + 1; may be null when s = -1.
  * @param[in]  wd      derivative weights, s + 1; may be null when s = -1.
- * @param[in]  I       data index of each derivative, strictly increasing in 0..r; may be null when s = -1.
+ * @param[in]  I       data index of each derivative, strictly increasing in 0..r; may be null when
+ *                     s = -1.
  * @param[in]  s       highest derivative index, -1 for none.
  * @param[in]  n       highest control-point index, n >= 1.
  * @param[in]  p       degree, 1..min(n, DMAX).
@@ -976,7 +997,8 @@ KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *
                       long n, short p, short method, Curve *C, AllocationStack *stack);
 
 /**
- * @brief Weighted least-squares curve whose value and derivatives 1..p-1 agree at the first and last parameter.
+ * @brief Weighted least-squares curve whose value and derivatives 1..p-1 agree at the first and
+ *        last parameter.
  *
  * As N_fitcwu with p more held rows C^(k)(u_0) - C^(k)(u_r) = 0 (right and
  * left limits; for ControlPoints in all four components, weights too); the
@@ -987,14 +1009,16 @@ KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *
  * @param[in]  r        highest data index.
  * @param[in]  D        first derivatives of the data's kind, s + 1; may be null when s = -1.
  * @param[in]  wd       derivative weights, s + 1; may be null when s = -1.
- * @param[in]  I        data index of each derivative, strictly increasing in 0..r; may be null when s = -1.
+ * @param[in]  I        data index of each derivative, strictly increasing in 0..r; may be null
+ *                      when s = -1.
  * @param[in]  s        highest derivative index, -1 for none.
  * @param[in]  kind     DataKind, 1 or 2.
  * @param[in]  u        parameters u_0..u_r, non-decreasing, inside the knot range; not null.
  * @param[in]  knots    knot vector of highest index n + p + 1; not null.
  * @param[in]  n        highest control-point index.
  * @param[in]  p        degree, 2..min(n, DMAX).
- * @param[in]  clamped  0: convert the result in place into its unclamped form; any other value: leave it clamped.
+ * @param[in]  clamped  0: convert the result in place into its unclamped form; any other value:
+ *                      leave it clamped.
  * @param[out] C        the curve (n, p, n+p+1); empty or large enough; not null.
  * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:

@@ -19,8 +19,7 @@ Point at(const Curve *C, long i) { return knotwork::detail::euclid(C->pol->Pw[i]
 // The least-squares condition: the residuals at the inner parameters are
 // orthogonal to each free basis function (control points first..last).
 void expect_orthogonal_residuals(const Curve *C, const std::vector<Point> &Q,
-                                 const std::vector<double> &u, long first, long last,
-                                 double tol) {
+                                 const std::vector<double> &u, long first, long last, double tol) {
     const std::vector<double> U = kwfit::knots_of(C->knt);
     for (long i = first; i <= last; ++i) {
         Point sum{0, 0, 0};
@@ -42,7 +41,8 @@ TEST_F(LeastSquares, NormalEquationsHold) {
         long n;
         short p;
     };
-    for (const Case &c : {Case{2, 1}, Case{2, 2}, Case{5, 5}, Case{8, 3}, Case{12, 4}, Case{20, 1}}) {
+    for (const Case &c :
+         {Case{2, 1}, Case{2, 2}, Case{5, 5}, Case{8, 3}, Case{12, 4}, Case{20, 1}}) {
         SCOPED_TRACE(testing::Message() << "n=" << c.n << " p=" << c.p);
         std::vector<Point> data = Q;
         Curve C = empty_curve();
@@ -113,8 +113,10 @@ TEST_F(LeastSquares, EndDerivativesAreHeld) {
             Curve C = empty_curve();
             ASSERT_EQ(N_fitgah(data.data(), 25, Ds, ks, De, ke, 10, 3, KW_PARAM_CHORD, &C, &stack),
                       0);
-            for (int i = 1; i <= ks; ++i) expect_point_near(ref_derivative(&C, 0.0, i), Ds[i], 1e-8);
-            for (int i = 1; i <= ke; ++i) expect_point_near(ref_derivative(&C, 1.0, i), De[i], 1e-8);
+            for (int i = 1; i <= ks; ++i)
+                expect_point_near(ref_derivative(&C, 0.0, i), Ds[i], 1e-8);
+            for (int i = 1; i <= ke; ++i)
+                expect_point_near(ref_derivative(&C, 1.0, i), De[i], 1e-8);
             expect_orthogonal_residuals(&C, Q, chord_parameters(Q), ks + 1, 10 - ke - 1, 1e-9);
         }
     }
@@ -146,8 +148,8 @@ TEST_F(LeastSquares, DerivativesHeldAtTheKnotsNotTheFirstParameter) {
     Point De[2] = {{0, 0, 0}, {12, -1, 2}};
     std::vector<Point> data = Q;
     Curve C = empty_curve();
-    ASSERT_EQ(N_fitghu(data.data(), 12, KW_DATA_POINTS, Ds, 2, De, 1, u.data(), &k, 6, 3, &C, &stack),
-              0);
+    ASSERT_EQ(
+        N_fitghu(data.data(), 12, KW_DATA_POINTS, Ds, 2, De, 1, u.data(), &k, 6, 3, &C, &stack), 0);
     expect_point_near(ref_derivative(&C, 0.0, 1), Ds[1], 1e-9);
     expect_point_near(ref_derivative(&C, 0.0, 2), Ds[2], 1e-8);
     expect_point_near(ref_derivative(&C, 1.0, 1), De[1], 1e-9);
@@ -199,9 +201,11 @@ TEST_F(LeastSquares, ClosedFitOnAnyParameterRange) {
     KnotVector k10{k.m, U10.data()};
     std::vector<Point> data = Q;
     Curve A = empty_curve(), B = empty_curve();
-    ASSERT_EQ(N_fitgcu(data.data(), 20, KW_DATA_POINTS, nullptr, 2, u.data(), &k, 9, 3, &A, &stack), 0);
-    ASSERT_EQ(N_fitgcu(data.data(), 20, KW_DATA_POINTS, nullptr, 2, u10.data(), &k10, 9, 3, &B, &stack),
+    ASSERT_EQ(N_fitgcu(data.data(), 20, KW_DATA_POINTS, nullptr, 2, u.data(), &k, 9, 3, &A, &stack),
               0);
+    ASSERT_EQ(
+        N_fitgcu(data.data(), 20, KW_DATA_POINTS, nullptr, 2, u10.data(), &k10, 9, 3, &B, &stack),
+        0);
     for (long i = 0; i <= 9; ++i) {
         SCOPED_TRACE("u and 10 u");
         expect_point_near(at(&A, i), at(&B, i), 1e-10);
@@ -214,8 +218,9 @@ TEST_F(LeastSquares, ClosedFitOnAnyParameterRange) {
     std::vector<ControlPoint> H;
     for (const Point &P : Q) H.push_back(ControlPoint{P.x, P.y, P.z, KW_ABSENT_W});
     Curve R = empty_curve();
-    ASSERT_EQ(N_fitgcu(H.data(), 20, KW_DATA_CONTROL_POINTS, nullptr, 2, u.data(), &k, 9, 3, &R, &stack),
-              0);
+    ASSERT_EQ(
+        N_fitgcu(H.data(), 20, KW_DATA_CONTROL_POINTS, nullptr, 2, u.data(), &k, 9, 3, &R, &stack),
+        0);
     for (long i = 0; i <= 9; ++i) expect_point_near(at(&R, i), at(&A, i), 1e-9);
 }
 
@@ -233,48 +238,64 @@ TEST_F(LeastSquares, Codes) {
     Point *q = Q.data();
     Point D[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const std::vector<kwfit::CodeCase<Curve>> cases = {
-        {"cau knot count", [&](Curve *C) { return N_fitcau(q, 9, 1, u.data(), &k, 4, 3, C, &stack); },
-         14, "N_FITCAU"},
-        {"cau n < 2", [&](Curve *C) {
+        {"cau knot count",
+         [&](Curve *C) { return N_fitcau(q, 9, 1, u.data(), &k, 4, 3, C, &stack); }, 14,
+         "N_FITCAU"},
+        {"cau n < 2",
+         [&](Curve *C) {
              KnotVector k1{4, U.data()};
-             return N_fitcau(q, 9, 1, u.data(), &k1, 1, 2, C, &stack); }, 14, "N_FITCAU"},
-        {"cau decreasing", [&](Curve *C) { return N_fitcau(q, 9, 1, down.data(), &k, 5, 3, C, &stack); },
+             return N_fitcau(q, 9, 1, u.data(), &k1, 1, 2, C, &stack);
+         },
          14, "N_FITCAU"},
-        {"cau coverage", [&](Curve *C) { return N_fitcau(q, 9, 1, low.data(), &k, 5, 3, C, &stack); },
-         14, "N_FITCAU"},
+        {"cau decreasing",
+         [&](Curve *C) { return N_fitcau(q, 9, 1, down.data(), &k, 5, 3, C, &stack); }, 14,
+         "N_FITCAU"},
+        {"cau coverage",
+         [&](Curve *C) { return N_fitcau(q, 9, 1, low.data(), &k, 5, 3, C, &stack); }, 14,
+         "N_FITCAU"},
         {"cau kind", [&](Curve *C) { return N_fitcau(q, 9, 3, u.data(), &k, 5, 3, C, &stack); }, 13,
          "N_FITCAU"},
         {"gca r < n", [&](Curve *C) { return N_fitgca(q, 4, 5, 3, 2, C, &stack); }, 14, "N_FITGCA"},
-        {"gca degree 0", [&](Curve *C) { return N_fitgca(q, 9, 5, 0, 2, C, &stack); }, 3, "N_FITGCA"},
+        {"gca degree 0", [&](Curve *C) { return N_fitgca(q, 9, 5, 0, 2, C, &stack); }, 3,
+         "N_FITGCA"},
         {"gca degree 29", [&](Curve *C) { return N_fitgca(q, 40, 30, 29, 2, C, &stack); }, 3,
          "N_FITGCA"},
-        {"ghu both held", [&](Curve *C) {
-             return N_fitghu(q, 9, 1, D, 2, D, 2, u.data(), &k, 5, 3, C, &stack); }, 0, ""},
+        {"ghu both held",
+         [&](Curve *C) { return N_fitghu(q, 9, 1, D, 2, D, 2, u.data(), &k, 5, 3, C, &stack); }, 0,
+         ""},
         {"gah ks = p", [&](Curve *C) { return N_fitgah(q, 9, D, 3, D, 0, 5, 3, 2, C, &stack); }, 14,
          "N_FITGAH"},
-        {"gah no free point", [&](Curve *C) { return N_fitgah(q, 9, D, 2, D, 2, 4, 3, 2, C, &stack); },
+        {"gah no free point",
+         [&](Curve *C) { return N_fitgah(q, 9, D, 2, D, 2, 4, 3, 2, C, &stack); }, 14, "N_FITGAH"},
+        {"ghu kind",
+         [&](Curve *C) { return N_fitghu(q, 9, 4, D, 1, D, 1, u.data(), &k, 5, 3, C, &stack); }, 13,
+         "N_FITGHU"},
+        {"ghu decreasing",
+         [&](Curve *C) { return N_fitghu(q, 9, 1, D, 1, D, 1, down.data(), &k, 5, 3, C, &stack); },
+         14, "N_FITGHU"},
+        {"gac n = -1", [&](Curve *C) { return N_fitgac(q, 9, nullptr, 0, -1, 3, 2, C, &stack); },
          14, "N_FITGAH"},
-        {"ghu kind", [&](Curve *C) {
-             return N_fitghu(q, 9, 4, D, 1, D, 1, u.data(), &k, 5, 3, C, &stack); }, 13, "N_FITGHU"},
-        {"ghu decreasing", [&](Curve *C) {
-             return N_fitghu(q, 9, 1, D, 1, D, 1, down.data(), &k, 5, 3, C, &stack); }, 14, "N_FITGHU"},
-        {"gac n = -1", [&](Curve *C) { return N_fitgac(q, 9, nullptr, 0, -1, 3, 2, C, &stack); }, 14,
-         "N_FITGAH"},
         {"gac p = 0", [&](Curve *C) { return N_fitgac(q, 9, nullptr, 0, 5, 0, 2, C, &stack); }, 14,
          "N_FITGAH"},
-        {"gac p = 29", [&](Curve *C) { return N_fitgac(q, 40, nullptr, 1, 30, 29, 2, C, &stack); }, 3,
-         "N_FITGAH"},
-        {"gac order 6", [&](Curve *C) { return N_fitgac(q, 40, nullptr, 6, 20, 7, 2, C, &stack); }, 20,
-         "N_CURDER"},
-        {"gcu kind", [&](Curve *C) {
-             return N_fitgcu(q, 9, 3, nullptr, 1, u.data(), &k, 5, 3, C, &stack); }, 13, "N_FITGCU"},
-        {"gcu range", [&](Curve *C) {
-             std::vector<double> flat(41, 0.5);
-             return N_fitgcu(q, 9, 1, nullptr, 1, flat.data(), &k, 5, 3, C, &stack); }, 14,
+        {"gac p = 29", [&](Curve *C) { return N_fitgac(q, 40, nullptr, 1, 30, 29, 2, C, &stack); },
+         3, "N_FITGAH"},
+        {"gac order 6", [&](Curve *C) { return N_fitgac(q, 40, nullptr, 6, 20, 7, 2, C, &stack); },
+         20, "N_CURDER"},
+        {"gcu kind",
+         [&](Curve *C) { return N_fitgcu(q, 9, 3, nullptr, 1, u.data(), &k, 5, 3, C, &stack); }, 13,
          "N_FITGCU"},
-        {"gcu p = 0", [&](Curve *C) {
+        {"gcu range",
+         [&](Curve *C) {
+             std::vector<double> flat(41, 0.5);
+             return N_fitgcu(q, 9, 1, nullptr, 1, flat.data(), &k, 5, 3, C, &stack);
+         },
+         14, "N_FITGCU"},
+        {"gcu p = 0",
+         [&](Curve *C) {
              KnotVector k0{6, U.data()};
-             return N_fitgcu(q, 9, 1, nullptr, 0, u.data(), &k0, 5, 0, C, &stack); }, 14, "N_FITGHU"},
+             return N_fitgcu(q, 9, 1, nullptr, 0, u.data(), &k0, 5, 0, C, &stack);
+         },
+         14, "N_FITGHU"},
     };
     // Table of failures (the one accepted size case is checked apart).
     std::vector<kwfit::CodeCase<Curve>> failing;

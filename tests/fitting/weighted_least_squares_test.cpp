@@ -35,12 +35,14 @@ TEST_F(WeightedFits, UnitWeightsSolveTheNormalEquations) {
     // N^T N P = N^T Q with the collocation matrix N from the reference basis.
     kwtest::Rows N(Q.size(), std::vector<double>(9)), B;
     for (size_t k = 0; k < Q.size(); ++k) {
-        for (long i = 0; i <= 8; ++i) N[k][i] = kwref::basis(U, i, 3, u[k], kwfit::side_at(U, 3, u[k]));
+        for (long i = 0; i <= 8; ++i)
+            N[k][i] = kwref::basis(U, i, 3, u[k], kwfit::side_at(U, 3, u[k]));
         B.push_back({Q[k].x, Q[k].y, Q[k].z});
     }
     const kwtest::Rows Nt = kwtest::transpose(N);
     const kwtest::Rows P = kwtest::solve(kwtest::multiply(Nt, N), kwtest::multiply(Nt, B));
-    for (long i = 0; i <= 8; ++i) expect_point_near(at(&C, i), Point{P[i][0], P[i][1], P[i][2]}, 1e-10);
+    for (long i = 0; i <= 8; ++i)
+        expect_point_near(at(&C, i), Point{P[i][0], P[i][1], P[i][2]}, 1e-10);
     // The same fit with every weight seven times larger.
     std::vector<double> seven(21, 7.0);
     Curve S = empty_curve();
@@ -122,39 +124,47 @@ TEST_F(WeightedFits, ClosedFits) {
     std::vector<Point> loop;
     for (int i = 0; i <= 24; ++i) {
         const double t = 2 * M_PI * i / 24;
-        loop.push_back(Point{2 * std::cos(t) + 0.1 * std::sin(3 * t), std::sin(t), 0.2 * std::cos(t)});
+        loop.push_back(
+            Point{2 * std::cos(t) + 0.1 * std::sin(3 * t), std::sin(t), 0.2 * std::cos(t)});
     }
     const std::vector<double> v = chord_parameters(loop);
     std::vector<double> w(25, 1.0);
+    // n = 2p: the start and end columns of the closure rows overlap.
     for (short p : {2, 3}) {
-        SCOPED_TRACE(p);
-        std::vector<double> K = kwtest::clamped_uniform_knots(2 * p + 4, p);
-        KnotVector k{static_cast<long>(K.size()) - 1, K.data()};
-        Curve C = empty_curve();
-        ASSERT_EQ(N_fitcwp(loop.data(), w.data(), 24, nullptr, nullptr, nullptr, -1, KW_DATA_POINTS,
-                           const_cast<double *>(v.data()), &k, 2 * p + 4, p, 1, &C, &stack),
-                  0);
-        expect_point_near(ref_point(&C, 0.0), ref_point(&C, 1.0), 1e-11);
-        for (int q = 1; q < p; ++q)
-            expect_point_near(ref_derivative(&C, 0.0, q), ref_derivative(&C, 1.0, q), 1e-8);
-        // Unclamped on request: the same curve on the domain.
-        Curve D = empty_curve();
-        ASSERT_EQ(N_fitcwp(loop.data(), w.data(), 24, nullptr, nullptr, nullptr, -1, KW_DATA_POINTS,
-                           const_cast<double *>(v.data()), &k, 2 * p + 4, p, 0, &D, &stack),
-                  0);
-        EXPECT_NE(D.knt->U[0], D.knt->U[p]);
-        for (double t : {0.0, 0.13, 0.5, 0.77, 1.0})
-            expect_point_near(ref_point(&D, t), ref_point(&C, t), 1e-10);
+        for (long n : {2L * p, 2L * p + 4}) {
+            SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n);
+            std::vector<double> K = kwtest::clamped_uniform_knots(n, p);
+            KnotVector k{static_cast<long>(K.size()) - 1, K.data()};
+            Curve C = empty_curve();
+            ASSERT_EQ(
+                N_fitcwp(loop.data(), w.data(), 24, nullptr, nullptr, nullptr, -1, KW_DATA_POINTS,
+                         const_cast<double *>(v.data()), &k, n, p, 1, &C, &stack),
+                0);
+            expect_point_near(ref_point(&C, 0.0), ref_point(&C, 1.0), 1e-11);
+            for (int q = 1; q < p; ++q)
+                expect_point_near(ref_derivative(&C, 0.0, q), ref_derivative(&C, 1.0, q), 1e-8);
+            // Unclamped on request: the same curve on the domain.
+            Curve D = empty_curve();
+            ASSERT_EQ(
+                N_fitcwp(loop.data(), w.data(), 24, nullptr, nullptr, nullptr, -1, KW_DATA_POINTS,
+                         const_cast<double *>(v.data()), &k, n, p, 0, &D, &stack),
+                0);
+            EXPECT_NE(D.knt->U[0], D.knt->U[p]);
+            for (double t : {0.0, 0.13, 0.5, 0.77, 1.0})
+                expect_point_near(ref_point(&D, t), ref_point(&C, t), 1e-10);
+        }
     }
     // ControlPoint data with unequal end weights: the weight closes too.
     std::vector<ControlPoint> H;
-    for (int i = 0; i <= 24; ++i) H.push_back(kwtest::weighted_point(loop[i].x, loop[i].y, loop[i].z, 1 + 0.02 * i));
+    for (int i = 0; i <= 24; ++i)
+        H.push_back(kwtest::weighted_point(loop[i].x, loop[i].y, loop[i].z, 1 + 0.02 * i));
     std::vector<double> K = kwtest::clamped_uniform_knots(9, 3);
     KnotVector k{static_cast<long>(K.size()) - 1, K.data()};
     Curve R = empty_curve();
-    ASSERT_EQ(N_fitcwp(H.data(), w.data(), 24, nullptr, nullptr, nullptr, -1, KW_DATA_CONTROL_POINTS,
-                       const_cast<double *>(v.data()), &k, 9, 3, 1, &R, &stack),
-              0);
+    ASSERT_EQ(
+        N_fitcwp(H.data(), w.data(), 24, nullptr, nullptr, nullptr, -1, KW_DATA_CONTROL_POINTS,
+                 const_cast<double *>(v.data()), &k, 9, 3, 1, &R, &stack),
+        0);
     const ControlPoint a = kwfit::ref_homogeneous(&R, 0.0), b = kwfit::ref_homogeneous(&R, 1.0);
     EXPECT_NEAR(a.w, b.w, 1e-11);
     EXPECT_NEAR(a.wx, b.wx, 1e-11);
@@ -168,7 +178,8 @@ TEST_F(WeightedFits, Codes) {
     held[0] = held[9] = -1;
     std::vector<double> six(10, 1.0);
     for (int i = 0; i < 6; ++i) six[i] = -1;
-    std::vector<double> K5 = kwtest::clamped_uniform_knots(5, 3), K7 = kwtest::clamped_uniform_knots(7, 3);
+    std::vector<double> K5 = kwtest::clamped_uniform_knots(5, 3),
+                        K7 = kwtest::clamped_uniform_knots(7, 3);
     KnotVector k5{static_cast<long>(K5.size()) - 1, K5.data()};
     KnotVector k7{static_cast<long>(K7.size()) - 1, K7.data()};
     std::vector<double> down = v;
@@ -186,50 +197,91 @@ TEST_F(WeightedFits, Codes) {
                        &ok, &stack),
               0);
     const std::vector<kwfit::CodeCase<Curve>> cases = {
-        {"n = 7", [&](Curve *C) {
+        {"n = 7",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, nullptr, nullptr, nullptr, -1, 1, v.data(), &k7, 7,
-                             3, C, &stack); }, 14, "N_FITCWU"},
-        {"six held", [&](Curve *C) {
-             return N_fitcwu(Q9, six.data(), 9, nullptr, nullptr, nullptr, -1, 1, v.data(), &k5, 5, 3,
-                             C, &stack); }, 14, "N_FITCWU"},
-        {"knots", [&](Curve *C) {
+                             3, C, &stack);
+         },
+         14, "N_FITCWU"},
+        {"six held",
+         [&](Curve *C) {
+             return N_fitcwu(Q9, six.data(), 9, nullptr, nullptr, nullptr, -1, 1, v.data(), &k5, 5,
+                             3, C, &stack);
+         },
+         14, "N_FITCWU"},
+        {"knots",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, nullptr, nullptr, nullptr, -1, 1, v.data(), &k7, 5,
-                             3, C, &stack); }, 14, "N_FITCWU"},
-        {"decreasing", [&](Curve *C) {
+                             3, C, &stack);
+         },
+         14, "N_FITCWU"},
+        {"decreasing",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, nullptr, nullptr, nullptr, -1, 1, down.data(), &k5,
-                             5, 3, C, &stack); }, 14, "N_FITCWU"},
-        {"index order", [&](Curve *C) {
+                             5, 3, C, &stack);
+         },
+         14, "N_FITCWU"},
+        {"index order",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, D, wd, backwards, 1, 1, v.data(), &k5, 5, 3, C,
-                             &stack); }, 14, "N_FITCWU"},
-        {"index range", [&](Curve *C) {
+                             &stack);
+         },
+         14, "N_FITCWU"},
+        {"index range",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, D, wd, beyond, 0, 1, v.data(), &k5, 5, 3, C,
-                             &stack); }, 14, "N_FITCWU"},
-        {"last span", [&](Curve *C) {
+                             &stack);
+         },
+         14, "N_FITCWU"},
+        {"last span",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, nullptr, nullptr, nullptr, -1, 1, low.data(), &k5,
-                             5, 3, C, &stack); }, 14, "N_FITCWU"},
-        {"kind", [&](Curve *C) {
+                             5, 3, C, &stack);
+         },
+         14, "N_FITCWU"},
+        {"kind",
+         [&](Curve *C) {
              return N_fitcwu(Q9, held.data(), 9, nullptr, nullptr, nullptr, -1, 3, v.data(), &k5, 5,
-                             3, C, &stack); }, 13, "N_FITCWU"},
-        {"cwl r < n", [&](Curve *C) {
+                             3, C, &stack);
+         },
+         13, "N_FITCWU"},
+        {"cwl r < n",
+         [&](Curve *C) {
              return N_fitcwl(Q9, ones.data(), 9, nullptr, nullptr, nullptr, -1, 10, 3, 2, C,
-                             &stack); }, 14, "N_FITKNA"},
-        {"cwl method", [&](Curve *C) {
-             return N_fitcwl(Q9, ones.data(), 9, nullptr, nullptr, nullptr, -1, 5, 3, 7, C,
-                             &stack); }, 13, "N_FITCPA"},
-        {"cwp linear", [&](Curve *C) {
+                             &stack);
+         },
+         14, "N_FITKNA"},
+        {"cwl method",
+         [&](Curve *C) {
+             return N_fitcwl(Q9, ones.data(), 9, nullptr, nullptr, nullptr, -1, 5, 3, 7, C, &stack);
+         },
+         13, "N_FITCPA"},
+        {"cwp linear",
+         [&](Curve *C) {
              std::vector<double> K1 = kwtest::clamped_uniform_knots(5, 1);
              KnotVector k1{static_cast<long>(K1.size()) - 1, K1.data()};
              return N_fitcwp(Q9, ones.data(), 9, nullptr, nullptr, nullptr, -1, 1, v.data(), &k1, 5,
-                             1, 1, C, &stack); }, 14, "N_FITCWP"},
-        {"cwp too many constraints", [&](Curve *C) {
+                             1, 1, C, &stack);
+         },
+         14, "N_FITCWP"},
+        {"cwp too many constraints",
+         [&](Curve *C) {
              return N_fitcwp(Q9, held.data(), 9, nullptr, nullptr, nullptr, -1, 1, v.data(), &k5, 5,
-                             3, 1, C, &stack); }, 14, "N_FITCWP"},
-        {"cwp kind", [&](Curve *C) {
+                             3, 1, C, &stack);
+         },
+         14, "N_FITCWP"},
+        {"cwp kind",
+         [&](Curve *C) {
              return N_fitcwp(Q9, ones.data(), 9, nullptr, nullptr, nullptr, -1, 0, v.data(), &k7, 7,
-                             3, 1, C, &stack); }, 13, "N_FITCWP"},
-        {"pte zero tangent", [&](Curve *C) {
+                             3, 1, C, &stack);
+         },
+         13, "N_FITCWP"},
+        {"pte zero tangent",
+         [&](Curve *C) {
              Point z{0, 0, 0};
-             return N_fitpte(Q9, 9, &z, nullptr, 1, &k5, 3, C, &stack); }, 17, "G_VECNIP"},
+             return N_fitpte(Q9, 9, &z, nullptr, 1, &k5, 3, C, &stack);
+         },
+         17, "G_VECNIP"},
     };
     kwfit::expect_codes(cases, empty_curve);
 }
