@@ -82,11 +82,11 @@ short factor_normal_equations(InnerFit &f, bool plain, const char *name, Allocat
         if (plain && e == 0 && s >= p + 2) return fail(KW_ERR_ARGUMENT, name);
         f.col[e] = s - p;
         greatest = std::max(greatest, s);
-        const double *t = f.T[e] - f.col[e];  // t[j]: function j
+        const double *t = f.T[e];  // t[j - s + p]: function j
         const long a = std::max(lo, s - p);
         const long b = std::min(hi, s);
         for (long i = a; i <= b; ++i)
-            for (long j = a; j <= b; ++j) B(i - lo, j - lo) += t[i] * t[j];
+            for (long j = a; j <= b; ++j) B(i - lo, j - lo) += t[i - f.col[e]] * t[j - f.col[e]];
     }
     if (greatest < hi) return fail(KW_ERR_ARGUMENT, name);
     return M_ludcmp(&f.A);
@@ -105,12 +105,12 @@ short solve_normal_equations(InnerFit &f, const T *Q, short type, ControlPoint *
     for (long c = 0; c <= f.nf() - 1; ++c) rhs[c] = zero_item(Q);
     for (long e = 0; e <= f.r - 2; ++e) {
         const long first = f.col[e];
-        const double *t = f.T[e] - first;
+        const double *t = f.T[e];  // t[j - first]: function j
         T R = Q[e + 1];
         for (long j = first; j <= first + f.p; ++j)
-            if (j < lo || j > hi) update(-t[j], as_item(P[j], Q), R);
+            if (j < lo || j > hi) update(-t[j - first], as_item(P[j], Q), R);
         for (long i = std::max(lo, first); i <= std::min(hi, first + f.p); ++i)
-            update(t[i], R, rhs[i - lo]);
+            update(t[i - first], R, rhs[i - lo]);
     }
     return M_forbac(&f.A, rhs, type, P + lo, own);
 }
