@@ -77,7 +77,7 @@ TEST_F(DegenerateTest, CollapsedSpansBecomeJointsOrAreCut) {
     };
     const Case cases[] = {
         {"short interior span", {0, 0, 0, 0, 0.3, d, 0.6, 1, 1, 1, 1}, 1, 7},
-        {"long interior span", {0, 0, 0, 0, 0.2, 0.5, 0.8, 1, 1, 1, 1}, 2, 7},
+        {"long interior span", {0, 0, 0, 0, 0.2, 0.5, 0.8, 1, 1, 1, 1}, 1, 7},
         {"first span", {0, 0, 0, 0, 0.1, 0.5, 1, 1, 1, 1}, 0, 4},
         {"last span", {0, 0, 0, 0, 0.5, 0.9, 1, 1, 1, 1}, 2, 4},
     };
@@ -107,7 +107,7 @@ TEST_F(DegenerateTest, CollapsedSpansBecomeJointsOrAreCut) {
     const double mid = 0.5 * (0.3 + d);
     EXPECT_EQ(knots_of(&out), (std::vector<double>{0, 0, 0, 0, mid, mid, mid, 0.6, 1, 1, 1, 1}));
     // The long span: a joint of multiplicity 3 at 0.35.
-    TestCurve long_span = collapsed_cubic(cases[1].U, 2);
+    TestCurve long_span = collapsed_cubic(cases[1].U, 1);
     Curve joined;
     U_inicur(&joined);
     ASSERT_EQ(N_toords(long_span.get(), 1e-6, &count, &joined, stack, stack), 0);
