@@ -183,13 +183,16 @@ TEST_F(DegenerateTest, InPlaceFailureGivesTheInputBack) {
 
 // A bicubic on clamped uniform knots (n = 8: spans of 1/6 in u) whose rows
 // first..first+3 are one row: the u span first+3 collapses.
-TestSurface collapsed_patch(long first) {
+// With first_v >= 0 the columns first_v..first_v+3 are one column as well.
+TestSurface collapsed_patch(long first, long first_v = -1) {
     std::vector<std::vector<ControlPoint>> rows;
     for (long i = 0; i <= 8; ++i) {
         const long k = (i >= first && i <= first + 3) ? first : i;
         std::vector<ControlPoint> row;
-        for (long j = 0; j <= 5; ++j)
-            row.push_back(kwtest::plain_point(k + 0.1 * j, j, std::sin(0.5 * k) * std::cos(0.4 * j)));
+        for (long j = 0; j <= 5; ++j) {
+            const long l = (first_v >= 0 && j >= first_v && j <= first_v + 3) ? first_v : j;
+            row.push_back(kwtest::plain_point(k + 0.1 * l, l, std::sin(0.5 * k) * std::cos(0.4 * l)));
+        }
         rows.push_back(std::move(row));
     }
     return TestSurface(std::move(rows), 3, 3, kwtest::clamped_uniform_knots(8, 3),
@@ -251,7 +254,7 @@ TEST_F(DegenerateTest, SurfaceCasesThatDoNothing) {
         EXPECT_EQ(cv, 0);
         EXPECT_EQ(out.net, nullptr);
     }
-    // Direction 3 finds the u strip.
+    // Direction 3 finds the u strip, and with a v strip too does both.
     Stack stack;
     Surface out;
     U_inisur(&out);
@@ -259,6 +262,18 @@ TEST_F(DegenerateTest, SurfaceCasesThatDoNothing) {
     ASSERT_EQ(N_toordp(strip.get(), 1e-6, 3, &cu, &cv, &out, stack, stack), 0);
     EXPECT_EQ(cu, 1);
     EXPECT_EQ(cv, 0);
+    TestSurface both = collapsed_patch(3, 1);
+    Surface reduced;
+    U_inisur(&reduced);
+    ASSERT_EQ(N_toordp(both.get(), 1e-6, 3, &cu, &cv, &reduced, stack, stack), 0);
+    EXPECT_EQ(cu, 1);
+    EXPECT_EQ(cv, 1);
+    for (double u : {0.0, 1.0})
+        for (double v : {0.0, 1.0})
+            EXPECT_LT(gap(reference_point(&reduced, u, v, 2, 2), reference_point(both.get(), u, v, 2, 2)),
+                      1e-14);
+    EXPECT_EQ(reduced.uknt->U[reduced.uknt->m], 1.0);
+    EXPECT_EQ(reduced.vknt->U[reduced.vknt->m], 1.0);
 }
 
 TEST_F(DegenerateTest, SurfaceInPlaceFailureGivesTheInputBack) {
