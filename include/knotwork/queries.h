@@ -1351,9 +1351,10 @@ KW_API short N_gprsnp(Surface *surface, short mode, Surface ****patches, long *n
  *
  * Each patch is converted to Bezier form on its own rectangle and placed in
  * the net at rows i p..i p + p and columns j q..j q + q (a shared boundary
- * keeps the later patch's values). The u knots follow patches [i][0], the v
- * knots patches [0][j]: their ends when each starts exactly where the
- * previous one ends, else chained from the first start by their lengths.
+ * keeps the later patch's values). The u knots are the ends of the last
+ * patch of each row when patches [i][0] each start exactly where the
+ * previous one ends, else chained from the first start by those patches'
+ * lengths; the v knots likewise along patches [0][j].
  * N_toosra (tol MTOL, direction 3) then reduces the result in place.
  * @param[in]  patches  patches[0..nu][0..nv]; not null; all of patch
  *                      [0][0]'s degrees, (p+1) x (q+1) nets, knot highest
