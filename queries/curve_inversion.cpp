@@ -284,6 +284,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
     double t = u0;
     double best = DBL_MAX;
     long refused = 0;
+    const double sizeP = norm(P);
     Point D[3];
     for (long k = 0; k < ITLIM; ++k) {
         if (N_curder(curve, t, KW_SIDE_RIGHT, 2, D)) return 1;
@@ -292,15 +293,18 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         const double f = dot(D[1], r);
         const double speed = norm(D[1]);
         const double d = norm(r);
-        if (d < best) {
+        // As near as the nearest point met, within the rounding of d: the
+        // outputs take the latest such iterate.
+        const bool nearest = d < best || d - best <= distance_margin(norm(D[0]), sizeP);
+        if (nearest) {
             *u = t;
             *point = D[0];
-            best = d;
+            best = std::min(best, d);
         }
         if (d <= eps1) return 0;
         if (quotient_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
         const double cosine = std::fabs(f) / (speed * d);
-        if (cosine <= eps2 && d == best) return 0;
+        if (cosine <= eps2 && nearest) return 0;
         const double den = dot(D[2], r) + speed * speed;
         if (quotient_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
         const double t_old = t;
@@ -327,7 +331,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         } else {
             refused = 0;
         }
-        if (std::fabs(t - t_old) * speed <= eps1 && d == best) return 0;
+        if (std::fabs(t - t_old) * speed <= eps1 && nearest) return 0;
     }
     return fail(KW_ERR_ITERATION, kPin);
 }

@@ -90,7 +90,8 @@ KW_API short N_currdr(Curve *curve, double u, short side, long k, ControlPoint *
 KW_API short N_cfnevn(CurveFunction *f, double u, short side, double *value);
 /* d[0..k] = f(u) and its derivatives (orders above the degree are 0). */
 KW_API short N_cfnder(CurveFunction *f, double u, short side, long k, double *d);
-/* *value = w_i N(i,p)(u) / W(u) for the weight function W. */
+/* *value = w_i N(i,p)(u) / W(u) for the weight function W; error 11 when
+ * the overflow guard refuses the division (W(u) = 0), nothing written. */
 KW_API short N_cfnrbf(CurveFunction *W, long i, double u, short side, double *value);
 
 /* DerivativeTableShape: 1 with du = dv selects the triangle k + l <= du,
@@ -114,7 +115,9 @@ KW_API short N_sfnevg(SurfaceFunction *f, double *us, double *vs, long nu, long 
 /* ders[k][l], k = 0..ku, l = 0..kv: the partial derivatives at (u, v). */
 KW_API short N_sfnder(SurfaceFunction *f, double u, double v, short sideU, short sideV, long ku,
                       long kv, double **ders);
-/* *value = w[i][j] N(i,p)(u) N(j,q)(v) / w(u, v) for the weight function w. */
+/* *value = w[i][j] N(i,p)(u) N(j,q)(v) / w(u, v) for the weight function w;
+ * error 11 when the overflow guard refuses the division (w(u, v) = 0),
+ * nothing written. */
 KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, short sideU,
                       short sideV, double *value);
 

@@ -11,7 +11,10 @@ KW_BEGIN_DECLS
  * EvaluationSide (1 right-hand, 2 left-hand limit). */
 
 /* Point inversion: Newton from u0 towards the curve point nearest to P;
- * *u and *point hold the nearest point met (also after error 12). */
+ * *u and *point hold the nearest point met (also after error 12): the
+ * latest iterate whose distance d lies within the rounding margin
+ * 4 DBL_EPSILON max(|Q|, |P|) of the smallest distance met (Q the curve
+ * point). The cosine and step stops fire only at such an iterate. */
 KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Point *point,
                       Point P);
 /* The curve point nearest to P without a start: samples per span (kept in
@@ -170,7 +173,10 @@ KW_API short N_surcgc(Surface *surface, long order, ClosureTolerances *tol, shor
 /* Parameters (*u, *v) and the point of the surface nearest to P by Newton
  * iteration from (us, vs): converged within the distance eps1 or the
  * cosine eps2; the outputs hold the nearest point met, also after error
- * 12 (no convergence within ITLIM, singular system, far overshoots). */
+ * 12 (no convergence within ITLIM, singular system, far overshoots): the
+ * latest iterate whose distance lies within the rounding margin
+ * 4 DBL_EPSILON max(|S|, |P|) of the smallest distance met. The cosine and
+ * step stops fire only at such an iterate. */
 KW_API short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
                       double *u, double *v, Point *point, Point P);
 

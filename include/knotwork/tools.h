@@ -93,7 +93,8 @@ KW_API short N_toosbc(Surface *in, Curve *ustart, Curve *uend, Curve *vstart, Cu
 KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
 /* out = the curve with u removed up to num times, each copy only while the
  * error test against tol and the weight test pass; *removed = the copies
- * removed. out may be in (its arrays are reused; stack unused). */
+ * removed. out may be in (its arrays are reused; stack unused). Error 4
+ * "N_TOOCRM", nothing written, when u's multiplicity exceeds the degree. */
 KW_API short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *out,
                       AllocationStack *stack);
 /* out = the surface with u removed exactly num times in direction dir, no
