@@ -13,14 +13,11 @@ using namespace knotwork::detail;
 
 constexpr const char *kCle = "N_GPRCLE";
 constexpr const char *kPal = "N_GPRPAL";
+constexpr const char *kBez = "L_BEZLEN";
 
 // Shape tolerance of the length measurement, relative to the piece's size.
 constexpr double kShapeFactor = 1e-9;
 constexpr double kPi = 3.141592653589793;
-
-// Halvings of a Bezier segment in the target search; a piece at this depth
-// is taken as flat, so that a tolerance rounding cannot meet still ends.
-constexpr int kMaxHalvings = 40;
 
 // Trial measurements of the final bisection with a relative tolerance are
 // taken absolutely, to this fraction of the absolute tolerance, so that
@@ -157,11 +154,14 @@ short bezier_target(ControlPoint *Q, short p, double target, double *allowance, 
                     double t0, double t1, double *ta, double *tb, short *found) {
     if (*found == 1) return 0;
     if (p < 1 || p > kMaxDegree) return fail(KW_ERR_DEGREE, kPal);
+    if (!(*allowance >= 0.0)) return fail(KW_ERR_ARGUMENT, kBez);
     LocalStack local;
-    ControlPoint *work = S_getc1d(halving_scratch(p, kMaxHalvings) - 1, local);
+    ControlPoint *work = S_getc1d(halving_scratch(p, kLengthHalvings) - 1, local);
     if (!work) return 1;
     FindTarget find{target, sum, ta, tb, found};
-    halve_piece(Q, p, piece_lengths(Q, p), allowance, kMaxHalvings, work, t0, t1, find);
+    if (halve_piece(Q, p, piece_lengths(Q, p), allowance, kLengthHalvings, work, t0, t1, find) ==
+        HalvingEnd::bound)
+        return fail(KW_ERR_ITERATION, kBez);
     return 0;
 }
 

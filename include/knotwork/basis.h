@@ -300,11 +300,19 @@ KW_API short B_gcubin(Point *Q, ControlPoint *P);
 /* P[0..n] = the Bezier curve of degree n through Q[0..n] at chord-length
  * parameters. */
 KW_API short B_gcurin(Point *Q, long n, ControlPoint *P);
-/* *length = the arc length of the Bezier curve P within the tolerance. */
+/* *length = the arc length of the Bezier curve P within the tolerance.
+ * Pieces are halved until polygon and chord differ by at most their share
+ * of the tolerance, or by no more than the rounding of those lengths (a few
+ * ulps of the polygon length, and the noise of control points a few ulps
+ * of the piece's largest coordinate), so that a tolerance of 0 or below
+ * what doubles resolve ends at that rounding. Error 14 "B_ARCLEN" for a
+ * negative or NaN tolerance or p < 0; error 12 "B_ARCLEN" when a piece is
+ * still not flat after 56 halvings (no length written). */
 KW_API short B_arclen(ControlPoint *P, short p, double tolerance, double *length);
 /* One halving step of the arc length: adds polygon + chord of every
  * accepted piece to *sum and leaves the accepted total difference in
- * *allowance. */
+ * *allowance (never more than on entry). Flatness and the depth bound as
+ * for B_arclen; errors 14 and 12 under "B_RECLEN". */
 KW_API short B_reclen(ControlPoint *P, short p, double *allowance, double *sum);
 
 /* ==== Elementary transforms, power forms, knot derivatives, simple curves, unclamping ==== */

@@ -86,7 +86,10 @@ KW_API short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short
                       double *length, double *u, Point *point);
 /* Target search in the Bezier segment Q on [t0, t1]: adds the doubled
  * lengths of flat pieces to *sum until the doubled target is passed, then
- * *found = 1 and [*ta, *tb] holds the piece where it lies. */
+ * *found = 1 and [*ta, *tb] holds the piece where it lies. Flatness as
+ * for B_arclen (an allowance of 0 ends at the rounding of the lengths).
+ * Error 14 "L_BEZLEN" for a negative or NaN *allowance; error 12
+ * "L_BEZLEN" when a piece is still not flat after 56 halvings. */
 KW_API short L_bezlen(ControlPoint *Q, short p, double target, double *allowance, double *sum,
                       double t0, double t1, double *ta, double *tb, short *found);
 
