@@ -77,8 +77,10 @@ KW_API short N_curadm(Curve *C, double *mean);
 /* Tolerance modes of the length and polyline routines: 1 absolute, 2
  * relative (times the size or length the routine names). */
 
-/* *length = the arc length between a and b (lines by chord, arcs exactly,
- * other pieces within tol); error 13 for a mode other than 1 or 2. */
+/* *length = the arc length between a and b (straight pieces whose control
+ * points run in order along the line by their chord, arcs exactly, other
+ * pieces, straight ones that run back included, within tol); error 13 for
+ * a mode other than 1 or 2. */
 KW_API short N_gprcle(Curve *curve, double a, double b, double tol, short mode, double *length);
 /* *u and *point at the fraction t of the curve's length; *length < 0 asks
  * for the length to be measured and stored there, >= 0 is taken as it. */
