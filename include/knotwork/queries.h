@@ -144,8 +144,11 @@ KW_API short N_surndr(Surface *surface, double u, double v, short sideU, short s
  * parameter-plane and space directions; 3: both; other kinds only the
  * point, normal and tangents. *umbilic is 1, or 0 where kinds 1 and 3 find
  * one double principal curvature (then only the space directions are
- * written, a tangent and normal x tangent). Error 11 when the quotients
- * are refused or no real curvature exists. */
+ * written, a tangent and normal x tangent). The principal curvatures are
+ * solved in units of the control-net box diagonal l (the quadratic in k l),
+ * so that they scale as 1/s with the model and do not depend on its unit;
+ * a discriminant negative only by rounding is a double root. Error 11 when
+ * the quotients are refused or no real curvature exists. */
 KW_API short N_surcrv(Surface *surface, double u, double v, short sideU, short sideV,
                       short kind, double *K, double *H, Point *point, Point *normal,
                       Point *tangentU, Point *tangentV, double *k1, double *k2,
