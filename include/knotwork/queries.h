@@ -19,7 +19,12 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
                       Point P);
 /* The curve point nearest to P without a start: samples per span (kept in
  * cache when one is given), three refined starts; dmax >= 0 limits the
- * search radius and *found tells whether a point lay within it. */
+ * search radius and *found tells whether a point lay within it. Then every
+ * span the radius admits whose control-point box lies nearer than the
+ * distance d found (less eps1) is searched between its samples: its Bezier
+ * segment is halved four times, pieces that cannot come nearer are
+ * dropped, and the inversion runs from the middle of every other piece; a
+ * nearer converged foot replaces the result (status 0). */
 KW_API short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2,
                       ClosestPointCache *cache, double *u, Point *point, short *found,
                       AllocationStack *stack, Point P);

@@ -150,3 +150,66 @@ TEST(InversionConvergence, RandomSurfacesFromNearbyStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nearest point of N_gprgcp against a dense sampling refined by Newton,
+// on wiggly random curves where feet lie between the samples of a span or
+// in spans whose centroid is not among the two nearest.
+TEST(InversionConvergence, GlobalSearchFindsFeetBetweenSamples) {
+    IterationLimit limit;
+    std::mt19937 rng(3030);
+    std::uniform_real_distribution<double> coord(-1.0, 1.0);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    int queries = 0;
+    for (int curveIndex = 0; curveIndex < 8; ++curveIndex) {
+        const short p = static_cast<short>(2 + curveIndex % 3);
+        const bool rational = curveIndex % 2 == 1;
+        const long n = 29;
+        std::vector<ControlPoint> P;
+        for (long i = 0; i <= n; ++i)
+            P.push_back(control(0.3 * i + coord(rng), coord(rng), 0.3 * coord(rng),
+                                rational ? weight(rng) : 0.0, false));
+        TestCurve c(P, p, clamped_uniform_knots(n, p));
+        constexpr int kDense = 20000;
+        std::vector<Point> dense(kDense + 1);
+        for (int i = 0; i <= kDense; ++i) dense[i] = at(c.get(), static_cast<double>(i) / kDense);
+        AllocationStack stack;
+        N_inurbs(&stack);
+        ClosestPointCache cache;
+        U_inigcp(&cache);
+        for (int q = 0; q < 100; ++q) {
+            const Point C = dense[static_cast<int>(kDense * (0.5 + 0.5 * coord(rng)))];
+            const Point X{C.x + 0.4 * coord(rng), C.y + 0.4 * coord(rng), C.z + 0.4 * coord(rng)};
+            int best = 0;
+            for (int i = 1; i <= kDense; ++i)
+                if (dist3(dense[i], X) < dist3(dense[best], X)) best = i;
+            double ur = 0.0;
+            Point Qr{0, 0, 0};
+            N_gprpin(c.get(), static_cast<double>(best) / kDense, 1e-12, 1e-12, &ur, &Qr, X);
+            const double reference = std::min(dist3(Qr, X), dist3(dense[best], X));
+            double u = -1.0;
+            Point Q{0, 0, 0};
+            short found = 0;
+            E_clrerr();
+            const short status =
+                N_gprgcp(c.get(), -1.0, 1e-10, 1e-10, &cache, &u, &Q, &found, &stack, X);
+            // Where the nearest point is an end of the curve and no foot,
+            // Newton may step inward and back without converging: error 12
+            // with the end point as the result.
+            if (status != 0) {
+                EXPECT_EQ(NERR.code, 12);
+                EXPECT_TRUE(u == 0.0 || u == 1.0) << u;
+            }
+            EXPECT_EQ(found, 1);
+            EXPECT_LE(dist3(Q, X), reference + 1e-9)
+                << "curve " << curveIndex << " query " << q << " u " << u << " reference "
+                << static_cast<double>(best) / kDense;
+            ++queries;
+        }
+        N_enurbs(&stack);
+    }
+    EXPECT_EQ(queries, 800);
+}
+
+}  // namespace
