@@ -160,7 +160,10 @@ KW_API short N_toosfd(SurfaceFunction *in, SurfaceFunction ****patches, long *la
 KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double *maxError,
                       AllocationStack *inputStack, AllocationStack *outputStack);
 /* out = the curve reduced by one degree at a time while the accumulated
- * deviation stays below tol (a separate out receives a copy first). */
+ * deviation stays below tol (a separate out receives a copy first). A
+ * failure (status 1) part-way leaves the working curve (in when in place,
+ * else out) holding the last completed reduction: a valid curve within
+ * tol of the input, not necessarily the input as it was. */
 KW_API short N_toocda(Curve *in, double tol, Curve *out, AllocationStack *inputStack,
                       AllocationStack *outputStack);
 /* The surface twin of N_toocdr in direction 1 (u) or 2 (v; else error 13);
@@ -169,7 +172,10 @@ KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, 
                       double *maxError, AllocationStack *inputStack,
                       AllocationStack *outputStack);
 /* out = the surface reduced in u and v in turn while the accumulated
- * deviation stays within tol. */
+ * deviation stays within tol. A failure (status 1) part-way leaves the
+ * working surface (in when in place, else out) holding the last completed
+ * reduction: a valid surface within tol of the input, not necessarily the
+ * input as it was. */
 KW_API short N_toosda(Surface *in, double tol, Surface *out, AllocationStack *inputStack,
                       AllocationStack *outputStack);
 
