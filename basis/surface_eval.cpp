@@ -67,6 +67,37 @@ private:
     long nk_ = 0, nl_ = 0, ni_ = 0, nj_ = 0;
 };
 
+// The basis-derivative table of N_surder in the call's own frame, for
+// orders du, dv up to kFrameOrders - 1 and degrees up to kFrameDegree;
+// larger tables take the four heap blocks.
+constexpr long kFrameOrders = 3;
+constexpr long kFrameDegree = 7;
+
+class FrameTable {
+public:
+    static bool fits(long du, long dv, int p, int q) {
+        return du < kFrameOrders && dv < kFrameOrders && p <= kFrameDegree && q <= kFrameDegree;
+    }
+    // The table B[k][l][i][j] over the frame's blocks, laid out as the heap
+    // table's: entry [k][l][i][j] at ((k (dv+1) + l) (p+1) + i) (q+1) + j.
+    double ****link(long du, long dv, int p, int q) {
+        const long nk = du + 1, nl = dv + 1, ni = p + 1, nj = q + 1;
+        for (long k = 0; k < nk; ++k) top_[k] = blocks_ + k * nl;
+        for (long kl = 0; kl < nk * nl; ++kl) blocks_[kl] = rows_ + kl * ni;
+        for (long r = 0; r < nk * nl * ni; ++r) rows_[r] = values_ + r * nj;
+        return top_;
+    }
+    const double *values() const { return values_; }
+
+private:
+    static constexpr long kBlocks = kFrameOrders * kFrameOrders;
+    static constexpr long kRows = kBlocks * (kFrameDegree + 1);
+    double ***top_[kFrameOrders];
+    double **blocks_[kBlocks];
+    double *rows_[kRows];
+    double values_[kRows * (kFrameDegree + 1)];
+};
+
 // The point at (u, v) of a surface whose shape and degrees are checked;
 // P and Q fix the degrees at compile time (or -1).
 template <int P, int Q>
@@ -237,11 +268,12 @@ short N_surder(Surface *surface, double u, double v, short sideU, short sideV, s
         return 1;
     const int p = surface->p;
     const int q = surface->q;
-    // The table's four blocks are taken for both kinds of surface, so
-    // that the routine's heap requests (and its failure on an exhausted
-    // heap) do not depend on the weights.
+    // A small table lives in the frame; a larger one takes its four heap
+    // blocks for both kinds of surface, so that the routine's heap requests
+    // (and its failure on an exhausted heap) do not depend on the weights.
+    const bool inFrame = FrameTable::fits(du, dv, p, q);
     HeapTable heap;
-    if (!heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
+    if (!inFrame && !heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
     if (!rational) {
         // The table of a non-rational surface is the product of the two
         // derivative rows, so the sums are formed from the rows and the
@@ -251,13 +283,15 @@ short N_surder(Surface *surface, double u, double v, short sideU, short sideV, s
                 surface, u, v, sideU, sideV, shape, du, dv, D);
         });
     }
-    double ****B = heap.link();
+    FrameTable frame;
+    double ****B = inFrame ? frame.link(du, dv, p, q) : heap.link();
+    const double *values = inFrame ? frame.values() : heap.values();
     long su = 0;
     long sv = 0;
     if (N_kntasd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)) return 1;
     by_degrees(p, q, [&](auto P, auto Q) {
         gather_derivatives<decltype(P)::value, decltype(Q)::value>(surface, p, q, shape, du, dv,
-                                                                   heap.values(), su, sv, D);
+                                                                   values, su, sv, D);
     });
     return 0;
 }

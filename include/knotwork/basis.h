@@ -125,7 +125,9 @@ KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, sh
 KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short sideV,
                       Point *out);
 /* D[k][l] = the Euclidean partial derivatives in the given shape (orders at
- * most 5); its scratch table comes from the heap and is freed again. */
+ * most 5). Its scratch table lives in the call's frame for du, dv <= 2 and
+ * degrees up to 7; a larger one comes from the heap and is freed again
+ * (error 15 "N_SURDER" when the heap is exhausted). */
 KW_API short N_surder(Surface *surface, double u, double v, short sideU, short sideV,
                       short shape, long du, long dv, Point **D);
 /* D[k][l] = the homogeneous partial derivatives of the weighted surface. */
