@@ -974,6 +974,13 @@ KW_HOT ControlPoint tensor_sum_t(const ControlPoint *const *rows, long first, co
     return with_markers(sum, seen);
 }
 
+// The evaluation path of N_surevn, for tests: whether this processor can
+// run the AVX2 build of its kernels, and a switch between that build and the
+// baseline (on: the AVX2 build where available); returns whether the AVX2
+// build was in use before.
+bool surface_vector_path_available();
+bool use_surface_vector_path(bool on);
+
 }  // namespace knotwork::detail
 
 #endif

@@ -2,6 +2,11 @@
 // (allocation-free), derivative tables Euclidean and homogeneous, grids,
 // and the point over a curve in the parameter domain.
 #include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "basis/basis_inline.h"
 
@@ -98,11 +103,67 @@ private:
     double values_[kRows * (kFrameDegree + 1)];
 };
 
+// The evaluation kernels of N_surevn come in two builds of one body: the
+// baseline, and (on x86-64) one compiled for AVX2 without FMA, chosen once
+// when the library is loaded. The AVX2 build holds one ControlPoint per
+// 256-bit register, so every lane repeats the baseline's operations in its
+// order (a product, then a sum), and this file is compiled without
+// floating-point contraction: both builds give the same bits.
+
+// The tensor sum of the baseline build.
+struct BaselineSum {
+    template <int Rows, int Columns>
+    KW_HOT static ControlPoint sum(const ControlPoint *const *rows, long first, const double *Nu,
+                                   const double *Nv, int nr, int nc) {
+        return tensor_sum_t<Rows, Columns>(rows, first, Nu, Nv, nr, nc);
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KW_VECTOR_PATH 1
+#define KW_AVX2 __attribute__((target("avx2,no-fma")))
+
+// tensor_sum_t with each control point in one 256-bit register: the
+// products and sums of its two 128-bit pairs, lane by lane; the markers of
+// the (wz, w) lanes are noted and put back at the end in the same way.
+struct Avx2Sum {
+    template <int Rows, int Columns>
+    KW_AVX2 static inline ControlPoint sum(const ControlPoint *const *rows, long first,
+                                           const double *Nu, const double *Nv, int rows_runtime,
+                                           int columns_runtime) {
+        const int nr = Rows >= 0 ? Rows : rows_runtime;
+        const int nc = Columns >= 0 ? Columns : columns_runtime;
+        // Lanes (wx, wy, wz, w); NaN never compares equal, so only the
+        // markers of wz and w are seen.
+        const __m256d markers = _mm256_set_pd(KW_ABSENT_W, KW_ABSENT_Z, std::nan(""), std::nan(""));
+        __m256d total = _mm256_setzero_pd();
+        __m256d seen = _mm256_setzero_pd();
+        KW_UNROLL
+        for (int i = 0; i < nr; ++i) {
+            const ControlPoint *row = rows[i] + first;
+            __m256d R = _mm256_setzero_pd();
+            KW_UNROLL
+            for (int j = 0; j < nc; ++j) {
+                const __m256d Q = _mm256_loadu_pd(&row[j].wx);
+                R = _mm256_add_pd(R, _mm256_mul_pd(_mm256_set1_pd(Nv[j]), Q));
+                seen = _mm256_or_pd(seen, _mm256_cmp_pd(Q, markers, _CMP_EQ_OQ));
+            }
+            total = _mm256_add_pd(total, _mm256_mul_pd(_mm256_set1_pd(Nu[i]), R));
+        }
+        const __m256d out =
+            _mm256_or_pd(_mm256_and_pd(seen, markers), _mm256_andnot_pd(seen, total));
+        ControlPoint P;
+        _mm256_storeu_pd(&P.wx, out);
+        return P;
+    }
+};
+#endif
+
 // The point at (u, v) of a surface whose shape and degrees are checked;
 // P and Q fix the degrees at compile time (or -1).
-template <int P, int Q>
-KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runtime, double u,
-                              double v, short sideU, short sideV, Point *out) {
+template <int P, int Q, class Sum>
+KW_HOT short surface_point_body(const Surface *surface, int p_runtime, int q_runtime, double u,
+                                double v, short sideU, short sideV, Point *out) {
     const int p = degree_of<P>(p_runtime);
     const int q = degree_of<Q>(q_runtime);
     const KnotVector *uk = surface->uknt;
@@ -134,10 +195,62 @@ KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runti
     // Each row of the span's control points summed with the v basis, then
     // the rows with the u basis.
     const ControlPoint *const *rows = surface->net->Pw + (su - p);
-    *out = euclid(tensor_sum_t<P < 0 ? -1 : P + 1, Q < 0 ? -1 : Q + 1>(rows, sv - q, Nu, Nv,
-                                                                       p + 1, q + 1));
+    *out = euclid(Sum::template sum<P < 0 ? -1 : P + 1, Q < 0 ? -1 : Q + 1>(rows, sv - q, Nu, Nv,
+                                                                           p + 1, q + 1));
     return 0;
 }
+
+template <int P, int Q>
+KW_KERNEL short surface_point(const Surface *surface, int p, int q, double u, double v,
+                              short sideU, short sideV, Point *out) {
+    return surface_point_body<P, Q, BaselineSum>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+// The point kernel of either build for the degrees of a checked surface.
+using PointKernel = short (*)(const Surface *, double, double, short, short, Point *);
+
+short baseline_point(const Surface *surface, double u, double v, short sideU, short sideV,
+                     Point *out) {
+    const int p = surface->p;
+    const int q = surface->q;
+    if (p == q) {
+        return by_degree(p, [&](auto tag) {
+            constexpr int D = decltype(tag)::value;
+            return surface_point<D, D>(surface, p, q, u, v, sideU, sideV, out);
+        });
+    }
+    return surface_point<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+#if defined(KW_VECTOR_PATH)
+template <int P, int Q>
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short surface_point_avx2(const Surface *surface, int p, int q, double u,
+                                           double v, short sideU, short sideV, Point *out) {
+    return surface_point_body<P, Q, Avx2Sum>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+short vector_point(const Surface *surface, double u, double v, short sideU, short sideV,
+                   Point *out) {
+    const int p = surface->p;
+    const int q = surface->q;
+    switch (p == q ? p : -1) {
+    case 1: return surface_point_avx2<1, 1>(surface, p, q, u, v, sideU, sideV, out);
+    case 2: return surface_point_avx2<2, 2>(surface, p, q, u, v, sideU, sideV, out);
+    case 3: return surface_point_avx2<3, 3>(surface, p, q, u, v, sideU, sideV, out);
+    default: return surface_point_avx2<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+    }
+}
+
+bool processor_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Chosen once, when the library is loaded.
+PointKernel point_kernel = processor_has_avx2() ? vector_point : baseline_point;
+#else
+PointKernel point_kernel = baseline_point;
+#endif
 
 // D[k][l] = the sum over the span's control points of the basis table
 // entry [k][l][i][j] (read from the table's contiguous value block B) times
@@ -243,19 +356,34 @@ void span_range(const long *spans, long n, long *low, long *high) {
 
 }  // namespace
 
+namespace knotwork::detail {
+
+bool surface_vector_path_available() {
+#if defined(KW_VECTOR_PATH)
+    return processor_has_avx2();
+#else
+    return false;
+#endif
+}
+
+bool use_surface_vector_path(bool on) {
+#if defined(KW_VECTOR_PATH)
+    const bool was = point_kernel == vector_point;
+    point_kernel = on && processor_has_avx2() ? vector_point : baseline_point;
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+}  // namespace knotwork::detail
+
 extern "C" {
 
 short N_surevn(Surface *surface, double u, double v, short sideU, short sideV, Point *out) {
     if (check_surface_shape(surface, "N_SUREVN")) return 1;
-    const int p = surface->p;
-    const int q = surface->q;
-    if (p == q) {
-        return by_degree(p, [&](auto tag) {
-            constexpr int P = decltype(tag)::value;
-            return surface_point<P, P>(surface, p, q, u, v, sideU, sideV, out);
-        });
-    }
-    return surface_point<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+    return point_kernel(surface, u, v, sideU, sideV, out);
 }
 
 short N_surder(Surface *surface, double u, double v, short sideU, short sideV, short shape,
