@@ -441,9 +441,16 @@ struct Refined {
 // The search between samples over the spans of a built cache that the
 // radius dmax admits (all when dmax < 0), nearest box first; true when it
 // found a nearer foot (written to u and point).
+//
+// The spans it looks at are those the sampled search kept: the two best
+// and those whose candidate flags survived it. Every other span failed the
+// radius test, or (without a radius) the box test with a radius of at
+// least the nearest sample distance, which the distance found does not
+// exceed: their boxes lie too far.
 bool search_between_samples(Curve *curve, const ClosestPointCache *c,
-                            const NearestSearch &search, double dmax, double eps1, double eps2,
-                            const Point &P, double *u, Point *point) {
+                            const NearestSearch &search, const short *candidate, long first,
+                            long second, double eps1, double eps2, const Point &P, double *u,
+                            Point *point) {
     const long s = c->spans;
     const double *boxes = c->boxes[0][0];
     BetweenSamples between(curve, eps1, eps2, P, u, point);
@@ -452,8 +459,9 @@ bool search_between_samples(Curve *curve, const ClosestPointCache *c,
     double dist[kOrderedSpans];
     int ordered = 0;
     long overflow = -1;  // first candidate span that did not fit the order
+    auto kept = [&](long i) { return candidate[i] != 0 || i == first || i == second; };
     for (long i = 0; i < s; ++i) {
-        if (dmax >= 0.0 && search.outside_box(i, dmax)) continue;
+        if (!kept(i)) continue;
         const double d2 = box_distance2(boxes + 6 * i, P);
         if (!(d2 < reach2)) continue;
         if (ordered == kOrderedSpans) {
@@ -487,7 +495,7 @@ bool search_between_samples(Curve *curve, const ClosestPointCache *c,
     }
     if (overflow >= 0) {
         for (long i = overflow; i < s; ++i) {
-            if (dmax >= 0.0 && search.outside_box(i, dmax)) continue;
+            if (!kept(i)) continue;
             bool done = false;
             for (int r = 0; r < ordered && !done; ++r) done = order[r] == i;
             if (done || !(box_distance2(boxes + 6 * i, P) < between.reach2())) continue;
@@ -656,7 +664,9 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
     *point = result[w].point;
     short status = result[w].status;
     if (status) status = N_gprpin(curve, result[w].u, eps1, eps2, u, point, P);
-    if (search_between_samples(curve, c, search, dmax, eps1, eps2, P, u, point)) status = 0;
+    if (search_between_samples(curve, c, search, candidate, first, second, eps1, eps2, P, u,
+                               point))
+        status = 0;
     if (dmax >= 0.0) {
         if (norm(minus(P, *point)) <= dmax) {
             *found = 1;
