@@ -460,7 +460,16 @@ inline short basis_at(const KnotVector *knots, int p, double u, short side, doub
 // at once, so that the divisions of the two directions are under way
 // together; then use_u(left, right, inverse) and use_v(...) with each
 // direction's part.
-template <int P, int Q, class UseU, class UseV>
+// The reciprocals of paired_reciprocals: two at a time (a build for wider
+// registers passes its own, with the same quotients).
+struct PairedDivide {
+    template <int Count>
+    KW_HOT static void reciprocals(double *x) {
+        knotwork::detail::reciprocals<Count>(x);
+    }
+};
+
+template <int P, int Q, class Divide = PairedDivide, class UseU, class UseV>
 KW_HOT void paired_reciprocals(const double *U, long su, double u, const double *V, long sv,
                                double v, UseU &&use_u, UseV &&use_v) {
     static_assert(P >= 0 && Q >= 0, "fixed degrees only");
@@ -469,18 +478,18 @@ KW_HOT void paired_reciprocals(const double *U, long su, double u, const double 
     double inverse[kSplit + triangle_count(Q) + 1];
     knot_sums<P>(U, su, P, u, Lu, Ru, inverse);
     knot_sums<Q>(V, sv, Q, v, Lv, Rv, inverse + kSplit);
-    reciprocals<kSplit + triangle_count(Q)>(inverse);
+    Divide::template reciprocals<kSplit + triangle_count(Q)>(inverse);
     use_u(Lu, Ru, inverse);
     use_v(Lv, Rv, inverse + kSplit);
 }
 
 // The basis rows of span su at u (degree P) and of span sv at v (degree
 // Q), both degrees fixed, with their divisions paired.
-template <int P, int Q>
+template <int P, int Q, class Divide = PairedDivide>
 KW_HOT void basis_rows_pair(const double *U, long su, double u, double *Nu, const double *V,
                             long sv, double v, double *Nv) {
     double Mu[P + 1], Mv[Q + 1];
-    paired_reciprocals<P, Q>(
+    paired_reciprocals<P, Q, Divide>(
         U, su, u, V, sv, v,
         [&Mu](const double *l, const double *r, const double *inv) {
             raise_row<P>(P, l, r, inv, Mu);

@@ -110,8 +110,11 @@ private:
 // order (a product, then a sum), and this file is compiled without
 // floating-point contraction: both builds give the same bits.
 
-// The tensor sum of the baseline build.
+// The tensor sum of the baseline build, and its reciprocals of the basis
+// rows, two at a time.
 struct BaselineSum {
+    using Divide = PairedDivide;
+
     template <int Rows, int Columns>
     KW_HOT static ControlPoint sum(const ControlPoint *const *rows, long first, const double *Nu,
                                    const double *Nv, int nr, int nc) {
@@ -127,6 +130,22 @@ struct BaselineSum {
 // products and sums of its two 128-bit pairs, lane by lane; the markers of
 // the (wz, w) lanes are noted and put back at the end in the same way.
 struct Avx2Sum {
+    // The reciprocals of the basis rows four at a time (each lane the same
+    // correctly rounded quotient).
+    struct Divide {
+        template <int Count>
+        KW_AVX2 static inline void reciprocals(double *x) {
+            int i = 0;
+            const __m256d one = _mm256_set1_pd(1.0);
+            KW_UNROLL
+            for (; i + 3 < Count; i += 4)
+                _mm256_storeu_pd(x + i, _mm256_div_pd(one, _mm256_loadu_pd(x + i)));
+            for (; i + 1 < Count; i += 2)
+                _mm_storeu_pd(x + i, _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(x + i)));
+            for (; i < Count; ++i) x[i] = 1.0 / x[i];
+        }
+    };
+
     template <int Rows, int Columns>
     KW_AVX2 static inline ControlPoint sum(const ControlPoint *const *rows, long first,
                                            const double *Nu, const double *Nv, int rows_runtime,
@@ -180,7 +199,7 @@ KW_HOT short surface_point_body(const Surface *surface, int p_runtime, int q_run
         const RowSource rowV = locate_row<Q>(vk, q, v, sideV, Nv, &sv);
         if (rowV == RowSource::failed) return 1;
         if (rowU == RowSource::span && rowV == RowSource::span) {
-            basis_rows_pair<P, Q>(uk->U, su, u, Nu, vk->U, sv, v, Nv);
+            basis_rows_pair<P, Q, typename Sum::Divide>(uk->U, su, u, Nu, vk->U, sv, v, Nv);
         } else {
             double left[kBasisSlots];
             double right[kBasisSlots];
