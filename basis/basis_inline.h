@@ -657,7 +657,7 @@ KW_HOT void derivative_rows_t(const double *U, long s, int p_runtime, double u, 
 // Rows 0..ku of span su at u (degree P) and rows 0..kv of span sv at v
 // (degree Q), both degrees fixed, as derivative_rows_t gives them, with
 // the divisions of the two directions paired.
-template <int P, int Q>
+template <int P, int Q, class Divide = PairedDivide>
 KW_HOT void derivative_rows_pair(const double *U, long su, double u, int ku, DerivativeRows &Du,
                                  const double *V, long sv, double v, int kv,
                                  DerivativeRows &Dv) {
@@ -667,7 +667,7 @@ KW_HOT void derivative_rows_pair(const double *U, long su, double u, int ku, Der
         for (int j = 0; j <= Q; ++j) Dv[q][j] = 0.0;
     double ndu[P + 1][P + 1];
     double ndv[Q + 1][Q + 1];
-    paired_reciprocals<P, Q>(
+    paired_reciprocals<P, Q, Divide>(
         U, su, u, V, sv, v,
         [&ndu](const double *l, const double *r, const double *inv) {
             fill_triangle_table<P>(P, l, r, inv, ndu);
@@ -701,7 +701,7 @@ inline void for_each_order(short shape, long du, long dv, F &&f) {
 // directions of a surface whose parameters, orders and shape are checked;
 // su is written once the u span is found, sv once the v span is. Returns
 // 1 after error 13 of the span search for an invalid side (u first).
-template <int P, int Q>
+template <int P, int Q, class Divide = PairedDivide>
 KW_HOT short surface_rows(const Surface *surface, double u, double v, short sideU, short sideV,
                           long du, long dv, DerivativeRows &Nu, DerivativeRows &Nv, long *su,
                           long *sv) {
@@ -714,8 +714,8 @@ KW_HOT short surface_rows(const Surface *surface, double u, double v, short side
     if (!side_valid(sideV)) return fail(KW_ERR_OPTION, "N_KNTFSP");
     *sv = find_span(vk->U, vk->m, q, v, sideV);
     if constexpr (P >= 0 && Q >= 0) {
-        derivative_rows_pair<P, Q>(uk->U, *su, u, static_cast<int>(du), Nu, vk->U, *sv, v,
-                                   static_cast<int>(dv), Nv);
+        derivative_rows_pair<P, Q, Divide>(uk->U, *su, u, static_cast<int>(du), Nu, vk->U, *sv,
+                                           v, static_cast<int>(dv), Nv);
     } else {
         derivative_rows_t<P>(uk->U, *su, p, u, static_cast<int>(du), Nu);
         derivative_rows_t<Q>(vk->U, *sv, q, v, static_cast<int>(dv), Nv);

@@ -350,19 +350,68 @@ KW_HOT void tensor_derivatives(const Surface *surface, int p_runtime, int q_runt
 // N_surder on a non-rational surface whose parameters, orders and shape
 // are checked: the spans and derivative rows of both directions (error 13
 // of the span search for an invalid side), then the sums.
-template <int P, int Q>
-KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
-                                  short sideV, short shape, long du, long dv, Point **D) {
+template <int P, int Q, class Divide>
+KW_HOT short plain_derivatives_body(const Surface *surface, double u, double v, short sideU,
+                                    short sideV, short shape, long du, long dv, Point **D) {
     const int p = degree_of<P>(surface->p);
     const int q = degree_of<Q>(surface->q);
     DerivativeRows Nu;
     DerivativeRows Nv;
     long su = 0;
     long sv = 0;
-    if (surface_rows<P, Q>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &su, &sv)) return 1;
+    if (surface_rows<P, Q, Divide>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &su, &sv))
+        return 1;
     tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
     return 0;
 }
+
+template <int P, int Q>
+KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
+                                  short sideV, short shape, long du, long dv, Point **D) {
+    return plain_derivatives_body<P, Q, PairedDivide>(surface, u, v, sideU, sideV, shape, du, dv,
+                                                      D);
+}
+
+// The derivative kernel of a non-rational surface in either build, as the
+// point kernels are chosen.
+using DerivativeKernel = short (*)(const Surface *, double, double, short, short, short, long,
+                                   long, Point **);
+
+short baseline_derivatives(const Surface *surface, double u, double v, short sideU, short sideV,
+                           short shape, long du, long dv, Point **D) {
+    return by_degrees(surface->p, surface->q, [&](auto P, auto Q) {
+        return plain_derivatives<decltype(P)::value, decltype(Q)::value>(surface, u, v, sideU,
+                                                                          sideV, shape, du, dv, D);
+    });
+}
+
+#if defined(KW_VECTOR_PATH)
+template <int P, int Q>
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short plain_derivatives_avx2(
+    const Surface *surface, double u, double v, short sideU, short sideV, short shape, long du,
+    long dv, Point **D) {
+    return plain_derivatives_body<P, Q, Avx2Sum::Divide>(surface, u, v, sideU, sideV, shape, du,
+                                                         dv, D);
+}
+
+// The degrees as by_degrees fixes them.
+short vector_derivatives(const Surface *surface, double u, double v, short sideU, short sideV,
+                         short shape, long du, long dv, Point **D) {
+    const int p = surface->p;
+    switch (p == surface->q ? p : -1) {
+    case 1: return plain_derivatives_avx2<1, 1>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    case 2: return plain_derivatives_avx2<2, 2>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    case 3: return plain_derivatives_avx2<3, 3>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    default:
+        return plain_derivatives_avx2<-1, -1>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    }
+}
+
+DerivativeKernel derivative_kernel =
+    processor_has_avx2() ? vector_derivatives : baseline_derivatives;
+#else
+DerivativeKernel derivative_kernel = baseline_derivatives;
+#endif
 
 // Lowest and highest entry of a span array.
 void span_range(const long *spans, long n, long *low, long *high) {
@@ -388,7 +437,9 @@ bool surface_vector_path_available() {
 bool use_surface_vector_path(bool on) {
 #if defined(KW_VECTOR_PATH)
     const bool was = point_kernel == vector_point;
-    point_kernel = on && processor_has_avx2() ? vector_point : baseline_point;
+    const bool vector = on && processor_has_avx2();
+    point_kernel = vector ? vector_point : baseline_point;
+    derivative_kernel = vector ? vector_derivatives : baseline_derivatives;
     return was;
 #else
     (void)on;
@@ -425,10 +476,7 @@ short N_surder(Surface *surface, double u, double v, short sideU, short sideV, s
         // The table of a non-rational surface is the product of the two
         // derivative rows, so the sums are formed from the rows and the
         // blocks are not filled.
-        return by_degrees(p, q, [&](auto P, auto Q) {
-            return plain_derivatives<decltype(P)::value, decltype(Q)::value>(
-                surface, u, v, sideU, sideV, shape, du, dv, D);
-        });
+        return derivative_kernel(surface, u, v, sideU, sideV, shape, du, dv, D);
     }
     FrameTable frame;
     double ****B = inFrame ? frame.link(du, dv, p, q) : heap.link();

@@ -1,6 +1,7 @@
-// The two builds of the surface point kernels (the baseline and, where the
-// processor has it, the AVX2 build) give the same bits on random surfaces
-// of every kind and degrees 1 to 5, at random parameters and at knots.
+// The two builds of the surface point and derivative kernels (the baseline
+// and, where the processor has it, the AVX2 build) give the same bits on
+// random surfaces of every kind and degrees 1 to 5, at random parameters
+// and at knots.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,6 +69,24 @@ TEST(SurfacePaths, VectorAndBaselineBuildsGiveTheSameBits) {
                     ASSERT_EQ(sa, sb);
                     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
                         << "p " << p << " q " << q << " kind " << kind << " at " << u << ", " << v;
+                    // The derivatives: the triangle of order 1 and the
+                    // rectangle of orders (2, 1).
+                    for (int shape = 0; shape < 2; ++shape) {
+                        const long du = shape == 1 ? 1 : 2;
+                        Point ra[3][3] = {}, rb[3][3] = {};
+                        Point *Da[3] = {ra[0], ra[1], ra[2]};
+                        Point *Db[3] = {rb[0], rb[1], rb[2]};
+                        knotwork::detail::use_surface_vector_path(true);
+                        const short ta = N_surder(s.get(), u, v, side, side, static_cast<short>(shape),
+                                                  du, 1, Da);
+                        knotwork::detail::use_surface_vector_path(false);
+                        const short tb = N_surder(s.get(), u, v, side, side, static_cast<short>(shape),
+                                                  du, 1, Db);
+                        ASSERT_EQ(ta, tb);
+                        EXPECT_EQ(std::memcmp(ra, rb, sizeof ra), 0)
+                            << "derivatives p " << p << " q " << q << " kind " << kind << " shape "
+                            << shape;
+                    }
                     ++compared;
                 }
             }
