@@ -243,8 +243,9 @@ short baseline_point(const Surface *surface, double u, double v, short sideU, sh
 
 #if defined(KW_VECTOR_PATH)
 template <int P, int Q>
-KW_AVX2 KW_KERNEL __attribute__((flatten)) short surface_point_avx2(const Surface *surface, int p, int q, double u,
-                                           double v, short sideU, short sideV, Point *out) {
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short surface_point_avx2(
+    const Surface *surface, int p, int q, double u, double v, short sideU, short sideV,
+    Point *out) {
     return surface_point_body<P, Q, Avx2Sum>(surface, p, q, u, v, sideU, sideV, out);
 }
 

@@ -312,38 +312,35 @@ double piece_box(const ControlPoint *Q, short p, double *b) {
 // The Bezier control points B[0..p] of the span [U[j], U[j+1]) of a curve:
 // B[i] is the blossom of the span's control points P[j-p..j] at a = U[j]
 // (p - i times) and b = U[j+1] (i times), by the de Boor triangle whose
-// levels 1..p-i use a and the levels after them b. The levels in a are
-// the same for every i, so they are formed once; each level r, entry k
+// levels 1..p-i use a and the levels after them b. Each level r, entry k
 // combines entries k-1 and k of level r-1 with the ratio (t - U[g]) /
-// (U[g+p+1-r] - U[g]), g = j-p+k. A is room for (p+1)^2 points, work for
-// p+1.
-void span_segment(const Curve *curve, long j, ControlPoint *B, ControlPoint *A,
+// (U[g+p+1-r] - U[g]), g = j-p+k. The levels in a are the same for every
+// i, so they are formed once, in place in level (p+1 points); B[p-r]
+// continues from level r in work (p+1 points).
+void span_segment(const Curve *curve, long j, ControlPoint *B, ControlPoint *level,
                   ControlPoint *work) {
     const short p = curve->p;
     const double *U = curve->knt->U;
     const ControlPoint *P = curve->pol->Pw;
     const double a = U[j], b = U[j + 1];
-    const long row = p + 1;
-    for (short k = 0; k <= p; ++k) A[k] = P[j - p + k];
-    for (short r = 1; r <= p; ++r) {
-        for (short k = r; k <= p; ++k) {
-            const long g = j - p + k;
-            const double alpha = (a - U[g]) / (U[g + p + 1 - r] - U[g]);
-            A[r * row + k] = combine(1.0 - alpha, A[(r - 1) * row + k - 1], alpha,
-                                     A[(r - 1) * row + k]);
-        }
-    }
-    for (short i = 0; i <= p; ++i) {
-        const short from = static_cast<short>(p - i);
-        for (short k = from; k <= p; ++k) work[k] = A[from * row + k];
-        for (short r = static_cast<short>(from + 1); r <= p; ++r) {
+    for (short k = 0; k <= p; ++k) level[k] = P[j - p + k];
+    for (short r = 0; r <= p; ++r) {
+        if (r > 0) {
             for (short k = p; k >= r; --k) {
                 const long g = j - p + k;
-                const double beta = (b - U[g]) / (U[g + p + 1 - r] - U[g]);
+                const double alpha = (a - U[g]) / (U[g + p + 1 - r] - U[g]);
+                level[k] = combine(1.0 - alpha, level[k - 1], alpha, level[k]);
+            }
+        }
+        for (short k = r; k <= p; ++k) work[k] = level[k];
+        for (short s = static_cast<short>(r + 1); s <= p; ++s) {
+            for (short k = p; k >= s; --k) {
+                const long g = j - p + k;
+                const double beta = (b - U[g]) / (U[g + p + 1 - s] - U[g]);
                 work[k] = combine(1.0 - beta, work[k - 1], beta, work[k]);
             }
         }
-        B[i] = work[p];
+        B[p - r] = work[p];
     }
 }
 
@@ -362,7 +359,8 @@ public:
         const ControlPoint *S = curve_->pol->Pw + (j - curve_->p);
         if (!hull_may_be_nearer(S, curve_->p)) return;
         ControlPoint *B = rows_[0];
-        span_segment(curve_, j, B, levels_, rows_[kBetweenSamplesDepth + 1]);
+        span_segment(curve_, j, B, rows_[kBetweenSamplesDepth + 1],
+                     rows_[kBetweenSamplesDepth + 2]);
         piece(B, 0, a, b);
     }
 
@@ -444,8 +442,7 @@ private:
     double best_ = 0.0;
     Point toward_{1.0, 0.0, 0.0};
     bool improved_ = false;
-    ControlPoint rows_[kBetweenSamplesDepth + 2][kMaxDegree + 1];
-    ControlPoint levels_[(kMaxDegree + 1) * (kMaxDegree + 1)];
+    ControlPoint rows_[kBetweenSamplesDepth + 3][kMaxDegree + 1];
 };
 
 // One refinement by the point inversion, started at a sample.
