@@ -1,10 +1,189 @@
-/* knotwork extension routines. */
+/* knotwork extension routines: curves lengthened beyond an end, end points
+ * moved with a fading change, and curves aligned with a frame. */
 #ifndef KNOTWORK_EXTENSION_H
 #define KNOTWORK_EXTENSION_H
 
 #include "types.h"
 
 KW_BEGIN_DECLS
+
+/* ==== Curve extension and local moves ==== */
+/* Conventions of the routines below:
+ * - end: 1 acts at the start (the first knot), any other value at the end.
+ * - ExtensionKind: 2 a tangent line, 3 the mirror image of the end portion
+ *   (mirrored through the plane normal to the end tangent at the end point),
+ *   4 the end polynomial piece continued beyond the end; other kinds give
+ *   error 13 before anything else is done.
+ * - Two stacks follow the output record: e owns the input; when out is the
+ *   input record the new arrays are allocated on e and the old ones
+ *   released from it after success, and after any failure the input is
+ *   left exactly as it was. A separate out is prepared on f (error 9 when a
+ *   pre-allocated out is too small) and f owns it for the follow-up steps;
+ *   in place every follow-up step uses e.
+ * - Cuts, mirrors and joins stay at least 1e-6 x (knot range) away from
+ *   neighbouring knots or are snapped onto a knot that close.
+ * - The input is checked first under the routine's name: sizes and markers
+ *   (error 1), degree (3, also for degree 0), knots (4). */
+
+/**
+ * @brief Lengthen a curve beyond its start or end by an arc length.
+ *
+ * Kind 2 adds a straight piece along the end tangent that joins with the
+ * curve's end speed (its knot step is at least 1e-6 x range); kind 3 mirrors
+ * the end portion whose arc length is len (found within 5 % by stepping
+ * and false position; a mirrored piece longer than 0.9313 of the curve's
+ * length is added in steps of 0.4671 of it); kind 4 continues the end
+ * polynomial over a parameter interval matched to the length within 3 %
+ * (at most five secant passes, the last piece built stays) and then
+ * removes the joint knot, so that the result normally has the input's
+ * number of control points. Inside the old knot range the curve is
+ * unchanged.
+ * @param[in]  curve  the curve to extend; a valid record of degree >= 1;
+ *                    not null.
+ * @param[in]  len    the extension length: an absolute arc length, or with
+ *                    mode 2 a fraction of the curve's arc length; after the
+ *                    fraction it must be finite and > 0 (0 is also taken by
+ *                    kind 3, which answers it with error 11).
+ * @param[in]  mode   ExtensionLengthMode: 2 len is a fraction of the curve's
+ *                    length, any other value an absolute length.
+ * @param[in]  end    1 the start, any other value the end.
+ * @param[in]  kind   ExtensionKind 2, 3 or 4.
+ * @param[out] out    the extended curve: the input record itself, an empty
+ *                    record (U_inicur) or one large enough; not null.
+ * @param[in,out] e   the stack that owns the input's arrays.
+ * @param[in,out] f   the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CURXCD": kind not 2, 3 or 4;
+ *   - 1, 3, 4 "N_CURXCD": invalid curve record, degree or knots;
+ *   - 14 "N_CURXCD": the length not finite, or not > 0 (kinds 2 and 4,
+ *     kind 3 below 0); with mode 2 or kind 3 the curve's arc length at most
+ *     MTOL and at most PTOL;
+ *   - 11 "N_CURXCD": kind 3 with len 0 (the relative length test cannot
+ *     divide);
+ *   - 17 "N_CURXCD": kind 2 or 3 with an end control point on its neighbour;
+ *   - 5 "N_CURXCD": kind 4 on a rational curve whose continued piece keeps
+ *     a weight outside [WMIN, WMAX];
+ *   - 9 "N_CURXCD": a pre-allocated separate out is too small;
+ *   - 15: out of memory (under the allocator's name);
+ *   - errors of the arc length, span search, knot insertion and removal
+ *     pass through.
+ */
+KW_API short N_curxcd(Curve *curve, double len, short mode, short end, short kind, Curve *out,
+                      AllocationStack *e, AllocationStack *f);
+
+/**
+ * @brief Lengthen a curve beyond its start or end until its first or last
+ * knot is u.
+ *
+ * The constructions of N_curxcd with the size of the piece fixed by the
+ * parameter interval: kind 2 puts the new end point at distance
+ * l (U[0] - u) / (U[p+1] - U[0]) along the end tangent (l the end leg's
+ * length; at the end l (u - U[m]) / (U[m] - U[m-p-1])), so that the line's
+ * speed at the joint is 1/p of the curve's; kind 3 mirrors the portion up
+ * to 2 U[0] - u (2 U[m] - u), snapped onto an interior knot closer than
+ * 1e-6 x range; with end 1 or 2 a reach beyond 0.9213 x range is added in
+ * steps of 0.4671 x range; a degree-1 curve takes kind 2 for kind 3; kind 4
+ * continues the end polynomial over exactly [u, U[0]] ([U[m], u]) and
+ * removes the joint knot. The new end knots are u.
+ * @param[in]  curve  the curve to extend; a valid record of degree >= 1;
+ *                    not null.
+ * @param[in]  u      the new first knot (end 1, u < U[0]) or last knot
+ *                    (otherwise, u > U[m]); finite.
+ * @param[in]  end    1 the start, any other value the end.
+ * @param[in]  kind   ExtensionKind 2, 3 or 4.
+ * @param[out] out    the extended curve: the input record itself, an empty
+ *                    record or one large enough; not null.
+ * @param[in,out] e   the stack that owns the input's arrays.
+ * @param[in,out] f   the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_CURXCR": kind not 2, 3 or 4;
+ *   - 1, 3, 4 "N_CURXCR": invalid curve record, degree or knots;
+ *   - 14 "N_CURXCR": u not finite;
+ *   - 6 "N_CURXCR": u not strictly beyond the chosen end;
+ *   - 17 "N_CURXCR": kind 2 or 3 with an end control point on its neighbour;
+ *   - 5 "N_CURXCR": kind 4 on a rational curve with a new weight outside
+ *     [WMIN, WMAX];
+ *   - 9 "N_CURXCR": a pre-allocated separate out is too small;
+ *   - 15: out of memory;
+ *   - errors of the span search (6 when the mirrored portion would pass
+ *     the far end, possible only for an end code other than 1 and 2), the
+ *     knot insertion and removal pass through.
+ */
+KW_API short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out,
+                      AllocationStack *e, AllocationStack *f);
+
+/**
+ * @brief Move the start or end point of a curve, the change fading out at a
+ * limit parameter.
+ *
+ * A displacement spline of degree q whose only non-zero control vector is
+ * the move of the end point, with the limit parameter ul as its single
+ * interior knot, is raised to the curve's degree, refined to the curve's
+ * knots and added to the curve's Euclidean control points (weights kept).
+ * The curve is unchanged beyond ul (before it, for an end move) and is
+ * C^(q-1) at ul when ul is no knot. ul is snapped onto a knot closer than
+ * 1e-6 x range and kept that far inside the end knots.
+ * @param[in]  curve     the curve; a valid record of degree >= 1; not null.
+ * @param[in]  end       1 moves the start point, any other value the end.
+ * @param[in]  newPoint  the new position of the moved end; z other than 0
+ *                       makes a 2-D curve 3-D.
+ * @param[in]  value     mode 1: the arc length from the moved end to ul;
+ *                       mode 2: that length as a fraction (< 1) of the
+ *                       curve's length; mode 3: ul itself, in [U[0], U[m]];
+ *                       not read in mode 0.
+ * @param[in]  mode      EndLimitMode 0..3: 0 ul at the curve point nearest
+ *                       to limitPoint, 1 by length, 2 by fraction, 3 given.
+ * @param[in]  limitPoint  the point that fixes ul in mode 0.
+ * @param[in]  degree    DisplacementDegree: 1 gives q = 2, 5 gives q = 3,
+ *                       any other value q = p; q is never above p.
+ * @param[out] out       the moved curve: the input record itself, an empty
+ *                       record or one large enough; not null.
+ * @param[in,out] e      the stack that owns the input's arrays.
+ * @param[in,out] f      the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1, 3, 4 "N_CURMEP": invalid curve record, degree or knots;
+ *   - 14 "N_CURMEP": mode outside 0..3; mode 1 or 2 with a value that is
+ *     not finite, a fraction of 1 or more, or a limit length at most MTOL
+ *     and at most PTOL (so also 0 and below);
+ *   - 6 "N_CURMEP": mode 3 with ul outside [U[0], U[m]] or not a number;
+ *   - 11 "N_CURMEP": mode 0 with no nearest point found; modes 1 and 2 when
+ *     the relative length test cannot divide;
+ *   - 9 "N_CURMEP": a pre-allocated separate out is too small;
+ *   - 15: out of memory;
+ *   - errors of the arc length, degree raising, knot refinement and
+ *     insertion pass through.
+ */
+KW_API short N_curmep(Curve *curve, short end, Point newPoint, double value, short mode,
+                      Point limitPoint, short degree, Curve *out, AllocationStack *e,
+                      AllocationStack *f);
+
+/**
+ * @brief Move a curve in place so that its Frenet frame at u becomes the
+ * given frame.
+ *
+ * C(u) goes to origin, the unit tangent to xAxis, the principal normal to
+ * yAxis and the binormal to zAxis: a point Q goes to origin +
+ * ((Q - C(u)).T) x + ((Q - C(u)).N) y + ((Q - C(u)).B) z. With an
+ * orthonormal right-handed frame this is a rigid motion; the axes are taken
+ * as given (not normalised). Weights are kept.
+ * @param[in,out] curve  the curve, changed in place; a 2-D curve is made
+ *                       3-D (z = 0) first, also when the call then fails;
+ *                       not null.
+ * @param[in]  u      the parameter of the frame, inside the knot range.
+ * @param[in]  origin the target point of C(u).
+ * @param[in]  xAxis  the target of the unit tangent.
+ * @param[in]  yAxis  the target of the unit principal normal.
+ * @param[in]  zAxis  the target of the unit binormal.
+ * @return 0 on success; 1 on failure with NERR set (control points then
+ * unchanged):
+ *   - 3 "N_CURFRE": degree below 2;
+ *   - 17 "G_VECNOR": zero first derivative at u;
+ *   - 17 "G_VECNIP": first and second derivative parallel (a straight piece);
+ *   - 6: u outside the knot range (from the evaluation);
+ *   - 15: out of memory for the transformation matrix.
+ */
+KW_API short N_curali(Curve *curve, double u, Point origin, Point xAxis, Point yAxis,
+                      Point zAxis);
 
 KW_END_DECLS
 
