@@ -20,6 +20,18 @@ constexpr double kParamSplit = 0.9213;
 
 bool kind_valid(short kind) { return kind >= 2 && kind <= 4; }
 
+// The number of whole steps split off a mirrored reach beyond the
+// threshold, and the reach left for the first extension.
+long split_steps(double reach, double threshold, double step, double *first) {
+    long steps = 0;
+    while (reach > threshold) {
+        reach -= step;
+        ++steps;
+    }
+    *first = reach;
+    return steps;
+}
+
 // Whole arc length of c.
 short whole_length(Curve *c, double *L) {
     return arc_length(c, c->knt->U[0], c->knt->U[c->knt->m], kWholeLengthAcc, L);
@@ -100,12 +112,8 @@ short N_curxcd(Curve *curve, double len, short mode, short end, short kind, Curv
     // A long reflection: first the part left over after whole split steps,
     // then the steps, each mirroring the end reached so far.
     const double step = kSplitStep * L;
-    long steps = 0;
-    double first = D;
-    while (first > kLengthSplit * L) {
-        first -= step;
-        ++steps;
-    }
+    double first = 0.0;
+    const long steps = split_steps(D, kLengthSplit * L, step, &first);
     return chain(
         curve, out, steps, e, f,
         [&](Curve *target, AllocationStack *owner) {
@@ -174,12 +182,8 @@ short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out, Alloca
     // A long reflection: first to the parameter left after whole steps,
     // then step by step back to u.
     const double step = kSplitStep * R;
-    long steps = 0;
-    double left = reach;
-    while (left > kParamSplit * R) {
-        left -= step;
-        ++steps;
-    }
+    double left = 0.0;
+    const long steps = split_steps(reach, kParamSplit * R, step, &left);
     auto target_of = [&](long remaining) {
         return start ? u + static_cast<double>(remaining) * step
                      : u - static_cast<double>(remaining) * step;

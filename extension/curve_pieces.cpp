@@ -202,17 +202,15 @@ inline double component(const ControlPoint &X, int i) {
     return component(const_cast<ControlPoint &>(X), i);
 }
 
-// The continued polynomial of the end Bezier segment over a new interval of
-// length h: the p new points next to the end (Q[0..p-1] at the start, the
-// outer one first; S[1..p] at the end, the joint's neighbour first), from
-// the end differences Dk (k = 0..p, those of the end segment of length h0).
-void continue_points(const ControlPoint *Dk, long **C, short p, double ratio, bool start,
-                     ControlPoint *Q) {
+}  // namespace
+
+void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+                     bool start, ControlPoint *Q) {
     // Q[k] holds the point k steps away from the joint.
     ControlPoint X[kMaxDegree + 1];
     X[0] = Dk[0];
     double g = 1.0;
-    for (short k = 1; k <= p; ++k) {
+    for (short k = 1; k <= orders; ++k) {
         g *= ratio;
         // The k-th derivatives outwards agree at the joint:
         // sum_{j=0..k} (-1)^(k-j) C(k, j) X[j] = (h/h0)^k Dk[k], solved for X[k].
@@ -229,39 +227,26 @@ void continue_points(const ControlPoint *Dk, long **C, short p, double ratio, bo
         X[k] = v;
     }
     if (start)
-        for (short k = 1; k <= p; ++k) Q[p - k] = X[k];
+        for (short k = 1; k <= orders; ++k) Q[p - k] = X[k];
     else
-        for (short k = 1; k <= p; ++k) Q[k - 1] = X[k];
+        for (short k = 1; k <= orders; ++k) Q[k - 1] = X[k];
 }
 
-}  // namespace
-
-short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
-                      AllocationStack *f, const char *name) {
-    const Raw c = raw_of(in);
+long end_run(const Raw &c, bool start, double *x) {
     const short p = c.p;
     long k = 1;
-    double ue = 0.0;
     if (start) {
         while (p + k + 1 < c.m && c.U[p + k + 1] == c.U[p + 1]) ++k;
-        ue = c.U[p + 1];
+        *x = c.U[p + 1];
     } else {
         while (c.m - p - k - 1 > 0 && c.U[c.m - p - k - 1] == c.U[c.m - p - 1]) ++k;
-        ue = c.U[c.m - p - 1];
+        *x = c.U[c.m - p - 1];
     }
-    LocalStack local;
-    long **C = triangle_or_built(nullptr, p, local, name);
-    if (!C) return 1;
-    Curve work = *in;
-    if (k < p) {
-        U_inicur(&work);
-        if (N_toocki(in, ue, p - k, &work, local, local)) return 1;
-    }
-    const Raw W = raw_of(&work);
-    // Differences of the end segment about the joint: Dk[k] = sum_j (-1)^j
-    // C(k, j) of the points j steps from the joint, with the sign that makes
-    // it the k-th derivative times h0^k (p-k)!/p! pointing outwards.
-    ControlPoint Dk[kMaxDegree + 1];
+    return k;
+}
+
+void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk) {
+    const short p = W.p;
     auto point_from_end = [&](long j) -> const ControlPoint & {
         return start ? W.P[j] : W.P[W.n - j];
     };
@@ -272,13 +257,31 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
             double sum = 0.0;
             for (short j = 0; j <= kk; ++j) {
                 const double sign = (j % 2 == 0) ? 1.0 : -1.0;
-                sum += sign * static_cast<double>(C[kk][j]) *
-                       component(point_from_end(j), i);
+                sum += sign * static_cast<double>(C[kk][j]) * component(point_from_end(j), i);
             }
             component(s, i) = sum;
         }
         Dk[kk] = s;
     }
+}
+
+short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
+                      AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    double ue = 0.0;
+    const long k = end_run(c, start, &ue);
+    LocalStack local;
+    long **C = triangle_or_built(nullptr, p, local, name);
+    if (!C) return 1;
+    Curve work = *in;
+    if (k < p) {
+        U_inicur(&work);
+        if (N_toocki(in, ue, p - k, &work, local, local)) return 1;
+    }
+    const Raw W = raw_of(&work);
+    ControlPoint Dk[kMaxDegree + 1];
+    end_differences(W, start, C, Dk);
     const double h0 = start ? W.U[p + 1] - W.U[0] : W.U[W.m] - W.U[W.m - p - 1];
     CurveTarget result;
     if (result.prepare(in, out, rec::Dims1{W.n + p, p, W.m + p}, name, e, f)) return 1;
@@ -296,7 +299,7 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
     // Builds the piece for the trial length t; false when a new weight
     // leaves [WMIN, WMAX].
     auto build = [&](double t) {
-        continue_points(Dk, C, p, t / h0, start, fresh);
+        continue_points(Dk, C, p, p, t / h0, start, fresh);
         if (start)
             repeat_knot(U0 - t, p + 1, V, 0);
         else

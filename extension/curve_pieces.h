@@ -89,6 +89,21 @@ short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double o
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
                       AllocationStack *f, const char *name);
 
+// The count k of knots equal to the inner knot x of the end span (p for a
+// curve without interior knots).
+long end_run(const Raw &c, bool start, double *x);
+
+// Differences of the end Bezier segment of W (k = 0..p) about the joint:
+// Dk[k] = sum_j (-1)^j C(k, j) W[j steps from the end], that is the k-th
+// derivative outwards times h0^k (p-k)!/p!; homogeneous, markers kept.
+void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk);
+
+// The points 1..orders steps from the joint of the end polynomial
+// continued over an interval `ratio` times the end segment's length, so
+// that derivatives 1..orders agree: Q[p-k] at the start, Q[k-1] at the end.
+void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+                     bool start, ControlPoint *Q);
+
 // Checks that a value is a finite double.
 inline bool is_finite(double x) { return x - x == 0.0; }
 

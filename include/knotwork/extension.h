@@ -113,6 +113,50 @@ KW_API short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out,
                       AllocationStack *e, AllocationStack *f);
 
 /**
+ * @brief Lengthen a curve beyond its start or end so that it ends exactly at
+ * a target point.
+ *
+ * Degree 1 adds one straight span to the target; its knot step is the
+ * uniform spacing when the knots are uniform (within 1e-6 x range), else
+ * the end span scaled by the ratio of the new leg to the end leg, never
+ * below 1e-6 x range. Degree 2 or more: kind 2 joins a quadratic arc that
+ * leaves the end along its tangent with the curve's end speed, raised to
+ * the degree (the joint keeps multiplicity p); kind 4 continues the end
+ * polynomial (derivatives 1..p-1 agree) over a parameter length
+ * f |T - E| h / |E - Q| (f = 0.9, 0.6, 0.4, 0.3 for degrees 2, 3, 4, 5 and
+ * more; h the end span, Q the end span's far control point), puts its far
+ * point on the target and removes the joint knot down to a simple knot.
+ * The knot step of kinds 2 and 4 is at least 1e-6 x range. A 2-D curve
+ * stays 2-D for a target with z 0 (or the z marker) and becomes 3-D, its
+ * old points at z = 0, for any other z; a z marker on a 3-D curve is z 0.
+ * @param[in]  in      the curve to extend; a valid record of degree >= 1;
+ *                     not null.
+ * @param[in]  target  the point the extended curve ends at.
+ * @param[in]  end     1 the start, any other value the end.
+ * @param[in]  kind    ExtensionKind 2 or 4 for degree 2 or more; not read
+ *                     for degree 1.
+ * @param[out] out     the extended curve: the input record itself, an empty
+ *                     record or one large enough; not null.
+ * @param[in,out] e    the stack that owns the input's arrays.
+ * @param[in,out] f    the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1, 3, 4 "N_CURXCP": invalid curve record, degree or knots;
+ *   - 13 "N_CURXCP": degree 2 or more with a kind other than 2 and 4;
+ *   - 17 "N_CURXCP": kind 2 with a vanishing end derivative;
+ *   - 17 "G_VECNOR": kind 2 with the target on the end point;
+ *   - 14 "N_CURXCP": kind 2 with the target on the tangent line (the sine
+ *     of its angle to the end tangent at most 1e-12) behind the end; kind 4 with a zero end-span chord (the quotient cannot be formed);
+ *   - 5 "N_CURXCP": kind 4 on a rational curve with a new inner weight
+ *     outside [WMIN, WMAX];
+ *   - 9 "N_CURXCP": a pre-allocated separate out is too small;
+ *   - 15: out of memory;
+ *   - errors of the derivative evaluation, knot insertion and removal pass
+ *     through.
+ */
+KW_API short N_curxcp(Curve *in, Point target, short end, short kind, Curve *out,
+                      AllocationStack *e, AllocationStack *f);
+
+/**
  * @brief Move the start or end point of a curve, the change fading out at a
  * limit parameter.
  *

@@ -183,7 +183,8 @@ TEST(CurveExtensionByLength, ContinuedPieceContinuesTheEndPolynomial) {
     }
 }
 
-TEST(CurveExtensionByLength, ContinuedRationalPieceOutsideTheWeightRange) {
+// Every trial piece of a segment with all weights 2 keeps weight 2.
+TEST(CurveExtension, ContinuedRationalPieceOutsideTheWeightRange) {
     TestCurve in = rational_segment(2.0);
     const double saved = WMAX;
     WMAX = 1.5;
@@ -191,8 +192,10 @@ TEST(CurveExtensionByLength, ContinuedRationalPieceOutsideTheWeightRange) {
     Curve out;
     U_inicur(&out);
     EXPECT_EQ(N_curxcd(in.get(), 0.5, 1, 1, 4, &out, e, f), 1);
-    WMAX = saved;
     expect_error(5, "N_CURXCD");
+    EXPECT_EQ(N_curxcr(in.get(), -0.2, 1, 4, &out, e, f), 1);
+    expect_error(5, "N_CURXCR");
+    WMAX = saved;
 }
 
 TEST(CurveExtensionByLength, RefusedArguments) {
@@ -385,18 +388,6 @@ TEST(CurveExtensionToParameter, RefusedArguments) {
         EXPECT_EQ(N_curxcr(in.get(), k.u, k.end, k.kind, &out, e, f), 1) << k.u;
         expect_error(k.code, "N_CURXCR");
     }
-}
-
-TEST(CurveExtensionToParameter, ContinuedRationalPieceOutsideTheWeightRange) {
-    TestCurve in = rational_segment(2.0);
-    const double saved = WMAX;
-    WMAX = 1.5;
-    Stack e, f;
-    Curve out;
-    U_inicur(&out);
-    EXPECT_EQ(N_curxcr(in.get(), -0.2, 1, 4, &out, e, f), 1);
-    WMAX = saved;
-    expect_error(5, "N_CURXCR");
 }
 
 }  // namespace

@@ -104,54 +104,52 @@ inline TestCurve rational_segment(double w) {
                      3, {0, 0, 0, 0, 1, 1, 1, 1});
 }
 
-// Runs `call(curve, e)` in place on a copy of `source` on stack e with the
-// k-th heap request failing, k = 1, 2, ... until a call makes fewer
-// requests. Each failure must give status 1, error 15, and leave the copy
-// bit-identical; a sanitizer build reports any block that leaked.
-inline void expect_in_place_heap_failures(Curve *source,
-                                          const std::function<short(Curve *, AllocationStack *)> &call) {
+// Runs setup() and then attempt() with the k-th heap request of the attempt
+// failing, k = 1, 2, ... until an attempt makes fewer requests; that last
+// one must succeed, every failing one must record error 15 and pass
+// check(). Callees that answer a failed scratch request with a neutral
+// value (the basis maxima of a knot removal) may still succeed at some k.
+inline void heap_failure_loop(const std::function<void()> &setup,
+                              const std::function<short()> &attempt,
+                              const std::function<void()> &check) {
     for (long k = 1;; ++k) {
-        Stack e;
-        Curve c = copy_on(source, e);
-        const CurveSnapshot before(&c);
+        setup();
         E_clrerr();
         knotwork::detail::set_heap_failure(k);
-        const short status = call(&c, e);
+        const short status = attempt();
         const long used = knotwork::detail::heap_requests();
         knotwork::detail::set_heap_failure(0);
         if (used < k) {
             EXPECT_EQ(status, 0) << "k = " << k;
             break;
         }
-        // Callees that answer a failed scratch request with a neutral value
-        // (the basis maxima of a knot removal) may still succeed.
         if (status == 0) continue;
         EXPECT_EQ(NERR.code, 15) << "k = " << k;
-        EXPECT_TRUE(before.unchanged(&c)) << "k = " << k;
+        check();
     }
 }
 
-}  // namespace kwext
+// In place on a copy of `source` on stack e: a failure leaves the copy
+// bit-identical; a sanitizer build reports any block that leaked.
+inline void expect_in_place_heap_failures(
+    Curve *source, const std::function<short(Curve *, AllocationStack *)> &call) {
+    std::optional<Stack> e;
+    Curve c;
+    std::optional<CurveSnapshot> before;
+    heap_failure_loop(
+        [&]() {
+            e.reset();
+            e.emplace();
+            c = copy_on(source, *e);
+            before.emplace(&c);
+        },
+        [&]() { return call(&c, *e); }, [&]() { EXPECT_TRUE(before->unchanged(&c)); });
+}
 
-namespace kwext {
-
-// The same for a call into a separate result on the given stack (released
-// after every call).
+// The same for a call into a separate result on a fresh stack.
 inline void expect_heap_failures(const std::function<short(AllocationStack *)> &call) {
-    for (long k = 1;; ++k) {
-        Stack f;
-        E_clrerr();
-        knotwork::detail::set_heap_failure(k);
-        const short status = call(f);
-        const long used = knotwork::detail::heap_requests();
-        knotwork::detail::set_heap_failure(0);
-        if (used < k) {
-            EXPECT_EQ(status, 0) << "k = " << k;
-            break;
-        }
-        if (status == 0) continue;
-        EXPECT_EQ(NERR.code, 15) << "k = " << k;
-    }
+    std::optional<Stack> f;
+    heap_failure_loop([&]() { f.reset(); f.emplace(); }, [&]() { return call(*f); }, []() {});
 }
 
 }  // namespace kwext
