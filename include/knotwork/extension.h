@@ -229,6 +229,45 @@ KW_API short N_curmep(Curve *curve, short end, Point newPoint, double value, sho
 KW_API short N_curali(Curve *curve, double u, Point origin, Point xAxis, Point yAxis,
                       Point zAxis);
 
+/**
+ * @brief Move one boundary of a surface onto a target curve, the change
+ * confined to a band between the boundary and a limit parameter.
+ *
+ * The target and a copy of the surface are made compatible along the
+ * boundary; a displacement surface whose only non-zero row (column) is the
+ * difference of the target's and the boundary's control points, with t as
+ * its single interior knot in the moving direction and degree r there
+ * (option 1 gives 2, 5 gives 3, any other value the surface's degree; never
+ * above it), is made compatible with the surface and added to it. The
+ * boundary becomes the target curve (mapped onto the surface's range), the
+ * surface is unchanged beyond t and C^(r-1) across it. t is snapped onto a
+ * knot closer than 1e-6 x range and kept that far inside the end knots.
+ * The rows the displacement reaches become 3-D unless surface and target
+ * are both 2-D; weights of a rational result are not tested.
+ * @param[in]  in        the surface; a valid record; not null.
+ * @param[in]  curve     the target boundary, running along v for direction
+ *                       1 and along u otherwise; a valid record; not null;
+ *                       only read.
+ * @param[in]  direction 1 moves row 0 or row n (the limit in u), any other
+ *                       value column 0 or column m (the limit in v).
+ * @param[in]  side      1 the start boundary, any other value the end.
+ * @param[in]  limit     t, inside the knot range of the moving direction.
+ * @param[in]  option    DisplacementDegree (see above).
+ * @param[out] out       the result: the input record itself, an empty
+ *                       record or one large enough; not null.
+ * @param[in,out] e      the stack that owns the input's arrays.
+ * @param[in,out] f      the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SURMBC", 1 "N_SURMBC": an invalid surface or curve record;
+ *   - 6 "N_SURMBC": the limit outside the knot range or not a number;
+ *   - 9 "N_SURMBC": a pre-allocated separate out is too small;
+ *   - 15: out of memory;
+ *   - errors of the compatibility steps pass through.
+ * In place the input changes only after every step that can fail.
+ */
+KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, double limit,
+                      short option, Surface *out, AllocationStack *e, AllocationStack *f);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXTENSION_H */
