@@ -288,6 +288,124 @@ KW_API short N_suresp(Surface *S, double uStart, double uEnd, double vStart, dou
                       double *vParams);
 /* (end of section: reparametrisation and curve parts) */
 
+/* ==== Power-form conversion ==== */
+/* (section: power-form pieces) */
+
+/**
+ * @brief Split a curve into power-form pieces, one per non-empty knot span.
+ *
+ * The curve is cut into Bezier segments by knot insertion, span by span in
+ * increasing order, and each segment is converted into power-basis
+ * coefficients. Piece k is a curve of degree p with p + 1 homogeneous
+ * coefficients (index i the coefficient of the i-th power) and two knots
+ * holding its interval.
+ * @param[in]  curve   the curve; not null.
+ * @param[in]  mode    7: each piece in a local parameter on [0, 1]; any
+ *                     other value: in the curve's own parameter on its span
+ *                     [U[a], U[b]].
+ * @param[out] pieces  *pieces = the array of pieces, allocated whole on
+ *                     stack.
+ * @param[out] last    *last = the highest piece index.
+ * @param[in,out] stack  the caller's stack, receives the pieces.
+ * @return 0 on success; 1 on failure with NERR set (nothing allocated on
+ *   the first three):
+ *   - 1 "N_GPRCNP": n + p + 1 differs from the knots' highest index, or
+ *     control points of mixed kinds;
+ *   - 3 "N_GPRCNP": degree outside 1..28 (or above DMAX);
+ *   - 4 "N_GPRCNP": invalid knots (end runs not p + 1 long, decreasing
+ *     knots, an interior run longer than p);
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_gprcnp(Curve *curve, short mode, Curve ***pieces, long *last,
+                      AllocationStack *stack);
+
+/**
+ * @brief Join power-form pieces into one B-spline curve and remove every
+ *        joint knot that can go within MTOL.
+ *
+ * Each piece is converted to Bezier form on its interval and the segments
+ * are placed one after another with knots of multiplicity p at the joints.
+ * When every piece starts exactly where the previous one ends the joints
+ * are those ends; otherwise the pieces are laid end to end from piece 0's
+ * start, each keeping the length of its interval. N_toocra with tol MTOL
+ * then reduces the result in place.
+ * @param[in]  pieces  pieces[0..last]; not null; all of piece 0's degree p,
+ *                     p + 1 coefficients of one kind, knot highest index 1
+ *                     with an increasing interval.
+ * @param[in]  last    the highest piece index, >= 0.
+ * @param[out] result  the joined curve: an empty record or one that holds
+ *                     n = (last + 1) p and knots to (last + 2) p + 1.
+ * @param[in,out] stack  the caller's stack, receives the result's arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_GPRCPN": last < 0, a piece of another degree, coefficient count,
+ *     kind or knot count than piece 0's, or with b <= a (result untouched);
+ *   - 3 "N_GPRCPN": piece 0's degree outside 1..28;
+ *   - 9 "N_GPRCPN": a pre-allocated result too small;
+ *   - failures of the knot removal under "N_TOOCRA";
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_gprcpn(Curve **pieces, long last, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief Split a surface into power-form patches, one per non-empty knot
+ *        rectangle.
+ *
+ * The surface is cut into Bezier patches (u strips, then v pieces of each
+ * strip) and each is converted into power-basis coefficients: patch [i][j]
+ * covers the i-th non-empty u span and the j-th non-empty v span, with a
+ * (p+1) x (q+1) net of homogeneous coefficients (index [k][l] the
+ * coefficient of u^k v^l) and two knot vectors holding its rectangle.
+ * @param[in]  surface  the surface; not null.
+ * @param[in]  mode     7: each patch on [0, 1] x [0, 1] in local parameters;
+ *                      any other value: in the surface's parameters on its
+ *                      knot rectangle.
+ * @param[out] patches  *patches = the grid (rows of patch pointers), whole on
+ *                      stack.
+ * @param[out] nu       *nu = the highest u index of the grid.
+ * @param[out] nv       *nv = the highest v index of the grid.
+ * @param[in,out] stack  the caller's stack, receives the grid.
+ * @return 0 on success; 1 on failure with NERR set (nothing allocated on
+ *   the first three):
+ *   - 2 "N_GPRSNP": net and knots disagree, or points of mixed kinds;
+ *   - 3 "N_GPRSNP": a degree outside 1..28 (or above DMAX);
+ *   - 4 "N_GPRSNP": an invalid knot vector (end runs, decreasing knots, an
+ *     interior run longer than the degree);
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_gprsnp(Surface *surface, short mode, Surface ****patches, long *nu, long *nv,
+                      AllocationStack *stack);
+
+/**
+ * @brief Join a grid of power-form patches into one B-spline surface and
+ *        remove every knot that can go within MTOL in both directions.
+ *
+ * Each patch is converted to Bezier form on its own rectangle and placed in
+ * the net at rows i p..i p + p and columns j q..j q + q (a shared boundary
+ * keeps the later patch's values). The u knots are the ends of the last
+ * patch of each row when patches [i][0] each start exactly where the
+ * previous one ends, else chained from the first start by those patches'
+ * lengths; the v knots likewise along patches [0][j].
+ * N_toosra (tol MTOL, direction 3) then reduces the result in place.
+ * @param[in]  patches  patches[0..nu][0..nv]; not null; all of patch
+ *                      [0][0]'s degrees, (p+1) x (q+1) nets, knot highest
+ *                      indices 1 with increasing rectangles.
+ * @param[in]  nu       highest u index of the grid, >= 0.
+ * @param[in]  nv       highest v index of the grid, >= 0.
+ * @param[out] out      the joined surface: an empty record or one large
+ *                      enough for n = (nu+1) p, m = (nv+1) q.
+ * @param[in,out] stack  the caller's stack, receives out's arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_GPRSPN": nu or nv < 0, or a patch whose degrees, net size,
+ *     knot highest indices or rectangle do not fit (out untouched);
+ *   - 3 "N_GPRSPN": a degree of patch [0][0] outside 1..28;
+ *   - 9 "N_GPRSPN": a pre-allocated out too small;
+ *   - failures of the knot removal under "N_TOOSRA";
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_gprspn(Surface ***patches, long nu, long nv, Surface *out,
+                      AllocationStack *stack);
+/* (end of section: power-form pieces) */
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_QUERIES_H */
