@@ -230,6 +230,52 @@ KW_API short N_curali(Curve *curve, double u, Point origin, Point xAxis, Point y
                       Point zAxis);
 
 /**
+ * @brief Extend a surface across one boundary so that its new boundary is a
+ * target curve.
+ *
+ * The target and a copy of the surface are made compatible along the
+ * boundary (a 2-D partner of a 3-D one gets z = 0 first). The parameter
+ * length of the extension is the mean of the lengths N_curxcp takes to
+ * extend five isocurves (at the quarter points of the boundary's range, the
+ * last at its end) to the target's points; an isocurve whose extension or
+ * target point fails is left out. The target's control points become the
+ * new boundary row (column); the rows between are a quadratic tangent strip
+ * raised to the degree (kind 2; for a rational surface its middle row is
+ * corrected by the largest weight rate) or the boundary Bezier strip's
+ * polynomial continued (kind 4, derivatives 1..g-1; a simple inner knot of
+ * the boundary span is inserted for the construction and removed again
+ * within 100 x MTOL). Finally the joint knot is removed within MTOL in
+ * place, once for kind 2 and up to g - 1 times for kind 4 (g the degree of
+ * the extension direction); a knot that does not pass simply stays.
+ * @param[in]  in        the surface; a valid record; not null.
+ * @param[in]  curve     the target boundary, along v for direction 1, along
+ *                       u otherwise, mapped onto the surface's range there;
+ *                       a valid record; not null; only read.
+ * @param[in]  direction 1 extends in u (across row 0 or row n), any other
+ *                       value in v (across column 0 or column m).
+ * @param[in]  side      1 the start boundary, any other value the end.
+ * @param[in]  kind      ExtensionKind 2 or 4 when g >= 2; not read for g = 1
+ *                       (the new strip is then straight).
+ * @param[out] out       the result: the input record itself, an empty record
+ *                       or one large enough; not null.
+ * @param[in,out] e      the stack that owns the input's arrays.
+ * @param[in,out] f      the stack that receives a separate out.
+ * @return 0 on success (NERR may keep the error of a failed isocurve
+ * extension); 1 on failure with NERR set, an in-place input as it was:
+ *   - 2 "N_SURXSC", 1 "N_SURXSC": an invalid surface or curve record;
+ *   - 13 "N_SURXSC": g >= 2 and a kind other than 2 and 4;
+ *   - 11 "N_SURXSC": none of the five isocurve extensions succeeds;
+ *   - 5 "N_SURXSC": kind 4 on a rational surface with a new weight outside
+ *     [WMIN, WMAX];
+ *   - 9 "N_SURXSC": a pre-allocated separate out is too small;
+ *   - 15: out of memory;
+ *   - errors of the compatibility step, isocurve extraction, knot insertion
+ *     and removal pass through.
+ */
+KW_API short N_surxsc(Surface *in, Curve *curve, short direction, short side, short kind,
+                      Surface *out, AllocationStack *e, AllocationStack *f);
+
+/**
  * @brief Move one boundary of a surface onto a target curve, the change
  * confined to a band between the boundary and a limit parameter.
  *
