@@ -20,18 +20,6 @@ constexpr double kParamSplit = 0.9213;
 
 bool kind_valid(short kind) { return kind >= 2 && kind <= 4; }
 
-// The number of whole steps split off a mirrored reach beyond the
-// threshold, and the reach left for the first extension.
-long split_steps(double reach, double threshold, double step, double *first) {
-    long steps = 0;
-    while (reach > threshold) {
-        reach -= step;
-        ++steps;
-    }
-    *first = reach;
-    return steps;
-}
-
 // Whole arc length of c.
 short whole_length(Curve *c, double *L) {
     return arc_length(c, c->knt->U[0], c->knt->U[c->knt->m], kWholeLengthAcc, L);
@@ -60,32 +48,6 @@ short extend_by(Curve *in, double D, double L, bool start, short kind, Curve *ou
         return build_reflected(in, start, ref, outer, out, e, f, kByLength);
     }
     return build_continued(in, start, 0.0, D, out, e, f, kByLength);
-}
-
-// A chain of extensions: the first into out, then `steps` more in place on
-// it. In place on the input the chain is built in a scratch record on the
-// input's stack and installed only when it is complete, so a failure
-// leaves the input as it was.
-template <class First, class Next>
-short chain(Curve *in, Curve *out, long steps, AllocationStack *e, AllocationStack *f,
-            const First &first, const Next &next) {
-    if (out != in) {
-        if (first(out, f)) return 1;
-        for (long i = 1; i <= steps; ++i)
-            if (next(out, i, f)) return 1;
-        return 0;
-    }
-    Curve scratch;
-    U_inicur(&scratch);
-    short status = first(&scratch, e);
-    for (long i = 1; status == 0 && i <= steps; ++i) status = next(&scratch, i, e);
-    if (status) {
-        if (!U_iscurn(&scratch)) U_kilcur(&scratch, e);
-        return 1;
-    }
-    U_kilcur(in, e);
-    *in = scratch;
-    return 0;
 }
 
 }  // namespace

@@ -104,6 +104,49 @@ void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk);
 void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
                      bool start, ControlPoint *Q);
 
+// The number of whole steps split off a mirrored reach beyond the
+// threshold, and the reach left for the first extension.
+inline long split_steps(double reach, double threshold, double step, double *first) {
+    long steps = 0;
+    while (reach > threshold) {
+        reach -= step;
+        ++steps;
+    }
+    *first = reach;
+    return steps;
+}
+
+inline void init_record(Curve *c) { U_inicur(c); }
+inline void init_record(Surface *s) { U_inisur(s); }
+inline bool is_empty(Curve *c) { return U_iscurn(c) != 0; }
+inline bool is_empty(Surface *s) { return U_issurn(s) != 0; }
+
+// A chain of extensions: the first into out, then `steps` more in place on
+// it. In place on the input the chain is built in a scratch record on the
+// input's stack and installed only when it is complete, so a failure
+// leaves the input as it was.
+template <class R, class First, class Next>
+short chain(R *in, R *out, long steps, AllocationStack *e, AllocationStack *f, const First &first,
+            const Next &next) {
+    if (out != in) {
+        if (first(out, f)) return 1;
+        for (long i = 1; i <= steps; ++i)
+            if (next(out, i, f)) return 1;
+        return 0;
+    }
+    R scratch;
+    init_record(&scratch);
+    short status = first(&scratch, e);
+    for (long i = 1; status == 0 && i <= steps; ++i) status = next(&scratch, i, e);
+    if (status) {
+        if (!is_empty(&scratch)) release_parts(&scratch, e);
+        return 1;
+    }
+    release_parts(in, e);
+    *in = scratch;
+    return 0;
+}
+
 // Checks that a value is a finite double.
 inline bool is_finite(double x) { return x - x == 0.0; }
 

@@ -314,6 +314,56 @@ KW_API short N_surxsc(Surface *in, Curve *curve, short direction, short side, sh
 KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, double limit,
                       short option, Surface *out, AllocationStack *e, AllocationStack *f);
 
+/**
+ * @brief Extend a surface across one boundary until the first or last knot
+ * of that direction is u.
+ *
+ * SurfaceExtensionKind: 6 a tangent strip (the new boundary on the boundary
+ * tangents, new end knot u; joint removed once); 4 the boundary Bezier
+ * strip's polynomial continued (joint removed up to g times); 2 the strip
+ * mirrored through the planes normal to the boundary tangents (joint
+ * removed once); 3 mirrored with the second new row adjusted for a
+ * continuous second derivative (joint removed up to twice); any other
+ * value mirrored (joint removed up to g times). No kind is refused; curve
+ * kinds handed on by an evaluator read 2 as mirrored here. A rational
+ * mirrored strip gets its first new row on the lines through the boundary
+ * and its inward neighbours, by the largest weight rate. The mirror
+ * parameter 2 U[0] - u (2 U[m] - u) is snapped onto an interior knot closer
+ * than 1e-6 x range (the new end knot is then that knot's mirror image,
+ * except for kind 6); at the far end knot the whole net is mirrored. Kinds
+ * 2 and 3 with side 1 or 2 and a reach above 0.9313 x range extend in
+ * steps of 0.4671 x range. Knots inserted for the construction are removed
+ * within 100 x MTOL, the joint within MTOL; a knot that does not pass
+ * stays. A 2-D surface stays 2-D.
+ * @param[in]  in        the surface; a valid record; not null.
+ * @param[in]  u         the new end knot, finite, strictly beyond the chosen
+ *                       end of the direction.
+ * @param[in]  direction 1 extends in u, any other value in v.
+ * @param[in]  side      1 the start boundary, any other value the end.
+ * @param[in]  kind      SurfaceExtensionKind (see above).
+ * @param[out] out       the result: the input record itself, an empty record
+ *                       or one large enough; not null.
+ * @param[in,out] e      the stack that owns the input's arrays.
+ * @param[in,out] f      the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set, an in-place input as it
+ * was:
+ *   - 2, 3, 4 "N_SURXSR": invalid net sizes, degree or knots;
+ *   - 14 "N_SURXSR": u not finite;
+ *   - 6 "N_SURXSR": u not strictly beyond the chosen end (the span search
+ *     also gives 6 when the mirror parameter leaves the range, possible only
+ *     for a side code other than 1 and 2);
+ *   - 17 "N_SURXSR": a mirrored kind with a boundary point on its inward
+ *     neighbour;
+ *   - 5 "N_SURXSR": kind 4 on a rational surface with a new weight outside
+ *     [WMIN, WMAX];
+ *   - 9 "N_SURXSR": a pre-allocated separate out is too small;
+ *   - 15: out of memory;
+ *   - errors of the knot insertion, least-squares solve and removal pass
+ *     through.
+ */
+KW_API short N_surxsr(Surface *in, double u, short direction, short side, short kind,
+                      Surface *out, AllocationStack *e, AllocationStack *f);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXTENSION_H */
