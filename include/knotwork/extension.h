@@ -364,6 +364,64 @@ KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, do
 KW_API short N_surxsr(Surface *in, double u, short direction, short side, short kind,
                       Surface *out, AllocationStack *e, AllocationStack *f);
 
+/* ==== Evaluation beyond the domain ==== */
+/* The caller keeps a working copy (empty, U_inicur / U_inisur, before the
+ * first call) and a closure flag between calls, both for one object only.
+ * Inside the range the object itself is evaluated (or the copy once it
+ * exists). On the first call outside, the object is copied onto stack and
+ * tested for closure (distance MTOL, tangent angle 0.1 degree); a failed
+ * test releases the copy and empties it again. A closed direction is
+ * evaluated periodically (the parameter wrapped with fmod: from below into
+ * [a, b), from above into (a, b]); otherwise the copy is extended in place,
+ * each step adding at most 0.9 of the range reached so far, and keeps its
+ * extensions for later calls. Neither routine allocates anything but the
+ * copy and its extensions. */
+
+/**
+ * @brief Evaluate a curve, or its derivatives, at any parameter.
+ * @param[in]  curve  the curve; a valid record; not null.
+ * @param[in]  u      the parameter, finite.
+ * @param[in]  order  0 the point; k = 1..5 the derivatives of orders 0..k.
+ * @param[in]  kind   ExtensionKind of the extension steps (N_curxcr).
+ * @param[in,out] copy  the working copy; empty before the first call.
+ * @param[in,out] flag  the closure flag (1 closed with tangent continuity,
+ *                      0 not), written on the first call outside the range.
+ * @param[out] out    one Point (order 0) or order + 1 Points.
+ * @param[in,out] stack  owns the copy and its extensions.
+ * @return 0 on success; 1 on failure with NERR set: 6 "N_CUREVE" for u not
+ * finite; otherwise the error of the copy, closure test, extension step or
+ * evaluation (20 for an order above 5).
+ */
+KW_API short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, short *flag,
+                      Point *out, AllocationStack *stack);
+
+/**
+ * @brief Evaluate a surface, or its partial derivatives, at any (u, v).
+ *
+ * u is reached first (wrapped when the flag says closed in u, else by
+ * N_surxsr steps in direction 1), then v (direction 2). kind is handed on to
+ * N_surxsr unchanged and read there as a SurfaceExtensionKind (2 mirrored).
+ * @param[in]  surface  the surface; a valid record; not null.
+ * @param[in]  u        the u parameter, finite.
+ * @param[in]  v        the v parameter, finite.
+ * @param[in]  order    0 the point; k >= 1 the partial derivatives S_kl with
+ *                      k + l <= order (table shape 1, as N_surder).
+ * @param[in]  kind     SurfaceExtensionKind of the extension steps.
+ * @param[in,out] copy  the working copy; empty before the first call.
+ * @param[in,out] flag  the closure code (0 none, 1 u, 2 v, 3 both), written
+ *                      on the first call outside the domain.
+ * @param[out] point        the point (order 0); not read otherwise.
+ * @param[out] derivatives  the derivative table (order >= 1); not read
+ *                          for order 0.
+ * @param[in,out] stack  owns the copy and its extensions.
+ * @return 0 on success; 1 on failure with NERR set: 6 "N_SUREVE" for u or v
+ * not finite; otherwise the error of the copy, closure test, extension step
+ * or evaluation.
+ */
+KW_API short N_sureve(Surface *surface, double u, double v, long order, short kind,
+                      Surface *copy, short *flag, Point *point, Point **derivatives,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXTENSION_H */
