@@ -371,3 +371,105 @@ short N_surxsr(Surface *in, double u, short direction, short side, short kind, S
 }
 
 }  // extern "C"
+
+namespace {
+
+constexpr const char *kByDistance = "N_SURXSD";
+// Where the five measuring isocurves lie, as fractions of the other range.
+constexpr double kIsoFractions[5] = {0.07, 0.19, 0.45, 0.73, 0.92};
+
+// The mean new end knot of the isocurves extended by d (at least one must
+// extend, else error 11).
+short mean_end_knot(Surface *in, double d, bool along_u, bool start, short kind, double *ubar) {
+    const KnotVector *other = along_u ? in->vknt : in->uknt;
+    const double a = other->U[0], b = other->U[other->m];
+    const short iso_kind = kind == 4 ? 4 : kind == 6 ? 2 : 3;
+    double sum = 0.0;
+    int count = 0;
+    for (double t : kIsoFractions) {
+        LocalStack scratch;
+        Curve iso, ext;
+        U_inicur(&iso);
+        U_inicur(&ext);
+        if (N_tooscx(in, (1.0 - t) * a + t * b, along_u ? 1 : 2, &iso, scratch)) return 1;
+        // A failing extension only drops out of the mean.
+        if (N_curxcd(&iso, d, 1, start ? 1 : 2, iso_kind, &ext, scratch, scratch)) continue;
+        sum += start ? ext.knt->U[0] : ext.knt->U[ext.knt->m];
+        ++count;
+    }
+    if (count == 0) return fail(KW_ERR_NUMERIC, kByDistance);
+    *ubar = sum / count;
+    return 0;
+}
+
+// One extension by d, no split: the strip for the measured end knot.
+short extend_by(Surface *in, double ubar, bool along_u, bool start, short kind, Surface *out,
+                AllocationStack *e, AllocationStack *f) {
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const short g = along_u ? in->p : in->q;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    double ur = start ? 2.0 * K0 - ubar : 2.0 * Km - ubar;
+    long best = -1;
+    double dist = 0.0;
+    for (long j = g + 1; j <= K->m - g - 1; ++j)
+        if (best < 0 || std::fabs(ur - K->U[j]) < dist) {
+            best = j;
+            dist = std::fabs(ur - K->U[j]);
+        }
+    if (best >= 0 && dist < kKnotTol * R) ur = K->U[best];
+    const double outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
+    return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, kByDistance);
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_surxsd(Surface *in, double d, short direction, short side, short kind, Surface *out,
+               AllocationStack *e, AllocationStack *f) {
+    if (E_surdef(in, kByDistance) || E_kntdef(in->uknt, in->p, kByDistance) ||
+        E_kntdef(in->vknt, in->q, kByDistance))
+        return 1;
+    if (!is_finite(d) || !(d > 0.0)) return fail(KW_ERR_ARGUMENT, kByDistance);
+    const bool along_u = direction == 1;
+    const bool start = side == 1;
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    double ubar = 0.0;
+    if (mean_end_knot(in, d, along_u, start, kind, &ubar)) return 1;
+    auto reach_of = [&](double end_knot) { return start ? K0 - end_knot : end_knot - Km; };
+    const bool splits = (kind == 2 || kind == 3) && (side == 1 || side == 2);
+    if (!splits || !(reach_of(ubar) > kSurfaceSplit * R))
+        return extend_by(in, ubar, along_u, start, kind, out, e, f);
+    // A long mirror: the chain d_{i+1} = d_i - x_i, x_i = d_i R / (2 Delta_i),
+    // measured on the input while Delta_i stays beyond the threshold; then
+    // one extension by the last d and the x_i in place, last first.
+    LocalStack local;
+    long cap = 8, count = 0;
+    double *x = S_getr1d(cap - 1, local);
+    if (!x) return 1;
+    double di = d;
+    while (reach_of(ubar) > kSurfaceSplit * R) {
+        if (count == cap) {
+            double *grown = S_getr1d(2 * cap - 1, local);
+            if (!grown) return 1;
+            std::copy(x, x + cap, grown);
+            x = grown;
+            cap *= 2;
+        }
+        x[count] = di * R / (2.0 * reach_of(ubar));
+        di -= x[count];
+        ++count;
+        if (mean_end_knot(in, di, along_u, start, kind, &ubar)) return 1;
+    }
+    return chain(
+        in, out, count, e, f,
+        [&](Surface *target, AllocationStack *owner) {
+            return extend_by(in, ubar, along_u, start, kind, target, owner, owner);
+        },
+        [&](Surface *target, long i, AllocationStack *owner) {
+            return N_surxsd(target, x[count - i], direction, side, kind, target, owner, owner);
+        });
+}
+
+}  // extern "C"

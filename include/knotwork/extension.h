@@ -364,6 +364,39 @@ KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, do
 KW_API short N_surxsr(Surface *in, double u, short direction, short side, short kind,
                       Surface *out, AllocationStack *e, AllocationStack *f);
 
+/**
+ * @brief Extend a surface across one boundary by a distance measured along
+ * its isocurves.
+ *
+ * Five isocurves across the boundary (at 0.07, 0.19, 0.45, 0.73 and 0.92 of
+ * the other range) are extended by the arc length d with N_curxcd (kind 4
+ * for kind 4, 2 for kind 6, 3 otherwise); the mean of their new end knots
+ * is the surface's new end knot, and the strip is built as by N_surxsr
+ * (its mirror parameter snapped likewise). A failed isocurve extension only
+ * drops out of the mean (NERR keeps its error). Kinds 2 and 3 with side 1
+ * or 2 whose measured reach passes 0.9313 x range are split: the chain
+ * d_(i+1) = d_i - x_i with x_i = d_i R / (2 Delta_i) is measured first, the
+ * surface extended by its last member, then by x_(k-1), ..., x_0 in place.
+ * @param[in]  in        the surface; a valid record; not null.
+ * @param[in]  d         the distance, finite and > 0.
+ * @param[in]  direction 1 extends in u, any other value in v.
+ * @param[in]  side      1 the start boundary, any other value the end.
+ * @param[in]  kind      SurfaceExtensionKind (as N_surxsr).
+ * @param[out] out       the result: the input record itself, an empty record
+ *                       or one large enough; not null.
+ * @param[in,out] e      the stack that owns the input's arrays.
+ * @param[in,out] f      the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set, an in-place input as it
+ * was:
+ *   - 2, 3, 4 "N_SURXSD": invalid net sizes, degree or knots;
+ *   - 14 "N_SURXSD": d not finite or not > 0;
+ *   - 11 "N_SURXSD": none of the five isocurve extensions succeeds;
+ *   - 17, 5, 9 "N_SURXSD" and the passed-through errors as for N_surxsr;
+ *   - 15: out of memory.
+ */
+KW_API short N_surxsd(Surface *in, double d, short direction, short side, short kind,
+                      Surface *out, AllocationStack *e, AllocationStack *f);
+
 /* ==== Evaluation beyond the domain ==== */
 /* The caller keeps a working copy (empty, U_inicur / U_inisur, before the
  * first call) and a closure flag between calls, both for one object only.
