@@ -53,6 +53,12 @@ template <class Extend> short reach(double u, double *a, double *b, const Extend
     return 0;
 }
 
+// The empty-record tests of U_iscurn / U_issurn, inline for the hot path.
+inline bool empty(const Curve *c) { return !c->pol || c->p == -1 || !c->knt; }
+inline bool empty(const Surface *s) {
+    return !s->net || s->p == -1 || s->q == -1 || !s->uknt || !s->vknt;
+}
+
 ClosureTolerances closure_tolerances() {
     ClosureTolerances tol{};
     tol.tol[0] = MTOL;
@@ -67,10 +73,15 @@ extern "C" {
 
 short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, short *flag, Point *out,
                AllocationStack *stack) {
-    if (!is_finite(u)) return fail(KW_ERR_PARAMETER, kCurveEval);
-    Curve *work = U_iscurn(copy) ? curve : copy;
+    Curve *work = empty(copy) ? curve : copy;
     double a = work->knt->U[0], b = work->knt->U[work->knt->m];
-    if (!(u >= a && u <= b)) {
+    // The fast path: inside the range (a value that is not a number fails).
+    if (u >= a && u <= b) {
+        if (order == 0) return N_curevn(work, u, KW_SIDE_RIGHT, out);
+        return N_curder(work, u, KW_SIDE_RIGHT, order, out);
+    }
+    if (!is_finite(u)) return fail(KW_ERR_PARAMETER, kCurveEval);
+    {
         short closed = 0;
         if (work == curve) {
             if (U_curcop(curve, copy, stack)) return 1;
@@ -98,10 +109,11 @@ short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, shor
 
 short N_sureve(Surface *surface, double u, double v, long order, short kind, Surface *copy,
                short *flag, Point *point, Point **derivatives, AllocationStack *stack) {
-    if (!is_finite(u) || !is_finite(v)) return fail(KW_ERR_PARAMETER, kSurfaceEval);
-    Surface *work = U_issurn(copy) ? surface : copy;
-    double ua = 0, ub = 0, va = 0, vb = 0;
-    U_surpar(work, &ua, &ub, &va, &vb);
+    Surface *work = empty(copy) ? surface : copy;
+    double ua = work->uknt->U[0], ub = work->uknt->U[work->uknt->m];
+    double va = work->vknt->U[0], vb = work->vknt->U[work->vknt->m];
+    if (!(u >= ua && u <= ub && v >= va && v <= vb) && (!is_finite(u) || !is_finite(v)))
+        return fail(KW_ERR_PARAMETER, kSurfaceEval);
     const bool inside = u >= ua && u <= ub && v >= va && v <= vb;
     if (!inside) {
         if (work == surface) {

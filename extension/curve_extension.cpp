@@ -107,16 +107,9 @@ short extend_to(Curve *in, double u, bool start, short kind, Curve *out, Allocat
         return build_tangent(in, start, leg, d, u, out, e, f, kToParam);
     }
     if (kind == 3) {
-        double ur = start ? 2.0 * U0 - u : 2.0 * Um - u;
         // Snap onto the nearest interior knot when it lies that close.
-        long best = -1;
-        double dist = 0.0;
-        for (long j = p + 1; j <= c.m - p - 1; ++j)
-            if (best < 0 || std::fabs(ur - c.U[j]) < dist) {
-                best = j;
-                dist = std::fabs(ur - c.U[j]);
-            }
-        if (best >= 0 && dist < kKnotTol * R) ur = c.U[best];
+        const double ur =
+            snap_to_interior_knot(c.U, c.m, p, start ? 2.0 * U0 - u : 2.0 * Um - u, kKnotTol * R);
         Reflection ref;
         if (spacing_guard(in, start, ur, &ref)) return 1;
         return build_reflected(in, start, ref, u, out, e, f, kToParam);

@@ -147,6 +147,24 @@ short chain(R *in, R *out, long steps, AllocationStack *e, AllocationStack *f, c
     return 0;
 }
 
+// x moved onto the first of the interior knots U[p+1..m-p-1] nearest to
+// it when that one lies closer than tol; otherwise x itself.
+inline double snap_to_interior_knot(const double *U, long m, long p, double x, double tol,
+                                    bool *snapped = nullptr) {
+    long best = -1;
+    double dist = 0.0;
+    for (long j = p + 1; j <= m - p - 1; ++j) {
+        const double d = x > U[j] ? x - U[j] : U[j] - x;
+        if (best < 0 || d < dist) {
+            best = j;
+            dist = d;
+        }
+    }
+    const bool snap = best >= 0 && dist < tol;
+    if (snapped) *snapped = snap;
+    return snap ? U[best] : x;
+}
+
 // Checks that a value is a finite double.
 inline bool is_finite(double x) { return x - x == 0.0; }
 

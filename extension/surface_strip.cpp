@@ -318,19 +318,12 @@ short extend_to(Surface *in, double u, bool along_u, bool start, short kind, Sur
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const short g = along_u ? in->p : in->q;
     const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
-    double ur = start ? 2.0 * K0 - u : 2.0 * Km - u;
-    long best = -1;
-    double dist = 0.0;
-    for (long j = g + 1; j <= K->m - g - 1; ++j)
-        if (best < 0 || std::fabs(ur - K->U[j]) < dist) {
-            best = j;
-            dist = std::fabs(ur - K->U[j]);
-        }
-    double outer = u;  // the new end knots: u, or the mirror of the knot ur snapped to
-    if (best >= 0 && dist < kKnotTol * R) {
-        ur = K->U[best];
-        if (kind != 6) outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
-    }
+    bool snapped = false;
+    const double ur = snap_to_interior_knot(K->U, K->m, g, start ? 2.0 * K0 - u : 2.0 * Km - u,
+                                            kKnotTol * R, &snapped);
+    // The new end knots: u, or the mirror image of the knot ur snapped to.
+    double outer = u;
+    if (snapped && kind != 6) outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
     return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, kToParamS);
 }
 
@@ -408,15 +401,8 @@ short extend_by(Surface *in, double ubar, bool along_u, bool start, short kind, 
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const short g = along_u ? in->p : in->q;
     const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
-    double ur = start ? 2.0 * K0 - ubar : 2.0 * Km - ubar;
-    long best = -1;
-    double dist = 0.0;
-    for (long j = g + 1; j <= K->m - g - 1; ++j)
-        if (best < 0 || std::fabs(ur - K->U[j]) < dist) {
-            best = j;
-            dist = std::fabs(ur - K->U[j]);
-        }
-    if (best >= 0 && dist < kKnotTol * R) ur = K->U[best];
+    const double ur = snap_to_interior_knot(K->U, K->m, g, start ? 2.0 * K0 - ubar : 2.0 * Km - ubar,
+                                            kKnotTol * R);
     const double outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
     return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, kByDistance);
 }

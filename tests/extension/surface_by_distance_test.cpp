@@ -81,6 +81,41 @@ TEST(SurfaceByDistance, LongMirrorIsTheChainOfExplicitCalls) {
     EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-9);
 }
 
+TEST(SurfaceByDistance, FailingIsocurvesDropOutOfTheMean) {
+    // Columns 0 and 1 start with a repeated control point, so the tangent
+    // extensions of the isocurves at 0.07 and 0.19 (which blend only those
+    // columns) fail; the other three blend column 2 in and extend.
+    std::vector<std::vector<ControlPoint>> rows;
+    const double y[4] = {0.0, 0.0, 1.0, 1.5};
+    for (int i = 0; i <= 3; ++i)
+        rows.push_back({kwtest::plain_point(i == 0 ? 1 : i, y[i], 0),
+                        kwtest::plain_point(i == 0 ? 1 : i, y[i] + 0.2, 1),
+                        kwtest::plain_point(i, y[i] + 0.4 * i, 2)});
+    TestSurface in(rows, 3, 1, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0.3, 1, 1});
+    const double d = 0.7;
+    double sum = 0.0;
+    int ok = 0;
+    for (double t : {0.07, 0.19, 0.45, 0.73, 0.92}) {
+        Stack s;
+        Curve iso, ext;
+        U_inicur(&iso);
+        U_inicur(&ext);
+        ASSERT_EQ(N_tooscx(in.get(), t, 1, &iso, s), 0);
+        if (N_curxcd(&iso, d, 1, 1, 2, &ext, s, s) == 0) {
+            sum += ext.knt->U[0];
+            ++ok;
+        }
+    }
+    ASSERT_EQ(ok, 3);
+    Stack e, f;
+    Surface out;
+    U_inisur(&out);
+    E_clrerr();
+    ASSERT_EQ(N_surxsd(in.get(), d, 1, 1, 6, &out, e, f), 0);
+    EXPECT_NEAR(out.uknt->U[0], sum / 3.0, 1e-12);
+    EXPECT_EQ(NERR.code, 17);  // kept from a failed isocurve extension
+}
+
 TEST(SurfaceByDistance, RefusalsAndInPlaceHeapFailures) {
     TestSurface in = extrusion();
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -204,6 +204,16 @@ TEST(SurfaceToParameter, RefusalsHeapFailuresAndWeights) {
         kwtools::expect_error(k.code, "N_SURXSR");
         EXPECT_TRUE(U_issurn(&out));
     }
+    {  // the net and the knots disagree
+        TestSurface bad = kwtools::uneven_bicubic();
+        bad.get()->uknt->m -= 1;
+        Stack e, f;
+        Surface out;
+        U_inisur(&out);
+        EXPECT_EQ(N_surxsr(bad.get(), -0.5, 1, 1, 2, &out, e, f), 1);
+        kwtools::expect_error(2, "N_SURXSR");
+        EXPECT_TRUE(U_issurn(&out));
+    }
     for (short kind : {2, 3, 4, 6})
         for (long k = 1; k <= 2000; ++k) {
             Stack e;
