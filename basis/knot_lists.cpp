@@ -14,21 +14,6 @@ using namespace knotwork::detail;
 // Relative tolerance of the value separation: e = ktl (U[m] - U[0]).
 constexpr double ktl = 1e-12;
 
-// Index c in [lo, hi) of the first strictly longest gap a[c+1] - a[c] that is
-// longer than floor, or -1 when none is.
-long first_longest_gap(const double *a, long lo, long hi, double floor) {
-    long best = -1;
-    double longest = floor;
-    for (long c = lo; c < hi; ++c) {
-        const double gap = a[c + 1] - a[c];
-        if (gap > longest) {
-            longest = gap;
-            best = c;
-        }
-    }
-    return best;
-}
-
 // Inserts v at position pos of a[0..*last], moving a[pos..*last] up by one.
 void insert_at(double *a, long *last, long pos, double v) {
     for (long e = *last; e >= pos; --e) a[e + 1] = a[e];

@@ -211,41 +211,30 @@ short L_notfi2(long *positions, KnotVector **vectors, long n) {
     return scan_pending(positions, vectors, n);
 }
 
-void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1, KnotVector *add2) {
-    static const char *const name = "N_KNTKVM";
-    if (check_degree_and_knots(K1, p, name) || check_degree_and_knots(K2, p, name)) return;
+}  // extern "C"
+
+namespace knotwork::detail {
+
+short merge_missing_knots(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1,
+                          KnotVector *add2, const char *name) {
+    if (p < 0 || p > kMaxDegree) return fail(KW_ERR_DEGREE, name);
+    if (K1->m < 2 * p + 1 || K2->m < 2 * p + 1) return fail(KW_ERR_KNOTS, name);
     const double *U1 = K1->U;
     const double *U2 = K2->U;
     const long m1 = K1->m;
     const long m2 = K2->m;
-    // 0: the ranges agree within PTOL; 1 or 2: that vector is re-ranged onto
-    // the other's range (the shorter one, the first on equal lengths).
-    int moved = 0;
-    if (std::fabs(U1[0] - U2[0]) > PTOL || std::fabs(U1[m1] - U2[m2]) > PTOL)
-        moved = (U1[m1] - U1[0] <= U2[m2] - U2[0]) ? 1 : 2;
-    if (moved != 0) {
-        const KnotVector *mv = moved == 1 ? K1 : K2;
-        if (!(mv->U[mv->m] != mv->U[0])) {
-            E_seterr(KW_ERR_KNOTS, name);
-            return;
-        }
-    }
+    const int moved = vector_to_move(K1, K2);
+    if (moved < 0) return fail(KW_ERR_KNOTS, name);
 
     // A dry walk over the knots as they will be after the re-ranging
     // measures both lists; nothing is written unless both fit.
     auto plain1 = [U1](long k) { return U1[k]; };
     auto plain2 = [U2](long k) { return U2[k]; };
     Counter c1, c2;
-    if (moved == 1) {
-        const Rerange map(U1, m1, p, U2[0], U2[m2]);
-        walk_pair([&](long k) { return map(U1, k); }, m1, plain2, m2, p, c1, c2);
-    } else if (moved == 2) {
-        const Rerange map(U2, m2, p, U1[0], U1[m1]);
-        walk_pair(plain1, m1, [&](long k) { return map(U2, k); }, m2, p, c1, c2);
-    } else {
-        walk_pair(plain1, m1, plain2, m2, p, c1, c2);
-    }
-    if (check_room(add1, c1.count, name) || check_room(add2, c2.count, name)) return;
+    walk_as_matched(K1, p, K2, p, moved, [&](const auto &r1, const auto &r2) {
+        walk_pair(r1, m1, r2, m2, p, c1, c2);
+    });
+    if (check_room(add1, c1.count, name) || check_room(add2, c2.count, name)) return 1;
 
     if (moved == 1) rerange(K1, p, U2[0], U2[m2]);
     if (moved == 2) rerange(K2, p, U1[0], U1[m1]);
@@ -254,6 +243,17 @@ void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1, KnotVec
     walk_pair(plain1, m1, plain2, m2, p, w1, w2);
     U_defknt(add1, w1.count - 1);
     U_defknt(add2, w2.count - 1);
+    return 0;
+}
+
+}  // namespace knotwork::detail
+
+extern "C" {
+
+void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1, KnotVector *add2) {
+    static const char *const name = "N_KNTKVM";
+    if (check_degree_and_knots(K1, p, name) || check_degree_and_knots(K2, p, name)) return;
+    merge_missing_knots(K1, K2, p, add1, add2, name);
 }
 
 short N_kntmer(KnotVector **vectors, long n, KnotVector ***out, AllocationStack *stack) {

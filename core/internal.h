@@ -18,6 +18,8 @@ void heap_free(void *block);
 // the failure off. heap_requests() counts the requests since the last call.
 void set_heap_failure(long k);
 long heap_requests();
+// Test hook: refuse every single heap request above `bytes` (0: no cap).
+void set_heap_size_cap(std::size_t bytes);
 
 // Records an error under the reporting name and gives the failure status.
 inline short fail(long code, const char *name) {

@@ -1,5 +1,6 @@
-/*
- * knotwork: NURBS curves and surfaces behind a plain C interface.
+/**
+ * @file knotwork.h
+ * @brief knotwork: NURBS curves and surfaces behind a plain C interface.
  *
  * Every routine that can fail returns a 16-bit status (0 success, 1 failure)
  * and records the failure in NERR: the error code and the name of the
@@ -9,6 +10,7 @@
 #ifndef KNOTWORK_H
 #define KNOTWORK_H
 
+#include "knotwork/version.h"
 #include "knotwork/types.h"
 #include "knotwork/core.h"
 #include "knotwork/numerics.h"

@@ -1,10 +1,11 @@
 // Removal of copies of one interior knot: the removal distance of one copy
-// (N_toocrb), the removal from a curve within a tolerance (N_toocrm) and
-// the exact removal from a surface in one direction (N_toosrp).
+// (N_toocrb), the removal from a curve within a tolerance (N_toocrm), the
+// exact removal from a surface in one direction (N_toosrp) and the removal
+// from a surface within a tolerance (N_toosrm).
 #include <algorithm>
 #include <cmath>
 
-#include "tools/tool_support.h"
+#include "tools/removal_steps.h"
 
 namespace {
 
@@ -12,41 +13,6 @@ using namespace knotwork::detail;
 
 // Relative tolerance of the search for the maxima of basis functions.
 constexpr double cto = 1e-5;
-
-double distance(const ControlPoint &P, const ControlPoint &Q) {
-    double d = 0.0;
-    G_discpo(P, Q, &d);
-    return d;
-}
-
-// The ratios of a curve pass, computed from its current knots.
-struct CurveRatios {
-    const double *U;
-    double u;
-    long p;
-    long t;
-    double operator()(int which, long index) const {
-        return which == 0 ? removal_left(U, u, p, index) : removal_right(U, u, p, index, t);
-    }
-};
-
-// The ratios of a surface pass, computed once for all lines: A by i - first
-// and B by j - first.
-struct TableRatios {
-    const double *A;
-    const double *B;
-    long first;
-    double operator()(int which, long index) const {
-        return which == 0 ? A[index - first] : B[index - first];
-    }
-};
-
-// The blend that the met recurrences compare with P[i].
-ControlPoint met_blend(const RemovalPass &rp, const double *U, double u, long p,
-                       const ControlPoint *temp, double *alpha) {
-    *alpha = (u - U[rp.i]) / (U[rp.i + p + 1] - U[rp.i]);
-    return mix(*alpha, temp[rp.jj + 1], 1.0 - *alpha, temp[rp.ii - 1]);
-}
 
 // The largest value of basis function k over the current knots, or 1 when
 // that search fails (the error state is left as it was before the search).
@@ -60,22 +26,12 @@ double basis_peak(KnotVector *knots, long k, long p, double h) {
     return peak;
 }
 
-// The weight test of a rational pass: the points the write-back will store
-// keep their weights inside [WMIN, WMAX].
-bool weights_allowed(const RemovalPass &rp, long t, const ControlPoint *temp) {
-    double smallest = 1.7976931348623157e308;
-    double largest = 2.2250738585072014e-308;
-    long i = rp.first;
-    long j = rp.last;
-    while (j - i > t) {
-        for (const ControlPoint *X : {&temp[i - rp.off], &temp[j - rp.off]}) {
-            smallest = std::min(smallest, X->w);
-            largest = std::max(largest, X->w);
-        }
-        ++i;
-        --j;
-    }
-    return !(smallest < WMIN) && !(largest > WMAX);
+// The largest value of basis function k, or 1 when the search fails (its
+// error stays recorded).
+double basis_peak_or_one(KnotVector *knots, long k, long p, double h) {
+    double peak = 0.0, at = 0.0;
+    if (N_kntmax(knots, k, static_cast<short>(p), h, &peak, &at)) return 1.0;
+    return peak;
 }
 
 bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
@@ -96,16 +52,7 @@ short N_toocrb(Curve *curve, long r, long s, double *bound) {
     LocalStack local;
     ControlPoint *temp = S_getc1d(2 * p, local);
     if (!temp) return 1;
-    const double u = U[r];
-    const ControlPoint *P = curve->pol->Pw;
-    RemovalPass rp = removal_indices(r, s, p, 0);
-    removal_recurrences(rp, Row<const ControlPoint>{P}, 0, temp, CurveRatios{U, u, p, 0});
-    if (rp.crossed(0)) {
-        *bound = distance(temp[rp.ii - 1], temp[rp.jj + 1]);
-    } else {
-        double alpha = 0.0;
-        *bound = distance(P[rp.i], met_blend(rp, U, u, p, temp, &alpha));
-    }
+    *bound = removal_bound(U, Row<const ControlPoint>{curve->pol->Pw}, p, r, s, temp);
     return 0;
 }
 
@@ -119,11 +66,7 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
     double *U = nullptr;
     U_curbre(in, &n, &P, &p, &m, &U);
     const bool rational = U_iscurr(in) != 0;
-    if (rational) {
-        double wmin = 0.0, wmax = 0.0, dmin = 0.0, dmax = 0.0;
-        N_curmwp(in, &wmin, &wmax, &dmin, &dmax);
-        tol = tol * wmin / (1.0 + dmax);
-    }
+    if (rational) tol = homogeneous_tolerance(in, tol);
     const double h = cto * std::fabs(U[m] - U[0]);
     if (E_endpar(in->knt, u, name)) return 1;
     long r = 0, s = 0;
@@ -147,11 +90,11 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
     long t = 0;
     for (; t < num; ++t) {
         RemovalPass rp = removal_indices(r, s, p, t);
-        removal_recurrences(rp, line, t, temp, CurveRatios{Uw, u, p, t});
+        removal_recurrences(rp, line, t, temp, RemovalRatios{Uw, u, p, t});
         KnotVector current{m - t, Uw};
         double alpha = 0.0;
         if (rp.crossed(t)) {
-            const double d = distance(temp[rp.ii - 1], temp[rp.jj + 1]);
+            const double d = point_gap(temp[rp.ii - 1], temp[rp.jj + 1]);
             alpha = (u - Uw[rp.i]) / (Uw[rp.i + p + 1] - Uw[rp.i]);
             const double f = rp.A / (rp.A + rp.B);
             const double factor =
@@ -161,10 +104,10 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
             // The surviving candidate is the weighted mean of both.
             temp[rp.jj + 1] = mix(f, temp[rp.jj + 1], 1.0 - f, temp[rp.ii - 1]);
         } else {
-            const double d = distance(Pw[rp.i], met_blend(rp, Uw, u, p, temp, &alpha));
+            const double d = point_gap(Pw[rp.i], met_blend(rp, Uw, u, p, temp, &alpha));
             if (basis_peak(&current, rp.i, p, h) * d > tol) break;
         }
-        if (rational && !weights_allowed(rp, t, temp)) break;
+        if (rational && !chain_weights_allowed(rp, temp, t)) break;
         removal_write_back(rp, line, t, temp);
         removal_delete_knot(Uw, r, m, t);
     }
@@ -209,7 +152,7 @@ short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
             A[i - rp.first] = removal_left(T, u, d, i);
             B[j - rp.first] = removal_right(T, u, d, j, t);
         }
-        const TableRatios ratios{A, B, rp.first};
+        const RatioTable ratios{A, B, rp.first};
         for_each_line(dir, Q, Q, D.lines, [&](const auto &line, const auto &) {
             RemovalPass pass = rp;
             removal_recurrences(pass, line, t, temp, ratios);
@@ -229,6 +172,108 @@ short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
             reduced.mv -= num;
         }
         U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+    }
+    return 0;
+}
+
+short N_toosrm(Surface *in, double u, long num, double tol, short dir, long *removed,
+               Surface *out, AllocationStack *stack) {
+    static const char *const name = "N_TOOSRM";
+    if (check_surface_shape(in, name)) return 1;
+    if (U_issurr(in)) tol = homogeneous_tolerance(in, tol);
+    if (!direction_valid(dir)) return fail(KW_ERR_OPTION, name);
+    const Direction D = direction_of(in, dir);
+    if (E_endpar(D.knots, u, name)) return 1;
+    const long d = D.d;
+    long r = 0, s = 0;
+    if (N_kntfsm(D.knots, static_cast<short>(d), u, KW_SIDE_RIGHT, &r, &s)) return 1;
+    // A run longer than the degree would index the chain past its end.
+    if (s > d) return fail(KW_ERR_KNOTS, name);
+    num = std::min(num, s);
+    const rec::Dims2 sizes = rec::dims_of(in);
+    if (out != in && rec::prepare(out, sizes, name, stack)) return 1;
+    const long g = std::max(in->p, in->q);
+    LocalStack local;
+    double *A = S_getr1d(2 * g, local);
+    double *B = A ? S_getr1d(2 * g, local) : nullptr;
+    // The new points of every line are held until the pass is accepted.
+    ControlPoint **band = B ? S_getc2d(D.lines, 2 * g, local) : nullptr;
+    if (!band) return 1;
+    const bool rational = U_issurr(in) != 0;
+    const double h = cto * std::fabs(D.knots->U[D.knots->m] - D.knots->U[0]);
+    if (out != in) {
+        rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = in->net->Pw[i][j]; });
+        rec::copy_knots(in, out);
+    }
+    *removed = 0;
+    ControlPoint **Q = out->net->Pw;
+    double *T = dir == KW_DIR_U ? out->uknt->U : out->vknt->U;
+    const long k = D.knots->m;
+    long t = 0;
+    for (; t < num; ++t) {
+        RemovalPass rp = removal_indices(r, s, d, t);
+        // The ratios once for every line, the stopping indices i, j and
+        // the bound factor from the current knots.
+        long i = rp.first, j = rp.last;
+        for (; j - i > t; ++i, --j) {
+            A[i - rp.first] = removal_left(T, u, d, i);
+            B[j - rp.first] = removal_right(T, u, d, j, t);
+        }
+        const RatioTable ratios{A, B, rp.first};
+        KnotVector current{k - t, T};
+        const double alpha = (u - T[i]) / (T[i + d + 1] - T[i]);
+        const bool crossed = j - i < t;
+        double F = 0.0, blend = 0.0;
+        if (crossed) {
+            const double Ai = A[i - 1 - rp.first];
+            const double Bj = B[j + 1 - rp.first];
+            blend = Ai / (Ai + Bj);
+            F = std::max(blend * Ai * basis_peak_or_one(&current, i - 1, d, h),
+                         (1.0 - blend) * (1.0 - alpha) * basis_peak_or_one(&current, i, d, h));
+        } else {
+            F = basis_peak_or_one(&current, i, d, h);
+        }
+        bool accepted = true;
+        for (long l = 0; l <= D.lines && accepted; ++l) {
+            on_line(dir, Q, l, [&](const auto &line) {
+                ControlPoint *chain = band[l];
+                RemovalPass pass = rp;
+                removal_recurrences(pass, line, t, chain, ratios);
+                double dist = 0.0;
+                if (crossed) {
+                    dist = point_gap(chain[pass.ii - 1], chain[pass.jj + 1]);
+                } else {
+                    dist = point_gap(line[pass.i], mix(alpha, chain[pass.jj + 1], 1.0 - alpha,
+                                                       chain[pass.ii - 1]));
+                }
+                if (!(F * dist <= tol)) {
+                    accepted = false;
+                    return;
+                }
+                if (crossed)
+                    chain[pass.jj + 1] =
+                        mix(blend, chain[pass.jj + 1], 1.0 - blend, chain[pass.ii - 1]);
+                if (rational && !chain_weights_allowed(pass, chain, t)) accepted = false;
+            });
+        }
+        if (!accepted) break;
+        for (long l = 0; l <= D.lines; ++l)
+            on_line(dir, Q, l, [&](const auto &line) { removal_write_back(rp, line, t, band[l]); });
+        removal_delete_knot(T, r, k, t);
+    }
+    if (t >= 1) {
+        for_each_line(dir, Q, Q, D.lines,
+                      [&](const auto &line, const auto &) { removal_compact(line, D.N, r, s, d, t); });
+        rec::Dims2 reduced = sizes;
+        if (dir == KW_DIR_U) {
+            reduced.n -= t;
+            reduced.mu -= t;
+        } else {
+            reduced.m -= t;
+            reduced.mv -= t;
+        }
+        U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+        *removed = t;
     }
     return 0;
 }

@@ -132,6 +132,15 @@ void for_each_line(short dir, ControlPoint **P, ControlPoint **Q, long lines, co
     }
 }
 
+// Runs f(line) on column c (direction 1) or row c (direction 2) of a net.
+template <class F>
+void on_line(short dir, ControlPoint **P, long c, const F &f) {
+    if (dir == KW_DIR_U)
+        f(Column<ControlPoint>{P, c});
+    else
+        f(Row<ControlPoint>{P[c]});
+}
+
 }  // namespace knotwork::detail
 
 #endif

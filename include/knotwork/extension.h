@@ -1,4 +1,10 @@
-/* knotwork extension routines. */
+/**
+ * @file extension.h
+ * @brief Curve and surface extension (not built yet).
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_EXTENSION_H
 #define KNOTWORK_EXTENSION_H
 

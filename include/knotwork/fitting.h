@@ -1,10 +1,1399 @@
-/* knotwork fitting routines. */
+/**
+ * @file fitting.h
+ * @brief Curve and surface interpolation and approximation.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_FITTING_H
 #define KNOTWORK_FITTING_H
 
 #include "types.h"
 
 KW_BEGIN_DECLS
+
+/* ==== Parameters and tangent estimates ==== */
+
+/**
+ * @brief Give each datum a parameter in [0, 1] (uniform, chord length or centripetal).
+ *
+ * u_0 = 0 and u_n = 1 are written first (for n = 0 the single value is 1). The
+ * uniform method reads no data; the others sum the distances (chord) or their
+ * square roots (centripetal) of consecutive data: Euclidean for Points, in
+ * homogeneous four-space for ControlPoints (a z or w marker on either point
+ * leaves that term out). When the total is not above PTOL (coincident data)
+ * the inner parameters are the uniform ones, i/n, and the call succeeds.
+ * @param[in]  data    the data Q_0..Q_n, Points (type 1) or ControlPoints
+ *                     (type 2); not null unless method is 1.
+ * @param[in]  n       highest data index, n >= 0.
+ * @param[in]  type    DataKind of the data (read only when method is not 1).
+ * @param[in]  method  ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[out] u       the n+1 parameters, non-decreasing; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCPA": n < 0 (nothing written);
+ *   - 13 "N_FITCPA": method other than 1..3, or type other than 1, 2 when
+ *     the method is not 1 (only u_0 and u_n are then written);
+ *   - 15 "S_GETR1D": out of memory for the increments.
+ */
+KW_API short N_fitcpa(void *data, long n, short type, short method, double *u);
+
+/**
+ * @brief Give each of a sequence of scalar values a parameter in [0, 1].
+ *
+ * As N_fitcpa, with the increments |v_i - v_{i-1}| (chord) or their square
+ * roots (centripetal); equal values throughout give the uniform parameters.
+ * @param[in]  v       the n+1 values; not null unless method is 1.
+ * @param[in]  n       highest index, n >= 0.
+ * @param[in]  method  ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[out] u       the n+1 parameters; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITFPA": n < 0 (nothing written);
+ *   - 13 "N_FITFPA": method other than 1..3;
+ *   - 15 "S_GETR1D": out of memory for the increments.
+ */
+KW_API short N_fitfpa(double *v, long n, short method, double *u);
+
+/**
+ * @brief Estimate the tangent at one point of a five-point window (Akima rule).
+ *
+ * With the chords q_j = P_j - P_{j-1} (extended linearly beyond the window
+ * when k < 2 or k > 2), A = |q_{k-1} x q_k|, B = |q_{k+1} x q_{k+2}| and
+ * a = A / (A + B) (0.5 when A + B is not above LTOL), the tangent is
+ * (1 - a) q_k + a q_{k+1}; it is not scaled to any parameter range.
+ * Allocates nothing.
+ * @param[in]  window     the five points P_0..P_4; not null.
+ * @param[in]  k          the point whose tangent is wanted, 0..4.
+ * @param[in]  normalise  1: make the tangent unit length; any other value: leave it.
+ * @param[out] tangent    the tangent; not null; not written on error 7.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 7 "M_TANAKI": k outside 0..4 (nothing written);
+ *   - 17 "G_VECNIP": normalise = 1 and the tangent has no usable length.
+ */
+KW_API short M_tanaki(Point *window, long k, short normalise, Point *tangent);
+
+/**
+ * @brief Estimate the first derivative at the first, middle or last of three points (parabola
+ *        rule).
+ *
+ * The derivative of the parabola through the points at their parameters
+ * (chord-length parameters on [0, 1] when none are given): the middle one is
+ * ((1 - a)/d0) c0 + (a/d1) c1 with c0 = P_1 - P_0, c1 = P_2 - P_1,
+ * d0 = t_1 - t_0, d1 = t_2 - t_1, a = d0 / (d0 + d1); the first is
+ * (2/d0) c0 - T_1 and the last (2/d1) c1 - T_1. Every division is first
+ * offered to the overflow guard. Allocates nothing but the parametrisation's
+ * scratch.
+ * @param[in]  points     the three points; not null.
+ * @param[in]  k          0 first, 1 middle, 2 last point.
+ * @param[in]  params     the three parameters, increasing; or null.
+ * @param[in]  normalise  1: make the result unit length; any other value: leave it.
+ * @param[out] tangent    the derivative; not null; not written on errors 7 and 11.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 7 "M_TANBES": k outside 0..2 (nothing written);
+ *   - 11 "M_TANBES": a division refused (coincident parameters);
+ *   - 15 "S_GETR1D": out of memory in the parametrisation;
+ *   - 17 "G_VECNIP": normalise = 1 and the result has no usable length.
+ */
+KW_API short M_tanbes(Point *points, long k, double *params, short normalise, Point *tangent);
+
+/* ==== Knot placement ==== */
+/* Every rule writes a clamped knot vector (p+1 copies of the first and of
+ * the last parameter), its inner knots, and sets the highest index
+ * m = N + p + 1 for N+1 control points. The knot array must have room for
+ * m+1 knots: no capacity is tested. The parameters are non-decreasing. */
+
+/**
+ * @brief Knots for plain interpolation: averages of p consecutive parameters.
+ *
+ * N = n; inner knot U_{j+p} = (u_j + ... + u_{j+p-1}) / p for j = 1..n-p.
+ * @param[in]     u      parameters u_0..u_n; not null.
+ * @param[in]     n      highest parameter index, n >= p.
+ * @param[in]     p      degree, 1..DMAX (not tested).
+ * @param[in,out] knots  receives m = n + p + 1 and the knots; not null.
+ */
+KW_API void N_fitkni(double *u, long n, short p, KnotVector *knots);
+
+/**
+ * @brief Knots for interpolation with a derivative at one end.
+ *
+ * N = n + 1. Degree 1: the inner parameters with the midpoint of the first
+ * (end 1) or last (end 2) parameter interval. Degree p > 1, n >= p: the
+ * plain averages and the mean of the first (or last) p parameters; n = p - 1
+ * gives no inner knot.
+ * @param[in]     u      parameters u_0..u_n; not null.
+ * @param[in]     n      highest parameter index, n >= p - 1 (n >= 1 for p = 1).
+ * @param[in]     p      degree, 1..DMAX.
+ * @param[in]     end    1 start, 2 end: where the derivative is given.
+ * @param[in,out] knots  receives m = n + p + 2 and the knots; not null.
+ * @return 0 on success; 1 on failure with NERR set, nothing written:
+ *   - 14 "N_FITKNT": p > n + 1, end other than 1 or 2, or p = 1 with n < 1;
+ *   - 3 "N_FITKNT": degree outside 1..DMAX.
+ */
+KW_API short N_fitknt(double *u, long n, short p, short end, KnotVector *knots);
+
+/**
+ * @brief Knots for interpolation with first derivatives at both ends.
+ *
+ * N = n + 2. Degree p > 1: U_{p+1+j} = mean(u_j..u_{j+p-1}) for j = 0..n-p+1.
+ * Degree 1: the inner parameters and the midpoints of the first and last
+ * parameter intervals; two points give 0.75 u_0 + 0.25 u_1 and
+ * 0.25 u_0 + 0.75 u_1; one point gives the inner knot u_0.
+ * @param[in]     u      parameters u_0..u_n; not null.
+ * @param[in]     n      highest parameter index, n + 2 >= p.
+ * @param[in]     p      degree, 1..DMAX (not tested).
+ * @param[in,out] knots  receives m = n + p + 3 and the knots; not null.
+ */
+KW_API void N_fitknd(double *u, long n, short p, KnotVector *knots);
+
+/**
+ * @brief Knots for interpolation with derivatives of orders 1..ks at the start and 1..ke at the
+ *        end.
+ *
+ * N = n + ks + ke; for j = 1 - ks .. n + ke - p the next inner knot is the
+ * mean of u_a..u_b, a = max(0, j), b = min(n, j + p - 1) (windows clipped at
+ * the ends). ks = ke = 0 gives N_fitkni's knots, ks = ke = 1 N_fitknd's.
+ * @param[in]     u      parameters u_0..u_n; not null.
+ * @param[in]     n      highest parameter index.
+ * @param[in]     p      degree, 1..DMAX (not tested).
+ * @param[in]     ks     number of start derivatives, 0 <= ks < p (not tested).
+ * @param[in]     ke     number of end derivatives, 0 <= ke < p (not tested).
+ * @param[in,out] knots  receives m = n + ks + ke + p + 1 and the knots; not null.
+ */
+KW_API void N_fitknh(double *u, long n, short p, long ks, long ke, KnotVector *knots);
+
+/**
+ * @brief Knots for a least-squares fit with n+1 control points.
+ *
+ * The parameters are condensed into n+1 group means G_0..G_n (group sizes
+ * differ by at most one, the last group ends at u_r); inner knot
+ * U_{j+p} = (G_j + ... + G_{j+p-1}) / p for j = 1..n-p.
+ * @param[in]     u      parameters u_0..u_r; not null.
+ * @param[in]     r      highest parameter index, r >= n.
+ * @param[in]     n      highest control-point index, n >= p.
+ * @param[in]     p      degree, 1..DMAX.
+ * @param[in,out] knots  receives m = n + p + 1 and the knots; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITKNA": r < n (nothing written);
+ *   - 3 "N_FITKNA": degree outside 1..DMAX (nothing written);
+ *   - 15 "S_GETR1D": out of memory for the means (the end knots are written).
+ */
+KW_API short N_fitkna(double *u, long r, long n, short p, KnotVector *knots);
+
+/**
+ * @brief Knots for a least-squares fit with ks start and ke end derivatives held.
+ *
+ * e + 1 = n + 1 - ks - ke group means G_0..G_e; for j = 1 - ks .. n - ks - p
+ * the next inner knot is the mean of G_a..G_b, a = max(0, j),
+ * b = min(e, j + p - 1). ks = ke = 0 gives N_fitkna's knots.
+ * @param[in]     u      parameters u_0..u_r; not null.
+ * @param[in]     r      highest parameter index, r >= n.
+ * @param[in]     n      highest control-point index, n > ks + ke.
+ * @param[in]     p      degree, 1..DMAX.
+ * @param[in]     ks     number of start derivatives, 0 <= ks < p (not tested).
+ * @param[in]     ke     number of end derivatives, 0 <= ke < p (not tested).
+ * @param[in,out] knots  receives m = n + p + 1 and the knots; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITKAH": n > r, or n <= ks + ke (nothing written);
+ *   - 3 "N_FITKAH": degree outside 1..DMAX (nothing written);
+ *   - 15 "S_GETR1D": out of memory for the means (the end knots are written).
+ */
+KW_API short N_fitkah(double *u, long r, long n, short p, long ks, long ke, KnotVector *knots);
+
+/* ==== Global interpolation ==== */
+/* The interpolators solve the banded collocation system A P = Q without
+ * pivoting: rows 0 and n are unit rows (the end control points are the end
+ * data), row k the p+1 basis values at u_k. The result is prepared by the
+ * output protocol on the caller's stack (an empty record is allocated; a
+ * pre-allocated one must be large enough); on failure after preparation its
+ * sizes and knots are set and its control points undefined. Scratch lives
+ * on a stack of the routine's own, released on every exit. */
+
+/**
+ * @brief Interpolate points by a curve of degree p (global interpolation).
+ *
+ * Parameters by N_fitcpa with the caller's method, knots by N_fitkni, band
+ * width 2p - 1. Degree 1 returns the data as control points.
+ * @param[in]  Q       data points, n + 1 of them (2-D points keep their z marker); not null.
+ * @param[in]  n       highest data index, n >= p.
+ * @param[in]  p       degree, 1..DMAX.
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational interpolant (n, p, n+p+1); an empty
+ *                     record (U_inicur) or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGCI": n < p, or a collocation row outside the band (p
+ *     consecutive equal inner parameters);
+ *   - 3 "N_FITGCI": degree outside 1..DMAX;
+ *   - 9 "N_FITGCI": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP": singular collocation matrix (repeated end parameters);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgci(Point *Q, long n, short p, short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Interpolate points or control points at given parameters on a given knot vector.
+ *
+ * The knots are copied into the result. Band width 2p - 1 when n < 2p,
+ * 2p + 1 otherwise. ControlPoint data are solved in all four homogeneous
+ * components, so rational data interpolate the weights too; degree 1
+ * returns the data (ControlPoints unchanged, Points made non-rational).
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index, n >= p.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_n inside the knot range; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1, clamped; not null.
+ * @param[in]  p      degree, 1..DMAX.
+ * @param[out] C      the interpolant (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCIU": knots->m other than n + p + 1, n < p, or a row outside the band;
+ *   - 3 "N_FITCIU": degree outside 1..DMAX;
+ *   - 9 "N_FITCIU": pre-allocated C too small;
+ *   - 13 "N_FITCIU": p = 1 and type other than 1 or 2;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 13 "M_FORBAC": p >= 2 and type other than 1 or 2 (after factoring);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitciu(void *Q, long n, short type, double *u, KnotVector *knots, short p,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Interpolate scalar values by a curve function of degree p.
+ *
+ * Parameters by N_fitfpa, knots by N_fitkni, band width 2p - 1; degree 1
+ * copies the values.
+ * @param[in]  v       the n + 1 values; not null.
+ * @param[in]  n       highest index, n >= p.
+ * @param[in]  p       degree, 1..DMAX.
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] f       the interpolant (n, p, n+p+1); empty (U_inicfn) or large enough; not null.
+ * @param[in,out] stack  the caller's stack; f's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGFI": n < p, or a row outside the band;
+ *   - 3 "N_FITGFI": degree outside 1..DMAX;
+ *   - 9 "N_FITGFI": pre-allocated f too small;
+ *   - 13 "N_FITFPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_RAFOBA": singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgfi(double *v, long n, short p, short method, CurveFunction *f,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate scalar values at given parameters by a curve function of degree p.
+ *
+ * As N_fitgfi with the caller's parameters; knots by N_fitkni from them.
+ * @param[in]  v      the n + 1 values; not null.
+ * @param[in]  n      highest index, n >= p.
+ * @param[in]  p      degree, 1..DMAX.
+ * @param[in]  u      parameters u_0..u_n, non-decreasing; not null.
+ * @param[out] f      the interpolant (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; f's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGFU": n < p, or a row outside the band;
+ *   - 3 "N_FITGFU": degree outside 1..DMAX;
+ *   - 9 "N_FITGFU": pre-allocated f too small;
+ *   - 11 "M_LUDCMP" or "M_RAFOBA": singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgfu(double *v, long n, short p, double *u, CurveFunction *f,
+                      AllocationStack *stack);
+
+/* ==== Interpolation with end derivatives ==== */
+/* A first derivative D at the start is the row P_1 - P_0 = a D, at the end
+ * P_N - P_{N-1} = b D, with a = (U_{p+1} - U_1)/p and b = (U_{N+p} - U_N)/p;
+ * higher orders are rows of basis-function derivatives. Derivatives are
+ * with respect to the curve parameter. Results and scratch as for the
+ * global interpolators. Every routine here needs p >= 2 and n >= 1. */
+
+/**
+ * @brief Interpolate with first derivatives at both ends, at given parameters and knots.
+ *
+ * N = n + 2 control points less one; rows: P_0 = Q_0, start derivative,
+ * collocation at u_1..u_{n-1}, end derivative, P_N = Q_n. Band width 2p - 1
+ * when N < 2p, else 2p + 1. ControlPoint derivatives are scaled in all four
+ * components (markers kept).
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index, n >= 1.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_n; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 3; not null.
+ * @param[in]  p      degree, 2..DMAX.
+ * @param[in]  D0     start derivative, one item of the data's kind; not null.
+ * @param[in]  Dn     end derivative, one item of the data's kind; not null.
+ * @param[out] C      the interpolant (n+2, p, n+p+3); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCDU": p < 2, n + 2 < p, knots->m other than n + p + 3, n < 1,
+ *     or a collocation row outside the band;
+ *   - 3 "N_FITCDU": degree above DMAX;
+ *   - 9 "N_FITCDU": pre-allocated C too small;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular matrix;
+ *   - 13 "N_FITCDU": type other than 1 or 2 (found after factoring);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcdu(void *Q, long n, short type, double *u, KnotVector *knots, short p,
+                      void *D0, void *Dn, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Interpolate points with first derivatives at both ends, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitknd, band width 2p - 1, rows as
+ * N_fitcdu. Two points and p = 3 give the cubic Bezier curve with
+ * P_1 = Q_0 + D0/3 and P_2 = Q_1 - Dn/3.
+ * @param[in]  Q       data points, n + 1; not null.
+ * @param[in]  n       highest data index, n >= 1.
+ * @param[in]  D0      start derivative.
+ * @param[in]  Dn      end derivative.
+ * @param[in]  p       degree, 2..DMAX.
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational interpolant (n+2, p, n+p+3); empty or large enough; not
+ *                     null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGCD": p < 2, n + 2 < p, n < 1, or a row outside the band;
+ *   - 3 "N_FITGCD": degree above DMAX;
+ *   - 9 "N_FITGCD": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate with a first derivative at the start or at the end, at given parameters and
+ *        knots.
+ *
+ * N = n + 1; rows: P_0 = Q_0, the derivative row next to the chosen end,
+ * collocation at u_1..u_{n-1}, P_N = Q_n; band width 2p - 1. Every
+ * collocation row is placed by its span and tested against the band.
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index, n >= 1.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_n; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 2 (N_fitknt's); not null.
+ * @param[in]  p      degree, 2..DMAX.
+ * @param[in]  D      the derivative, one item of the data's kind; not null.
+ * @param[in]  end    1 start, 2 end.
+ * @param[out] C      the interpolant (n+1, p, n+p+2); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCTU", in this order: p < 2 or n + 1 < p; knots->m other than
+ *     n + p + 2; type other than 1 or 2; end other than 1 or 2; n < 1; and a
+ *     collocation row outside the band;
+ *   - 3 "N_FITCTU": degree above DMAX;
+ *   - 9 "N_FITCTU": pre-allocated C too small;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitctu(void *Q, long n, short type, double *u, KnotVector *knots, short p,
+                      void *D, short end, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Interpolate points with derivatives of orders 1..ks at the start and 1..ke at the end.
+ *
+ * N = n + ks + ke; parameters by N_fitcpa, knots by N_fitknh; rows: P_0 = Q_0,
+ * the start derivatives of orders 1..ks (k-th derivatives of the first k+1
+ * basis functions at u_0), collocation at u_1..u_{n-1}, the end derivatives
+ * of orders ke..1, P_N = Q_n; band width 2p - 1.
+ * @param[in]  Q       data points, n + 1; not null.
+ * @param[in]  n       highest data index, n >= 1.
+ * @param[in]  p       degree, 2..DMAX.
+ * @param[in]  Ds      start derivatives, entries 1..ks read; may be null when ks = 0.
+ * @param[in]  ks      number of start derivatives, 0 <= ks < p.
+ * @param[in]  De      end derivatives, entries 1..ke read; may be null when ke = 0.
+ * @param[in]  ke      number of end derivatives, 0 <= ke < p.
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational interpolant (n+ks+ke, p, n+ks+ke+p+1); not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGCH", in this order: p < 2 or N < p; ks >= p or ke >= p;
+ *     ks < 0 or ke < 0; n < 1; and a row outside the band;
+ *   - 3 "N_FITGCH": degree above DMAX;
+ *   - 9 "N_FITGCH": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgch(Point *Q, long n, short p, Point *Ds, long ks, Point *De, long ke,
+                      short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Interpolate a closed sequence of points with derivatives 1..k equal at both ends.
+ *
+ * With D null the seam derivatives are estimated from an interpolant of
+ * degree p through the points around the seam (Q_o..Q_n, Q_1..Q_l with
+ * o = max(n - p - 1, n/2), l = min(n/2, p + 1)), then N_fitgch is called with
+ * the same derivatives at both ends. Has no checks of its own.
+ * @param[in]  Q       data points, n + 1, Q_n repeating Q_0 (not tested); not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  p       degree, 2..DMAX.
+ * @param[in]  D       seam derivatives, entries 1..k read; or null to estimate them.
+ * @param[in]  k       number of derivative orders, 0 <= k < p (k <= 5 when estimated).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the interpolant, as N_fitgch gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set by a callee:
+ *   - 14 "N_FITCIU": too few points for the seam window;
+ *   - 20 "N_CURDER": k above 5 in the estimate;
+ *   - the errors of N_fitgch under "N_FITGCH" and of its callees;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgcc(Point *Q, long n, short p, Point *D, long k, short method, Curve *C,
+                      AllocationStack *stack);
+
+/* ==== Pre-factored collocation ==== */
+/* A collocation matrix for many data sequences at the same parameters on
+ * the same knots: built and factored once (N_fitrma, LU without pivoting
+ * in banded storage), then solved per sequence. The solvers write N+1
+ * control points into the caller's array (Points give non-rational ones,
+ * ControlPoints are solved in all four components); their right-hand side
+ * lives on a stack of their own. Each solver first compares the matrix's
+ * size (and the knots') with the data, so that a matrix factored for other
+ * data is refused rather than read or written past its end. */
+
+/**
+ * @brief Build and factor the banded collocation matrix, with no, start, end or both
+ *        end-derivative rows.
+ *
+ * N = n, n + 1 (EndSelector 1, 2) or n + 2 (3); band width 2p - 1 when N < 2p,
+ * else 2p + 1. Rows: unit row 0, the derivative row P_1 - P_0 (start), the
+ * collocation rows at u_1..u_{n-1}, the derivative row P_N - P_{N-1} (end),
+ * unit row N. The derivative scales belong to the right-hand sides
+ * (N_fitctm, N_fitcdm).
+ * @param[in]  knots  the knot vector of the fit (N + p + 1 highest index); not null.
+ * @param[in]  p      degree, 1..DMAX.
+ * @param[in]  u      parameters u_0..u_n inside the knot range; not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  ends   EndSelector: 0 none, 1 start, 2 end, 3 both.
+ * @param[out] A      an empty RealMatrix record; receives the factors (N, N,
+ *                    banded) on `stack`, kept there also when a later step fails; not null.
+ * @param[in,out] stack  the stack the matrix rows are allocated on.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITRMA": ends outside 0..3, or a derivative row with a band of
+ *     width 1 (p = 1, n = 0); nothing allocated;
+ *   - 3 "N_FITRMA": degree outside 1..DMAX; nothing allocated;
+ *   - 16 "N_FITRMA": a collocation row outside the band;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot below LUDT;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitrma(KnotVector *knots, short p, double *u, long n, short ends, RealMatrix *A,
+                      AllocationStack *stack);
+
+/**
+ * @brief Solve one data sequence with a factored collocation matrix without derivative rows.
+ *
+ * With linear = 1 the data are copied (ControlPoints unchanged, Points made
+ * non-rational) and the matrix is not read.
+ * @param[in]  Q       data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  type    DataKind, 1 or 2.
+ * @param[in]  linear  1 when the degree is 1; any other value solves.
+ * @param[in]  A       the factors of N_fitrma (EndSelector 0) for these
+ *                     parameters, highest index n; may be null when linear = 1.
+ * @param[out] out     n + 1 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITCIM": linear = 1 and type other than 1 or 2;
+ *   - 14 "N_FITCIM": the matrix's highest index is not n (out untouched);
+ *   - 13 "M_FORBAC": type other than 1 or 2; 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcim(void *Q, long n, short type, short linear, RealMatrix *A,
+                      ControlPoint *out);
+
+/**
+ * @brief Solve one data sequence with a factored matrix holding one end-derivative row.
+ *
+ * N = n + 1. The derivative is scaled by a = (U_{p+1} - U_1)/p at the start,
+ * b = (U_{N+p} - U_N)/p at the end (ControlPoints in all four components).
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  p      degree of the fit, 1..DMAX.
+ * @param[in]  knots  the fit's knots, highest index n + p + 2; not null.
+ * @param[in]  D      the derivative, one item of the data's kind; not null.
+ * @param[in]  end    1 start, 2 end (as the matrix was built).
+ * @param[in]  A      the factors of N_fitrma (EndSelector = end), highest index n + 1; not null.
+ * @param[out] out    n + 2 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCTM": matrix highest index other than n + 1 or knots->m other
+ *     than n + p + 2 (before any allocation);
+ *   - 13 "N_FITCTM": type other than 1 or 2, or end other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitctm(void *Q, long n, short type, short p, KnotVector *knots, void *D,
+                      short end, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one data sequence with a factored matrix holding both end-derivative rows.
+ *
+ * N = n + 2; derivatives scaled as in N_fitctm.
+ * @param[in]  Q      data, n + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  p      degree of the fit, 1..DMAX.
+ * @param[in]  knots  the fit's knots, highest index n + p + 3; not null.
+ * @param[in]  D0     start derivative, one item of the data's kind; not null.
+ * @param[in]  Dn     end derivative, one item of the data's kind; not null.
+ * @param[in]  A      the factors of N_fitrma (EndSelector 3), highest index n + 2; not null.
+ * @param[out] out    n + 3 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCDM": matrix highest index other than n + 2 or knots->m other
+ *     than n + p + 3 (before any allocation);
+ *   - 13 "N_FITCDM": type other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcdm(void *Q, long n, short type, short p, KnotVector *knots, void *D0,
+                      void *Dn, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one row or one column of a grid with a factored collocation matrix.
+ *
+ * Direction 1 takes column `index`, the n + 1 items grid[0..n][index];
+ * direction 2 takes row `index`, the m + 1 items grid[index][0..m].
+ * @param[in]  grid   n + 1 row pointers to m + 1 Points (type 1) or
+ *                    ControlPoints (type 2) each; not null.
+ * @param[in]  n      highest row index.
+ * @param[in]  m      highest column index.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  index  the column (direction 1, 0..m) or row (direction 2, 0..n).
+ * @param[in]  dir    DirectionFlag: 1 a column, 2 a row.
+ * @param[in]  A      factors whose highest index is n (direction 1) or m (direction 2); not null.
+ * @param[out] out    n + 1 or m + 1 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITCFS": type other than 1 or 2, or dir other than 1 or 2;
+ *   - 7 "N_FITCFS": index outside the grid;
+ *   - 14 "N_FITCFS": matrix size other than the sequence's;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcfs(void *grid, long n, long m, short type, long index, short dir,
+                      RealMatrix *A, ControlPoint *out);
+
+/* ==== Cubic spline and Hermite segment ==== */
+
+/**
+ * @brief Interpolate points by a cubic spline whose inner knots are the data parameters, with end
+ *        derivatives.
+ *
+ * Knots 0,0,0,0, u_1..u_{n-1}, 1,1,1,1; P_1 = Q_0 + (u_1/3) D0,
+ * P_{N-1} = Q_n - ((1 - u_{n-1})/3) Dn; the inner control points solve a
+ * tridiagonal system by elimination without pivoting, each pivot's
+ * reciprocal offered to the overflow guard first.
+ * @param[in]  Q       data points, n + 1; not null.
+ * @param[in]  n       highest data index, n >= 1.
+ * @param[in]  D0      start derivative (parameter on [0, 1]).
+ * @param[in]  Dn      end derivative.
+ * @param[in]  method  ParameterMethod, 1..3; the parameters must increase strictly.
+ * @param[out] C       the non-rational cubic (n+2, 3, n+6); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCSP": n < 1;
+ *   - 9 "N_FITCSP": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "N_FITCSP": two equal parameters (coincident points), or a pivot
+ *     whose reciprocal the guard refuses;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcsp(Point *Q, long n, Point D0, Point Dn, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief The cubic Bezier segment on [0, 1] with given end points and end tangents.
+ *
+ * P_0 = A, P_1 = A + TA/3, P_2 = B - TB/3, P_3 = B (1/3 as the nearest double),
+ * non-rational; knots 0,0,0,0,1,1,1,1.
+ * @param[in]  A      start point.
+ * @param[in]  B      end point.
+ * @param[in]  TA     start tangent (derivative on [0, 1]).
+ * @param[in]  TB     end tangent.
+ * @param[out] C      the segment (3, 3, 7); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_FITHER": pre-allocated C too small;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fither(Point A, Point B, Point TA, Point TB, Curve *C, AllocationStack *stack);
+
+/* ==== Interpolation with a derivative at every point ==== */
+/* r+1 points with a first derivative at each, interpolated by a quadratic
+ * or cubic with N + 1 = 2r + 2 control points: rows P_0 = Q_0,
+ * P_1 - P_0 = a D_0, the value and derivative rows at each inner u_k,
+ * P_N - P_{N-1} = b D_r, P_N = Q_r; band width 2p - 1. */
+
+/**
+ * @brief Knots for interpolation with a derivative at every point.
+ *
+ * N = 2r + 1, clamped. Degree 2: (u_0 + u_1)/2, then u_k and (u_k + u_{k+1})/2
+ * for k = 1..r-1. Degree 3 (r > 1): (u_0 + u_1)/2, the points at one and two
+ * thirds between inner neighbours, (u_{r-1} + u_r)/2; none for r = 1. Another
+ * degree, or r = 0, writes only the end knots and the highest index; r < 0
+ * writes nothing. No capacity is tested.
+ * @param[in]     u      parameters u_0..u_r, strictly increasing; not null.
+ * @param[in]     r      highest parameter index.
+ * @param[in]     p      degree, 2 or 3.
+ * @param[in,out] knots  receives m = 2r + p + 2 and the knots (room for m + 1); not null.
+ */
+KW_API void N_fitkad(double *u, long r, short p, KnotVector *knots);
+
+/**
+ * @brief Interpolate points and a first derivative at each, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkad. With scale = 1 each derivative
+ * is rescaled in place to the length of the data polygon (its direction
+ * kept), after the factorisation; a failure part way leaves the earlier
+ * ones rescaled.
+ * @param[in]     Q       data points, r + 1; not null.
+ * @param[in,out] D       derivatives, r + 1 (rescaled in place when scale = 1); not null.
+ * @param[in]     r       highest data index, r >= 1.
+ * @param[in]     p       degree, 2 or 3.
+ * @param[in]     scale   1: rescale the derivatives; any other value: use them as given.
+ * @param[in]     method  ParameterMethod, 1..3.
+ * @param[out]    C       the non-rational interpolant (2r+1, p, 2r+p+2); not null.
+ * @param[in,out] stack   the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITCFD": degree other than 2 or 3 (nothing prepared);
+ *   - 14 "N_FITCFD": r < 1, or an inner parameter outside the span 2k + 2
+ *     (equal parameters of coincident points);
+ *   - 9 "N_FITCFD": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 17 "G_VECNIP": scale = 1 and a zero derivative;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcfd(Point *Q, Point *D, long r, short p, short scale, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate points or control points and a first derivative at each, at given parameters
+ *        and knots.
+ *
+ * The knots are copied into the result; each inner u_k must lie in the span
+ * 2k + 2 (as on N_fitkad's knots). ControlPoint data and derivatives are
+ * solved in all four homogeneous components.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  D      derivatives, r + 1 items of the data's kind; not null.
+ * @param[in]  r      highest data index, r >= 1.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_r, strictly increasing; not null.
+ * @param[in]  knots  knot vector of highest index 2r + p + 2; not null.
+ * @param[in]  p      degree, 2 or 3.
+ * @param[out] C      the interpolant (2r+1, p, 2r+p+2); not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITCFU": degree other than 2 or 3;
+ *   - 14 "N_FITCFU": knots->m other than 2r + p + 2, r < 1, or an inner
+ *     parameter outside the span 2k + 2;
+ *   - 9 "N_FITCFU": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular matrix or refused reciprocal;
+ *   - 13 "N_FITCFU": type other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcfu(void *Q, void *D, long r, short type, double *u, KnotVector *knots,
+                      short p, Curve *C, AllocationStack *stack);
+/* ==== Plane and sphere patches of point clouds ========================= */
+/* Not re-entrant: each routine keeps its status, search arrays and turn in
+ * module variables that its area function reads while the call runs. On
+ * every exit the state is reset (count -1, arrays null), so an area
+ * function called outside a run returns -1.0 and reads nothing. */
+
+/**
+ * @brief Plane or sphere patch fitted to a point cloud, turned about the x axis.
+ *
+ * The plane is taken when its deviation (mean for selector 3, largest for
+ * 2) is below tol, or when the sphere fit finds no sphere or one whose
+ * mean distance is above the plane's; the plane result is N_fitpln's
+ * rectangle. A sphere result is the whole sphere (patch 0) or the
+ * spherical rectangle (polar by azimuth range) that encloses the points'
+ * radial projections, its seam in the largest empty azimuth gap, after the
+ * cloud's mean direction was moved onto the x axis and the cloud turned
+ * about it to the smallest rectangle (samples every 10 degrees, refined by
+ * the minimiser to accuracy times the smallest sampled area).
+ * @param[in]  points          the points 0..n; not null.
+ * @param[in]  n               highest point index, n >= 2.
+ * @param[in]  tol             tolerance of the shape test (also the sphere fit's).
+ * @param[in]  selector        DeviationSelector: 3 mean, 2 largest distance.
+ * @param[in]  patch           0 the whole sphere, other values the covering patch.
+ * @param[in]  accuracy        relative tolerance of the rectangle and turn searches.
+ * @param[in]  meridianType    CircleType of the meridian: 2, 4 or 5.
+ * @param[in]  revolutionType  CircleType of the revolution: 2 or 5.
+ * @param[out] surface         the plane or sphere patch; empty or large enough.
+ * @param[out] shape           SurfaceShapeType 3 plane or 4 sphere; only on success.
+ * @param[out] mean            mean distance from the shape (the plane branch
+ *                             writes it as N_fitpln does; the sphere
+ *                             branches only on success); not null.
+ * @param[out] max             largest distance, written alike; not null.
+ * @param[in,out] stack        the caller's stack; the surface's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSPG": n < 2; equal polar angles of all radial projections;
+ *   - 13 "N_FITSPG": selector other than 2 or 3 (after the plane fit);
+ *   - 17: a point at the sphere's centre; 14 "N_CMSREV": all projections
+ *     on one azimuth;
+ *   - the errors of the plane and sphere fits, the transforms, the area,
+ *     the arc and the revolution; 15: out of memory.
+ */
+KW_API short N_fitspg(Point *points, long n, double tol, short selector, short patch,
+                      double accuracy, short meridianType, short revolutionType,
+                      Surface *surface, short *shape, double *mean, double *max,
+                      AllocationStack *stack);
+
+/**
+ * @brief Plane or sphere patch fitted to a point cloud, turned about its mean direction.
+ *
+ * As N_fitspg, except that the cloud is turned about its own mean
+ * direction (through the sphere's centre) instead of being moved onto the
+ * x axis first; its scratch lives on a module stack released on every exit.
+ * @param[in]  points          the points 0..n; not null.
+ * @param[in]  n               highest point index, n >= 2.
+ * @param[in]  tol             tolerance of the shape test (also the sphere fit's).
+ * @param[in]  selector        DeviationSelector: 3 mean, 2 largest distance.
+ * @param[in]  patch           0 the whole sphere, other values the covering patch.
+ * @param[in]  accuracy        relative tolerance of the rectangle and turn searches.
+ * @param[in]  meridianType    CircleType of the meridian: 2, 4 or 5.
+ * @param[in]  revolutionType  CircleType of the revolution: 2 or 5.
+ * @param[out] surface         the plane or sphere patch; empty or large enough.
+ * @param[out] shape           3 plane or 4 sphere; only on success; not null.
+ * @param[out] mean            mean distance from the shape; not null.
+ * @param[out] max             largest distance; not null.
+ * @param[in,out] stack        the caller's stack; the surface's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_fitspg, under
+ *   "N_FITSPL".
+ */
+KW_API short N_fitspl(Point *points, long n, double tol, short selector, short patch,
+                      double accuracy, short meridianType, short revolutionType,
+                      Surface *surface, short *shape, double *mean, double *max,
+                      AllocationStack *stack);
+
+/**
+ * @brief Area of N_fitspg's spherical rectangle of the cloud turned by angle about x.
+ * @param[in] angle  the turn in degrees.
+ * @return the area (steradians times DEG) on the unit sphere; -1.0 on a
+ *   failure (status left in the routine's module state) and outside a run
+ *   of N_fitspg.
+ */
+KW_API double L_mmxspg(double angle);
+
+/**
+ * @brief Area of N_fitspl's spherical rectangle of the cloud turned by angle about its mean direction.
+ * @param[in] angle  the turn in degrees.
+ * @return the area; -1.0 on a failure and outside a run of N_fitspl.
+ */
+KW_API double L_mmxspl(double angle);
+
+/* ==== Least squares ==== */
+/* Least-squares curves whose first and last control points are the first
+ * and last data; with end derivatives the next ks (and the last ke)
+ * control points hold the derivatives at the first (last) knot. The other
+ * control points minimise the squared distances between the curve at the
+ * inner parameters u_1..u_{r-1} and the inner data, through the banded
+ * normal equations (half band p) factored without pivoting. Results on the
+ * caller's stack; scratch on the routine's own, released on every exit.
+ * Point data are fitted as 3-D points (use ControlPoints for 2-D data:
+ * their markers are kept). */
+
+/**
+ * @brief Least-squares curve of degree p with n+1 control points through given parameters and
+ *        knots.
+ *
+ * The knots are copied into the result; the data kind is examined only
+ * after the normal equations are factored.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 2.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAU": knots->m other than n + p + 1 (tested first); n < 2,
+ *     p > n or r < n; decreasing inner parameters; no inner parameter
+ *     reaching U[n-1], or the first one at or beyond U[p+2];
+ *   - 3 "N_FITCAU": degree outside 1..DMAX;
+ *   - 9 "N_FITCAU": pre-allocated C too small;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations (an inner
+ *     control point's function vanishing at every parameter) or a refused reciprocal;
+ *   - 13 "N_FITCAU": type other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcau(void *Q, long r, short type, double *u, KnotVector *knots, long n, short p,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve of degree p with n+1 control points through points, with own
+ *        parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkna; then as N_fitcau.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  n       highest control-point index, n >= 2.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGCA": n < 2, p > n or r < n; the parameter coverage errors of N_fitcau;
+ *   - 3 "N_FITGCA": degree outside 1..DMAX;
+ *   - 9 "N_FITGCA": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations or a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgca(Point *Q, long r, long n, short p, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve holding derivatives of orders 1..ks at the start and 1..ke at the
+ *        end, at given parameters and knots.
+ *
+ * P_0 = Q_0, P_n = Q_r; P_1..P_ks from Ds and P_{n-1}..P_{n-ke} from De by the
+ * basis derivatives at the first knot U[p] and the last knot U[m-p] (so
+ * that the derivatives are met at the curve's ends also when u_0 or u_r lie
+ * inside the knot range); the others by least squares.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  Ds     start derivatives of the data's kind, entries 1..ks read; may be null when ks
+ *                    = 0.
+ * @param[in]  ks     number of start derivatives, 0 <= ks < p.
+ * @param[in]  De     end derivatives of the data's kind, entries 1..ke read; may be null when ke =
+ *                    0.
+ * @param[in]  ke     number of end derivatives, 0 <= ke < p, ks + ke < n.
+ * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGHU": knots->m other than n + p + 1 (first); p > n; ks or ke
+ *     not in 0..p-1; r < n or ks + ke >= n; decreasing inner parameters; no
+ *     inner parameter reaching U[n-ke-1];
+ *   - 3 "N_FITGHU": degree outside 1..DMAX;
+ *   - 9 "N_FITGHU": pre-allocated C too small;
+ *   - 13 "N_FITGHU": type other than 1 or 2;
+ *   - 11 "N_FITGHU": a derivative row's pivot whose reciprocal is refused;
+ *   - 6 (the basis routine's name): a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations or a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitghu(void *Q, long r, short type, void *Ds, long ks, void *De, long ke,
+                      double *u, KnotVector *knots, long n, short p, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through points holding end derivatives, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkah; then as N_fitghu.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  Ds      start derivatives, entries 1..ks read; may be null when ks = 0.
+ * @param[in]  ks      number of start derivatives, 0 <= ks < p.
+ * @param[in]  De      end derivatives, entries 1..ke read; may be null when ke = 0.
+ * @param[in]  ke      number of end derivatives, 0 <= ke < p, ks + ke < n.
+ * @param[in]  n       highest control-point index.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGAH": p > n; ks or ke not in 0..p-1; r < n or ks + ke >= n;
+ *     no inner parameter reaching U[n-ke-1];
+ *   - 3 "N_FITGAH": degree outside 1..DMAX;
+ *   - 9 "N_FITGAH": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "N_FITGAH": a refused pivot reciprocal (derivative rows or solve);
+ *   - 11 "M_LUDCMP": singular normal equations;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgah(Point *Q, long r, Point *Ds, long ks, Point *De, long ke, long n, short p,
+                      short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through a closed sequence of points with derivatives 1..k equal at
+ *        both ends.
+ *
+ * The seam derivatives are D's, or (D null) those at the seam of an
+ * auxiliary least-squares fit of the sequence re-ordered to start near its
+ * middle, on the whole sequence's parameters; the final fit is N_fitgah
+ * with the same derivatives at both ends. Without D the final fit's sizes
+ * are tested first, under its name, before the auxiliary sizes are formed.
+ * @param[in]  Q       data points, r + 1, Q_r repeating Q_0 (not tested); not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  D       seam derivatives, entries 1..k read; or null to estimate them.
+ * @param[in]  k       number of derivative orders, 0 <= k < p, 2k < n (k <= 5 when estimated).
+ * @param[in]  n       highest control-point index, n >= 1.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the curve, as N_fitgah gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (no name of its own):
+ *   - 14 "N_FITGAH", 3 "N_FITGAH": the final fit's sizes and degree (also
+ *     tested first without D, and then n >= 1, r >= 1, nothing allocated);
+ *   - 14 "N_FITKNA" or "N_FITCAU": the auxiliary fit's sizes;
+ *   - 20 "N_CURDER": k above 5 in the estimate;
+ *   - the errors of N_fitgah and N_fitcau;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgac(Point *Q, long r, Point *D, long k, long n, short p, short method,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through a closed sequence at given parameters and knots, derivatives
+ *        1..k equal at both ends.
+ *
+ * As N_fitgac with N_fitghu as the final fit. The auxiliary fit uses
+ * chord-length parameters of the data on [0, 1]; its seam derivative of
+ * order i is divided by (u_r - u_0)^i so that it holds on the caller's range.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2), Q_r repeating Q_0; not
+ *                    null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  D      seam derivatives of the data's kind, entries 1..k read; or null to estimate
+ *                    them.
+ * @param[in]  k      number of derivative orders, 0 <= k < p, 2k < n.
+ * @param[in]  u      parameters of the final fit, u_0 < u_r; not null.
+ * @param[in]  knots  knot vector of the final fit, highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 1.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve, as N_fitghu gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGHU", 3 "N_FITGHU": the final fit's sizes and degree (also
+ *     tested first without D, and then n >= 1, r >= 1, nothing allocated);
+ *   - 14 "N_FITGCU": u_r not above u_0 (without D);
+ *   - 13 "N_FITGCU": type other than 1 or 2;
+ *   - 14 "N_FITKNA" or "N_FITCAU": the auxiliary fit's sizes;
+ *   - 20 "N_CURDER": k above 5 in the estimate (Points);
+ *   - the errors of N_fitghu and N_fitcau;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, KnotVector *knots,
+                      long n, short p, Curve *C, AllocationStack *stack);
+
+/* ==== Weighted and constrained least squares ==== */
+/* Rows: for each data index i the point row of Q[i] (the p+1 basis values
+ * at u[i]), followed, when i is the next derivative index I[k], by the
+ * derivative row of D[k] (their first derivatives). A row of weight above
+ * 0 is fitted with that weight; a row of weight 0 or below is held
+ * exactly by Lagrange multipliers. The normal matrix A = N^T W N is full
+ * ((n+1) x (n+1)); with held rows the explicit inverses of A and of
+ * M A^-1 M^T are formed, so the cost is cubic in n. A held end datum is
+ * copied into the end control point only where the curve starts (ends) at
+ * its parameter (u_0 = U[0] = U[p], u_r = U[m] = U[m-p]); elsewhere the
+ * multipliers alone hold it. */
+
+/**
+ * @brief Weighted least-squares curve with held points and derivatives, at given parameters and
+ *        knots.
+ *
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  wq     data weights, r + 1 (above 0 fitted, else held); not null.
+ * @param[in]  r      highest data index.
+ * @param[in]  D      first derivatives of the data's kind, s + 1 (derivative
+ *                    with respect to the curve parameter); may be null when s = -1.
+ * @param[in]  wd     derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I      data index of each derivative, strictly increasing in 0..r; may be null when
+ *                    s = -1.
+ * @param[in]  s      highest derivative index, -1 for none.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_r, non-decreasing, inside the knot range; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 1.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1), knots copied; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWU", in this order: more than n held rows; fewer than n + H
+ *     fitted rows; n < 1; p > n; knots->m other than n + p + 1; then
+ *     decreasing parameters or derivative indices not strictly increasing in
+ *     0..r; no fitted row in the first span or none in the last;
+ *   - 3 "N_FITCWU": degree outside 1..DMAX;
+ *   - 9 "N_FITCWU": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot of A or of M A^-1 M^T below LUDT;
+ *   - 11 "M_FORBAC" or "M_RAFOBA": a refused reciprocal;
+ *   - 13 "N_FITCWU": kind other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwu(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
+                      short kind, double *u, KnotVector *knots, long n, short p, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through points on a given knot vector, holding both end points and
+ *        optional end tangents.
+ *
+ * Chord-length parameters mapped onto the knot range; every inner point
+ * fitted with weight 1; then N_fitcwu with n = m - p - 1. Reports no error
+ * of its own.
+ * @param[in]     Q      data points, r + 1; not null.
+ * @param[in]     r      highest data index.
+ * @param[in,out] T0     start tangent, or null for none; rescaled in place when scale = 1.
+ * @param[in,out] T1     end tangent, or null for none; rescaled in place when scale = 1.
+ * @param[in]     scale  1: give each tangent its direction and the length of
+ *                       the data polygon times the parameter range; any other value: use them as
+ *                       given.
+ * @param[in]     knots  the knot vector of the fit; not null.
+ * @param[in]     p      degree.
+ * @param[out]    C      the curve, as N_fitcwu gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a zero tangent to be rescaled (T0 stays rescaled when T1 fails);
+ *   - the errors of N_fitcwu under "N_FITCWU";
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitpte(Point *Q, long r, Point *T0, Point *T1, short scale, KnotVector *knots,
+                      short p, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Weighted least-squares curve through points with held data, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkna into the result; then as
+ * N_fitcwu for Points.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  wq      data weights, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  D       first derivatives, s + 1; may be null when s = -1.
+ * @param[in]  wd      derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I       data index of each derivative, strictly increasing in 0..r; may be null when
+ *                     s = -1.
+ * @param[in]  s       highest derivative index, -1 for none.
+ * @param[in]  n       highest control-point index, n >= 1.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWL": the size, order and coverage tests of N_fitcwu (no knot test);
+ *   - 3 "N_FITCWL": degree outside 1..DMAX;
+ *   - 14 "N_FITKNA": r < n;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 9 "N_FITCWL": pre-allocated C too small;
+ *   - 11 "M_LUDCMP", "M_FORBAC" or "M_RAFOBA": as N_fitcwu;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *I, long s,
+                      long n, short p, short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Weighted least-squares curve whose value and derivatives 1..p-1 agree at the first and
+ *        last parameter.
+ *
+ * As N_fitcwu with p more held rows C^(k)(u_0) - C^(k)(u_r) = 0 (right and
+ * left limits; for ControlPoints in all four components, weights too); the
+ * multiplier system is inverted with partial pivoting. With u_0, u_r at the
+ * ends of the knot range the result is closed with continuity p-1.
+ * @param[in]  Q        data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  wq       data weights, r + 1; not null.
+ * @param[in]  r        highest data index.
+ * @param[in]  D        first derivatives of the data's kind, s + 1; may be null when s = -1.
+ * @param[in]  wd       derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I        data index of each derivative, strictly increasing in 0..r; may be null
+ *                      when s = -1.
+ * @param[in]  s        highest derivative index, -1 for none.
+ * @param[in]  kind     DataKind, 1 or 2.
+ * @param[in]  u        parameters u_0..u_r, non-decreasing, inside the knot range; not null.
+ * @param[in]  knots    knot vector of highest index n + p + 1; not null.
+ * @param[in]  n        highest control-point index.
+ * @param[in]  p        degree, 2..min(n, DMAX).
+ * @param[in]  clamped  0: convert the result in place into its unclamped form; any other value:
+ *                      leave it clamped.
+ * @param[out] C        the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWP", in this order: H + p > n; fewer than n + H + p fitted
+ *     rows; n < 1; p > n; knots->m other than n + p + 1 or p < 2; then the
+ *     order and coverage tests of N_fitcwu;
+ *   - 3 "N_FITCWP": degree above DMAX;
+ *   - 9 "N_FITCWP": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot of A below LUDT; 11 "M_LUDPIV": M A^-1 M^T singular;
+ *   - 13 "N_FITCWP": kind other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwp(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
+                      short kind, double *u, KnotVector *knots, long n, short p, short clamped,
+                      Curve *C, AllocationStack *stack);
+/* ==== Grid parameters ==== */
+/* A grid of data is a pointer to n+1 row pointers, each to m+1 entries: the
+ * first index i (0..n) belongs to the u parameter, the second j (0..m) to
+ * v. A grid column (0..n, j) is a u line, a grid row (i, 0..m) a v line.
+ * The routines only read the grid. */
+
+/**
+ * @brief Parameters of a grid in both directions: one per grid row (u) and one per grid column (v).
+ *
+ * Each direction's value is the average, over the lines of that direction
+ * whose total chord is above MTOL, of the normalised cumulative chords
+ * (method 2) or of their square roots (method 3, the roots summed before
+ * the MTOL test); method 1 gives i * (1/n) and j * (1/m) and reads no
+ * data. Chords are Euclidean for Points and homogeneous (G_discpo) for
+ * ControlPoints. Every array starts at exactly 0, ends at exactly 1 and
+ * does not decrease. The u direction is computed before the v direction.
+ * @param[in]  grid    the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                     not null unless method is 1.
+ * @param[in]  n       highest u index, n >= 1.
+ * @param[in]  m       highest v index, m >= 1.
+ * @param[in]  kind    DataKind, 1 or 2.
+ * @param[in]  method  ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[out] uk      n + 1 u parameters; not null.
+ * @param[out] vl      m + 1 v parameters; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPA": method or kind unknown (nothing written);
+ *   - 14 "N_FITSPA": n < 1 or m < 1 (nothing written); every grid column
+ *     with total chord not above MTOL (ends written, inner u values 0,
+ *     inner v values untouched); every grid row so (u complete, inner v 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspa(void *grid, long n, long m, short kind, short method, double *uk,
+                      double *vl);
+
+/**
+ * @brief Parameters of a grid in one direction.
+ *
+ * As N_fitspa for the one direction: direction 1 gives the n + 1 u values,
+ * averaged over the m + 1 grid columns; direction 2 the m + 1 v values,
+ * averaged over the n + 1 grid rows.
+ * @param[in]  grid       the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                        not null unless method is 1.
+ * @param[in]  n          highest u index (n >= 1 for direction 1).
+ * @param[in]  m          highest v index (m >= 1 for direction 2).
+ * @param[in]  kind       DataKind, 1 or 2.
+ * @param[in]  method     ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[in]  direction  DirectionFlag: 1 u, 2 v (3 is refused).
+ * @param[out] params     n + 1 (direction 1) or m + 1 (direction 2) values; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPR": method, kind or direction unknown (nothing written);
+ *   - 14 "N_FITSPR": the direction's highest index below 1 (nothing
+ *     written); every line of the direction with total chord not above
+ *     MTOL (ends written, inner values 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspr(void *grid, long n, long m, short kind, short method, short direction,
+                      double *params);
+
+/* ==== Global grid interpolation ==== */
+/* The grid interpolators solve every grid column along u first, then every
+ * row of the intermediate net along v. Each direction's collocation matrix
+ * (band width 2p - 1: unit rows 0 and n, row i the basis values at uk[i])
+ * is built and factored once without pivoting and reused for all its
+ * lines; a degree-1 direction builds no matrix. The result is prepared by
+ * the output protocol on the caller's stack; after a failure past that
+ * point it keeps its sizes and whatever was written. Scratch lives on a
+ * stack of the routine's own, released on every exit. */
+
+/**
+ * @brief Interpolate a grid of points by a surface of degrees p, q (parameters by a method, averaged knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkni in each direction.
+ * @param[in]  grid    the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational interpolant (n, m, p, q, n+p+1, m+q+1);
+ *                     an empty record (U_inisur) or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITGSI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITGSI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITGSI": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular collocation matrix (coinciding grid lines);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsi(Point **grid, long n, long m, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of points or control points at given parameters on given knot vectors.
+ *
+ * The knots are copied into the result. ControlPoint data are solved in
+ * all four homogeneous components (rational data give a rational result);
+ * a degree-1 u direction copies the data (ControlPoints unchanged, Points
+ * made non-rational).
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (n+1) x (m+1); not null.
+ * @param[in]  n      highest u index, n >= p.
+ * @param[in]  m      highest v index, m >= q.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..n] inside U's range; not null.
+ * @param[in]  vl     v parameters vl[0..m] inside V's range; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSIU": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSIU": U->m other than n + p + 1, V->m other than m + q + 1,
+ *     n < p or m < q (out untouched); a collocation row outside the band;
+ *   - 9 "N_FITSIU": pre-allocated out too small;
+ *   - 13 "N_FITSIU": p = 1 and kind other than 1 or 2;
+ *   - 13 "N_FITCFS": p >= 2 and kind other than 1 or 2 (after factoring);
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsiu(void *grid, long n, long m, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, short p, short q, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of scalar values at given parameters by a surface function (averaged knots).
+ *
+ * Knots by N_fitkni in each direction; the lines are solved with M_rafoba;
+ * a degree-1 u direction copies the values.
+ * @param[in]  values  the grid of values, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  uk      u parameters uk[0..n], non-decreasing; not null.
+ * @param[in]  vl      v parameters vl[0..m], non-decreasing; not null.
+ * @param[out] out     the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSFI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSFI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITSFI": pre-allocated out too small;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_RAFOBA": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsfi(double **values, long n, long m, short p, short q, double *uk, double *vl,
+                      SurfaceFunction *out, AllocationStack *stack);
+
+/* ==== Local bicubic grid interpolation ==== */
+
+/**
+ * @brief Interpolate a grid of points by a tangent-continuous bicubic surface, patch by patch.
+ *
+ * Each grid cell becomes a bicubic Bezier patch with the data at its
+ * corners, corner tangents estimated from the neighbouring data (mode 1:
+ * three-point rule weighted by the parameter steps; mode 2: differences
+ * weighted by cross products, 0.5 each when their sum is not above LTOL)
+ * and inner points from estimated twists. Parameters are total chord
+ * lengths over the whole grid; a direction whose first and last lines
+ * coincide within MTOL (G_isntlc) wraps its differences around. The
+ * result has double inner knots at the parameters. No system is solved.
+ * @param[in]  Q     the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n     highest u index, n >= 2.
+ * @param[in]  m     highest v index, m >= 2.
+ * @param[in]  mode  1 parameter-weighted or 2 cross-product-weighted tangents.
+ * @param[out] out   the non-rational bicubic (2n+1, 2m+1, 3, 3, 2n+5, 2m+5);
+ *                   empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSLB": n < 2 or m < 2 (out untouched);
+ *   - 9 "N_FITSLB": pre-allocated out too small;
+ *   - 11 "N_FITSLB": a direction of total chord length 0, a parameter step
+ *     of 0 (coinciding grid lines) or a weight division the guard refuses;
+ *   - 13 "N_FITSLB": mode other than 1 or 2 (out sized, knots written);
+ *   - 17 "G_VECNIP": a tangent that cannot be normalised at a border even
+ *     after its replacement by the end chord, or (mode 1) at an inner
+ *     point; mode 2 keeps an inner zero tangent;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitslb(Point **Q, long n, long m, short mode, Surface *out, AllocationStack *stack);
+
+/* ==== Grid least squares ==== */
+/* The least-squares grid fits approximate every grid column along u, then
+ * every row of the intermediate net along v. The end control points of a
+ * line are its end data (so the corner control points are the corner data
+ * and each boundary curve depends on its boundary line alone); the inner
+ * ones minimise the squared distances of the interior data k = 1..r-1 from
+ * the curve points at their parameters. Each direction's normal band
+ * (width 2p + 1) is assembled once from the data windows of the free
+ * points, factored without pivoting and reused for all lines. Only the
+ * interior parameters are read: the end parameters are expected at the
+ * ends of the knot range. */
+
+/**
+ * @brief Approximate a grid of points or control points in the least-squares sense on given knots.
+ *
+ * ControlPoint data are fitted in all homogeneous components as given
+ * (rational data give a rational result). n = m = 1 gives the bilinear
+ * patch of the corner data, reading nothing else.
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (r+1) x (s+1); not null.
+ * @param[in]  r      highest u data index, r >= n.
+ * @param[in]  s      highest v data index, s >= m.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..r], interior values non-decreasing; not null.
+ * @param[in]  vl     v parameters vl[0..s], interior values non-decreasing; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  n      highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m      highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the approximation (n, m, p, q, n+p+1, m+q+1); empty or
+ *                    large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSAU": U->m or V->m wrong; n > r, n < 1, p > n, m > s, m < 1
+ *     or q > m; decreasing interior parameters (out untouched); the first
+ *     or last inner control point of a direction without data;
+ *   - 3 "N_FITSAU": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITSAU": pre-allocated out too small;
+ *   - 13 "N_FITSAU": kind other than 1 or 2 (out prepared, knots copied);
+ *   - 6 "N_KNTALB" or "N_KNTBAS": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular normal band (inner control points without data);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsau(void *grid, long r, long s, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, long n, long m, short p, short q,
+                      Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a grid of points in the least-squares sense (parameters by a method, least-squares knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkna in each direction, then the
+ * passes of N_fitsau.
+ * @param[in]  grid    the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r       highest u data index, r >= n.
+ * @param[in]  s       highest v data index, s >= m.
+ * @param[in]  n       highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m       highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational approximation (n, m, p, q, n+p+1,
+ *                     m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGSA": n > r, n < 1, p > n, m > s, m < 1 or q > m (out
+ *     untouched); the first or last inner control point of a direction
+ *     without data;
+ *   - 3 "N_FITGSA": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITGSA": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular normal band;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsa(Point **grid, long r, long s, long n, long m, short p, short q,
+                      short method, Surface *out, AllocationStack *stack);
 
 KW_END_DECLS
 

@@ -1,10 +1,476 @@
-/* knotwork shape routines. */
+/**
+ * @file shape.h
+ * @brief Shape modification of curves and surfaces.
+ *
+ * Every routine that returns a short gives 0 on success and 1 on failure
+ * with NERR set (code and reporting name).
+ */
 #ifndef KNOTWORK_SHAPE_H
 #define KNOTWORK_SHAPE_H
 
 #include "types.h"
 
 KW_BEGIN_DECLS
+
+/* ==== (section: axial deformation) ==== */
+/* CoordinateAxis: 1 x, 2 y, 3 z. AxialDeformationKind: 1 scale the
+ * coordinate axis2, 2 scale the two coordinates other than axis, 3 twist
+ * about axis, 4 shift the coordinate axis2. */
+
+/**
+ * @brief Deform one point along an axis by a scalar profile.
+ *
+ * With t the point's coordinate along axis and s = a f(t): kind 1 scales
+ * coordinate axis2 by s, kind 2 scales the two coordinates other than axis
+ * by s, kind 3 turns the point right-handedly about the coordinate axis
+ * through the origin by a pi f(t) radians, kind 4 adds s to coordinate
+ * axis2 (kinds 1 and 4 change nothing when axis2 = axis).
+ * @param[in,out] P   the point; overwritten on success only; not null.
+ * @param[in]  f      the profile, a valid curve function whose knot range
+ *                    covers t; not null.
+ * @param[in]  a      factor of the profile value.
+ * @param[in]  kind   1..4 as above.
+ * @param[in]  axis   the axis whose coordinate feeds the profile, 1..3.
+ * @param[in]  axis2  the coordinate kinds 1 and 4 change, 1..3 (tested for
+ *                    every kind).
+ * @return 0 on success; 1 on failure with NERR set, P unchanged:
+ *   - 13 "G_TRAAXL": axis, axis2 or kind out of range (axis is tested
+ *     before the profile is evaluated, axis2 and kind after);
+ *   - 6 "N_CFNEVN": t outside the profile's knot range; 1, 3, 4
+ *     "N_CFNEVN": a malformed profile.
+ */
+KW_API short G_traaxl(Point *P, CurveFunction *f, double a, short kind, short axis, short axis2);
+
+/**
+ * @brief Deform a curve along an axis by a scalar profile, in place.
+ *
+ * Every control point's Euclidean point is deformed as by G_traaxl and
+ * stored with its weight (a non-rational curve stays non-rational). A 2-D
+ * curve comes back 3-D, its z 0 unless the deformation moved it. Every
+ * control point is checked before any moves, so a failure leaves the curve
+ * as it was; nothing is allocated.
+ * @param[in,out] curve  a valid curve; not null.
+ * @param[in]  f      the profile; its knot range must cover the control
+ *                    points' coordinates along axis; not null.
+ * @param[in]  a      factor of the profile value.
+ * @param[in]  kind   1..4, as for G_traaxl.
+ * @param[in]  axis   1..3, as for G_traaxl.
+ * @param[in]  axis2  1..3, as for G_traaxl.
+ * @return 0 on success; 1 with G_traaxl's report (13 "G_TRAAXL", 6
+ *         "N_CFNEVN"), the curve unchanged.
+ */
+KW_API short N_shacax(Curve *curve, CurveFunction *f, double a, short kind, short axis, short axis2);
+
+/**
+ * @brief Deform a surface along an axis by a scalar profile, in place.
+ *
+ * N_shacax for every control point of the net, rows first.
+ * @param[in,out] surface  a valid surface; not null.
+ * @param[in]  f      the profile; not null.
+ * @param[in]  a      factor of the profile value.
+ * @param[in]  kind   1..4, as for G_traaxl.
+ * @param[in]  axis   1..3, as for G_traaxl.
+ * @param[in]  axis2  1..3, as for G_traaxl.
+ * @return 0 on success; 1 with G_traaxl's report, the surface unchanged.
+ */
+KW_API short N_shasax(Surface *surface, CurveFunction *f, double a, short kind, short axis,
+                      short axis2);
+
+/* ==== (section: weight modification and control-point repositioning) ==== */
+/* Mode 1 measures, hands the measured values back and moves; mode 2 moves
+ * again with the caller's values from a mode-1 call. Both work in place on
+ * the caller's record and allocate nothing. */
+
+/**
+ * @brief Pull a curve point towards a control point by changing its weight.
+ *
+ * Moves c(u) by the signed distance d along the line towards the Euclidean
+ * control point E_i (away from it for d < 0) by multiplying w_i by
+ * 1 + d / (R (D - d)); the control point keeps its Euclidean position.
+ * @param[in,out] curve  a valid rational curve; not null.
+ * @param[in]  i      the control point, 0..n.
+ * @param[in]  u      the parameter of the point to move, in the knot range.
+ * @param[in]  d      the signed distance, below D.
+ * @param[in,out] w   mode 1 writes w_i, mode 2 reads it; not null.
+ * @param[in,out] D   mode 1 writes |E_i - c(u)|, mode 2 reads it; not null.
+ * @param[in,out] R   mode 1 writes the rational basis function of i at u,
+ *                    mode 2 reads it; not null.
+ * @param[in]  mode   1 or 2.
+ * @return 0 on success; 1 on failure with NERR set, the curve unchanged (in
+ *         mode 1 w, D and R may be written):
+ *   - 7 "N_SHACMW": i outside 0..n;
+ *   - 14 "N_SHACMW": a non-rational curve, or d / (R (D - d)) refused by the
+ *     overflow guard (d = D among others);
+ *   - 13 "N_SHACMW": mode other than 1 or 2;
+ *   - 5 "N_SHACMW": the new weight outside [WMIN, WMAX] (d > D among others);
+ *   - the evaluation's own report (6 for u outside the knot range).
+ * A 2-D curve keeps its z marker.
+ */
+KW_API short N_shacmw(Curve *curve, long i, double u, double d, double *w, double *D, double *R,
+                      short mode);
+
+/**
+ * @brief Pull a surface point towards a control point by changing its weight.
+ *
+ * N_shacmw for S(u, v) and control point P[i][j]; the changed control point
+ * takes z from its Euclidean point (0 for a 2-D surface).
+ * @param[in,out] surface  a valid rational surface; not null.
+ * @param[in]  i      the control point's row, 0..n.
+ * @param[in]  j      the control point's column, 0..m.
+ * @param[in]  u      the u parameter of the point to move.
+ * @param[in]  v      the v parameter of the point to move.
+ * @param[in]  d      the signed distance, below D.
+ * @param[in,out] w   as for N_shacmw; not null.
+ * @param[in,out] D   as for N_shacmw; not null.
+ * @param[in,out] R   as for N_shacmw (the surface's rational basis function); not null.
+ * @param[in]  mode   1 or 2.
+ * @return 0 on success; 1 with the errors of N_shacmw under "N_SHASMW" (7
+ *         for i, then for j).
+ */
+KW_API short N_shasmw(Surface *surface, long i, long j, double u, double v, double d, double *w,
+                      double *D, double *R, short mode);
+
+/**
+ * @brief Move a curve point by translating listed control points.
+ *
+ * Each listed control point moves by alpha f[l] G, weights kept, so that
+ * c(u) moves by exactly d along G. Mode 1 sets to 0 the share of every
+ * listed control point whose basis function at u is below PTOL times the
+ * knot range, and computes alpha = d / (|G| sum f[l] R_l).
+ * @param[in,out] curve    a valid curve; not null.
+ * @param[in]  indices  k + 1 control point indices, each in 0..n; not null.
+ * @param[in,out] f     k + 1 shares; mode 1 zeroes the negligible ones; not null.
+ * @param[in]  k        the last list index.
+ * @param[in]  u        the parameter of the point to move.
+ * @param[in]  d        the distance to move.
+ * @param[in,out] alpha mode 1 writes the common scale, mode 2 reads it; not null.
+ * @param[in]  mode     1 or 2.
+ * @param[in]  G        the direction of the move, any non-zero length.
+ * @return 0 on success; 1 on failure with NERR set (in mode 1 before any
+ *         control point moves; pruned shares may be written):
+ *   - 7 "N_SHACRP": a listed index outside 0..n (every entry is tested);
+ *   - 13 "N_SHACRP": mode other than 1 or 2;
+ *   - 14 "N_SHACRP": the division refused (all shares zero or pruned, G of
+ *     length 0);
+ *   - the basis evaluation's own report (6 for u outside the knot range).
+ * A 2-D curve keeps its z marker.
+ */
+KW_API short N_shacrp(Curve *curve, long *indices, double *f, long k, double u, double d,
+                      double *alpha, short mode, Point G);
+
+/**
+ * @brief Move a surface point by translating listed control points.
+ *
+ * N_shacrp for S(u, v); an index is row (m + 1) + column, the negligible
+ * threshold PTOL times the smaller knot range; moved control points take z
+ * from their Euclidean points.
+ * @param[in,out] surface  a valid surface; not null.
+ * @param[in]  indices  k + 1 linear indices, each in 0..(n + 1)(m + 1) - 1; not null.
+ * @param[in,out] f     k + 1 shares; not null.
+ * @param[in]  k        the last list index.
+ * @param[in]  u        the u parameter of the point to move.
+ * @param[in]  v        the v parameter of the point to move.
+ * @param[in]  d        the distance to move.
+ * @param[in,out] alpha as for N_shacrp; not null.
+ * @param[in]  mode     1 or 2.
+ * @param[in]  G        the direction of the move.
+ * @return 0 on success; 1 with the errors of N_shacrp under "N_SHASRP".
+ */
+KW_API short N_shasrp(Surface *surface, long *indices, double *f, long k, double u, double v,
+                      double d, double *alpha, short mode, Point G);
+
+/* ==== (section: curve constraint solver and point deformations) ==== */
+/* SolverMode: 1 builds the constraint matrix and its solution matrix,
+ * hands the solution back and applies it; 2 applies a solution kept from a
+ * mode-1 call to new displacements. Free flags: one long per control
+ * point, 1 free, 0 fixed. */
+
+/**
+ * @brief Change curve points and derivatives at parameters by moving free control points.
+ *
+ * Constraint k at parameter u[i] asks the derivative of order order[i][k]
+ * of the curve at u[i] to change by delta[i][k]. Only free control points
+ * move (their Euclidean positions; weights are kept), by dP = S D with S the
+ * inverse of the constraint matrix A when the r + 1 rows equal the c + 1
+ * free columns, the minimum-norm A^T (A A^T)^-1 with fewer rows and the
+ * least-squares (A^T A)^-1 A^T with more. A 2-D curve stays 2-D. The control
+ * points change only after every check and solve has passed.
+ * @param[in,out] curve  a valid curve, changed in place.
+ * @param[in]  u      constraint parameters u[0..n] in the knot range, any order.
+ * @param[in]  n      highest parameter index, n >= 0.
+ * @param[in,out] free  N + 1 flags, each 0 or 1; mode 1 clears the flags of
+ *                    control points that influence no constraint.
+ * @param[in]  delta  delta[i][0..last[i]]: the displacement vectors.
+ * @param[in]  order  order[i][0..last[i]]: increasing derivative orders, read
+ *                    in mode 1 only; each within 0..order[i][last[i]].
+ * @param[in]  last   last[i] >= 0: highest constraint index at u[i].
+ * @param[in]  mode   1 or 2 (SolverMode).
+ * @param[in,out] solution  mode 1: receives S (an empty matrix, M_inirma, or
+ *                    one large enough); mode 2: the S of the mode-1 call, full,
+ *                    with c + 1 rows (flags equal to 1) and r + 1 columns.
+ * @param[in,out] stack  the caller's stack; S is allocated on it.
+ * @return 0 on success; 1 on failure with NERR set, the control points as
+ *         they were (the flags may be updated):
+ *   - 14 "N_SHACCA": n < 0; a flag other than 0 or 1; a last[i] < 0; an
+ *     order outside its range (mode 1); no free control point left (mode 1);
+ *     in mode 2 a solution matrix whose sizes do not fit;
+ *   - 6 "N_SHACCA": u[0] or u[n] outside the knot range (inner ones: 6 from
+ *     the span search);
+ *   - 13 "N_SHACCA": mode other than 1 or 2;
+ *   - 11 from the inversion: dependent constraints (or an order above the degree);
+ *   - 15: out of memory.
+ */
+KW_API short N_shacca(Curve *curve, double *u, long n, long *free, Point **delta, long **order,
+                      long *last, short mode, RealMatrix *solution, AllocationStack *stack);
+
+/**
+ * @brief The curve constraint solver that refuses more constraints than free control points.
+ *
+ * N_shacca, except that in mode 1, when the rows outnumber the free control
+ * points, it writes *solved = 0 and returns 0 without building S or moving
+ * anything (the flags are updated); otherwise it writes *solved = 1 just
+ * before moving the control points.
+ * @param[in,out] curve  as for N_shacca.
+ * @param[in]  u      as for N_shacca.
+ * @param[in]  n      as for N_shacca.
+ * @param[in,out] free  as for N_shacca.
+ * @param[in]  delta  as for N_shacca.
+ * @param[in]  order  as for N_shacca.
+ * @param[in]  last   as for N_shacca.
+ * @param[in]  mode   as for N_shacca.
+ * @param[in,out] solution  as for N_shacca.
+ * @param[out] solved  0 refused, 1 solved; left as it was on a failure; not null.
+ * @param[in,out] stack  as for N_shacca.
+ * @return 0 on success (also when refused); 1 with the errors of N_shacca
+ *         under "N_SHACCB" (and 14 for a null solved).
+ */
+KW_API short N_shaccb(Curve *curve, double *u, long n, long *free, Point **delta, long **order,
+                      long *last, short mode, RealMatrix *solution, short *solved,
+                      AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a curve towards points (projection onto the start curve kept).
+ *
+ * The points are projected once onto a polyline of the start curve (within
+ * 0.001 of its control box diagonal); each pass deforms a fresh copy of the
+ * increasingly refined start curve by the same displacements (minimum-norm
+ * solve), measures the smoothed distances of the points to the result, and
+ * stops when the largest is below tol, changes by less than 1 % of their
+ * mean, or grows; otherwise knots go where the errors are largest.
+ * @param[in]  curve   the start curve, not changed; not null.
+ * @param[in]  points  the data Q[0..n]; not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  k0      control points 0..k0 stay fixed (-1: none).
+ * @param[in]  k1      the last k1 + 1 control points stay fixed (-1: none).
+ * @param[in]  tol     target for the largest smoothed distance.
+ * @param[out] out     the result, written only on success (set empty and
+ *                     allocated anew on stack).
+ * @param[out] done    1 when the target was met, else 0; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success (done = 0 is a normal outcome); 1 with the report of
+ *         the routine that failed (14 from the refinement when no knot can
+ *         be added, 11 from the solver, 15).
+ */
+KW_API short N_shacab(Curve *curve, Point *points, long n, long k0, long k1, double tol,
+                      Curve *out, short *done, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a curve towards points, re-projecting every pass.
+ *
+ * As N_shacab, but the start curve is copied into out first, every pass
+ * projects the points onto the current out and deforms it cumulatively,
+ * and the distances measured before a pass's deformation drive its stop
+ * test.
+ * @param[in]  curve   the start curve, not changed; not null.
+ * @param[in]  points  the data Q[0..n]; not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  k0      control points 0..k0 stay fixed (-1: none).
+ * @param[in]  k1      the last k1 + 1 control points stay fixed (-1: none).
+ * @param[in]  tol     target for the largest smoothed distance.
+ * @param[in,out] out  the result (output rules of U_curcop on stack); after a
+ *                     failure it holds the state of the failed pass.
+ * @param[out] done    1 when the target was met, else 0; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 with the report of the routine that failed.
+ */
+KW_API short N_shacap(Curve *curve, Point *points, long n, long k0, long k1, double tol,
+                      Curve *out, short *done, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a curve until it passes through points.
+ *
+ * The points, given in their order along the curve, are projected onto a
+ * polyline of the curve; knots are refined so the control points can
+ * separate the parameters, and each pass moves every point not yet reached
+ * by at most one step (the largest distance / steps, at least MTOL); a
+ * point within one step is reached exactly and then held. When the points
+ * outnumber the free control points a knot goes into the middle of the
+ * longest span. The passes are capped at 2 (steps + n + k0 + k1) + 10.
+ * @param[in]  curve   the start curve, degree 2 or more, not changed; not null.
+ * @param[in]  points  the points Q[0..n]; not null.
+ * @param[in]  n       highest point index.
+ * @param[in]  k0      control points 0..k0 stay fixed (-1: none).
+ * @param[in]  k1      the last k1 + 1 control points stay fixed (-1: none).
+ * @param[in]  steps   passes in which the farthest point is brought onto the
+ *                     curve, 1 or more.
+ * @param[in,out] out  the result (output rules of U_curcop on stack); after a
+ *                     failure it holds the state of the failed pass.
+ * @param[in,out] stack  the caller's stack; holds out and its refined arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SHACIN": steps < 1;
+ *   - 11 "N_SHACIN": a point projects onto an end of the curve;
+ *   - 12 "N_SHACIN": the pass limit reached;
+ *   - 3 from the knot lists for a degree-1 curve; the callees' reports
+ *     otherwise (15 for memory).
+ */
+KW_API short N_shacin(Curve *curve, Point *points, long n, long k0, long k1, long steps,
+                      Curve *out, AllocationStack *stack);
+
+/* ==== (section: surface constraint solver and point deformations) ==== */
+/* Free flags come per net row (rowFree[0..N]) and per net column
+ * (colFree[0..M]), each 0 or 1; control point (i, j) may move when both of
+ * its flags are 1. */
+
+/**
+ * @brief Change surface points and mixed partials at parameter pairs by moving free control points.
+ *
+ * Constraint point k lies at (u[iu[k]], v[iv[k]]); its constraint l asks the
+ * mixed partial of orders (orderU[k][l], orderV[k][l]) (0..5 each, any
+ * order within a point) to change by delta[k][l]. Free control points
+ * become columns in the order they are first met (constraint point by
+ * constraint point, its supporting (p + 1) x (q + 1) points row by row);
+ * the column list gives each column's flat index i (M + 1) + j. S is the
+ * inverse, minimum-norm or least-squares solution as for N_shacca, with
+ * inverses through singular values (negligible ones cut off), so a singular
+ * system still gives a usable change. Weights are kept; a 2-D surface stays 2-D.
+ * @param[in,out] surface  a valid surface, changed in place.
+ * @param[in]  u       u values u[0..nu] in the u knot range.
+ * @param[in]  v       v values v[0..nv] in the v knot range.
+ * @param[in]  nu      highest u index, >= 0.
+ * @param[in]  nv      highest v index, >= 0.
+ * @param[in]  iu      per constraint point its u index, 0..nu.
+ * @param[in]  iv      per constraint point its v index, 0..nv.
+ * @param[in]  n       highest constraint point index, >= 0.
+ * @param[in,out] rowFree  N + 1 row flags (0 or 1); mode 1 clears rows no u span reaches.
+ * @param[in,out] colFree  M + 1 column flags (0 or 1); mode 1 clears columns no v span reaches.
+ * @param[in]  delta   delta[k][0..last[k]]: the displacement vectors.
+ * @param[in]  orderU  u orders (mode 1 only), >= 0.
+ * @param[in]  orderV  v orders (mode 1 only), >= 0.
+ * @param[in]  last    last[k] >= 0: highest constraint index of point k.
+ * @param[in]  mode    1 or 2 (SolverMode).
+ * @param[in,out] solution  mode 1: receives S (empty or large enough); mode 2:
+ *                     the kept S, full, with sum (last[k] + 1) columns.
+ * @param[in,out] columns  mode 1: receives the column list (on stack); mode 2:
+ *                     the kept list, each entry a control point whose row and
+ *                     column flags are set; not null.
+ * @param[in,out] stack  the caller's stack for S and the column list.
+ * @return 0 on success; 1 on failure with NERR set, the surface unchanged:
+ *   - 14 "N_SHASCA": nu, nv or n < 0, a null columns, a flag other than 0 or
+ *     1, an index outside its list, a last[k] < 0, a negative order (mode
+ *     1), no free control point left, a kept S or column list that does not fit (mode 2);
+ *   - 6 "N_SHASCA": a first or last parameter outside its knot range (inner
+ *     ones: 6 from the span search);
+ *   - 13 "N_SHASCA": mode other than 1 or 2;
+ *   - 20 from the basis routine: an order above 5;
+ *   - 11 from the inversion: a matrix whose largest singular value is not above 6e-8;
+ *   - 15: out of memory.
+ */
+KW_API short N_shasca(Surface *surface, double *u, double *v, long nu, long nv, long *iu, long *iv,
+                      long n, long *rowFree, long *colFree, Point **delta, long **orderU,
+                      long **orderV, long *last, short mode, RealMatrix *solution,
+                      long **columns, AllocationStack *stack);
+
+/**
+ * @brief The surface constraint solver by pivoted LU that refuses more constraints than free points.
+ *
+ * N_shasca with inverses by pivoted LU (a singular system fails with 11),
+ * except that in mode 1, when the rows outnumber the free control points, it
+ * writes *solved = 0 and returns 0 without moving anything (flags updated,
+ * the column list not returned); otherwise *solved = 1 once the
+ * displacements are formed.
+ * @param[in,out] surface  as for N_shasca.
+ * @param[in]  u       as for N_shasca.
+ * @param[in]  v       as for N_shasca.
+ * @param[in]  nu      as for N_shasca.
+ * @param[in]  nv      as for N_shasca.
+ * @param[in]  iu      as for N_shasca.
+ * @param[in]  iv      as for N_shasca.
+ * @param[in]  n       as for N_shasca.
+ * @param[in,out] rowFree  as for N_shasca.
+ * @param[in,out] colFree  as for N_shasca.
+ * @param[in]  delta   as for N_shasca.
+ * @param[in]  orderU  as for N_shasca.
+ * @param[in]  orderV  as for N_shasca.
+ * @param[in]  last    as for N_shasca.
+ * @param[in]  mode    as for N_shasca.
+ * @param[in,out] solution  as for N_shasca.
+ * @param[in,out] columns   as for N_shasca.
+ * @param[out] solved  0 refused, 1 solved; left as it was on a failure; not null.
+ * @param[in,out] stack  as for N_shasca.
+ * @return 0 on success (also when refused); 1 with the errors of N_shasca
+ *         under "N_SHASCD" (11 from the LU factorisation for a singular system).
+ */
+KW_API short N_shascd(Surface *surface, double *u, double *v, long nu, long nv, long *iu, long *iv,
+                      long n, long *rowFree, long *colFree, Point **delta, long **orderU,
+                      long **orderV, long *last, short mode, RealMatrix *solution,
+                      long **columns, short *solved, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a surface towards scattered points.
+ *
+ * The points are projected once onto the start surface (those whose feet lie
+ * in the border band are left out); each pass deforms a fresh copy of the
+ * increasingly refined start surface by the same displacements, measures
+ * the smoothed distances at the same parameters, and stops when the largest
+ * is below tol, changes by less than 1 % of their mean, or grows; otherwise
+ * the longest knot spans are halved in both directions.
+ * @param[in]  surface  the start surface, not changed; not null.
+ * @param[in]  points   the data Q[0..n]; not null.
+ * @param[in]  n        highest data index.
+ * @param[in]  k0u      net rows 0..k0u stay fixed (-1: none).
+ * @param[in]  k1u      the last k1u + 1 rows stay fixed (-1: none).
+ * @param[in]  k0v      net columns 0..k0v stay fixed (-1: none).
+ * @param[in]  k1v      the last k1v + 1 columns stay fixed (-1: none).
+ * @param[in]  tol      target for the largest smoothed distance.
+ * @param[out] out      the result, written only when the routine stops
+ *                      normally; a copy of the start surface when no point
+ *                      projects inside (done = 0).
+ * @param[out] done     1 when the target was met, else 0; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success (done = 0 is a normal outcome); 1 with the report of
+ *         the routine that failed (14 from the refinement when a direction
+ *         has no room for a knot, 15).
+ */
+KW_API short N_shasap(Surface *surface, Point *points, long n, long k0u, long k1u, long k0v,
+                      long k1v, double tol, Surface *out, short *done, AllocationStack *stack);
+
+/**
+ * @brief Deform a copy of a surface so that it passes through scattered points.
+ *
+ * The points are projected once; those within 5 % of the knot range of an
+ * edge are left out. With refine = 1 the knots are refined so that the knot
+ * averages separate the clustered parameters; the free control points then
+ * move by the full displacements, and while the solver refuses (more points
+ * than free control points) one u and one v knot go into the middles of the
+ * longest spans. The passes are bounded (error 12).
+ * @param[in]  surface  the start surface, not changed; not null.
+ * @param[in]  points   the points Q[0..n]; n = -1 gives the copy.
+ * @param[in]  n        highest point index.
+ * @param[in]  k0u      net rows 0..k0u stay fixed (-1: none).
+ * @param[in]  k1u      the last k1u + 1 rows stay fixed (-1: none).
+ * @param[in]  k0v      net columns 0..k0v stay fixed (-1: none).
+ * @param[in]  k1v      the last k1v + 1 columns stay fixed (-1: none).
+ * @param[in]  refine   1 refines at the parameter clusters (degrees 2 or more), else not.
+ * @param[out] out      the result, set empty and copied on stack; after a
+ *                      failure it holds the state reached.
+ * @param[in,out] stack  the caller's stack; holds out and its refined arrays.
+ * @return 0 on success (also when no point survives the edge band: the
+ *         copy); 1 on failure: 12 "N_SHASIN" when the pass limit is
+ *         reached, else the callee's report (11 from the solver for a singular
+ *         system, 3 from the knot lists, 15).
+ */
+KW_API short N_shasin(Surface *surface, Point *points, long n, long k0u, long k1u, long k0v,
+                      long k1v, short refine, Surface *out, AllocationStack *stack);
 
 KW_END_DECLS
 

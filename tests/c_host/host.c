@@ -47,6 +47,14 @@ int main(void) {
     CHECK(ITLIM == 50);
     CHECK(sizeof(short) == 2 && sizeof(long) == 8);
 
+    /* The version macros agree with each other (the string is major.minor.patch). */
+    {
+        char version[32];
+        snprintf(version, sizeof version, "%d.%d.%d", KNOTWORK_VERSION_MAJOR,
+                 KNOTWORK_VERSION_MINOR, KNOTWORK_VERSION_PATCH);
+        CHECK(strcmp(version, KNOTWORK_VERSION_STRING) == 0);
+    }
+
     N_enurbs(&stack);
     for (i = 0; i < KW_STACK_LISTS; ++i) CHECK(stack.head[i] == NULL);
     if (failures) return 1;

@@ -1,0 +1,159 @@
+// Conical spirals about the z axis as cubic B-splines within a radial
+// tolerance, and the surface that sweeps a profile along such spirals.
+//
+// The spiral of the current call is held in module variables that the local
+// evaluators read: radius R(theta) changing linearly from r0 to r1 while the
+// height rises linearly to h over dTurns turns.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/internal.h"
+
+namespace {
+
+using knotwork::detail::fail;
+using knotwork::detail::LocalStack;
+
+constexpr const char *kCurveName = "N_appcSpiral";
+constexpr const char *kSurfaceName = "N_appsSpiral";
+
+// The spiral of the current call (values at load).
+std::int32_t RL = 1;       // 1 counter-clockwise seen from +z, -1 clockwise
+double h = 0.5;            // total height
+double r0 = 1.0;           // start radius
+double r1 = 1.0;           // end radius
+double dTurns = 1.0;       // number of turns
+std::int32_t nSpans = 8;   // current span count
+const double PIPI = 6.283185307179586;
+double Rdfun = 0.0;        // dR/dtheta
+
+double end_angle() { return PIPI * dTurns; }
+
+double Rfun(double theta) {
+    const double T = end_angle();
+    theta = std::min(theta, T);
+    return (r0 * (T - theta) + r1 * theta) / T;
+}
+
+void Sfun(double theta, Point *out) {
+    theta = std::min(theta, end_angle());
+    const double R = Rfun(theta);
+    *out = Point{R * std::cos(theta), RL * R * std::sin(theta), h * theta / end_angle()};
+}
+
+void Sdfun(double theta, Point *out) {
+    theta = std::min(theta, end_angle());
+    const double R = Rfun(theta);
+    const double c = std::cos(theta), s = std::sin(theta);
+    *out = Point{-R * s + Rdfun * c, RL * (R * c + Rdfun * s), h / end_angle()};
+}
+
+// One fit with the current span count; *error = the largest radial error
+// at the span middles.
+short fit_spiral(Curve *out, double *error, AllocationStack *stack) {
+    LocalStack local;
+    Point *Q = S_getp1d(nSpans, local);
+    if (!Q) return 1;
+    const double T = end_angle();
+    const double step = T / nSpans;
+    Q[0] = Point{r0, 0.0, 0.0};
+    double theta = 0.0;
+    for (long i = 1; i <= nSpans; ++i) {
+        theta += step;
+        Sfun(theta, &Q[i]);
+    }
+    Rdfun = (r1 - r0) / T;
+    Point D0, D1;
+    Sdfun(0.0, &D0);
+    Sdfun(T, &D1);
+    if (G_vecnip(&D0) || G_vecnip(&D1)) return 1;
+    D0.x *= r0 * T, D0.y *= r0 * T, D0.z *= h;
+    D1.x *= r1 * T, D1.y *= r1 * T, D1.z *= h;
+    if (N_fitcsp(Q, nSpans, D0, D1, KW_PARAM_UNIFORM, out, stack)) return 1;
+    *error = 0.0;
+    for (long i = 0; i < nSpans; ++i) {
+        Point P, S;
+        if (N_curevn(out, (i + 0.5) / nSpans, KW_SIDE_RIGHT, &P)) return 1;
+        Sfun(P.z * T / h, &S);
+        *error = std::max(*error, std::fabs(std::hypot(P.x, P.y) - std::hypot(S.x, S.y)));
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_appcSpiral(double height, double radius0, double radius1, double turns, long sense,
+                   long *nPoints, double *tol, Curve *out, AllocationStack *stack) {
+    if (height < MTOL || radius0 < -MTOL || radius1 < -MTOL) return fail(14, kCurveName);
+    if (radius0 < MTOL) radius0 = 0.0;
+    if (radius1 < MTOL) radius1 = 0.0;
+    if (radius0 + radius1 < MTOL || turns < MTOL) return fail(14, kCurveName);
+    if (*tol < 10 * MTOL) *tol = 10 * MTOL;
+    const long limit = CCPLIM - 6;
+    RL = sense == 1 ? 1 : -1;
+    h = height;
+    r0 = radius0;
+    r1 = radius1;
+    dTurns = turns;
+    const bool given = *nPoints - 1 > 0;
+    // Eight spans per turn, rounded up past a hundredth of a span; never
+    // beyond the span limit the doubling respects.
+    const double chosen = std::min(std::trunc(8.0 * turns + 0.99), static_cast<double>(limit));
+    const long count = given ? *nPoints - 1 : std::max(1L, static_cast<long>(chosen));
+    if (count > INT32_MAX) return fail(14, kCurveName);
+    nSpans = static_cast<std::int32_t>(count);
+    for (;;) {
+        *nPoints = nSpans + 1;
+        double error = 0.0;
+        if (fit_spiral(out, &error, stack)) return 1;
+        if (given || error < *tol || nSpans >= limit) {
+            *tol = error;
+            *nPoints = nSpans + 1;
+            return 0;
+        }
+        nSpans = static_cast<std::int32_t>(std::min(2L * nSpans, limit));
+        U_inicur(out);
+    }
+}
+
+short N_appsSpiral(Curve *profile, double height, double radius0, double radius1, double turns,
+                   long sense, long *nPoints, double *tol, Surface *out, AllocationStack *stack) {
+    LocalStack local;
+    Curve spiral;
+    long n, m;
+    ControlPoint *P;
+    short q;
+    double *U;
+    U_curbre(profile, &n, &P, &q, &m, &U);
+    const bool rational = P[0].w != KW_ABSENT_W;
+    const double d = radius1 - radius0;
+    for (long i = 0; i <= n; ++i) {
+        Point E;
+        double w;
+        A_mapcpt(P[i], &E, &w);
+        if (!rational) w = 1.0;
+        const double ra = radius0 + E.x, rb = ra + d;
+        if (ra < 0.0 || rb < 0.0) return fail(14, kSurfaceName);
+        U_inicur(&spiral);
+        if (N_appcSpiral(height, ra, rb, turns, sense, nPoints, tol, &spiral, local)) return 1;
+        N_curtrl(&spiral, Point{0.0, E.y, E.z});
+        const long np = *nPoints + 1;
+        if (i == 0) {
+            if (U_surchk(out, n, np, q, 3, n + q + 1, np + 4, kSurfaceName, stack)) return 1;
+            std::copy(U, U + m + 1, out->uknt->U);
+            std::copy(spiral.knt->U, spiral.knt->U + np + 5, out->vknt->U);
+        }
+        ControlPoint *row = out->net->Pw[i];
+        for (long j = 0; j <= np; ++j) {
+            const ControlPoint &S = spiral.pol->Pw[j];
+            row[j] = rational ? ControlPoint{w * S.wx, w * S.wy, w * S.wz, w}
+                              : ControlPoint{S.wx, S.wy, S.wz, KW_ABSENT_W};
+        }
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,317 @@
+// Greedy removal of interior knots from a surface within a tolerance: the
+// removal bound of one knot over a range of columns or rows (N_toosrb,
+// N_toosrb_fast), and the removal of every removable u knot, v knot or both
+// with the refined bound (N_toosra), the simple one (N_toosrr) or lists of
+// knots to keep (N_toosrk). The accumulated deviation bound is kept per
+// cell (a non-empty u span crossed with a non-empty v span).
+#include "tools/removal_steps.h"
+
+namespace {
+
+using namespace knotwork::detail;
+
+constexpr const char *kBound = "N_TOOSRB";
+// Knot range times sto: the accuracy of the basis-maximum search.
+constexpr double sto = 1e-5;
+
+bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
+short other(short dir) { return dir == KW_DIR_U ? KW_DIR_V : KW_DIR_U; }
+
+// The work arrays of one bound computation.
+struct BoundWork {
+    double *L, *Lc, *R, *Rc;
+    ControlPoint *T;
+};
+
+// The work arrays of N_toosrb on a stack: four of 2g + 1 doubles and a
+// chain of 2g + 1 points, g = max(p, q); false after a refused block.
+bool allocate_bound_work(long g, AllocationStack *stack, BoundWork *w) {
+    w->L = S_getr1d(2 * g, stack);
+    w->Lc = w->L ? S_getr1d(2 * g, stack) : nullptr;
+    w->R = w->Lc ? S_getr1d(2 * g, stack) : nullptr;
+    w->Rc = w->R ? S_getr1d(2 * g, stack) : nullptr;
+    w->T = w->Rc ? S_getc1d(2 * g, stack) : nullptr;
+    return w->T != nullptr;
+}
+
+short bound_over_lines(Surface *surface, long r, long s, long first_c, long last_c, short dir,
+                       double *bound, const BoundWork &w) {
+    if (*bound == DBL_MAX) *bound = -1.0;
+    if (!direction_valid(dir)) return fail(KW_ERR_OPTION, kBound);
+    const Direction D = direction_of(surface, dir);
+    const long d = D.d;
+    if (r < d + 1 || r > D.N) return fail(KW_ERR_INDEX, kBound);
+    if (s < 1 || s > d) return fail(KW_ERR_ARGUMENT, kBound);
+    if (first_c <= last_c && (first_c < 0 || last_c > D.lines)) return fail(KW_ERR_INDEX, kBound);
+    const double *U = D.knots->U;
+    const double a = fill_ratio_table(U, d, r, s, w.L, w.Lc, w.R, w.Rc);
+    const RatioTable ratios{w.L, w.R, r - d};
+    for (long c = first_c; c <= last_c; ++c) {
+        on_line(dir, surface->net->Pw, c, [&](const auto &line) {
+            const RemovalPass rp = removal_chain(line, d, r, s, w.T, ratios);
+            const double dist = chain_distance(rp, line, w.T, a);
+            if (dist > *bound) *bound = dist;
+        });
+    }
+    return 0;
+}
+
+// ---- the remove-all engine ----------------------------------------------
+
+struct Switches {
+    const char *name;
+    bool simple = false;
+    const double *list[2] = {nullptr, nullptr};  // keep lists, u and v
+    long last[2] = {-1, -1};
+};
+
+// The bookkeeping of one direction.
+struct DirectionTable {
+    bool active = false;
+    RemovalTable t{};
+    double ptol = 0.0;
+};
+
+// The cell (a along the direction of the removal, b across it) of a cell
+// table indexed [u span][v span].
+double &cell(double **E, short dir, long a, long b) {
+    return dir == KW_DIR_U ? E[a][b] : E[b][a];
+}
+
+// Keep-list reading for the first bounds: passes leading entries equal to
+// the first knot (never past the list's end), then matches runs in order.
+struct KeepReader {
+    const double *list;
+    long last;
+    long k = 0;
+    KeepReader(const double *l, long n, double first_knot) : list(l), last(n) {
+        if (list)
+            while (k <= last && list[k] == first_knot) ++k;
+    }
+    bool keeps(double value) {
+        if (!list) return false;
+        while (k < last && list[k] == list[k + 1]) ++k;
+        if (k <= last && list[k] == value) {
+            ++k;
+            return true;
+        }
+        return false;
+    }
+};
+
+short check_input(Surface *s, const char *name) {
+    if (E_surdef(s, name)) return 1;
+    if (s->p < 1 || s->q < 1 || s->p > kMaxDegree || s->q > kMaxDegree)
+        return fail(KW_ERR_DEGREE, name);
+    if (E_kntdef(s->uknt, s->p, name) || E_kntdef(s->vknt, s->q, name)) return 1;
+    return 0;
+}
+
+short remove_all(Surface *in, double tol, short direction, Surface *out, AllocationStack *stack,
+                 const Switches &o) {
+    if (direction < 1 || direction > 3) return fail(KW_ERR_OPTION, o.name);
+    if (check_input(in, o.name)) return 1;
+    const long n_in = in->net->n;
+    const long m_in = in->net->m;
+    const short p = in->p;
+    const short q = in->q;
+    const long mu = in->uknt->m;
+    const long mv = in->vknt->m;
+    const bool rational = U_issurr(in) != 0;
+    if (rational) tol = homogeneous_tolerance(in, tol);
+    if (out != in && U_surchk(out, n_in, m_in, p, q, mu, mv, o.name, stack)) return 1;
+
+    LocalStack local;
+    const long g = std::max(p, q);
+    BoundWork work{};
+    ControlPoint **chains = allocate_bound_work(g, local, &work)
+                                ? S_getc2d(std::max(n_in, m_in), 2 * g, local)
+                                : nullptr;
+    double **acc = chains ? S_getr2d(mu, mv, local) : nullptr;
+    double **trial = acc ? S_getr2d(mu, mv, local) : nullptr;
+    if (!trial) return 1;
+    FactorScratch sc{};
+    double *F = nullptr;
+    if (!o.simple && !allocate_factors(g, local, &sc, &F)) return 1;
+    DirectionTable tables[3];  // [1] u, [2] v
+    for (short dir : {KW_DIR_U, KW_DIR_V}) {
+        if (!(direction == 3 || direction == dir)) continue;
+        DirectionTable &d = tables[dir];
+        const long mk = dir == KW_DIR_U ? mu : mv;
+        d.active = true;
+        d.t.bound = S_getr1d(mk, local);
+        d.t.mult = d.t.bound ? S_geti1d(mk, local) : nullptr;
+        if (!d.t.mult) return 1;
+        const KnotVector *K = dir == KW_DIR_U ? in->uknt : in->vknt;
+        d.ptol = sto * std::fabs(K->U[K->m] - K->U[0]);
+    }
+    if (out != in && U_surcop(in, out, stack)) return 1;
+
+    for (long x = 0; x <= mu; ++x)
+        for (long y = 0; y <= mv; ++y) acc[x][y] = trial[x][y] = 0.0;
+    for (short dir : {KW_DIR_U, KW_DIR_V}) {
+        DirectionTable &d = tables[dir];
+        if (!d.active) continue;
+        const Direction D = direction_of(out, dir);
+        const double *T = D.knots->U;
+        KeepReader keep(o.list[dir - 1], o.last[dir - 1], T[0]);
+        short status = 0;
+        first_runs(d.t, T, D.N, D.d, D.knots->m, [&](long r, long s) {
+            if (keep.keeps(T[r])) return kNotRemovable;
+            double slot = DBL_MAX;
+            if (!status) status = bound_over_lines(out, r, s, 0, D.lines, dir, &slot, work);
+            return slot;
+        });
+        if (status) return 1;
+    }
+
+    while (true) {
+        const long ru = tables[1].active ? select_knot(tables[1].t, p, out->net->n) : -1;
+        const long rv = tables[2].active ? select_knot(tables[2].t, q, out->net->m) : -1;
+        if (ru < 0 && rv < 0) break;
+        // Direction of the pass: an exhausted direction is never chosen
+        // while the other has a candidate; equal bounds take v.
+        short dir = KW_DIR_V;
+        if (rv < 0 || (ru >= 0 && tables[1].t.bound[ru] < tables[2].t.bound[rv])) dir = KW_DIR_U;
+        const long r = dir == KW_DIR_U ? ru : rv;
+        DirectionTable &dt = tables[dir];
+        const RemovalTable &t = dt.t;
+        const Direction D = direction_of(out, dir);
+        const Direction O = direction_of(out, other(dir));
+        double *T = D.knots->U;
+        const double *OT = O.knots->U;
+        const long d = D.d;
+        const long s = t.mult[r];
+        const double B = t.bound[r];
+
+        const RemovalWindow w = removal_window(T, d, r, s);
+        if (!o.simple) removal_factors(D.knots, d, w, dt.ptol, sc, F);
+        bool within = true;
+        for (long x = w.f; x <= w.f + w.width && within; ++x) {
+            if (!(T[x] < T[x + 1])) continue;
+            const double factor = o.simple ? 1.0 : F[x - w.f];
+            for (long y = O.d; y <= O.N && within; ++y) {
+                if (!(OT[y] < OT[y + 1])) continue;
+                const double value = cell(acc, dir, x, y) + factor * B;
+                cell(trial, dir, x, y) = value;
+                within = value <= tol;
+            }
+        }
+        if (!within) {
+            t.bound[r] = kNotRemovable;
+            continue;
+        }
+        for (long x = w.f; x <= w.f + w.width; ++x) {
+            if (!(T[x] < T[x + 1])) continue;
+            for (long y = O.d; y <= O.N; ++y)
+                if (OT[y] < OT[y + 1]) cell(acc, dir, x, y) = cell(trial, dir, x, y);
+        }
+
+        // Every chain is built and tested before any point is stored.
+        fill_ratio_table(T, d, r, s, work.L, nullptr, work.R, nullptr);
+        const RatioTable ratios{work.L, work.R, r - d};
+        RemovalPass rp{};
+        bool weights_ok = true;
+        ControlPoint **P = out->net->Pw;
+        for (long l = 0; l <= D.lines && weights_ok; ++l) {
+            on_line(dir, P, l, [&](const auto &line) {
+                rp = removal_chain(line, d, r, s, chains[l], ratios);
+                if (rational && !chain_weights_allowed(rp, chains[l])) weights_ok = false;
+            });
+        }
+        if (!weights_ok) {
+            t.bound[r] = kNotRemovable;
+            continue;
+        }
+        for (long l = 0; l <= D.lines; ++l)
+            on_line(dir, P, l, [&](const auto &line) { removal_store(rp, line, w.a, chains[l]); });
+
+        // Table update: spans r - 1 and r join, entries above r move down.
+        const long mk = D.knots->m;
+        const long ok = O.knots->m;
+        for (long y = 0; y <= ok; ++y) {
+            cell(acc, dir, r - 1, y) = std::max(cell(acc, dir, r - 1, y), cell(acc, dir, r, y));
+            for (long x = r + 1; x <= mk; ++x) cell(acc, dir, x - 1, y) = cell(acc, dir, x, y);
+        }
+        shift_marks(t, r, s, mk);
+        removal_delete_knot(T, r, mk, 0);
+        for (long l = 0; l <= D.lines; ++l)
+            on_line(dir, P, l, [&](const auto &line) { removal_compact(line, D.N, r, s, d, 1); });
+        if (dir == KW_DIR_U)
+            U_defsur(out, out->net->n - 1, out->net->m, p, q, out->uknt->m - 1, out->vknt->m);
+        else
+            U_defsur(out, out->net->n, out->net->m - 1, p, q, out->uknt->m, out->vknt->m - 1);
+
+        // Recompute the window in this direction; with both directions,
+        // merge into the other direction's bounds what the changed lines
+        // give (running maximum).
+        const long N = D.N - 1;
+        const bool done = direction == 3 ? (N == d && O.N == O.d) : N == d;
+        if (done) continue;
+        short status = 0;
+        refresh_window(t, T, d, N, r, s, [&](long x, long sx) {
+            double slot = t.bound[x];
+            if (!status) status = bound_over_lines(out, x, sx, 0, D.lines, dir, &slot, work);
+            return slot;
+        });
+        if (status) return 1;
+        if (direction == 3) {
+            const RemovalTable &ot = tables[other(dir)].t;
+            for (long y = O.d + 1; y <= O.N; ++y) {
+                if (!(OT[y] != OT[y + 1]) || ot.bound[y] == kNotRemovable || ot.mult[y] < 1)
+                    continue;
+                if (bound_over_lines(out, y, ot.mult[y], r - d, r - s, other(dir), &ot.bound[y],
+                                     work))
+                    return 1;
+            }
+        }
+    }
+    if (out->net->n < n_in || out->net->m < m_in) return U_surcmp(out, stack);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_toosrb_fast(Surface *surface, long r, long s, long first_c, long last_c, short direction,
+                    double *bound, double *L, double *Lc, double *R, double *Rc,
+                    ControlPoint *T) {
+    return bound_over_lines(surface, r, s, first_c, last_c, direction, bound,
+                            BoundWork{L, Lc, R, Rc, T});
+}
+
+short N_toosrb(Surface *surface, long r, long s, long first_c, long last_c, short direction,
+               double *bound) {
+    LocalStack local;
+    const long g = std::max(surface->p, surface->q);
+    BoundWork work{};
+    if (!allocate_bound_work(g, local, &work)) return 1;
+    return bound_over_lines(surface, r, s, first_c, last_c, direction, bound, work);
+}
+
+short N_toosra(Surface *in, double tol, short direction, Surface *out, AllocationStack *stack) {
+    Switches o;
+    o.name = "N_TOOSRA";
+    return remove_all(in, tol, direction, out, stack, o);
+}
+
+short N_toosrr(Surface *in, double tol, short direction, Surface *out, AllocationStack *stack) {
+    Switches o;
+    o.name = "N_TOOSRR";
+    o.simple = true;
+    return remove_all(in, tol, direction, out, stack, o);
+}
+
+short N_toosrk(Surface *in, double *ulist, long nu, double *vlist, long nv, double tol,
+               short direction, Surface *out, AllocationStack *stack) {
+    Switches o;
+    o.name = "N_TOOSRK";
+    o.list[0] = ulist;
+    o.last[0] = nu;
+    o.list[1] = vlist;
+    o.last[1] = nv;
+    return remove_all(in, tol, direction, out, stack, o);
+}
+
+}  // extern "C"
