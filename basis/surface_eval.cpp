@@ -351,9 +351,83 @@ KW_HOT void tensor_derivatives(const Surface *surface, int p_runtime, int q_runt
 // N_surder on a non-rational surface whose parameters, orders and shape
 // are checked: the spans and derivative rows of both directions (error 13
 // of the span search for an invalid side), then the sums.
-template <int P, int Q, class Divide>
+// The sums of tensor_derivatives in the baseline build.
+struct BaselineDerivatives {
+    using Divide = PairedDivide;
+    template <int P, int Q>
+    KW_HOT static void sums(const Surface *surface, int p, int q, short shape, long du, long dv,
+                            const DerivativeRows &Nu, const DerivativeRows &Nv, long su, long sv,
+                            Point **D) {
+        tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
+    }
+};
+
+#if defined(KW_VECTOR_PATH)
+// tensor_derivatives with each Euclidean point (x, y, z, 0) in one 256-bit
+// register: the same products and sums lane by lane. Non-rational points
+// only (this is the non-rational path): their Euclidean coordinates are
+// wx, wy and wz, or 0 for a 2-D marker.
+struct Avx2Derivatives {
+    using Divide = Avx2Sum::Divide;
+    template <int P, int Q>
+    KW_AVX2 static inline void sums(const Surface *surface, int p_runtime, int q_runtime,
+                                    short shape, long du, long dv, const DerivativeRows &Nu,
+                                    const DerivativeRows &Nv, long su, long sv, Point **D) {
+        const int p = degree_of<P>(p_runtime);
+        const int q = degree_of<Q>(q_runtime);
+        ControlPoint *const *net = surface->net->Pw;
+        constexpr int kRows = P >= 0 ? P + 1 : kBasisSlots;
+        constexpr int kColumns = Q >= 0 ? Q + 1 : kBasisSlots;
+        const __m256d zAbsent = _mm256_set_pd(0.0, KW_ABSENT_Z, std::nan(""), std::nan(""));
+        const __m256d keepXYZ = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
+        __m256d E[kRows][kColumns];
+        KW_UNROLL
+        for (int i = 0; i <= p; ++i) {
+            const ControlPoint *row = net[su - p + i] + (sv - q);
+            KW_UNROLL
+            for (int j = 0; j <= q; ++j) {
+                const __m256d c = _mm256_and_pd(_mm256_loadu_pd(&row[j].wx), keepXYZ);
+                // A 2-D marker in z reads as 0.
+                E[i][j] = _mm256_andnot_pd(_mm256_cmp_pd(c, zAbsent, _CMP_EQ_OQ), c);
+            }
+        }
+        const int top = static_cast<int>(shape == 1 && du == dv ? du : dv);
+        __m256d R[kMaxOrder + 1][kRows];
+        KW_UNROLL
+        for (int l = 0; l <= (P >= 0 ? kMaxOrder : top); ++l) {
+            if (l > top) break;
+            KW_UNROLL
+            for (int i = 0; i <= p; ++i) {
+                __m256d sum = _mm256_setzero_pd();
+                KW_UNROLL
+                for (int j = 0; j <= q; ++j)
+                    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(Nv[l][j]), E[i][j]));
+                R[l][i] = sum;
+            }
+        }
+        // The entries of the shape in the order of for_each_order (a lambda
+        // would be compiled for the baseline, which has no 256-bit registers).
+        const bool triangle = shape == 1 && du == dv;
+        for (long k = 0; k <= du; ++k) {
+            const long last = triangle ? du - k : dv;
+            for (long l = 0; l <= last; ++l) {
+                __m256d sum = _mm256_setzero_pd();
+                KW_UNROLL
+                for (int i = 0; i <= p; ++i)
+                    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(Nu[k][i]), R[l][i]));
+                alignas(32) double out[4];
+                _mm256_store_pd(out, sum);
+                D[k][l] = Point{out[0], out[1], out[2]};
+            }
+        }
+    }
+};
+#endif
+
+template <int P, int Q, class Policy>
 KW_HOT short plain_derivatives_body(const Surface *surface, double u, double v, short sideU,
                                     short sideV, short shape, long du, long dv, Point **D) {
+    using Divide = typename Policy::Divide;
     const int p = degree_of<P>(surface->p);
     const int q = degree_of<Q>(surface->q);
     DerivativeRows Nu;
@@ -362,15 +436,15 @@ KW_HOT short plain_derivatives_body(const Surface *surface, double u, double v, 
     long sv = 0;
     if (surface_rows<P, Q, Divide>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &su, &sv))
         return 1;
-    tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
+    Policy::template sums<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
     return 0;
 }
 
 template <int P, int Q>
 KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
                                   short sideV, short shape, long du, long dv, Point **D) {
-    return plain_derivatives_body<P, Q, PairedDivide>(surface, u, v, sideU, sideV, shape, du, dv,
-                                                      D);
+    return plain_derivatives_body<P, Q, BaselineDerivatives>(surface, u, v, sideU, sideV, shape,
+                                                             du, dv, D);
 }
 
 // The derivative kernel of a non-rational surface in either build, as the
@@ -391,7 +465,7 @@ template <int P, int Q>
 KW_AVX2 KW_KERNEL __attribute__((flatten)) short plain_derivatives_avx2(
     const Surface *surface, double u, double v, short sideU, short sideV, short shape, long du,
     long dv, Point **D) {
-    return plain_derivatives_body<P, Q, Avx2Sum::Divide>(surface, u, v, sideU, sideV, shape, du,
+    return plain_derivatives_body<P, Q, Avx2Derivatives>(surface, u, v, sideU, sideV, shape, du,
                                                          dv, D);
 }
 

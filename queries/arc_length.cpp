@@ -178,7 +178,7 @@ struct FindTarget {
 short bezier_target(ControlPoint *Q, short p, double target, double *allowance, double *sum,
                     double t0, double t1, double *ta, double *tb, short *found) {
     if (*found == 1) return 0;
-    if (p < 1 || p > kMaxDegree) return fail(KW_ERR_DEGREE, kPal);
+    if (p < 1 || p > kMaxDegree) return fail(KW_ERR_DEGREE, kBez);
     if (!(*allowance >= 0.0)) return fail(KW_ERR_ARGUMENT, kBez);
     LocalStack local;
     ControlPoint *work = S_getc1d(halving_scratch(p, kLengthHalvings) - 1, local);

@@ -507,7 +507,8 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
  *   - 1 "N_TOOCRM": an invalid curve record (m != n + p + 1, or rational and non-rational
  *     control points mixed);
  *   - 3 "N_TOOCRM": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCRM": a knot vector unfit for the degree;
+ *   - 4 "N_TOOCRM": a knot vector unfit for the degree, or a multiplicity of u above the degree
+ *     (nothing written);
  *   - 6 "N_TOOCRM": a parameter outside its range;
  *   - 9 "N_TOOCRM": a pre-allocated result too small;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
@@ -901,10 +902,10 @@ KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double 
 /**
  * @brief Lower the degree of a curve as far as a tolerance allows (degree reduction).
  *
- * out = the curve reduced by one degree at a time while the accumulated deviation stays below tol
- * (a separate out receives a copy first). A failure (status 1) part-way leaves the working curve
- * (in when in place, else out) holding the last completed reduction: a valid curve within tol of
- * the input, not necessarily the input as it was.
+ * out = the curve reduced by one degree at a time while the accumulated deviation stays below
+ * tol (a separate out receives a copy first). A failure (status 1) part-way leaves the working
+ * curve (in when in place, else out) holding the last completed reduction: a valid curve within
+ * tol of the input, not necessarily the input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
@@ -960,10 +961,10 @@ KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, 
 /**
  * @brief Lower the degrees of a surface as far as a tolerance allows.
  *
- * out = the surface reduced in u and v in turn while the accumulated deviation stays within tol.
- * A failure (status 1) part-way leaves the working surface (in when in place, else out) holding
- * the last completed reduction: a valid surface within tol of the input, not necessarily the
- * input as it was.
+ * out = the surface reduced in u and v in turn while the accumulated deviation stays within
+ * tol. A failure (status 1) part-way leaves the working surface (in when in place, else out)
+ * holding the last completed reduction: a valid surface within tol of the input, not
+ * necessarily the input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
