@@ -1182,6 +1182,52 @@ KW_API short L_fitctu(const void *Q, long n, short kind, short p, const void *D,
  */
 KW_API short L_toocki(ControlPoint *cp, long n, short p, KnotVector *knots, double t);
 
+/* ==== Grid fit to four boundary curves ==== */
+
+/**
+ * @brief Fit a grid of points by least squares inside four given boundary curves.
+ *
+ * Parameters, when not given, come from inverting the border data on the
+ * boundary curves (N_gprpin from three start values, the mean of the two
+ * curves' parameters). Each direction's least-squares knots (N_fitkna)
+ * are snapped to the nearest boundary knot inside a window between the
+ * knots of degrees p and p-1; the grid is fitted by N_fitsau; the surface
+ * is refined by the boundary knots it lacks and the curves (copies) by the
+ * surface knots they lack; the net's first and last rows and columns then
+ * become the curves' control points (Euclidean, non-rational), the corners
+ * those of the v curves.
+ * @param[in]  grid     the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r        highest u data index, r > p.
+ * @param[in]  s        highest v data index, s > q.
+ * @param[in]  uk       u parameters uk[0..r] on the u curves' range, or null
+ *                      (then vl is null too and both are computed).
+ * @param[in]  vl       v parameters vl[0..s] on the v curves' range, or null.
+ * @param[in]  uCurves  the u boundary curves through data column 0 (entry 0)
+ *                      and column s (entry 1): one degree p >= 2, one control
+ *                      count, one knot vector (read from entry 1); not null.
+ * @param[in]  vCurves  the v boundary curves through data row 0 and row r,
+ *                      degree q >= 2, likewise; not null.
+ * @param[in]  mode     1: the counts n, m are the caller's; 2: the curves'
+ *                      counts, then boundary knots added in spans dense with
+ *                      data; other values: the curves' counts.
+ * @param[in]  n        highest u control index in mode 1, p <= n < r.
+ * @param[in]  m        highest v control index in mode 1, q <= m < s.
+ * @param[out] out      the surface (degrees p, q); empty or large enough; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success (a failed inversion followed by a successful one
+ *   leaves its code in NERR); 1 on failure with NERR set:
+ *   - 14 "N_FITSAB": one of uk, vl null without the other; mode 1 with
+ *     n >= r, m >= s, n < p or m < q; the curves of a pair differing in
+ *     count, degree, end knots or an interior knot (by more than PTOL); a
+ *     pair of degree 1 or of degree not below r (u) or s (v);
+ *   - 11 "N_FITSAB": a border datum that inverts on neither curve of its pair;
+ *   - the errors of N_fitkna, N_fitsau, N_toosrf and N_toocrf;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsab(Point **grid, long r, long s, double *uk, double *vl, Curve **uCurves,
+                      Curve **vCurves, long mode, long n, long m, Surface *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
