@@ -1395,6 +1395,188 @@ KW_API short N_fitsau(void *grid, long r, long s, short kind, double *uk, double
 KW_API short N_fitgsa(Point **grid, long r, long s, long n, long m, short p, short q,
                       short method, Surface *out, AllocationStack *stack);
 
+/* ==== Grid interpolation with end derivatives ==== */
+
+/**
+ * @brief Interpolate a grid of points by a surface with given first derivatives across its boundaries.
+ *
+ * The result is the Boolean sum u net + v net - tensor net of three
+ * interpolants on one pair of knot vectors: the u net honours the u
+ * derivatives of the columns, the v net the v derivatives of the rows, the
+ * tensor net neither. A direction's end state (0 none, 1 start, 2 end,
+ * 3 both, over all its lines) adds 0, 1, 1 or 2 control points. Each
+ * direction builds and factors at most four matrices (plain, start, end,
+ * both, band width 2p - 1) once; a line that lacks a derivative is solved
+ * with the smaller system and lifted to the common knots by single knot
+ * insertions (L_toocki). Without derivatives for a direction of at least
+ * three grid lines whose first and last lines coincide within MTOL, both
+ * derivatives of line l are made up as Q_1 - Q_{n-1} of that line. With no
+ * derivative in either direction the result is N_fitsiu's. The caller's
+ * vectors are copied before any change.
+ * @param[in]  grid          the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n             highest u index, n >= 1.
+ * @param[in]  m             highest v index, m >= 1.
+ * @param[in]  uk            u parameters uk[0..n], or null for chord-length ones.
+ * @param[in]  vl            v parameters vl[0..m], or null for chord-length ones.
+ * @param[in]  U             the final u knots (highest index n'+p+1), or null for
+ *                           computed ones; only together with uk.
+ * @param[in]  V             the final v knots (highest index m'+q+1), or null;
+ *                           only together with vl.
+ * @param[in]  p             u degree, 1..min(DMAX, 28); at least 2 when the u
+ *                           direction carries derivatives.
+ * @param[in]  q             v degree, likewise for v.
+ * @param[in]  uDerivatives  u derivatives at (u_0, v_j) and (u_n, v_j), entries
+ *                           may be null; null for none (closure rule).
+ * @param[in]  vDerivatives  n+1 non-null pairs of v derivatives at (u_i, v_0)
+ *                           and (u_i, v_m); null for none (closure rule).
+ * @param[in]  scaling       1: each derivative is a direction, given the length
+ *                           of its line's polyline over the knot range; 2: used
+ *                           as given, both parameter arrays required; other
+ *                           values: used as given.
+ * @param[out] out           the non-rational interpolant (n', m', p, q,
+ *                           n'+p+1, m'+q+1); empty or large enough; not null.
+ * @param[in,out] stack      the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": U without uk, V without vl, scaling 2 without both
+ *     parameter arrays, a null entry in vDerivatives, n' < p or m' < q, a
+ *     given knot vector of the wrong highest index, a data row outside the
+ *     band of its matrix;
+ *   - 3 "N_FITSIT": a degree outside 1..min(DMAX, 28), or degree 1 in a
+ *     direction that carries derivatives;
+ *   - 4 "N_FITSIT": a given knot vector that is not a knot vector;
+ *   - 9 "N_FITSIT": pre-allocated out too small;
+ *   - 17 "G_VECNIP": scaling 1 and a derivative of zero length;
+ *   - 14 "N_FITSPR": every grid line of a direction degenerate;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": a singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsit(Point **grid, long n, long m, double *uk, double *vl, KnotVector *U,
+                      KnotVector *V, short p, short q, EndDerivativeArrays *uDerivatives,
+                      EndDerivativePair **vDerivatives, short scaling, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Solve one line with a factored collocation matrix.
+ * @param[in]  Q     the line's data, A->n + 1 Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  kind  DataKind, 1 or 2.
+ * @param[in]  A     the factored matrix (M_ludcmp); not null.
+ * @param[out] out   A->n + 1 control points; may be Q for ControlPoint data; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "M_FORBAC": kind other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short L_fitciu(const void *Q, short kind, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one line with derivatives at both ends with a factored both-ends matrix.
+ *
+ * Right-hand side Q_0, a Ds, Q_1..Q_{n-1}, b De, Q_n with
+ * a = (U[p+1] - U[1]) / p and b = (U[n+2+p] - U[n+2]) / p; ControlPoint
+ * derivatives are scaled in all four components.
+ * @param[in]  Q      the n + 1 data, Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  p      degree of the line.
+ * @param[in]  Ds     start derivative of the data's type; not null.
+ * @param[in]  De     end derivative of the data's type; not null.
+ * @param[in]  knots  the line's knots (highest index n + p + 3); not null.
+ * @param[in]  A      the factored matrix of highest index n + 2; not null.
+ * @param[out] out    n + 3 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": A's highest row or column index other than n + 2;
+ *   - 13 "N_FITSIT": kind other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal; 15: out of memory.
+ */
+KW_API short L_fitcdu(const void *Q, long n, short kind, short p, const void *Ds, const void *De,
+                      KnotVector *knots, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one line with a derivative at one end with a factored start- or end-matrix.
+ *
+ * End 1: right-hand side Q_0, a D, Q_1..Q_n with a = (U[p+1] - U[1]) / p;
+ * end 2: Q_0..Q_{n-1}, b D, Q_n with b = (U[n+1+p] - U[n+1]) / p.
+ * @param[in]  Q      the n + 1 data, Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  p      degree of the line.
+ * @param[in]  D      the derivative, of the data's type; not null.
+ * @param[in]  end    1 start, 2 end.
+ * @param[in]  knots  the line's knots (highest index n + p + 2); not null.
+ * @param[in]  A      the factored matrix of highest index n + 1; not null.
+ * @param[out] out    n + 2 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": A's highest row or column index other than n + 1;
+ *   - 13 "N_FITSIT": end other than 1 or 2, or kind other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal; 15: out of memory.
+ */
+KW_API short L_fitctu(const void *Q, long n, short kind, short p, const void *D, short end,
+                      KnotVector *knots, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Insert a knot once into a curve's control points, in place.
+ *
+ * The knot vector record is read only (the vector before the insertion);
+ * the caller keeps track of the vector after it. Allocates nothing.
+ * @param[in,out] cp     control points cp[0..n]; cp[0..n+1] afterwards; room for n + 2.
+ * @param[in]     n      highest control-point index.
+ * @param[in]     p      degree, 1..min(DMAX, 28).
+ * @param[in]     knots  the knot vector before insertion (highest index n + p + 1); not null.
+ * @param[in]     t      the knot to insert, inside the knot range.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": t already occurs p or more times;
+ *   - 3 "N_FITSIT": degree outside 1..min(DMAX, 28);
+ *   - the span search's errors (6 "N_KNTFSM" ...) for t outside the range.
+ */
+KW_API short L_toocki(ControlPoint *cp, long n, short p, KnotVector *knots, double t);
+
+/* ==== Grid fit to four boundary curves ==== */
+
+/**
+ * @brief Fit a grid of points by least squares inside four given boundary curves.
+ *
+ * Parameters, when not given, come from inverting the border data on the
+ * boundary curves (N_gprpin from three start values, the mean of the two
+ * curves' parameters). Each direction's least-squares knots (N_fitkna)
+ * are snapped to the nearest boundary knot inside a window between the
+ * knots of degrees p and p-1; the grid is fitted by N_fitsau; the surface
+ * is refined by the boundary knots it lacks and the curves (copies) by the
+ * surface knots they lack; the net's first and last rows and columns then
+ * become the curves' control points (Euclidean, non-rational), the corners
+ * those of the v curves.
+ * @param[in]  grid     the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r        highest u data index, r > p.
+ * @param[in]  s        highest v data index, s > q.
+ * @param[in]  uk       u parameters uk[0..r] on the u curves' range, or null
+ *                      (then vl is null too and both are computed).
+ * @param[in]  vl       v parameters vl[0..s] on the v curves' range, or null.
+ * @param[in]  uCurves  the u boundary curves through data column 0 (entry 0)
+ *                      and column s (entry 1): one degree p >= 2, one control
+ *                      count, one knot vector (read from entry 1); not null.
+ * @param[in]  vCurves  the v boundary curves through data row 0 and row r,
+ *                      degree q >= 2, likewise; not null.
+ * @param[in]  mode     1: the counts n, m are the caller's; 2: the curves'
+ *                      counts, then boundary knots added in spans dense with
+ *                      data; other values: the curves' counts.
+ * @param[in]  n        highest u control index in mode 1, p <= n < r.
+ * @param[in]  m        highest v control index in mode 1, q <= m < s.
+ * @param[out] out      the surface (degrees p, q); empty or large enough; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success (a failed inversion followed by a successful one
+ *   leaves its code in NERR); 1 on failure with NERR set:
+ *   - 14 "N_FITSAB": one of uk, vl null without the other; mode 1 with
+ *     n >= r, m >= s, n < p or m < q; the curves of a pair differing in
+ *     count, degree, end knots or an interior knot (by more than PTOL); a
+ *     pair of degree 1 or of degree not below r (u) or s (v);
+ *   - 11 "N_FITSAB": a border datum that inverts on neither curve of its pair;
+ *   - the errors of N_fitkna, N_fitsau, N_toosrf and N_toocrf;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsab(Point **grid, long r, long s, double *uk, double *vl, Curve **uCurves,
+                      Curve **vCurves, long mode, long n, long m, Surface *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
