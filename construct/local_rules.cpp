@@ -231,4 +231,16 @@ void double_knots(const double *v, long j, double *U) {
     for (int r = 0; r < 3; ++r) U[m++] = 1.0;
 }
 
+short arc_end_knots(Curve *out, long N, short method, AllocationStack *local) {
+    const long A = N / 2;
+    Point *ends = S_getp1d(A, local);
+    double *t = ends ? S_getr1d(A, local) : nullptr;
+    if (!t) return 1;
+    for (long j = 0; j <= A; ++j) ends[j] = euclid(out->pol->Pw[2 * j]);
+    if (N_fitcpa(ends, A, KW_DATA_POINTS, method, t)) return 1;
+    double_knots(t, A, out->knt->U);
+    U_defcur(out, N, 2, N + 3);
+    return 0;
+}
+
 }  // namespace knotwork::detail

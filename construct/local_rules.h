@@ -71,6 +71,11 @@ short span_chain(Point *P, Point *T, Point *U, long &n, short corner, bool ratio
 // The knot vector {0,0,0, v[1],v[1], ..., v[j-1],v[j-1], 1,1,1} into U.
 void double_knots(const double *v, long j, double *U);
 
+// The knots of an arc chain in out's control points 0..N (arc ends at the
+// even indices): parameters of the arc ends by the method, triple at the
+// ends and double at junctions; out's sizes become N, 2, N + 3.
+short arc_end_knots(Curve *out, long N, short method, AllocationStack *local);
+
 }  // namespace knotwork::detail
 
 #endif

@@ -1017,6 +1017,99 @@ KW_API void L_circpt(ControlPoint out[3], Point A, Point B, Point E);
 KW_API short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
                       AllocationStack *stack);
 
+/* ==== Biarc approximation of planar curves ============================ */
+
+/**
+ * @brief Approximate a planar curve within a tolerance by arcs and straight segments.
+ *
+ * The curve is cut at its interior knots of multiplicity p or more
+ * (N_tooccp); each tangent-continuous piece is approximated by N_appbcw and
+ * the pieces are joined into one rational quadratic, tangent-continuous
+ * wherever the input is, with double knots at arc junctions; its knot
+ * range is mapped onto the input's. The deviation test of a segment is a
+ * measure, not a strict bound.
+ * @param[in]  in     the curve in the xy plane (2-D, or z exactly 0); valid; not null;
+ *                    unchanged.
+ * @param[in]  tol    the distance tolerance, > 0 (half of it for the polylines, half for
+ *                    the arcs).
+ * @param[out] out    the result: an empty record (U_inicur) or one large enough for the
+ *                    joined chain.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_APPBCA": a pre-allocated out too small;
+ *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0; 14
+ *     "N_GPRCLA" for tol <= 0), passed on unchanged; 15: out of memory.
+ */
+KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a tangent-continuous planar curve piece by a chain of biarcs.
+ *
+ * The piece is replaced by a polyline within tol / 2 (N_gprcla); runs of
+ * polyline spans are covered by one biarc each (N_fitbia between the
+ * points with the curve's derivatives there), the longest reach tried first
+ * and bisected on failure, a biarc accepted when N_appbpe finds its
+ * polyline within tol / 2; a single span that fails is split by parameter
+ * until its pieces pass. A degree-1 input gives its polyline as straight
+ * quadratic pieces. Knots: chord-length parameters of the arc ends in
+ * [0, 1], triple at the ends, double at junctions. The split-stack size is
+ * module state that only grows: not re-entrant.
+ * @param[in]  in     the piece in the xy plane (2-D, or every z exactly 0); valid; not
+ *                    null; unchanged.
+ * @param[in]  tol    the distance tolerance, > 0.
+ * @param[out] out    the result: an empty record (U_inicur), grown on stack as needed and
+ *                    compacted at the end, or a pre-allocated one with room for at least
+ *                    8np + 1 control points (np the polyline's highest index) and whatever
+ *                    the chain needs.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0;
+ *   - 9 "N_APPBCW": a pre-allocated out too small for 8np + 1 control points, or full
+ *     before a biarc is copied (nothing written past its arrays);
+ *   - 12 "N_APPBCW": a span split down to an interval whose midpoint rounds onto an end;
+ *   - the errors of N_gprcla (14 for tol <= 0), N_curder, N_fitbia, N_appbpe, N_fitcpa,
+ *     passed on unchanged; 15: out of memory.
+ */
+KW_API short N_appbcw(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Test a polyline against an arc chain: its points and its segments within tol.
+ *
+ * Every point Q_0..Q_k must have a nearest arc (one whose angular range
+ * holds its foot) within tol; every segment Q_j Q_j+1 must have a
+ * segment-to-arc deviation measure (G_dislci) over the nearest arcs of its
+ * two ends, the largest of them at most tol. A straight piece (radius
+ * DBL_MAX from B_circra) is measured as a segment.
+ * @param[in]  arcs  the chain, control points 0..nb (arc i on 2i, 2i + 1, 2i + 2); not null.
+ * @param[in]  nb    the highest control-point index, even, >= 2.
+ * @param[in]  Q     the polyline Q_0..Q_k in the xy plane; not null.
+ * @param[in]  k     the highest point index, >= 1.
+ * @param[in]  tol   the distance tolerance.
+ * @param[out] pass  receives 1 when the polyline lies within tol, else 0; not null.
+ * @return 0 on success (whatever pass); 1 on failure with NERR set:
+ *   - the errors of B_circra, G_dispca and G_dislci, passed on unchanged;
+ *   - 15: out of memory (chains of more than 16 arcs, and the nearest-arc list).
+ */
+KW_API short N_appbpe(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
+
+/**
+ * @brief Test the interior points of a sequence against an arc chain.
+ *
+ * Every interior point Q_1..Q_k-1 must lie within tol of some arc whose
+ * angular range holds its foot; the end points and the segments are not
+ * tested (k = 1 passes).
+ * @param[in]  arcs  the chain, control points 0..nb (arc i on 2i, 2i + 1, 2i + 2); not null.
+ * @param[in]  nb    the highest control-point index, even, >= 2.
+ * @param[in]  Q     the points Q_0..Q_k in the xy plane; not null.
+ * @param[in]  k     the highest point index, >= 1.
+ * @param[in]  tol   the distance tolerance.
+ * @param[out] pass  receives 1 when every interior point lies within tol, else 0; not null.
+ * @return 0 on success (whatever pass); 1 on failure with NERR set:
+ *   - the errors of B_circra and G_dispca, passed on unchanged;
+ *   - 15: out of memory (chains of more than 16 arcs only).
+ */
+KW_API short N_appber(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
