@@ -1110,6 +1110,135 @@ KW_API short N_appbpe(ControlPoint *arcs, long nb, Point *Q, long k, double tol,
  */
 KW_API short N_appber(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
 
+/* ==== Local approximation within a tolerance ========================== */
+
+/**
+ * @brief Approximate points within a tolerance by a chain of conic segments.
+ *
+ * From the first point on, each piece is made as long as allowed (at most
+ * maxstep spans) by bisection on its end index, each trial built and tested
+ * by N_fitlqa; the result is a rational quadratic with double interior knots
+ * at the chord-length parameters of the piece ends and split points, through
+ * the first and last point of every piece. Closed data (|Q_0 - Q_n| < MTOL,
+ * always tested) with maxstep >= n end the first piece at n/2. A failed
+ * trial inversion is no error, so the call may succeed with NERR set. 2-D
+ * data as for N_fitcon.
+ * @param[in]  Q        the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n        highest point index, n >= 1 (n >= 2 with estimated tangents or
+ *                      closed data).
+ * @param[in]  T        unit tangent directions T_0..T_n, used unchanged when tangents is not
+ *                      1 (then not null); not read when tangents is 1 (may be null).
+ * @param[in]  tangents 1 estimates the tangents (five-point rule); any other value uses T.
+ * @param[in]  maxstep  the largest number of spans of one piece, >= 1.
+ * @param[in]  tol      the largest distance of an inner point from its piece.
+ * @param[out] out      the curve: an empty record (U_inicur), compacted at the end, or one
+ *                      with room for 4n + 1 control points and 4n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCQA": n < 1; n < 2 with estimated tangents or closed data; maxstep < 1;
+ *     T null with given tangents; a start from which no piece fits;
+ *   - 9 "N_FITCQA": a pre-allocated out too small;
+ *   - 17 "G_VECNIP", "G_VECNOR": a zero estimated tangent, two equal consecutive points;
+ *   - the errors of N_fitlqa and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcqa(Point *Q, long n, Point *T, short tangents, long maxstep, double tol,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build and test one conic piece of the approximation within a tolerance.
+ *
+ * A single span becomes one conic, two conics, a half-circle pair or a
+ * straight segment (no corner option); several spans with parallel tangent
+ * lines a straight segment when every inner point lies within tol of the
+ * chord; otherwise one conic with apex at the tangent-line intersection and
+ * a weight estimated from the inner points, accepted when every inner point
+ * inverts onto it within tol.
+ * @param[in]  Q      the points; Q_s..Q_e are read; not null.
+ * @param[in]  s      the start index.
+ * @param[in]  e      the end index, e > s.
+ * @param[in]  tol    the largest distance of an inner point from the piece.
+ * @param[in]  top    the relative distance tolerance of the inversions (times the extent
+ *                    of Q_s..Q_e).
+ * @param[in]  toc    the cosine tolerance of the inversions.
+ * @param[out] out    receives out[0..*count] on acceptance (out[0] = (Q_s, 1)); room for 5;
+ *                    out[1..] unchanged when the piece does not fit; not null.
+ * @param[out] count  receives 2 or 4 on acceptance, 0 when the piece does not fit; not null.
+ * @param[in]  Ts     the unit tangent at Q_s.
+ * @param[in]  Te     the unit tangent at Q_e.
+ * @return 0 on success (fit or not; a failed inversion leaves its error in NERR); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_FITLQA": s >= e;
+ *   - 17 "G_VECNOR": Q_s = Q_e;
+ *   - the errors of G_intlnl, G_prjpln, U_makcu2, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitlqa(Point *Q, long s, long e, double tol, double top, double toc,
+                      ControlPoint *out, long *count, Point Ts, Point Te);
+
+/**
+ * @brief Approximate points within a tolerance by a chain of cubic Bezier pieces.
+ *
+ * The walk of N_fitcqa with pieces by N_fitlca: each piece runs from Q_s to
+ * Q_e with inner control points Q_s + alpha T_s and Q_e + gamma T_e. The
+ * result is a non-rational cubic with triple interior knots at the
+ * chord-length parameters of the piece ends; smooth = 1 with two or more
+ * pieces drops the join points and spaces double knots in the ratio of the
+ * legs at each join (C1 where the legs are collinear), knots on [0, 1].
+ * 2-D data as for N_fitcon.
+ * @param[in]  Q        the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n        highest point index, n >= 1 (n >= 2 with estimated tangents or
+ *                      closed data).
+ * @param[in]  T        unit tangents T_0..T_n when tangents is not 1 (then not null); not
+ *                      read when tangents is 1.
+ * @param[in]  tangents 1 estimates the tangents (five-point rule); any other value uses T.
+ * @param[in]  smooth   1 gives the double-knot C1 form when there are two pieces or more.
+ * @param[in]  maxstep  the largest number of spans of one piece, >= 1.
+ * @param[in]  tol      the largest distance of an inner point from its piece.
+ * @param[out] out      the curve: an empty record (U_inicur), compacted at the end, or one
+ *                      with room for 3n + 1 control points and 3n + 5 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCCA": as for N_fitcqa, and a span shorter than MTOL (it never fits);
+ *   - 11 "N_FITCCA": a leg ratio of the double-knot form refused by the guard;
+ *   - 9 "N_FITCCA": a pre-allocated out too small;
+ *   - the errors of N_fitlca and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcca(Point *Q, long n, Point *T, short tangents, short smooth, long maxstep,
+                      double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build and test one cubic piece of the approximation within a tolerance.
+ *
+ * A single span gets legs of a third of its length along the polyline; a
+ * straight piece inner points at the thirds of the chord; a planar piece
+ * legs by least squares on position and tangent at every inner point; a
+ * twisted piece legs from the decomposition of every inner point along the
+ * end tangents and the inverse blend 1 - 3t^2 + 2t^3 (table start, Newton).
+ * The mean legs are accepted when every point's own legs lie within tol
+ * of them (more than one inner point), otherwise when every inner point
+ * inverts onto the piece within tol. A leg pointing backwards is refused.
+ * Writes a module coefficient array: not re-entrant.
+ * @param[in]  Q      the points Q_0..Q_n; not null.
+ * @param[in]  n      highest point index (the polyline length is that of Q_0..Q_n).
+ * @param[in]  T      unit tangents T_0..T_n; not null.
+ * @param[in]  s      the start index.
+ * @param[in]  e      the end index, e > s.
+ * @param[in]  v      chord-length parameters of Q_0..Q_n in [0, 1]; not null.
+ * @param[in]  tol    the largest distance of an inner point from the piece.
+ * @param[in]  top    the relative distance tolerance of the inversions.
+ * @param[in]  toc    the cosine tolerance of the inversions.
+ * @param[out] out    receives Q_s, Q_s + alpha T_s, Q_e + gamma T_e, Q_e (non-rational) on
+ *                    acceptance, unchanged otherwise; room for 4; not null.
+ * @param[out] count  receives 3 on acceptance, 0 when the piece does not fit; not null.
+ * @return 0 on success (fit or not; a failed Newton solve or inversion leaves its error in
+ *   NERR); 1 on failure with NERR set:
+ *   - 14 "N_FITLCA": s >= e;
+ *   - 17 "G_VECNOR": Q_s = Q_e;
+ *   - the errors of G_intlnl, G_intlnp, G_prjpln, G_prjppl, U_makcu2, passed on unchanged;
+ *     15: out of memory.
+ */
+KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, double tol,
+                      double top, double toc, ControlPoint *out, long *count);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
