@@ -1239,6 +1239,43 @@ KW_API short N_fitcca(Point *Q, long n, Point *T, short tangents, short smooth, 
 KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, double tol,
                       double top, double toc, ControlPoint *out, long *count);
 
+/* ==== Biarc approximation of point sequences ========================== */
+
+/**
+ * @brief Approximate a planar point sequence within a tolerance by a chain of biarcs.
+ *
+ * Windows of at most k data intervals, each bridged by the biarc
+ * (N_fitbia) between its end points with the tangents there and accepted
+ * when every data point strictly inside lies within tol of an arc
+ * (N_appber); windows as long as allowed, shortened by bisection; the first
+ * window of closed data (|Q_0 - Q_n| < MTOL) ends at n/2. The result is
+ * a rational quadratic, tangent-continuous, with double knots at the
+ * chord-length parameters of the arc ends. ITLIM is 10 during the call and
+ * restored on every exit after the argument checks. 2-D data as for
+ * N_fitcon. Option 3 (tangents and window ends from a pre-fitted cubic) is
+ * not available yet: it gives error 13.
+ * @param[in]  Q       the points Q_0..Q_n in the xy plane; not null; not changed.
+ * @param[in]  n       highest point index, n >= 1 (n >= 2 with option 2 or closed data).
+ * @param[in]  T       tangent vectors T_0..T_n (any non-zero length) for option 1, not null
+ *                     then; not read otherwise (may be null).
+ * @param[in]  option  1 the caller's T; 2 tangents by the five-point rule.
+ * @param[in]  k       the largest number of data intervals of one window, >= 1.
+ * @param[in]  tol     the largest distance of a data point from the arcs, >= 0.
+ * @param[out] out     the curve: an empty record (U_inicur), prepared for highest index 12n
+ *                     and compacted to its final size, or one with room for at least 8n + 1
+ *                     control points and 8n + 4 knots, which keeps its arrays.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCBA": n < 1, k < 1, T null with option 1, n < 2 with option 2 or closed
+ *     data, tol below 0 or NaN;
+ *   - 13 "N_FITCBA": option outside 1..2;
+ *   - 9 "N_FITCBA": a pre-allocated out with room below 8n, or a biarc that would pass the
+ *     room its arrays have (nothing written past them);
+ *   - the errors of N_fitbia, N_appber and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Curve *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */

@@ -265,3 +265,126 @@ TEST_F(LocalApproximation, EveryHeapFailureIsReported) {
 }
 
 }  // namespace
+
+// ---- biarc chains through point sequences --------------------------------------
+
+namespace {
+
+class BiarcFit : public ConstructTest {};
+
+TEST_F(BiarcFit, CollinearPointsGiveStraightBiarcs) {
+    std::vector<Point> Q;
+    for (int i = 0; i <= 6; ++i) Q.push_back(Point{1.0 * i, 0.5 * i, 0});
+    Curve one = fresh(), two = fresh();
+    ASSERT_EQ(N_fitcba(Q.data(), 6, nullptr, 2, 6, 1e-6, &one, &stack), 0);
+    ASSERT_EQ(one.pol->n, 2);
+    kwtest::expect_point_near(euclid(one.pol->Pw[1]), Point{3, 1.5, 0}, 1e-14);
+    EXPECT_EQ(kwtest::knots_of(&one), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+    ASSERT_EQ(N_fitcba(Q.data(), 6, nullptr, 2, 2, 1e-6, &two, &stack), 0);
+    EXPECT_EQ(two.pol->n, 6);
+    for (long i = 0; i <= two.pol->n; ++i) {
+        EXPECT_EQ(two.pol->Pw[i].w, 1.0);
+        const Point P = euclid(two.pol->Pw[i]);
+        EXPECT_NEAR(P.y, 0.5 * P.x, 1e-14);
+    }
+}
+
+TEST_F(BiarcFit, TwoPointsGiveTheirBiarc) {
+    Point Q[2] = {{0, 0, 0}, {2, 1, 0}};
+    Point T[2] = {{1, 2, 0}, {1, -0.5, 0}};
+    ControlPoint B[KW_BIARC_MAX_LAST + 1];
+    long last = 0;
+    ASSERT_EQ(N_fitbia(B, &last, Q[0], T[0], Q[1], T[1]), 0);
+    Curve c = fresh();
+    ASSERT_EQ(N_fitcba(Q, 1, T, 1, 1, 1e-6, &c, &stack), 0);
+    ASSERT_EQ(c.pol->n, last);
+    for (long i = 0; i <= last; ++i) kwtest::expect_point_near(euclid(c.pol->Pw[i]), euclid(B[i]), 1e-15);
+    EXPECT_EQ(N_fitcba(Q, 1, nullptr, 2, 1, 1e-6, &c, &stack), 1);
+    expect_error(14, "N_FITCBA");
+}
+
+TEST_F(BiarcFit, ClosedDataAndTolerance) {
+    std::vector<Point> Q = arc_points(2, 0, 360, 12);
+    Q.back() = Q.front();
+    Curve c = fresh();
+    ASSERT_EQ(N_fitcba(Q.data(), 12, nullptr, 2, 12, 1e-6, &c, &stack), 0);
+    // The first window runs to the middle point: a half circle of two arcs.
+    kwtest::expect_point_near(euclid(c.pol->Pw[4]), Q[6], 1e-12);
+    EXPECT_LT(worst_distance(&c, Q), 1e-6);  // the dense polyline's own sagitta is 3e-7
+
+    kwtest::Random rnd(108);
+    std::vector<Point> W;
+    for (int i = 0; i <= 30; ++i) {
+        const double t = 0.2 * i;
+        W.push_back(Point{t, std::sin(t) + rnd.uniform(-1e-3, 1e-3), 0});
+    }
+    for (double tol : {1e-2, 2e-3}) {
+        Curve d = fresh();
+        ASSERT_EQ(N_fitcba(W.data(), 30, nullptr, 2, 30, tol, &d, &stack), 0);
+        EXPECT_LT(worst_distance(&d, W), tol * 1.01);
+    }
+}
+
+TEST_F(BiarcFit, IterationLimitIsRestored) {
+    const long saved = ITLIM;
+    ITLIM = 37;
+    Point Q[3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    Point R[3] = {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}};
+    Curve c = fresh();
+    EXPECT_EQ(N_fitcba(Q, 2, nullptr, 2, 2, 1e-3, &c, &stack), 0);
+    EXPECT_EQ(ITLIM, 37);
+    Curve d = fresh();
+    EXPECT_EQ(N_fitcba(R, 2, nullptr, 2, 1, 1e-3, &d, &stack), 1);  // fails in the chain
+    expect_error(17, "G_VECNOR");
+    EXPECT_EQ(ITLIM, 37);
+    Curve small = fresh();
+    ASSERT_EQ(U_getcur(&small, 4, 2, 7, &stack), 0);
+    EXPECT_EQ(N_fitcba(Q, 2, nullptr, 2, 2, 1e-3, &small, &stack), 1);  // early: room below 8n
+    expect_error(9, "N_FITCBA");
+    EXPECT_EQ(ITLIM, 37);
+    ITLIM = saved;
+}
+
+TEST_F(BiarcFit, LongestBiarcsNeedAnEmptyResult) {
+    // Collinear points, tangents reversed: a biarc of highest index 12 per interval.
+    std::vector<Point> Q, T;
+    for (int i = 0; i <= 4; ++i) {
+        Q.push_back(Point{1.0 * i, 0, 0});
+        T.push_back(Point{-1, 0, 0});
+    }
+    Curve c = fresh();
+    ASSERT_EQ(N_fitcba(Q.data(), 4, T.data(), 1, 4, 1e-3, &c, &stack), 0);
+    EXPECT_EQ(c.pol->n, 48);
+    Curve d = fresh();
+    ASSERT_EQ(U_getcur(&d, 32, 2, 35, &stack), 0);
+    EXPECT_EQ(N_fitcba(Q.data(), 4, T.data(), 1, 4, 1e-3, &d, &stack), 1);
+    expect_error(9, "N_FITCBA");
+}
+
+TEST_F(BiarcFit, ArgumentErrors) {
+    Point Q[3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    Curve c = fresh();
+    struct Case {
+        long n, k;
+        short option;
+        double tol;
+        long code;
+    } cases[] = {{0, 1, 2, 1e-3, 14}, {2, 0, 2, 1e-3, 14}, {2, 2, 1, 1e-3, 14},
+                 {2, 2, 2, -1e-3, 14}, {2, 2, 2, NAN, 14},   {2, 2, 4, 1e-3, 13}};
+    for (const Case &k : cases) {
+        EXPECT_EQ(N_fitcba(Q, k.n, nullptr, k.option, k.k, k.tol, &c, &stack), 1);
+        expect_error(k.code, "N_FITCBA");
+    }
+}
+
+TEST_F(BiarcFit, EveryHeapFailureIsReported) {
+    std::vector<Point> Q = arc_points(2, 0, 200, 10);
+    EXPECT_GT(for_each_heap_failure([&](AllocationStack *s) {
+                  Curve c;
+                  U_inicur(&c);
+                  return N_fitcba(Q.data(), 10, nullptr, 2, 10, 1e-3, &c, s) == 1;
+              }),
+              0);
+}
+
+}  // namespace
