@@ -2,7 +2,8 @@
 // interpolation with its own parameters and knots, and interpolation at
 // given parameters on a given knot vector (into a result allocated once,
 // as the surface fits call it row by row), and one solve with a matrix
-// factored beforehand.
+// factored beforehand; least squares on the banded normal equations and the
+// weighted fit with held ends.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -120,5 +121,52 @@ void BM_SolvePrefactored(benchmark::State &state) {
     kwbench::per_call(state);
 }
 BENCHMARK(BM_SolvePrefactored);
+
+// Least squares through the 1,000 points with 100 control points on the
+// grouped-means knots: banded normal equations.
+void BM_LeastSquares(benchmark::State &state) {
+    Prepared data;
+    const long n = 99;
+    std::vector<double> U(n + kDegree + 2);
+    KnotVector knots{-1, U.data()};
+    N_fitkna(data.u.data(), kLast, n, kDegree, &knots);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    Curve *C = S_getcur(n, kDegree, n + kDegree + 1, &stack);
+    for (auto _ : state) {
+        if (N_fitcau(data.Q.data(), kLast, KW_DATA_POINTS, data.u.data(), &knots, n, kDegree, C,
+                     &stack))
+            state.SkipWithError("N_fitcau failed");
+        benchmark::DoNotOptimize(C->pol);
+    }
+    N_enurbs(&stack);
+    kwbench::per_call(state);
+}
+BENCHMARK(BM_LeastSquares);
+
+// The weighted fit with both end points held (Lagrange multipliers and
+// explicit inverses of the full normal matrix) for n + 1 control points,
+// on the 1,000 points: cubic in n.
+void BM_WeightedHeldEnds(benchmark::State &state) {
+    Prepared data;
+    const long n = state.range(0);
+    std::vector<double> U(n + kDegree + 2);
+    KnotVector knots{-1, U.data()};
+    N_fitkna(data.u.data(), kLast, n, kDegree, &knots);
+    std::vector<double> w(kLast + 1, 1.0);
+    w[0] = w[kLast] = -1.0;
+    AllocationStack stack;
+    N_inurbs(&stack);
+    Curve *C = S_getcur(n, kDegree, n + kDegree + 1, &stack);
+    for (auto _ : state) {
+        if (N_fitcwu(data.Q.data(), w.data(), kLast, nullptr, nullptr, nullptr, -1, KW_DATA_POINTS,
+                     data.u.data(), &knots, n, kDegree, C, &stack))
+            state.SkipWithError("N_fitcwu failed");
+        benchmark::DoNotOptimize(C->pol);
+    }
+    N_enurbs(&stack);
+    kwbench::per_call(state);
+}
+BENCHMARK(BM_WeightedHeldEnds)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

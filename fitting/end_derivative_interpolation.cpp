@@ -22,9 +22,9 @@ using knotwork::detail::solve_difference_rhs;
 // Rows of a system with a first derivative at the start (D0) and/or the
 // end (Dn): unit rows 0 and N, difference rows 1 and N-1, collocation rows
 // at u[1..n-1] between them. The system is factored.
-short factor_difference_system(CollocationBand &band, KnotVector *knots, const double *u,
-                               long n, short p, long N, long bw, bool start, bool end,
-                               const char *name, AllocationStack *own) {
+short factor_difference_system(CollocationBand &band, KnotVector *knots, const double *u, long n,
+                               short p, long N, long bw, bool start, bool end, const char *name,
+                               AllocationStack *own) {
     if (band.open(N, bw, p, own)) return 1;
     band.unit(0);
     band.unit(N);
@@ -47,10 +47,11 @@ short N_fitcdu(void *Q, long n, short type, double *u, KnotVector *knots, short 
     if (U_curchk(C, N, p, N + p + 1, name, stack)) return 1;
     copy_knots(knots, C->knt);
     CollocationBand band;
-    if (factor_difference_system(band, C->knt, u, n, p, N, collocation_band_width(N, p, true),
-                                 true, true, name, own))
+    if (factor_difference_system(band, C->knt, u, n, p, N, collocation_band_width(N, p, true), true,
+                                 true, name, own))
         return 1;
-    return solve_difference_rhs(band.matrix(), Q, n, type, D0, Dn, p, N, C->knt, C->pol->Pw, name, own);
+    return solve_difference_rhs(band.matrix(), Q, n, type, D0, Dn, p, N, C->knt, C->pol->Pw, name,
+                                own);
 }
 
 short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short method, Curve *C,
@@ -67,8 +68,8 @@ short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short method, Curv
     CollocationBand band;
     if (factor_difference_system(band, C->knt, u, n, p, N, 2 * p - 1, true, true, name, own))
         return 1;
-    return solve_difference_rhs(band.matrix(), Q, n, KW_DATA_POINTS, &D0, &Dn, p, N, C->knt, C->pol->Pw,
-                                name, own);
+    return solve_difference_rhs(band.matrix(), Q, n, KW_DATA_POINTS, &D0, &Dn, p, N, C->knt,
+                                C->pol->Pw, name, own);
 }
 
 short N_fitctu(void *Q, long n, short type, double *u, KnotVector *knots, short p, void *D,
@@ -89,8 +90,8 @@ short N_fitctu(void *Q, long n, short type, double *u, KnotVector *knots, short 
     CollocationBand band;
     if (factor_difference_system(band, C->knt, u, n, p, N, 2 * p - 1, start, !start, name, own))
         return 1;
-    return solve_difference_rhs(band.matrix(), Q, n, type, start ? D : nullptr,
-                                start ? nullptr : D, p, N, C->knt, C->pol->Pw, name, own);
+    return solve_difference_rhs(band.matrix(), Q, n, type, start ? D : nullptr, start ? nullptr : D,
+                                p, N, C->knt, C->pol->Pw, name, own);
 }
 
 short N_fitgch(Point *Q, long n, short p, Point *Ds, long ks, Point *De, long ke, short method,

@@ -1,4 +1,4 @@
-// Pieces shared by the curve fits: the degree gate, window means of
+// Helpers shared by the curve fits: the degree gate, window means of
 // parameters, the grouped means of the least-squares knot rules, and the
 // banded collocation matrix every interpolator and fit builds its system in.
 #ifndef KNOTWORK_FITTING_FIT_SUPPORT_H
@@ -15,9 +15,7 @@ namespace knotwork::detail {
 // A degree the basis evaluation and the local arrays cannot serve: below 1
 // or above DMAX (never above the load value of DMAX, the size of the local
 // arrays).
-inline bool degree_unusable(long p) {
-    return p < 1 || p > std::min<long>(DMAX, kMaxDegree);
-}
+inline bool degree_unusable(long p) { return p < 1 || p > std::min<long>(DMAX, kMaxDegree); }
 
 // The mean of u[a..b] (a <= b), summed in increasing index order and
 // divided by the count.
@@ -44,6 +42,38 @@ inline void grouped_parameter_means(const double *u, long r, long c, double *G) 
         start = end + 1;
     }
 }
+
+// The non-zero basis values (right-hand limit) at the parameters of a fit,
+// taken in order. The first parameter is evaluated by N_kntalb (which
+// checks the knots); each later one strictly inside the domain and not
+// below the span of the previous one moves that span forward instead of
+// searching it anew, and gets the same basis row. Any other parameter goes
+// to N_kntalb again.
+class BasisWalker {
+public:
+    BasisWalker(KnotVector *knots, short p) : knots_(knots), p_(p) {}
+
+    // N[0..p] and *span at u; 1 with the evaluator's error.
+    short row(double u, double *N, long *span) {
+        const double *U = knots_->U;
+        const long last = knots_->m - p_ - 1;
+        if (span_ >= p_ && u > U[p_] && u < U[last + 1] && u >= U[span_]) {
+            span_ = advance_span(U, last, span_, u, KW_SIDE_RIGHT);
+            double left[kMaxDegree + 1];
+            double right[kMaxDegree + 1];
+            basis_row(U, span_, p_, u, N, left, right);
+        } else if (N_kntalb(knots_, p_, u, KW_SIDE_RIGHT, N, &span_)) {
+            return 1;
+        }
+        *span = span_;
+        return 0;
+    }
+
+private:
+    KnotVector *knots_;
+    short p_;
+    long span_ = -1;
+};
 
 // The banded square collocation matrix of a fit: rows 0..n of bw entries
 // (bw odd, half width h = bw / 2), entry (row, column) at offset
@@ -90,29 +120,14 @@ public:
     // Collocation rows first_row.. at u[first_u..last_u] in order: the p+1
     // non-zero basis values (right-hand limit) at the columns of their
     // functions; 1 with the evaluator's error, or with error `code` (14 in
-    // the interpolators) under name for a row that misses the band. The
-    // first row is evaluated by N_kntalb (which checks the knots); each
-    // later parameter strictly inside the domain and not below the span of
-    // the previous one moves that span forward instead of searching it
-    // anew, and takes the same basis row. Any other parameter goes to
-    // N_kntalb again.
+    // the interpolators) under name for a row that misses the band.
     short collocate_all(long first_row, KnotVector *knots, const double *u, long first_u,
                         long last_u, const char *name, long code = KW_ERR_ARGUMENT) {
-        const double *U = knots->U;
-        const long last = knots->m - p_ - 1;
-        long span = -1;
+        BasisWalker walk(knots, p_);
         for (long k = first_u; k <= last_u; ++k) {
-            const long row = first_row + (k - first_u);
-            const double v = u[k];
-            if (span >= p_ && v > U[p_] && v < U[last + 1] && v >= U[span]) {
-                span = advance_span(U, last, span, v, KW_SIDE_RIGHT);
-                double left[kMaxDegree + 1];
-                double right[kMaxDegree + 1];
-                basis_row(U, span, p_, v, basis_, left, right);
-            } else if (N_kntalb(knots, p_, v, KW_SIDE_RIGHT, basis_, &span)) {
-                return 1;
-            }
-            if (!put(row, span - p_, basis_, p_ + 1)) return fail(code, name);
+            long span = 0;
+            if (walk.row(u[k], basis_, &span)) return 1;
+            if (!put(first_row + (k - first_u), span - p_, basis_, p_ + 1)) return fail(code, name);
         }
         return 0;
     }
@@ -123,6 +138,19 @@ private:
     double *basis_ = nullptr;
     short p_ = 0;
 };
+
+// Builds and factors the collocation matrix of degree p >= 2 on the knots
+// for u[0..n] with band width bw: unit rows 0 and n, collocation rows
+// 1..n-1 (a row that misses the band: error 14 under name).
+inline short factor_collocation(CollocationBand &band, KnotVector *knots, const double *u,
+                                long n, short p, long bw, const char *name,
+                                AllocationStack *stack) {
+    if (band.open(n, bw, p, stack)) return 1;
+    band.unit(0);
+    band.unit(n);
+    if (band.collocate_all(1, knots, u, 1, n - 1, name)) return 1;
+    return M_ludcmp(band.matrix());
+}
 
 // Band width of a system of highest index n and degree p: 2p - 1, or
 // 2p + 1 when the system is wide enough (n >= 2p) and wide bands are asked.
@@ -183,10 +211,9 @@ inline double end_scale(const KnotVector *knots, long N, short p) {
 // The difference-row system's right-hand side for data of the given kind
 // (the derivatives scaled by the end spans of the knots), solved with the
 // factored matrix into out. 13 under name for a kind other than 1 or 2.
-inline short solve_difference_rhs(RealMatrix *A, const void *Q, long n, short type,
-                                  const void *D0, const void *Dn, short p, long N,
-                                  const KnotVector *knots, ControlPoint *out, const char *name,
-                                  AllocationStack *own) {
+inline short solve_difference_rhs(RealMatrix *A, const void *Q, long n, short type, const void *D0,
+                                  const void *Dn, short p, long N, const KnotVector *knots,
+                                  ControlPoint *out, const char *name, AllocationStack *own) {
     const double a = start_scale(knots, p);
     const double b = end_scale(knots, N, p);
     void *R = nullptr;
@@ -205,8 +232,7 @@ inline short solve_difference_rhs(RealMatrix *A, const void *Q, long n, short ty
 // parameters of the points by the method on the routine's own stack. The
 // parameters, or null after a failure (recorded).
 inline double *prepare_point_fit(Point *Q, long n, short p, long N, short method, Curve *C,
-                                 const char *name, AllocationStack *stack,
-                                 AllocationStack *own) {
+                                 const char *name, AllocationStack *stack, AllocationStack *own) {
     if (U_curchk(C, N, p, N + p + 1, name, stack)) return nullptr;
     double *u = S_getr1d(n, own);
     if (!u || N_fitcpa(Q, n, KW_DATA_POINTS, method, u)) return nullptr;

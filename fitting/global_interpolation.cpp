@@ -10,26 +10,15 @@ using knotwork::detail::collocation_band_width;
 using knotwork::detail::CollocationBand;
 using knotwork::detail::copy_knots;
 using knotwork::detail::degree_unusable;
+using knotwork::detail::factor_collocation;
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 using knotwork::detail::prepare_point_fit;
 
-// Builds and factors the collocation matrix of degree p >= 2 on the knots
-// for u[0..n] with band width bw: unit rows 0 and n, collocation rows
-// 1..n-1.
-short factor_collocation(CollocationBand &band, KnotVector *knots, const double *u, long n,
-                         short p, long bw, const char *name, AllocationStack *stack) {
-    if (band.open(n, bw, p, stack)) return 1;
-    band.unit(0);
-    band.unit(n);
-    if (band.collocate_all(1, knots, u, 1, n - 1, name)) return 1;
-    return M_ludcmp(band.matrix());
-}
-
 // The shared road of the curve interpolators once the result holds its
 // knots: p = 1 copies the data, otherwise the system is solved.
-short interpolate_curve(void *Q, long n, short type, const double *u, short p, long bw,
-                        Curve *C, const char *name, AllocationStack *own) {
+short interpolate_curve(void *Q, long n, short type, const double *u, short p, long bw, Curve *C,
+                        const char *name, AllocationStack *own) {
     ControlPoint *P = C->pol->Pw;
     if (p == 1) {
         if (type == KW_DATA_CONTROL_POINTS) {
@@ -105,8 +94,7 @@ short N_fitciu(void *Q, long n, short type, double *u, KnotVector *knots, short 
     return interpolate_curve(Q, n, type, u, p, collocation_band_width(n, p, true), C, name, own);
 }
 
-short N_fitgfi(double *v, long n, short p, short method, CurveFunction *f,
-               AllocationStack *stack) {
+short N_fitgfi(double *v, long n, short p, short method, CurveFunction *f, AllocationStack *stack) {
     return fit_function(v, n, p, method, nullptr, f, "N_FITGFI", stack);
 }
 

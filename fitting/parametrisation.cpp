@@ -72,17 +72,21 @@ short N_fitcpa(void *data, long n, short type, short method, double *u) {
     return parametrise(n, method, u, "N_FITCPA", [&](double *s, bool centripetal) {
         if (type == KW_DATA_POINTS) {
             const Point *Q = static_cast<const Point *>(data);
-            increments(n, centripetal,
-                       [Q](long i) { return knotwork::detail::distance(Q[i - 1], Q[i]); }, s);
+            increments(
+                n, centripetal, [Q](long i) { return knotwork::detail::distance(Q[i - 1], Q[i]); },
+                s);
             return true;
         }
         if (type == KW_DATA_CONTROL_POINTS) {
             const ControlPoint *Q = static_cast<const ControlPoint *>(data);
-            increments(n, centripetal, [Q](long i) {
-                double d = 0.0;
-                G_discpo(Q[i - 1], Q[i], &d);
-                return d;
-            }, s);
+            increments(
+                n, centripetal,
+                [Q](long i) {
+                    double d = 0.0;
+                    G_discpo(Q[i - 1], Q[i], &d);
+                    return d;
+                },
+                s);
             return true;
         }
         return false;
@@ -91,7 +95,8 @@ short N_fitcpa(void *data, long n, short type, short method, double *u) {
 
 short N_fitfpa(double *v, long n, short method, double *u) {
     return parametrise(n, method, u, "N_FITFPA", [&](double *s, bool centripetal) {
-        increments(n, centripetal, [v](long i) { return std::fabs(v[i - 1] - v[i]); }, s);
+        increments(
+            n, centripetal, [v](long i) { return std::fabs(v[i - 1] - v[i]); }, s);
         return true;
     });
 }

@@ -125,16 +125,18 @@ short check_patches(Surface ***patches, long nu, long nv) {
 
 // The knots of one direction of a join: d + 1 copies of the first start,
 // then d copies of each piece's end (contiguous pieces) or of the previous
-// knot plus the piece's length, and the last knot once more.
-template <class Interval>
-void joined_knots(long last, long d, const Interval &interval, double *U) {
+// knot plus the piece's length, and the last knot once more. `tested`
+// gives the intervals of the contiguity test, `placed` those whose ends or
+// lengths are placed (the same pieces for curves).
+template <class Tested, class Placed>
+void joined_knots(long last, long d, const Tested &tested, const Placed &placed, double *U) {
     bool contiguous = true;
     for (long j = 1; j <= last && contiguous; ++j)
-        contiguous = interval(j)[0] == interval(j - 1)[1];
-    long w = repeat_knot(interval(0)[0], d + 1, U, 0);
+        contiguous = tested(j)[0] == tested(j - 1)[1];
+    long w = repeat_knot(tested(0)[0], d + 1, U, 0);
     for (long j = 0; j <= last; ++j) {
-        const double a = interval(j)[0];
-        const double b = interval(j)[1];
+        const double a = placed(j)[0];
+        const double b = placed(j)[1];
         w = repeat_knot(contiguous ? b : U[w - 1] + (b - a), d, U, w);
     }
     U[w] = U[w - 1];
@@ -182,7 +184,8 @@ short N_gprcpn(Curve **pieces, long last, Curve *result, AllocationStack *stack)
             if (B_cpobez(pieces[j]->pol->Pw, p, &M, ab[0], ab[1], result->pol->Pw + j * p, local))
                 return 1;
         }
-        joined_knots(last, p, [&](long j) { return pieces[j]->knt->U; }, result->knt->U);
+        const auto interval = [&](long j) { return pieces[j]->knt->U; };
+        joined_knots(last, p, interval, interval, result->knt->U);
     }
     return N_toocra(result, MTOL, result, stack);
 }
@@ -251,8 +254,13 @@ short N_gprspn(Surface ***patches, long nu, long nv, Surface *out, AllocationSta
                              s->vknt->U[0], s->vknt->U[1], rows, local))
                     return 1;
             }
-        joined_knots(nu, p, [&](long i) { return patches[i][0]->uknt->U; }, out->uknt->U);
-        joined_knots(nv, q, [&](long j) { return patches[0][j]->vknt->U; }, out->vknt->U);
+        // u: contiguity along the first column of patches, ends and lengths
+        // from the last patch of each row; v: along the first row.
+        joined_knots(
+            nu, p, [&](long i) { return patches[i][0]->uknt->U; },
+            [&](long i) { return patches[i][nv]->uknt->U; }, out->uknt->U);
+        const auto v_interval = [&](long j) { return patches[0][j]->vknt->U; };
+        joined_knots(nv, q, v_interval, v_interval, out->vknt->U);
     }
     return N_toosra(out, MTOL, 3, out, stack);
 }

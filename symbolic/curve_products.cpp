@@ -14,8 +14,8 @@ using namespace knotwork::detail;
 template <class R, class F>
 bool shares(const R *out, const F *factor) {
     if (static_cast<const void *>(out) == static_cast<const void *>(factor)) return true;
-    return out->knt != nullptr && static_cast<const void *>(out->knt) ==
-                                      static_cast<const void *>(factor->knt);
+    return out->knt != nullptr &&
+           static_cast<const void *>(out->knt) == static_cast<const void *>(factor->knt);
 }
 
 // f times a curve; Scale decides what happens to the weights.
@@ -58,8 +58,8 @@ struct CrossProduct : RecordResult<Curve> {
         A_crocpo(P, R, &out);
         return out;
     }
-    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo,
-                long hi, ControlPoint *E) const {
+    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo, long hi,
+                ControlPoint *E) const {
         return B_curcro(a, p, b, q, M, lo, hi, E);
     }
 };
@@ -89,8 +89,8 @@ struct DotProduct {
         A_dotcpo(P, R, &v.n, &v.d);
         return v;
     }
-    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo,
-                long hi, DotPair *E) const {
+    short piece(ControlPoint *a, short p, ControlPoint *b, short q, RealMatrix *M, long lo, long hi,
+                DotPair *E) const {
         double n[kMaxDegree + 1];
         double d[kMaxDegree + 1] = {};
         if (B_curprt(a, p, b, q, M, lo, hi, n, d)) return 1;
@@ -124,8 +124,8 @@ template <bool AllFour>
 short function_times_curve(CurveFunction *f, Curve *curve, Curve *out, AllocationStack *stack,
                            const char *name) {
     if (shares(out, curve)) return fail(KW_ERR_ARGUMENT, name);
-    FunctionCurve<AllFour> spec{{out, name}};
-    return curve_product(f, curve, spec, stack);
+    FunctionCurve<AllFour> ops{{out, name}};
+    return curve_product(f, curve, ops, stack);
 }
 
 }  // namespace
@@ -143,22 +143,22 @@ short N_sympf4(CurveFunction *f, Curve *curve, Curve *out, AllocationStack *stac
 short N_sympff(CurveFunction *f, CurveFunction *g, CurveFunction *out, AllocationStack *stack) {
     static const char *const name = "N_SYMPFF";
     if (shares(out, f) || shares(out, g)) return fail(KW_ERR_ARGUMENT, name);
-    FunctionFunction spec{{out, name}};
-    return curve_product(f, g, spec, stack);
+    FunctionFunction ops{{out, name}};
+    return curve_product(f, g, ops, stack);
 }
 
 short N_sympcd(Curve *c1, Curve *c2, CurveFunction *numerator, CurveFunction *denominator,
                AllocationStack *stack) {
     if (check_curve_shape(c1, "N_SYMPCD") || check_curve_shape(c2, "N_SYMPCD")) return 1;
-    DotProduct spec{numerator, denominator, U_iscurr(c1) != 0 || U_iscurr(c2) != 0};
-    return curve_product(c1, c2, spec, stack);
+    DotProduct ops{numerator, denominator, U_iscurr(c1) != 0 || U_iscurr(c2) != 0};
+    return curve_product(c1, c2, ops, stack);
 }
 
 short N_sympcc(Curve *c1, Curve *c2, Curve *out, AllocationStack *stack) {
     static const char *const name = "N_SYMPCC";
     if (shares(out, c1) || shares(out, c2)) return fail(KW_ERR_ARGUMENT, name);
-    CrossProduct spec{{out, name}};
-    return curve_product(c1, c2, spec, stack);
+    CrossProduct ops{{out, name}};
+    return curve_product(c1, c2, ops, stack);
 }
 
 }  // extern "C"

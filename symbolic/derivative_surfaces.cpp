@@ -15,10 +15,6 @@ inline short check_orders(long k, long top_k, long l, long top_l, const char *na
     return (k < 0 || k > top_k || l < 0 || l > top_l) ? fail(KW_ERR_ARGUMENT, name) : 0;
 }
 
-inline KnotVector *knots_of(SurfaceFunction *f, short dir) { return dir == 1 ? f->uknt : f->vknt; }
-inline KnotVector *knots_of(Surface *f, short dir) { return dir == 1 ? f->uknt : f->vknt; }
-inline short degree_of(const SurfaceFunction *f, short dir) { return dir == 1 ? f->p : f->q; }
-inline short degree_of(const Surface *f, short dir) { return dir == 1 ? f->p : f->q; }
 inline short refine_in(SurfaceFunction *Z, KnotVector *X, short dir, AllocationStack *s) {
     return N_toosfr(Z, X, dir, Z, s, s);
 }
@@ -30,10 +26,11 @@ inline short refine_in(Surface *Z, KnotVector *X, short dir, AllocationStack *s)
 template <class R>
 KnotVector *extra_knots(R *Z, long r, short dir, AllocationStack *local) {
     long s = 0;
-    N_kntnsp(knots_of(Z, dir), degree_of(Z, dir), &s);
+    const Along a = along(Z, dir);
+    N_kntnsp(a.knots, a.d, &s);
     KnotVector *list = S_getknt(r * s, local);
     if (!list) return nullptr;
-    if (N_kntiml(knots_of(Z, dir), degree_of(Z, dir), r, list)) return nullptr;
+    if (N_kntiml(a.knots, a.d, r, list)) return nullptr;
     return list;
 }
 template <class R>
@@ -123,9 +120,9 @@ short rational_mixed(Surface *X, Surface *D, AllocationStack *stack) {
     LocalStack local;
     Surfaces<15> ss;
     SFunctions<8> fs;
-    Surface &N = ss.s[0], &Nu = ss.s[1], &Nv = ss.s[2], &Nuv = ss.s[3], &J = ss.s[4],
-            &L = ss.s[5], &O = ss.s[6], &T = ss.s[7], &V = ss.s[8], &VT = ss.s[9], &Z = ss.s[10],
-            &G = ss.s[11], &JZ = ss.s[12], &K = ss.s[13];
+    Surface &N = ss.s[0], &Nu = ss.s[1], &Nv = ss.s[2], &Nuv = ss.s[3], &J = ss.s[4], &L = ss.s[5],
+            &O = ss.s[6], &T = ss.s[7], &V = ss.s[8], &VT = ss.s[9], &Z = ss.s[10], &G = ss.s[11],
+            &JZ = ss.s[12], &K = ss.s[13];
     SurfaceFunction &W = fs.f[0], &W2 = fs.f[1], &W3 = fs.f[2], &Wu = fs.f[3], &Wv = fs.f[4],
                     &Wuv = fs.f[5], &B = fs.f[6];
     if (U_surnad(X, &N, &W, local)) return 1;

@@ -29,8 +29,8 @@ inline double difference(double f, double next, double cur) { return f * (next -
 // 0..N along each), knots U of degree p. Errors under name: 8 for a zero
 // span, 11 for a quotient (p - i + 1) / span out of range.
 template <class Lines>
-short difference_order(const Lines &lines, long last_line, const double *U, long p, long i,
-                       long N, const char *name) {
+short difference_order(const Lines &lines, long last_line, const double *U, long p, long i, long N,
+                       const char *name) {
     for (long j = 0; j <= N - i; ++j) {
         const double span = U[j + p + 1] - U[j + i];
         if (span == 0.0) return fail(KW_ERR_DIVISOR, name);

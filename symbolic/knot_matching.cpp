@@ -91,9 +91,8 @@ short match_knot_vectors(KnotVector *K1, KnotVector *K2, short p1, short p2, Kno
     if (moved < 0) return fail(KW_ERR_KNOTS, name);
 
     Counter c1, c2;
-    walk_as_matched(K1, p1, K2, p2, moved, [&](const auto &r1, const auto &r2) {
-        walk(r1, m1, p1, r2, m2, p2, c1, c2);
-    });
+    walk_as_matched(K1, p1, K2, p2, moved,
+                    [&](const auto &r1, const auto &r2) { walk(r1, m1, p1, r2, m2, p2, c1, c2); });
     if (check_room(list1, c1.count, name) || check_room(list2, c2.count, name)) return 1;
 
     Interval range;

@@ -8,7 +8,7 @@
 // result leaves the walk with the multiplicity its continuity allows.
 //
 // The walk is written once over the coefficient types; a product supplies
-// a Spec:
+// an Ops record:
 //   using First, Second, Result;  coefficient types of the factors, result
 //   Result pointwise(const First &, const Second &)  the product of two
 //       coefficients (result coefficient 0, degree-0 branch)
@@ -42,9 +42,7 @@ short match_knot_vectors(KnotVector *U1, KnotVector *U2, short p1, short p2, Kno
                          KnotVector *list2, const char *name);
 
 // Degrees of a product: at most DMAX and the build limit.
-inline bool product_degree_ok(long d) {
-    return d <= std::min<long>(DMAX, kMaxDegree);
-}
+inline bool product_degree_ok(long d) { return d <= std::min<long>(DMAX, kMaxDegree); }
 
 // A factor as the walk reads it: knots U[0..m], degree p, coefficients c.
 template <class E>
@@ -76,8 +74,8 @@ inline long own_multiplicity(long mu, double u, const KnotVector *list, long &po
 // U[b] (multiplicity mu at b, ins = p - mu insertions), writing the start
 // of its next piece to next[0..ins-1].
 template <class E>
-void complete_piece(E *piece, E *next, const double *U, long a, long b, long mu, long ins,
-                    long p, double *rho) {
+void complete_piece(E *piece, E *next, const double *U, long a, long b, long mu, long ins, long p,
+                    double *rho) {
     if (ins <= 0) return;
     const double delta = U[b] - U[a];
     for (long k = p; k > mu; --k) rho[k - mu - 1] = delta / (U[a + k] - U[a]);
@@ -103,14 +101,14 @@ void load_piece(E *piece, const E *next, const E *c, long b, long ins, long p) {
 // coefficients. On success c and h are the numbers of coefficients and
 // knots written. Error 4 under name for an interior breakpoint of
 // multiplicity above its factor's degree or more breakpoints than spans.
-template <class Spec>
-short breakpoint_walk(const FactorLine<typename Spec::First> &A,
-                      const FactorLine<typename Spec::Second> &B, const KnotVector *listA,
-                      const KnotVector *listB, long S, RealMatrix *M, Spec &spec,
-                      const char *name, long &c_out, long &h_out) {
-    using EA = typename Spec::First;
-    using EB = typename Spec::Second;
-    using ER = typename Spec::Result;
+template <class Ops>
+short breakpoint_walk(const FactorLine<typename Ops::First> &A,
+                      const FactorLine<typename Ops::Second> &B, const KnotVector *listA,
+                      const KnotVector *listB, long S, RealMatrix *M, Ops &ops, const char *name,
+                      long &c_out, long &h_out) {
+    using EA = typename Ops::First;
+    using EB = typename Ops::Second;
+    using ER = typename Ops::Result;
     const long p = A.p;
     const long q = B.p;
     const long d = p + q;
@@ -119,10 +117,10 @@ short breakpoint_walk(const FactorLine<typename Spec::First> &A,
     ER E[kMaxDegree + 1];
     double rhoA[kMaxDegree + 1], rhoB[kMaxDegree + 1];
 
-    for (long k = 0; k <= d; ++k) spec.put_knot(k, B.U[q]);
+    for (long k = 0; k <= d; ++k) ops.put_knot(k, B.U[q]);
     for (long k = 0; k <= p; ++k) apiece[k] = A.c[k];
     for (long k = 0; k <= q; ++k) bpiece[k] = B.c[k];
-    spec.set(0, spec.pointwise(A.c[0], B.c[0]));
+    ops.set(0, ops.pointwise(A.c[0], B.c[0]));
 
     long aA = p, aB = q, bA = p + 1, bB = q + 1;
     long c = 1, h = d + 1, posA = 0, posB = 0, rprev = -1, passes = 0;
@@ -154,7 +152,7 @@ short breakpoint_walk(const FactorLine<typename Spec::First> &A,
 
         complete_piece(apiece, anext, A.U, aA, bA, muA, iA, p, rhoA);
         complete_piece(bpiece, bnext, B.U, aB, bB, muB, iB, q, rhoB);
-        if (spec.piece(apiece, static_cast<short>(p), bpiece, static_cast<short>(q), M, L, d, E))
+        if (ops.piece(apiece, static_cast<short>(p), bpiece, static_cast<short>(q), M, L, d, E))
             return 1;
 
         // Removal of the knots the previous breakpoint does not need.
@@ -162,7 +160,7 @@ short breakpoint_walk(const FactorLine<typename Spec::First> &A,
             const double ua = B.U[aB];
             const double ub = B.U[bB];
             const double D = ub - ua;
-            const double beta = (ub - spec.knot(h - 1)) / D;
+            const double beta = (ub - ops.knot(h - 1)) / D;
             long first = h - 2;
             long last = h;
             for (long tau = 1; tau <= rprev - 1; ++tau) {
@@ -171,13 +169,13 @@ short breakpoint_walk(const FactorLine<typename Spec::First> &A,
                 long e = j - h + 1;
                 while (j - i > tau) {
                     if (i < c) {
-                        const double Ki = spec.knot(i);
+                        const double Ki = ops.knot(i);
                         const double alpha = (ub - Ki) / (ua - Ki);
-                        spec.set(i, mix(alpha, spec.get(i), 1.0 - alpha, spec.get(i - 1)));
+                        ops.set(i, mix(alpha, ops.get(i), 1.0 - alpha, ops.get(i - 1)));
                     }
                     if (j >= L) {
                         if (j - tau <= h - d + rprev) {
-                            const double gamma = (ub - spec.knot(j - tau)) / D;
+                            const double gamma = (ub - ops.knot(j - tau)) / D;
                             E[e] = mix(gamma, E[e], 1.0 - gamma, E[e + 1]);
                         } else {
                             E[e] = mix(beta, E[e], 1.0 - beta, E[e + 1]);
@@ -192,8 +190,8 @@ short breakpoint_walk(const FactorLine<typename Spec::First> &A,
             }
         }
         if (passes > 1)
-            for (long k = 0; k < d - rprev; ++k) spec.put_knot(h++, B.U[aB]);
-        for (long k = L; k <= R; ++k) spec.set(c++, E[k]);
+            for (long k = 0; k < d - rprev; ++k) ops.put_knot(h++, B.U[aB]);
+        for (long k = L; k <= R; ++k) ops.set(c++, E[k]);
 
         if (interior) {
             load_piece(apiece, anext, A.c, bA, iA, p);
@@ -202,7 +200,7 @@ short breakpoint_walk(const FactorLine<typename Spec::First> &A,
             aB = bB++;
             rprev = r;
         } else {
-            for (long k = 0; k <= d; ++k) spec.put_knot(h++, B.U[bB]);
+            for (long k = 0; k <= d; ++k) ops.put_knot(h++, B.U[bB]);
         }
     }
     c_out = c;
@@ -224,10 +222,10 @@ inline short refine_record(CurveFunction *in, KnotVector *X, CurveFunction *out,
 // The frame of a curve product: shapes, degree sum, degree-0 branch,
 // matching, refinement, span counts, the prepared result, the product
 // matrix and the walk; everything but the result on the routine's own
-// stack. Errors under spec.name.
-template <class RA, class RB, class Spec>
-short curve_product(RA *A, RB *B, Spec &spec, AllocationStack *stack) {
-    const char *name = spec.name;
+// stack. Errors under ops.name.
+template <class RA, class RB, class Ops>
+short curve_product(RA *A, RB *B, Ops &ops, AllocationStack *stack) {
+    const char *name = ops.name;
     if (check_curve_shape(A, name) || check_curve_shape(B, name)) return 1;
     const short p = A->p;
     const short q = B->p;
@@ -239,11 +237,11 @@ short curve_product(RA *A, RB *B, Spec &spec, AllocationStack *stack) {
 
     if (p == 0 || q == 0) {
         if (A->knt->m != 2 * p + 1 || B->knt->m != 2 * q + 1) return fail(KW_ERR_ARGUMENT, name);
-        if (spec.prepare(d, sd, 2 * d + 1, stack)) return 1;
+        if (ops.prepare(d, sd, 2 * d + 1, stack)) return 1;
         const double *K = p != 0 ? a.U : b.U;
-        for (long e = 0; e <= 2 * d + 1; ++e) spec.put_knot(e, K[e]);
+        for (long e = 0; e <= 2 * d + 1; ++e) ops.put_knot(e, K[e]);
         for (long i = 0; i <= d; ++i)
-            spec.set(i, p != 0 ? spec.pointwise(a.c[i], b.c[0]) : spec.pointwise(a.c[0], b.c[i]));
+            ops.set(i, p != 0 ? ops.pointwise(a.c[i], b.c[0]) : ops.pointwise(a.c[0], b.c[i]));
         return 0;
     }
 
@@ -276,16 +274,15 @@ short curve_product(RA *A, RB *B, Spec &spec, AllocationStack *stack) {
     }
     if (sA != sB) return fail(KW_ERR_KNOTS, name);
     const long S = sA;
-    if (spec.prepare(S * d, sd, S * d + d + 1, stack)) return 1;
+    if (ops.prepare(S * d, sd, S * d + d + 1, stack)) return 1;
     RealMatrix M;
     M_inirma(&M);
     if (B_cprmat(p, q, &M, local)) return 1;
     long c = 0;
     long h = 0;
-    if (breakpoint_walk(factor_line(useA), factor_line(useB), listA, listB, S, &M, spec, name, c,
-                        h))
+    if (breakpoint_walk(factor_line(useA), factor_line(useB), listA, listB, S, &M, ops, name, c, h))
         return 1;
-    if (c < S * d + 1) return spec.finish(c - 1, sd, h - 1, stack);
+    if (c < S * d + 1) return ops.finish(c - 1, sd, h - 1, stack);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "basis/knot_lists_internal.h"
 #include "symbolic/surface_product_scheme.h"
+#include "tools/degree_support.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ inline short copy_record(CurveFunction *from, CurveFunction *to, AllocationStack
     return U_cfncop(from, to, stack);
 }
 
-// Degree, elevation and refinement in direction d (0: u, 1: v).
-inline short degree_in(const Curve *r, int) { return r->p; }
-inline short degree_in(const CurveFunction *r, int) { return r->p; }
-inline short degree_in(const Surface *r, int d) { return d == 0 ? r->p : r->q; }
-inline short degree_in(const SurfaceFunction *r, int d) { return d == 0 ? r->p : r->q; }
-inline short elevate(Curve *r, long t, int, AllocationStack *s) {
-    return N_toocde(r, t, r, s, s);
-}
+// Elevation and refinement in direction d (0: u, 1: v); the knots and degree
+// of a direction come from along().
+inline short elevate(Curve *r, long t, int, AllocationStack *s) { return N_toocde(r, t, r, s, s); }
 inline short elevate(CurveFunction *r, long t, int, AllocationStack *s) {
     return N_toocfe(r, t, r, s, s);
 }
@@ -49,17 +45,14 @@ inline short refine_in(Surface *r, KnotVector *X, int d, AllocationStack *s) {
 inline short refine_in(SurfaceFunction *r, KnotVector *X, int d, AllocationStack *s) {
     return N_toosfr(r, X, static_cast<short>(d + 1), r, s, s);
 }
-inline KnotVector *knots_in(Curve *r, int) { return r->knt; }
-inline KnotVector *knots_in(CurveFunction *r, int) { return r->knt; }
-inline KnotVector *knots_in(Surface *r, int d) { return d == 0 ? r->uknt : r->vknt; }
-inline KnotVector *knots_in(SurfaceFunction *r, int d) { return d == 0 ? r->uknt : r->vknt; }
 inline int directions(const Curve *) { return 1; }
 inline int directions(const CurveFunction *) { return 1; }
 inline int directions(const Surface *) { return 2; }
 inline int directions(const SurfaceFunction *) { return 2; }
 
 // The element of a sum or difference.
-inline void add_elements(short op, const ControlPoint &a, const ControlPoint &b, ControlPoint &out) {
+inline void add_elements(short op, const ControlPoint &a, const ControlPoint &b,
+                         ControlPoint &out) {
     if (op == 1)
         A_sumcpt(a, b, &out);
     else
@@ -94,26 +87,28 @@ short polynomial_sum(R *X, R *Y, short op, R *out, const char *name, AllocationS
     if (copy_record(X, &A, local) || copy_record(Y, &B, local)) return 1;
     const int dirs = directions(&A);
     for (int d = 0; d < dirs; ++d) {
-        const short pa = degree_in(&A, d);
-        const short pb = degree_in(&B, d);
+        const short pa = along(&A, static_cast<short>(d + 1)).d;
+        const short pb = along(&B, static_cast<short>(d + 1)).d;
         if (pa < pb && elevate(&A, pb - pa, d, local)) return 1;
         if (pb < pa && elevate(&B, pa - pb, d, local)) return 1;
     }
     KnotVector *listA[2] = {nullptr, nullptr};
     KnotVector *listB[2] = {nullptr, nullptr};
     for (int d = 0; d < dirs; ++d) {
-        const short p = degree_in(&A, d);
+        const short p = along(&A, static_cast<short>(d + 1)).d;
         long sA = 0;
         long sB = 0;
-        N_kntnsp(knots_in(&A, d), p, &sA);
-        N_kntnsp(knots_in(&B, d), p, &sB);
+        N_kntnsp(along(&A, static_cast<short>(d + 1)).knots, p, &sA);
+        N_kntnsp(along(&B, static_cast<short>(d + 1)).knots, p, &sB);
         // Room for every copy the other vector has (degree 0: one per span).
         const long per_span = std::max<long>(p, 1);
         listA[d] = S_getknt(sB * per_span, local);
         if (!listA[d]) return 1;
         listB[d] = S_getknt(sA * per_span, local);
         if (!listB[d]) return 1;
-        if (merge_missing_knots(knots_in(&A, d), knots_in(&B, d), p, listA[d], listB[d], name))
+        if (merge_missing_knots(along(&A, static_cast<short>(d + 1)).knots,
+                                along(&B, static_cast<short>(d + 1)).knots, p, listA[d], listB[d],
+                                name))
             return 1;
     }
     for (int d = 0; d < dirs; ++d)
@@ -150,8 +145,7 @@ inline short times(CurveFunction *f, CurveFunction *g, CurveFunction *o, Allocat
 inline short times(CurveFunction *f, Curve *g, Curve *o, AllocationStack *s) {
     return N_sympfc(f, g, o, s);
 }
-inline short times(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *o,
-                   AllocationStack *s) {
+inline short times(SurfaceFunction *f, SurfaceFunction *g, SurfaceFunction *o, AllocationStack *s) {
     return N_sympsf(f, g, o, s);
 }
 inline short times(SurfaceFunction *f, Surface *g, Surface *o, AllocationStack *s) {
@@ -188,8 +182,7 @@ short rational_sum(R *C1, R *C2, short op, R *out, const char *name, AllocationS
     for (R *c : {&N1, &N2, &T1, &T2}) init_record(c);
     for (F *f : {&W1, &W2, &W}) init_record(f);
     if (split(C1, &N1, &W1, local) || split(C2, &N2, &W2, local)) return 1;
-    if (times(&W1, &W2, &W, local) || times(&W2, &N1, &T1, local) ||
-        times(&W1, &N2, &T2, local))
+    if (times(&W1, &W2, &W, local) || times(&W2, &N1, &T1, local) || times(&W1, &N2, &T2, local))
         return 1;
     if (op != 1 && op != 2) return fail(KW_ERR_OPTION, name);
     if (rec::dims_of(&T1) != rec::dims_of(&T2)) return fail(KW_ERR_KNOTS, name);
@@ -223,8 +216,9 @@ inline short check_shape(const SurfaceFunction *r, const char *name) {
     return check_surface_shape(r, name);
 }
 template <class R>
-short highest_degree(const R *r) {
-    return directions(r) == 1 ? degree_in(r, 0) : std::max(degree_in(r, 0), degree_in(r, 1));
+short highest_degree(R *r) {
+    const short p = along(r, KW_DIR_U).d;
+    return directions(r) == 1 ? p : std::max(p, along(r, KW_DIR_V).d);
 }
 
 // Shapes and degrees of both operands.

@@ -6,17 +6,20 @@
 // patches are multiplied pairwise into the result, and the knots the
 // product's continuity does not need are removed afterwards, forced.
 //
-// A Spec supplies:
-//   using First, Second, Result;           the record types
-//   using FirstElement, SecondElement, ResultElement;
+// An Ops record supplies:
+//   using First, Second;                   the factors' record types
+//   using FirstElement, SecondElement;
 //   const char *name;
+//   short prepare(const rec::Dims2 &unreduced, AllocationStack *)
+//   short make_patch(long P, long Q, AllocationStack *local)
 //   short patch(FirstElement **A, short p1, short q1, SecondElement **B,
-//               short p2, short q2, RealMatrix *Mu, RealMatrix *Mv,
-//               ResultElement **E)          product indices 0..P, 0..Q
-//   short prepare(Result *, const rec::Dims2 &, AllocationStack *)
-//   short remove(double u, long count, short dir, AllocationStack *)
-//   short compact(AllocationStack *)
-//   Result *out;
+//               short p2, short q2, RealMatrix *Mu, RealMatrix *Mv)
+//                                            product indices 0..P, 0..Q
+//   void store(long row0, long col0, long P, long Q)
+//   void knots(write)     write(u, v) once per result knot pair
+//   short reduce(u plan, v plan, AllocationStack *)   forced removals
+//   short finish(const rec::Dims2 &unreduced, AllocationStack *)
+// SingleSurfaceResult gives all but patch for a product into one record.
 #ifndef KNOTWORK_SYMBOLIC_SURFACE_PRODUCT_SCHEME_H
 #define KNOTWORK_SYMBOLIC_SURFACE_PRODUCT_SCHEME_H
 
@@ -35,8 +38,7 @@ inline void init_record(SurfaceFunction *r) { U_inisfn(r); }
 inline short refine_record(Surface *r, KnotVector *X, short dir, AllocationStack *stack) {
     return N_toosrf(r, X, dir, r, stack, stack);
 }
-inline short refine_record(SurfaceFunction *r, KnotVector *X, short dir,
-                           AllocationStack *stack) {
+inline short refine_record(SurfaceFunction *r, KnotVector *X, short dir, AllocationStack *stack) {
     return N_toosfr(r, X, dir, r, stack, stack);
 }
 inline ControlPoint **patch_rows(Surface *r) { return r->net->Pw; }
@@ -152,12 +154,28 @@ inline bool bezier_runs(const KnotVector *K, long p, long &count) {
     return i == m - p;
 }
 
-template <class Spec>
-short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &spec,
+// Knots of a product from the refined first factor: total + 1 copies of each
+// end, every interior run total times.
+inline void product_knots(const KnotVector *from, long deg, long total, KnotVector *to) {
+    const double *U = from->U;
+    const long m = from->m;
+    long h = 0;
+    for (long c = 0; c <= total; ++c) to->U[h++] = U[0];
+    long i = deg + 1;
+    while (i < m - deg) {
+        while (i < m && U[i] == U[i + 1]) ++i;
+        for (long c = 0; c < total; ++c) to->U[h++] = U[i];
+        ++i;
+    }
+    for (long c = 0; c <= total; ++c) to->U[h++] = U[m];
+}
+
+template <class Ops>
+short surface_product(typename Ops::First *F, typename Ops::Second *G, Ops &ops,
                       AllocationStack *stack) {
-    using RA = typename Spec::First;
-    using RB = typename Spec::Second;
-    const char *name = spec.name;
+    using RA = typename Ops::First;
+    using RB = typename Ops::Second;
+    const char *name = ops.name;
     if (check_surface_shape(F, name) || check_surface_shape(G, name)) return 1;
     const rec::Dims2 a = rec::dims_of(F);
     const rec::Dims2 b = rec::dims_of(G);
@@ -193,15 +211,15 @@ short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &s
     const rec::Dims2 ra = rec::dims_of(&A);
     const long nu = a.p == 0 ? 1 : ra.n / a.p;
     const long nv = a.q == 0 ? 1 : ra.m / a.q;
-    const rec::Dims2 full{nu * P, nv * Q, static_cast<short>(P), static_cast<short>(Q),
-                          nu * P + P + 1, nv * Q + Q + 1};
-    if (spec.prepare(full, stack)) return 1;
+    const rec::Dims2 full{
+        nu * P,         nv * Q,        static_cast<short>(P), static_cast<short>(Q),
+        nu * P + P + 1, nv * Q + Q + 1};
+    if (ops.prepare(full, stack)) return 1;
 
-    typename Spec::FirstElement **PA = nullptr;
-    typename Spec::SecondElement **PB = nullptr;
-    typename Spec::ResultElement **PE = nullptr;
+    typename Ops::FirstElement **PA = nullptr;
+    typename Ops::SecondElement **PB = nullptr;
     if (get_patch(&PA, a.p, a.q, local) || get_patch(&PB, b.p, b.q, local) ||
-        get_patch(&PE, P, Q, local))
+        ops.make_patch(P, Q, local))
         return 1;
     RealMatrix Mu, Mv;
     M_inirma(&Mu);
@@ -209,43 +227,87 @@ short surface_product(typename Spec::First *F, typename Spec::Second *G, Spec &s
     if (B_cprmat(a.p, b.p, &Mu, local) || B_cprmat(a.q, b.q, &Mv, local)) return 1;
     auto *SA = patch_rows(&A);
     auto *SB = patch_rows(&B);
-    auto *SE = patch_rows(spec.out);
     for (long pa = 0; pa < nu; ++pa) {
         for (long pb = 0; pb < nv; ++pb) {
             for (long i = 0; i <= a.p; ++i)
                 for (long j = 0; j <= a.q; ++j) PA[i][j] = SA[pa * a.p + i][pb * a.q + j];
             for (long i = 0; i <= b.p; ++i)
                 for (long j = 0; j <= b.q; ++j) PB[i][j] = SB[pa * b.p + i][pb * b.q + j];
-            if (spec.patch(PA, a.p, a.q, PB, b.p, b.q, &Mu, &Mv, PE)) return 1;
-            for (long k = 0; k <= P; ++k)
-                for (long l = 0; l <= Q; ++l) SE[pa * P + k][pb * Q + l] = PE[k][l];
+            if (ops.patch(PA, a.p, a.q, PB, b.p, b.q, &Mu, &Mv)) return 1;
+            ops.store(pa * P, pb * Q, P, Q);
         }
     }
-    // Knots from the refined first factor: every interior run P (Q) times.
-    auto write_knots = [](const KnotVector *from, long deg, long total, KnotVector *to) {
-        const double *U = from->U;
-        const long m = from->m;
-        long h = 0;
-        for (long c = 0; c <= total; ++c) to->U[h++] = U[0];
-        long i = deg + 1;
-        while (i < m - deg) {
-            while (i < m && U[i] == U[i + 1]) ++i;
-            for (long c = 0; c < total; ++c) to->U[h++] = U[i];
-            ++i;
-        }
-        for (long c = 0; c <= total; ++c) to->U[h++] = U[m];
-    };
-    write_knots(A.uknt, a.p, P, spec.out->uknt);
-    write_knots(A.vknt, a.q, Q, spec.out->vknt);
-    // Forced removal of what the continuity does not need.
+    ops.knots([&](KnotVector *u, KnotVector *v) {
+        product_knots(A.uknt, a.p, P, u);
+        product_knots(A.vknt, a.q, Q, v);
+    });
+    if (ops.reduce(pu, pv, stack)) return 1;
+    return ops.finish(full, stack);
+}
+
+inline short remove_knot(Surface *r, double u, long count, short dir, AllocationStack *stack) {
+    return N_toosrp(r, u, count, dir, r, stack);
+}
+inline short remove_knot(SurfaceFunction *r, double u, long count, short dir,
+                         AllocationStack *stack) {
+    return N_toosfm(r, u, count, dir, r, stack);
+}
+inline short compact_record(Surface *r, AllocationStack *stack) { return U_surcmp(r, stack); }
+inline short compact_record(SurfaceFunction *r, AllocationStack *stack) {
+    return U_sfncmp(r, stack);
+}
+
+// The forced removals of both breakpoint tables (u, then v) on one result.
+template <class R>
+short remove_surplus(R *out, const DirectionPlan &pu, const DirectionPlan &pv,
+                     AllocationStack *stack) {
     for (long e = 0; e < pu.entries; ++e)
-        if (pu.removals[e] > 0 && spec.remove(pu.values[e], pu.removals[e], 1, stack)) return 1;
+        if (pu.removals[e] > 0 && remove_knot(out, pu.values[e], pu.removals[e], 1, stack))
+            return 1;
     for (long e = 0; e < pv.entries; ++e)
-        if (pv.removals[e] > 0 && spec.remove(pv.values[e], pv.removals[e], 2, stack)) return 1;
-    const rec::Dims2 got = rec::dims_of(spec.out);
-    if (got.n < full.n || got.m < full.m) return spec.compact(stack);
+        if (pv.removals[e] > 0 && remove_knot(out, pv.values[e], pv.removals[e], 2, stack))
+            return 1;
     return 0;
 }
+
+// Compacts a result whose sizes shrank below the unreduced ones.
+template <class R>
+short compact_if_reduced(R *out, const rec::Dims2 &full, AllocationStack *stack) {
+    const rec::Dims2 got = rec::dims_of(out);
+    if (got.n < full.n || got.m < full.m) return compact_record(out, stack);
+    return 0;
+}
+
+// Stores patch E[0..P][0..Q] into rows r0.., columns c0.. of a net.
+template <class T>
+void store_patch(T **net, T *const *E, long r0, long c0, long P, long Q) {
+    for (long k = 0; k <= P; ++k)
+        for (long l = 0; l <= Q; ++l) net[r0 + k][c0 + l] = E[k][l];
+}
+
+// The result side of a product into one record: the patch it fills,
+// storage, knots, removal and compaction.
+template <class R, class E>
+struct SingleSurfaceResult {
+    R *out;
+    const char *name;
+    E **PE = nullptr;
+    short prepare(const rec::Dims2 &d, AllocationStack *stack) {
+        return rec::prepare(out, d, name, stack);
+    }
+    short make_patch(long P, long Q, AllocationStack *local) { return get_patch(&PE, P, Q, local); }
+    void store(long r0, long c0, long P, long Q) { store_patch(patch_rows(out), PE, r0, c0, P, Q); }
+    template <class Write>
+    void knots(Write write) {
+        write(out->uknt, out->vknt);
+    }
+    short reduce(const DirectionPlan &pu, const DirectionPlan &pv, AllocationStack *stack) {
+        return remove_surplus(out, pu, pv, stack);
+    }
+    short finish(const rec::Dims2 &full, AllocationStack *stack) {
+        return compact_if_reduced(out, full, stack);
+    }
+};
 
 }  // namespace knotwork::detail
 

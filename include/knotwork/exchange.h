@@ -484,6 +484,257 @@ KW_API short U_spligs(Surface **surfaces, long ns, double tol, short writeSurfac
                       long *surfaceColours, short writeNets, long netColour, const char *path);
 
 
+/* ==== (section: IGES rational B-spline entities) ==== */
+/*
+ * Entities 126 and 128 as the host hands them over: 0-based arrays, the
+ * knot at array index i of an entity of degree M being the IGES knot
+ * T(i - M), control points in Euclidean coordinates, two-dimensional
+ * weights and points with rows along the first IGES index (u). The result
+ * is a clamped record on the caller's stack whose knot range is exactly
+ * the entity's parameter range, end knots of multiplicity p+1 and interior
+ * knots of multiplicity at most p. Rationality is decided from the weights
+ * (exact comparison with the first), not from the entity's flags.
+ */
+
+/**
+ * @brief Check a knot array and a parameter range for an entity of
+ *        degree p: knots[p] <= range[0] < range[1] <= knots[m-p] and the
+ *        knots non-decreasing, tested in that order.
+ * @param[in] knots  the m+1 knots; not null.
+ * @param[in] m      highest knot index.
+ * @param[in] p      the degree.
+ * @param[in] range  the two ends of the parameter range; not null.
+ * @return 0 when the knots and range fit; 1 with NERR set:
+ *   - 4 "N_IGSVKB": p < 0 or m < p (nothing is read), a range outside
+ *     the knots or empty (a range end that is not a number included), or
+ *     a decreasing knot.
+ */
+KW_API short N_igsvkb(double *knots, long m, short p, double *range);
+
+/**
+ * @brief Clip a curve in place to [range[0], range[1]] and clamp it there.
+ *
+ * The range is first checked as N_igsvkb does. A loose first or last knot
+ * (one copy short of a clamped end at the range end) is set to the range
+ * end in the curve's knot array; a curve already clamped at both ends is
+ * left as it is. Otherwise the kept control points are clamped at both
+ * ends by knot insertion into new arrays on stack, and the old arrays are
+ * released from it (parts not on that stack stay where they are).
+ * @param[in,out] curve  a valid curve; not null.
+ * @param[in]     range  the two ends of the new range; not null.
+ * @param[in,out] stack  the stack of the new arrays.
+ * @return 0 on success; 1 on failure with NERR set (the curve keeps its
+ *         old parts):
+ *   - 4 "N_IGSVKB": the range does not fit the knots;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igsccp(Curve *curve, double *range, AllocationStack *stack);
+
+/**
+ * @brief Remove surplus knot multiplicity from a curve in place.
+ *
+ * Interior runs above p keep p copies and one control point, the
+ * homogeneous midpoint of the curve's left and right limits at that knot
+ * (the points between them have no influence); end runs above p+1 keep
+ * p+1 copies and drop the control points whose basis functions vanish, so
+ * the curve keeps its shape. When points were removed the curve is
+ * compacted onto stack (U_curcmp).
+ * @param[in,out] curve  a valid curve with non-decreasing knots; not null.
+ * @param[in,out] stack  the stack of the compacted arrays.
+ * @return 0 on success; 1 with error 15 (out of memory while compacting).
+ */
+KW_API short N_igscsk(Curve *curve, AllocationStack *stack);
+
+/**
+ * @brief Clip a surface in place to urange x vrange, as N_igsccp does for
+ *        a curve: first along u (every column), then along v (every row).
+ * @param[in,out] surface  a valid surface; not null.
+ * @param[in]     urange   the two ends of the u range; not null.
+ * @param[in]     vrange   the two ends of the v range; not null.
+ * @param[in,out] stack    the stack of the new arrays.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 4 "N_IGSVKB": a range does not fit its knots (checked for both
+ *     directions before anything changes);
+ *   - 15 (the allocator's name): out of memory (the surface keeps the
+ *     parts of the last direction completed).
+ */
+KW_API short N_igsscp(Surface *surface, double *urange, double *vrange, AllocationStack *stack);
+
+/**
+ * @brief Remove surplus knot multiplicity from a surface in place, as
+ *        N_igscsk does for a curve: first in u (whole rows of the net),
+ *        then in v (whole columns); compacted onto stack (U_surcmp).
+ * @param[in,out] surface  a valid surface with non-decreasing knots; not null.
+ * @param[in,out] stack    the stack of the compacted arrays.
+ * @return 0 on success; 1 with error 15 (out of memory while compacting).
+ */
+KW_API short N_igsssk(Surface *surface, AllocationStack *stack);
+
+/**
+ * @brief Build the curve of a rational B-spline curve entity (126).
+ *
+ * Rational when some weight differs from W[0] (then (w x, w y, w z, w)),
+ * else the points unweighted. A stored coordinate above 1e100 in magnitude
+ * becomes 0; when every weighted z is exactly 0 (tested before that) the
+ * curve is 2-D. The curve is then clipped to V (N_igsccp) and cleared of
+ * surplus multiplicity (N_igscsk).
+ * @param[in]  K      highest control-point index, >= 0.
+ * @param[in]  M      the degree, 1..DMAX (at most 28).
+ * @param[in]  T      the K+M+2 knots; not null.
+ * @param[in]  W      the K+1 weights, each in [WMIN, WMAX]; not null.
+ * @param[in]  P      the K+1 Euclidean control points; not null.
+ * @param[in]  V      the parameter range V(0), V(1); not null.
+ * @param[out] out    the result: an empty curve or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays go on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_IGS126": M outside 1..DMAX;
+ *   - 14 "N_IGS126": K < 0 or K + M + 2 beyond a long (nothing is read);
+ *   - 5 "N_IGS126": a weight outside [WMIN, WMAX] or not a number;
+ *   - 4 "N_IGSVKB": knots or range invalid;
+ *   - 9 "N_IGS126": the pre-allocated curve is too small;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igs126(long K, short M, double *T, double *W, Point *P, double *V, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Build the surface of a rational B-spline surface entity (128).
+ *
+ * Rational when some W[i][j] differs from W[0][0]; coordinates are stored
+ * unchanged (weighted when rational) and the surface is always 3-D. It is
+ * clipped to U x V (N_igsscp) and cleared of surplus multiplicity
+ * (N_igsssk).
+ * @param[in]  K1     highest control-point index in u, >= 0.
+ * @param[in]  K2     highest control-point index in v, >= 0.
+ * @param[in]  M1     the degree in u, 1..DMAX (at most 28).
+ * @param[in]  M2     the degree in v, 1..DMAX (at most 28).
+ * @param[in]  S      the K1+M1+2 u knots; not null.
+ * @param[in]  T      the K2+M2+2 v knots; not null.
+ * @param[in]  W      K1+1 rows of K2+1 weights, each in [WMIN, WMAX]; not null.
+ * @param[in]  P      K1+1 rows of K2+1 Euclidean points; not null.
+ * @param[in]  U      the u range U(0), U(1); not null.
+ * @param[in]  V      the v range V(0), V(1); not null.
+ * @param[out] out    the result: an empty surface or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; the surface's arrays go on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_IGS128": a degree outside 1..DMAX;
+ *   - 14 "N_IGS128": K1 or K2 < 0, or a knot or point count beyond a long;
+ *   - 5 "N_IGS128": a weight outside [WMIN, WMAX] or not a number;
+ *   - 4 "N_IGSVKB": knots or range invalid in u or v;
+ *   - 9 "N_IGS128": the pre-allocated surface is too small;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igs128(long K1, long K2, short M1, short M2, double *S, double *T, double **W,
+                      Point **P, double *U, double *V, Surface *out, AllocationStack *stack);
+
+/* ==== (section: IGES periodic entities) ==== */
+/*
+ * A periodic direction of degree p and highest index K has the run of s
+ * equal knots ending at array index p+K (counted downward, stopped at 0).
+ * Unwrapping extends the knots periodically (p in front, p-s+1 behind) and
+ * the control points by wrap-around copies to K' = K + p - s; when s < p
+ * the entity's point 0 is not used. The outputs have the layout of the
+ * entity data of N_igs126 / N_igs128.
+ */
+
+/**
+ * @brief Build the periodic knot array X[0..K+2p-s+1] from the knots
+ *        T(0)..T(K).
+ * @param[in]  K     highest index of the knots given, >= 1.
+ * @param[in]  p     the degree, >= 2.
+ * @param[in]  T0    the K+1 knots T(0)..T(K) (the entity array from
+ *                   index p); not null.
+ * @param[in]  s     the end run length, 1..p.
+ * @param[out] out   room for K+2p-s+2 knots; not null.
+ * @param[out] mout  receives the highest index K+2p-s+1; not null.
+ * @return 0 on success; 1 with error 14 "N_IGSPNK" when p <= 1, s <= 0,
+ *         s > p or K < 1 (nothing is written).
+ */
+KW_API short N_igspnk(long K, short p, double *T0, long s, double *out, long *mout);
+
+/**
+ * @brief Wrap the points in[0..a] into out[0..a+p-s+1]: c = (p-s+1)/2
+ *        copies of the last points in front, p-s+1-c of the first behind.
+ * @param[in]  a     highest input index, >= max(0, c-1).
+ * @param[in]  p     the degree, >= 2.
+ * @param[in]  in    a+1 Points (kind 1) or ControlPoints (other kinds);
+ *                   may be out itself (it then has room for a+p-s+2).
+ * @param[in]  kind  1 Points, otherwise ControlPoints.
+ * @param[in]  s     the end run length, 1..p.
+ * @param[out] nout  receives a+p-s+1; not null.
+ * @param[out] out   room for a+p-s+2 elements of the kind; not null.
+ * @return 0 on success; 1 with error 14 "N_IGSPNC" when p <= 1, s <= 0,
+ *         s > p or a < max(0, c-1) (nothing is written).
+ */
+KW_API short N_igspnc(long a, short p, void *in, short kind, long s, long *nout, void *out);
+
+/**
+ * @brief Unwrap a periodic curve entity into open entity data.
+ *
+ * Weights W[1..K] all equal give that weight to every output point (W[0]
+ * is not used); otherwise the points are wrapped in homogeneous form. The
+ * outputs are written only on success; the arrays are on stack.
+ * @param[in]  K         highest control-point index, >= M.
+ * @param[in]  M         the degree, >= 2.
+ * @param[in]  T         the K+M+2 knots; not null.
+ * @param[in]  W         the K+1 weights; not null.
+ * @param[in]  P         the K+1 points; not null.
+ * @param[in]  periodic  must be 1.
+ * @param[out] Kout      receives K'; not null.
+ * @param[out] Tout      receives the K'+M+2 knots; not null.
+ * @param[out] Wout      receives the K'+1 weights; not null.
+ * @param[out] Pout      receives the K'+1 points; not null.
+ * @param[in,out] stack  the caller's stack for the outputs.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGSPCN": periodic not 1, M <= 1, K < M or sizes beyond a long
+ *     (before any allocation);
+ *   - 14 "N_IGSPNK": an end run longer than the degree;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igspcn(long K, short M, double *T, double *W, Point *P, short periodic,
+                      long *Kout, double **Tout, double **Wout, Point **Pout,
+                      AllocationStack *stack);
+
+/**
+ * @brief Unwrap a periodic surface entity into open entity data, in u
+ *        (direction 1), v (2) or both (3).
+ *
+ * A direction that is not periodic keeps its index and gets no knot array
+ * (its output pointer is not written). Each output pointer is written as
+ * soon as its array is allocated (u knots, v knots, weights, points), so
+ * after a failure some may already refer to arrays on stack. With
+ * direction 3 the u-unwrapped net is kept as control points on stack.
+ * Non-rational nets (all weights W[0][0]) give every output weight W[0][0].
+ * @param[in]  K1         highest index in u (>= M1 when periodic in u).
+ * @param[in]  K2         highest index in v (>= M2 when periodic in v).
+ * @param[in]  M1         the degree in u (>= 2 when periodic in u).
+ * @param[in]  M2         the degree in v (>= 2 when periodic in v).
+ * @param[in]  S          the K1+M1+2 u knots; not null.
+ * @param[in]  T          the K2+M2+2 v knots; not null.
+ * @param[in]  W          K1+1 rows of K2+1 weights; not null.
+ * @param[in]  P          K1+1 rows of K2+1 points; not null.
+ * @param[in]  direction  1 u, 2 v, 3 both.
+ * @param[in]  periodic   must be 1.
+ * @param[out] K1out      receives K1'; not null.
+ * @param[out] K2out      receives K2'; not null.
+ * @param[out] Sout       receives the u knots when periodic in u; not null.
+ * @param[out] Tout       receives the v knots when periodic in v; not null.
+ * @param[out] Wout       receives K1'+1 rows of K2'+1 weights; not null.
+ * @param[out] Pout       receives K1'+1 rows of K2'+1 points; not null.
+ * @param[in,out] stack   the caller's stack for the outputs.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGSPSN": periodic not 1, a periodic direction with M <= 1 or
+ *     K < M, a negative index, or sizes beyond a long (before allocating);
+ *   - 13 "N_IGSPSN": direction outside 1..3 (before allocating);
+ *   - 14 "N_IGSPNK": an end run longer than the degree;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igspsn(long K1, long K2, short M1, short M2, double *S, double *T, double **W,
+                      Point **P, short direction, short periodic, long *K1out, long *K2out,
+                      double **Sout, double **Tout, double ***Wout, Point ***Pout,
+                      AllocationStack *stack);
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXCHANGE_H */

@@ -72,7 +72,8 @@ KW_API short N_fitfpa(double *v, long n, short method, double *u);
 KW_API short M_tanaki(Point *window, long k, short normalise, Point *tangent);
 
 /**
- * @brief Estimate the first derivative at the first, middle or last of three points (parabola rule).
+ * @brief Estimate the first derivative at the first, middle or last of three points (parabola
+ *        rule).
  *
  * The derivative of the parabola through the points at their parameters
  * (chord-length parameters on [0, 1] when none are given): the middle one is
@@ -144,7 +145,8 @@ KW_API short N_fitknt(double *u, long n, short p, short end, KnotVector *knots);
 KW_API void N_fitknd(double *u, long n, short p, KnotVector *knots);
 
 /**
- * @brief Knots for interpolation with derivatives of orders 1..ks at the start and 1..ke at the end.
+ * @brief Knots for interpolation with derivatives of orders 1..ks at the start and 1..ke at the
+ *        end.
  *
  * N = n + ks + ke; for j = 1 - ks .. n + ke - p the next inner knot is the
  * mean of u_a..u_b, a = max(0, j), b = min(n, j + p - 1) (windows clipped at
@@ -350,7 +352,8 @@ KW_API short N_fitcdu(void *Q, long n, short type, double *u, KnotVector *knots,
  * @param[in]  Dn      end derivative.
  * @param[in]  p       degree, 2..DMAX.
  * @param[in]  method  ParameterMethod, 1..3.
- * @param[out] C       the non-rational interpolant (n+2, p, n+p+3); empty or large enough; not null.
+ * @param[out] C       the non-rational interpolant (n+2, p, n+p+3); empty or large enough; not
+ *                     null.
  * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_FITGCD": p < 2, n + 2 < p, n < 1, or a row outside the band;
@@ -364,7 +367,8 @@ KW_API short N_fitgcd(Point *Q, long n, Point D0, Point Dn, short p, short metho
                       AllocationStack *stack);
 
 /**
- * @brief Interpolate with a first derivative at the start or at the end, at given parameters and knots.
+ * @brief Interpolate with a first derivative at the start or at the end, at given parameters and
+ *        knots.
  *
  * N = n + 1; rows: P_0 = Q_0, the derivative row next to the chosen end,
  * collocation at u_1..u_{n-1}, P_N = Q_n; band width 2p - 1. Every
@@ -456,7 +460,8 @@ KW_API short N_fitgcc(Point *Q, long n, short p, Point *D, long k, short method,
  * data is refused rather than read or written past its end. */
 
 /**
- * @brief Build and factor the banded collocation matrix, with no, start, end or both end-derivative rows.
+ * @brief Build and factor the banded collocation matrix, with no, start, end or both
+ *        end-derivative rows.
  *
  * N = n, n + 1 (EndSelector 1, 2) or n + 2 (3); band width 2p - 1 when N < 2p,
  * else 2p + 1. Rows: unit row 0, the derivative row P_1 - P_0 (start), the
@@ -578,7 +583,8 @@ KW_API short N_fitcfs(void *grid, long n, long m, short type, long index, short 
 /* ==== Cubic spline and Hermite segment ==== */
 
 /**
- * @brief Interpolate points by a cubic spline whose inner knots are the data parameters, with end derivatives.
+ * @brief Interpolate points by a cubic spline whose inner knots are the data parameters, with end
+ *        derivatives.
  *
  * Knots 0,0,0,0, u_1..u_{n-1}, 1,1,1,1; P_1 = Q_0 + (u_1/3) D0,
  * P_{N-1} = Q_n - ((1 - u_{n-1})/3) Dn; the inner control points solve a
@@ -669,7 +675,8 @@ KW_API short N_fitcfd(Point *Q, Point *D, long r, short p, short scale, short me
                       AllocationStack *stack);
 
 /**
- * @brief Interpolate points or control points and a first derivative at each, at given parameters and knots.
+ * @brief Interpolate points or control points and a first derivative at each, at given parameters
+ *        and knots.
  *
  * The knots are copied into the result; each inner u_k must lie in the span
  * 2k + 2 (as on N_fitkad's knots). ControlPoint data and derivatives are
@@ -783,6 +790,610 @@ KW_API double L_mmxspg(double angle);
  * @return the area; -1.0 on a failure and outside a run of N_fitspl.
  */
 KW_API double L_mmxspl(double angle);
+
+/* ==== Least squares ==== */
+/* Least-squares curves whose first and last control points are the first
+ * and last data; with end derivatives the next ks (and the last ke)
+ * control points hold the derivatives at the first (last) knot. The other
+ * control points minimise the squared distances between the curve at the
+ * inner parameters u_1..u_{r-1} and the inner data, through the banded
+ * normal equations (half band p) factored without pivoting. Results on the
+ * caller's stack; scratch on the routine's own, released on every exit.
+ * Point data are fitted as 3-D points (use ControlPoints for 2-D data:
+ * their markers are kept). */
+
+/**
+ * @brief Least-squares curve of degree p with n+1 control points through given parameters and
+ *        knots.
+ *
+ * The knots are copied into the result; the data kind is examined only
+ * after the normal equations are factored.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 2.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAU": knots->m other than n + p + 1 (tested first); n < 2,
+ *     p > n or r < n; decreasing inner parameters; no inner parameter
+ *     reaching U[n-1], or the first one at or beyond U[p+2];
+ *   - 3 "N_FITCAU": degree outside 1..DMAX;
+ *   - 9 "N_FITCAU": pre-allocated C too small;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations (an inner
+ *     control point's function vanishing at every parameter) or a refused reciprocal;
+ *   - 13 "N_FITCAU": type other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcau(void *Q, long r, short type, double *u, KnotVector *knots, long n, short p,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve of degree p with n+1 control points through points, with own
+ *        parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkna; then as N_fitcau.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  n       highest control-point index, n >= 2.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGCA": n < 2, p > n or r < n; the parameter coverage errors of N_fitcau;
+ *   - 3 "N_FITGCA": degree outside 1..DMAX;
+ *   - 9 "N_FITGCA": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations or a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgca(Point *Q, long r, long n, short p, short method, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve holding derivatives of orders 1..ks at the start and 1..ke at the
+ *        end, at given parameters and knots.
+ *
+ * P_0 = Q_0, P_n = Q_r; P_1..P_ks from Ds and P_{n-1}..P_{n-ke} from De by the
+ * basis derivatives at the first knot U[p] and the last knot U[m-p] (so
+ * that the derivatives are met at the curve's ends also when u_0 or u_r lie
+ * inside the knot range); the others by least squares.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  Ds     start derivatives of the data's kind, entries 1..ks read; may be null when ks
+ *                    = 0.
+ * @param[in]  ks     number of start derivatives, 0 <= ks < p.
+ * @param[in]  De     end derivatives of the data's kind, entries 1..ke read; may be null when ke =
+ *                    0.
+ * @param[in]  ke     number of end derivatives, 0 <= ke < p, ks + ke < n.
+ * @param[in]  u      parameters; u_1..u_{r-1} are read and must not decrease; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGHU": knots->m other than n + p + 1 (first); p > n; ks or ke
+ *     not in 0..p-1; r < n or ks + ke >= n; decreasing inner parameters; no
+ *     inner parameter reaching U[n-ke-1];
+ *   - 3 "N_FITGHU": degree outside 1..DMAX;
+ *   - 9 "N_FITGHU": pre-allocated C too small;
+ *   - 13 "N_FITGHU": type other than 1 or 2;
+ *   - 11 "N_FITGHU": a derivative row's pivot whose reciprocal is refused;
+ *   - 6 (the basis routine's name): a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": singular normal equations or a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitghu(void *Q, long r, short type, void *Ds, long ks, void *De, long ke,
+                      double *u, KnotVector *knots, long n, short p, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through points holding end derivatives, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkah; then as N_fitghu.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  Ds      start derivatives, entries 1..ks read; may be null when ks = 0.
+ * @param[in]  ks      number of start derivatives, 0 <= ks < p.
+ * @param[in]  De      end derivatives, entries 1..ke read; may be null when ke = 0.
+ * @param[in]  ke      number of end derivatives, 0 <= ke < p, ks + ke < n.
+ * @param[in]  n       highest control-point index.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGAH": p > n; ks or ke not in 0..p-1; r < n or ks + ke >= n;
+ *     no inner parameter reaching U[n-ke-1];
+ *   - 3 "N_FITGAH": degree outside 1..DMAX;
+ *   - 9 "N_FITGAH": pre-allocated C too small;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 11 "N_FITGAH": a refused pivot reciprocal (derivative rows or solve);
+ *   - 11 "M_LUDCMP": singular normal equations;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgah(Point *Q, long r, Point *Ds, long ks, Point *De, long ke, long n, short p,
+                      short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through a closed sequence of points with derivatives 1..k equal at
+ *        both ends.
+ *
+ * The seam derivatives are D's, or (D null) those at the seam of an
+ * auxiliary least-squares fit of the sequence re-ordered to start near its
+ * middle, on the whole sequence's parameters; the final fit is N_fitgah
+ * with the same derivatives at both ends. Without D the final fit's sizes
+ * are tested first, under its name, before the auxiliary sizes are formed.
+ * @param[in]  Q       data points, r + 1, Q_r repeating Q_0 (not tested); not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  D       seam derivatives, entries 1..k read; or null to estimate them.
+ * @param[in]  k       number of derivative orders, 0 <= k < p, 2k < n (k <= 5 when estimated).
+ * @param[in]  n       highest control-point index, n >= 1.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the curve, as N_fitgah gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (no name of its own):
+ *   - 14 "N_FITGAH", 3 "N_FITGAH": the final fit's sizes and degree (also
+ *     tested first without D, and then n >= 1, r >= 1, nothing allocated);
+ *   - 14 "N_FITKNA" or "N_FITCAU": the auxiliary fit's sizes;
+ *   - 20 "N_CURDER": k above 5 in the estimate;
+ *   - the errors of N_fitgah and N_fitcau;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgac(Point *Q, long r, Point *D, long k, long n, short p, short method,
+                      Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through a closed sequence at given parameters and knots, derivatives
+ *        1..k equal at both ends.
+ *
+ * As N_fitgac with N_fitghu as the final fit. The auxiliary fit uses
+ * chord-length parameters of the data on [0, 1]; its seam derivative of
+ * order i is divided by (u_r - u_0)^i so that it holds on the caller's range.
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2), Q_r repeating Q_0; not
+ *                    null.
+ * @param[in]  r      highest data index, r >= n.
+ * @param[in]  type   DataKind, 1 or 2.
+ * @param[in]  D      seam derivatives of the data's kind, entries 1..k read; or null to estimate
+ *                    them.
+ * @param[in]  k      number of derivative orders, 0 <= k < p, 2k < n.
+ * @param[in]  u      parameters of the final fit, u_0 < u_r; not null.
+ * @param[in]  knots  knot vector of the final fit, highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 1.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve, as N_fitghu gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGHU", 3 "N_FITGHU": the final fit's sizes and degree (also
+ *     tested first without D, and then n >= 1, r >= 1, nothing allocated);
+ *   - 14 "N_FITGCU": u_r not above u_0 (without D);
+ *   - 13 "N_FITGCU": type other than 1 or 2;
+ *   - 14 "N_FITKNA" or "N_FITCAU": the auxiliary fit's sizes;
+ *   - 20 "N_CURDER": k above 5 in the estimate (Points);
+ *   - the errors of N_fitghu and N_fitcau;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgcu(void *Q, long r, short type, void *D, long k, double *u, KnotVector *knots,
+                      long n, short p, Curve *C, AllocationStack *stack);
+
+/* ==== Weighted and constrained least squares ==== */
+/* Rows: for each data index i the point row of Q[i] (the p+1 basis values
+ * at u[i]), followed, when i is the next derivative index I[k], by the
+ * derivative row of D[k] (their first derivatives). A row of weight above
+ * 0 is fitted with that weight; a row of weight 0 or below is held
+ * exactly by Lagrange multipliers. The normal matrix A = N^T W N is full
+ * ((n+1) x (n+1)); with held rows the explicit inverses of A and of
+ * M A^-1 M^T are formed, so the cost is cubic in n. A held end datum is
+ * copied into the end control point only where the curve starts (ends) at
+ * its parameter (u_0 = U[0] = U[p], u_r = U[m] = U[m-p]); elsewhere the
+ * multipliers alone hold it. */
+
+/**
+ * @brief Weighted least-squares curve with held points and derivatives, at given parameters and
+ *        knots.
+ *
+ * @param[in]  Q      data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  wq     data weights, r + 1 (above 0 fitted, else held); not null.
+ * @param[in]  r      highest data index.
+ * @param[in]  D      first derivatives of the data's kind, s + 1 (derivative
+ *                    with respect to the curve parameter); may be null when s = -1.
+ * @param[in]  wd     derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I      data index of each derivative, strictly increasing in 0..r; may be null when
+ *                    s = -1.
+ * @param[in]  s      highest derivative index, -1 for none.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  u      parameters u_0..u_r, non-decreasing, inside the knot range; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[in]  n      highest control-point index, n >= 1.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[out] C      the curve (n, p, n+p+1), knots copied; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWU", in this order: more than n held rows; fewer than n + H
+ *     fitted rows; n < 1; p > n; knots->m other than n + p + 1; then
+ *     decreasing parameters or derivative indices not strictly increasing in
+ *     0..r; no fitted row in the first span or none in the last;
+ *   - 3 "N_FITCWU": degree outside 1..DMAX;
+ *   - 9 "N_FITCWU": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot of A or of M A^-1 M^T below LUDT;
+ *   - 11 "M_FORBAC" or "M_RAFOBA": a refused reciprocal;
+ *   - 13 "N_FITCWU": kind other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwu(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
+                      short kind, double *u, KnotVector *knots, long n, short p, Curve *C,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least-squares curve through points on a given knot vector, holding both end points and
+ *        optional end tangents.
+ *
+ * Chord-length parameters mapped onto the knot range; every inner point
+ * fitted with weight 1; then N_fitcwu with n = m - p - 1. Reports no error
+ * of its own.
+ * @param[in]     Q      data points, r + 1; not null.
+ * @param[in]     r      highest data index.
+ * @param[in,out] T0     start tangent, or null for none; rescaled in place when scale = 1.
+ * @param[in,out] T1     end tangent, or null for none; rescaled in place when scale = 1.
+ * @param[in]     scale  1: give each tangent its direction and the length of
+ *                       the data polygon times the parameter range; any other value: use them as
+ *                       given.
+ * @param[in]     knots  the knot vector of the fit; not null.
+ * @param[in]     p      degree.
+ * @param[out]    C      the curve, as N_fitcwu gives it; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a zero tangent to be rescaled (T0 stays rescaled when T1 fails);
+ *   - the errors of N_fitcwu under "N_FITCWU";
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitpte(Point *Q, long r, Point *T0, Point *T1, short scale, KnotVector *knots,
+                      short p, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Weighted least-squares curve through points with held data, with own parameters and knots.
+ *
+ * Parameters by N_fitcpa, knots by N_fitkna into the result; then as
+ * N_fitcwu for Points.
+ * @param[in]  Q       data points, r + 1; not null.
+ * @param[in]  wq      data weights, r + 1; not null.
+ * @param[in]  r       highest data index, r >= n.
+ * @param[in]  D       first derivatives, s + 1; may be null when s = -1.
+ * @param[in]  wd      derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I       data index of each derivative, strictly increasing in 0..r; may be null when
+ *                     s = -1.
+ * @param[in]  s       highest derivative index, -1 for none.
+ * @param[in]  n       highest control-point index, n >= 1.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] C       the non-rational curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWL": the size, order and coverage tests of N_fitcwu (no knot test);
+ *   - 3 "N_FITCWL": degree outside 1..DMAX;
+ *   - 14 "N_FITKNA": r < n;
+ *   - 13 "N_FITCPA": bad method;
+ *   - 9 "N_FITCWL": pre-allocated C too small;
+ *   - 11 "M_LUDCMP", "M_FORBAC" or "M_RAFOBA": as N_fitcwu;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *I, long s,
+                      long n, short p, short method, Curve *C, AllocationStack *stack);
+
+/**
+ * @brief Weighted least-squares curve whose value and derivatives 1..p-1 agree at the first and
+ *        last parameter.
+ *
+ * As N_fitcwu with p more held rows C^(k)(u_0) - C^(k)(u_r) = 0 (right and
+ * left limits; for ControlPoints in all four components, weights too); the
+ * multiplier system is inverted with partial pivoting. With u_0, u_r at the
+ * ends of the knot range the result is closed with continuity p-1.
+ * @param[in]  Q        data, r + 1 Points (type 1) or ControlPoints (type 2); not null.
+ * @param[in]  wq       data weights, r + 1; not null.
+ * @param[in]  r        highest data index.
+ * @param[in]  D        first derivatives of the data's kind, s + 1; may be null when s = -1.
+ * @param[in]  wd       derivative weights, s + 1; may be null when s = -1.
+ * @param[in]  I        data index of each derivative, strictly increasing in 0..r; may be null
+ *                      when s = -1.
+ * @param[in]  s        highest derivative index, -1 for none.
+ * @param[in]  kind     DataKind, 1 or 2.
+ * @param[in]  u        parameters u_0..u_r, non-decreasing, inside the knot range; not null.
+ * @param[in]  knots    knot vector of highest index n + p + 1; not null.
+ * @param[in]  n        highest control-point index.
+ * @param[in]  p        degree, 2..min(n, DMAX).
+ * @param[in]  clamped  0: convert the result in place into its unclamped form; any other value:
+ *                      leave it clamped.
+ * @param[out] C        the curve (n, p, n+p+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; C's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCWP", in this order: H + p > n; fewer than n + H + p fitted
+ *     rows; n < 1; p > n; knots->m other than n + p + 1 or p < 2; then the
+ *     order and coverage tests of N_fitcwu;
+ *   - 3 "N_FITCWP": degree above DMAX;
+ *   - 9 "N_FITCWP": pre-allocated C too small;
+ *   - 6 "N_KNTFSP": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": a pivot of A below LUDT; 11 "M_LUDPIV": M A^-1 M^T singular;
+ *   - 13 "N_FITCWP": kind other than 1 or 2 (after factoring);
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcwp(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
+                      short kind, double *u, KnotVector *knots, long n, short p, short clamped,
+                      Curve *C, AllocationStack *stack);
+/* ==== Grid parameters ==== */
+/* A grid of data is a pointer to n+1 row pointers, each to m+1 entries: the
+ * first index i (0..n) belongs to the u parameter, the second j (0..m) to
+ * v. A grid column (0..n, j) is a u line, a grid row (i, 0..m) a v line.
+ * The routines only read the grid. */
+
+/**
+ * @brief Parameters of a grid in both directions: one per grid row (u) and one per grid column (v).
+ *
+ * Each direction's value is the average, over the lines of that direction
+ * whose total chord is above MTOL, of the normalised cumulative chords
+ * (method 2) or of their square roots (method 3, the roots summed before
+ * the MTOL test); method 1 gives i * (1/n) and j * (1/m) and reads no
+ * data. Chords are Euclidean for Points and homogeneous (G_discpo) for
+ * ControlPoints. Every array starts at exactly 0, ends at exactly 1 and
+ * does not decrease. The u direction is computed before the v direction.
+ * @param[in]  grid    the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                     not null unless method is 1.
+ * @param[in]  n       highest u index, n >= 1.
+ * @param[in]  m       highest v index, m >= 1.
+ * @param[in]  kind    DataKind, 1 or 2.
+ * @param[in]  method  ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[out] uk      n + 1 u parameters; not null.
+ * @param[out] vl      m + 1 v parameters; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPA": method or kind unknown (nothing written);
+ *   - 14 "N_FITSPA": n < 1 or m < 1 (nothing written); every grid column
+ *     with total chord not above MTOL (ends written, inner u values 0,
+ *     inner v values untouched); every grid row so (u complete, inner v 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspa(void *grid, long n, long m, short kind, short method, double *uk,
+                      double *vl);
+
+/**
+ * @brief Parameters of a grid in one direction.
+ *
+ * As N_fitspa for the one direction: direction 1 gives the n + 1 u values,
+ * averaged over the m + 1 grid columns; direction 2 the m + 1 v values,
+ * averaged over the n + 1 grid rows.
+ * @param[in]  grid       the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                        not null unless method is 1.
+ * @param[in]  n          highest u index (n >= 1 for direction 1).
+ * @param[in]  m          highest v index (m >= 1 for direction 2).
+ * @param[in]  kind       DataKind, 1 or 2.
+ * @param[in]  method     ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[in]  direction  DirectionFlag: 1 u, 2 v (3 is refused).
+ * @param[out] params     n + 1 (direction 1) or m + 1 (direction 2) values; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPR": method, kind or direction unknown (nothing written);
+ *   - 14 "N_FITSPR": the direction's highest index below 1 (nothing
+ *     written); every line of the direction with total chord not above
+ *     MTOL (ends written, inner values 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspr(void *grid, long n, long m, short kind, short method, short direction,
+                      double *params);
+
+/* ==== Global grid interpolation ==== */
+/* The grid interpolators solve every grid column along u first, then every
+ * row of the intermediate net along v. Each direction's collocation matrix
+ * (band width 2p - 1: unit rows 0 and n, row i the basis values at uk[i])
+ * is built and factored once without pivoting and reused for all its
+ * lines; a degree-1 direction builds no matrix. The result is prepared by
+ * the output protocol on the caller's stack; after a failure past that
+ * point it keeps its sizes and whatever was written. Scratch lives on a
+ * stack of the routine's own, released on every exit. */
+
+/**
+ * @brief Interpolate a grid of points by a surface of degrees p, q (parameters by a method, averaged knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkni in each direction.
+ * @param[in]  grid    the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational interpolant (n, m, p, q, n+p+1, m+q+1);
+ *                     an empty record (U_inisur) or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITGSI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITGSI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITGSI": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular collocation matrix (coinciding grid lines);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsi(Point **grid, long n, long m, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of points or control points at given parameters on given knot vectors.
+ *
+ * The knots are copied into the result. ControlPoint data are solved in
+ * all four homogeneous components (rational data give a rational result);
+ * a degree-1 u direction copies the data (ControlPoints unchanged, Points
+ * made non-rational).
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (n+1) x (m+1); not null.
+ * @param[in]  n      highest u index, n >= p.
+ * @param[in]  m      highest v index, m >= q.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..n] inside U's range; not null.
+ * @param[in]  vl     v parameters vl[0..m] inside V's range; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSIU": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSIU": U->m other than n + p + 1, V->m other than m + q + 1,
+ *     n < p or m < q (out untouched); a collocation row outside the band;
+ *   - 9 "N_FITSIU": pre-allocated out too small;
+ *   - 13 "N_FITSIU": p = 1 and kind other than 1 or 2;
+ *   - 13 "N_FITCFS": p >= 2 and kind other than 1 or 2 (after factoring);
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsiu(void *grid, long n, long m, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, short p, short q, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of scalar values at given parameters by a surface function (averaged knots).
+ *
+ * Knots by N_fitkni in each direction; the lines are solved with M_rafoba;
+ * a degree-1 u direction copies the values.
+ * @param[in]  values  the grid of values, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  uk      u parameters uk[0..n], non-decreasing; not null.
+ * @param[in]  vl      v parameters vl[0..m], non-decreasing; not null.
+ * @param[out] out     the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSFI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSFI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITSFI": pre-allocated out too small;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_RAFOBA": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsfi(double **values, long n, long m, short p, short q, double *uk, double *vl,
+                      SurfaceFunction *out, AllocationStack *stack);
+
+/* ==== Local bicubic grid interpolation ==== */
+
+/**
+ * @brief Interpolate a grid of points by a tangent-continuous bicubic surface, patch by patch.
+ *
+ * Each grid cell becomes a bicubic Bezier patch with the data at its
+ * corners, corner tangents estimated from the neighbouring data (mode 1:
+ * three-point rule weighted by the parameter steps; mode 2: differences
+ * weighted by cross products, 0.5 each when their sum is not above LTOL)
+ * and inner points from estimated twists. Parameters are total chord
+ * lengths over the whole grid; a direction whose first and last lines
+ * coincide within MTOL (G_isntlc) wraps its differences around. The
+ * result has double inner knots at the parameters. No system is solved.
+ * @param[in]  Q     the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n     highest u index, n >= 2.
+ * @param[in]  m     highest v index, m >= 2.
+ * @param[in]  mode  1 parameter-weighted or 2 cross-product-weighted tangents.
+ * @param[out] out   the non-rational bicubic (2n+1, 2m+1, 3, 3, 2n+5, 2m+5);
+ *                   empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSLB": n < 2 or m < 2 (out untouched);
+ *   - 9 "N_FITSLB": pre-allocated out too small;
+ *   - 11 "N_FITSLB": a direction of total chord length 0, a parameter step
+ *     of 0 (coinciding grid lines) or a weight division the guard refuses;
+ *   - 13 "N_FITSLB": mode other than 1 or 2 (out sized, knots written);
+ *   - 17 "G_VECNIP": a tangent that cannot be normalised at a border even
+ *     after its replacement by the end chord, or (mode 1) at an inner
+ *     point; mode 2 keeps an inner zero tangent;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitslb(Point **Q, long n, long m, short mode, Surface *out, AllocationStack *stack);
+
+/* ==== Grid least squares ==== */
+/* The least-squares grid fits approximate every grid column along u, then
+ * every row of the intermediate net along v. The end control points of a
+ * line are its end data (so the corner control points are the corner data
+ * and each boundary curve depends on its boundary line alone); the inner
+ * ones minimise the squared distances of the interior data k = 1..r-1 from
+ * the curve points at their parameters. Each direction's normal band
+ * (width 2p + 1) is assembled once from the data windows of the free
+ * points, factored without pivoting and reused for all lines. Only the
+ * interior parameters are read: the end parameters are expected at the
+ * ends of the knot range. */
+
+/**
+ * @brief Approximate a grid of points or control points in the least-squares sense on given knots.
+ *
+ * ControlPoint data are fitted in all homogeneous components as given
+ * (rational data give a rational result). n = m = 1 gives the bilinear
+ * patch of the corner data, reading nothing else.
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (r+1) x (s+1); not null.
+ * @param[in]  r      highest u data index, r >= n.
+ * @param[in]  s      highest v data index, s >= m.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..r], interior values non-decreasing; not null.
+ * @param[in]  vl     v parameters vl[0..s], interior values non-decreasing; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  n      highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m      highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the approximation (n, m, p, q, n+p+1, m+q+1); empty or
+ *                    large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSAU": U->m or V->m wrong; n > r, n < 1, p > n, m > s, m < 1
+ *     or q > m; decreasing interior parameters (out untouched); the first
+ *     or last inner control point of a direction without data;
+ *   - 3 "N_FITSAU": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITSAU": pre-allocated out too small;
+ *   - 13 "N_FITSAU": kind other than 1 or 2 (out prepared, knots copied);
+ *   - 6 "N_KNTALB" or "N_KNTBAS": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular normal band (inner control points without data);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsau(void *grid, long r, long s, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, long n, long m, short p, short q,
+                      Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a grid of points in the least-squares sense (parameters by a method, least-squares knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkna in each direction, then the
+ * passes of N_fitsau.
+ * @param[in]  grid    the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r       highest u data index, r >= n.
+ * @param[in]  s       highest v data index, s >= m.
+ * @param[in]  n       highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m       highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational approximation (n, m, p, q, n+p+1,
+ *                     m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGSA": n > r, n < 1, p > n, m > s, m < 1 or q > m (out
+ *     untouched); the first or last inner control point of a direction
+ *     without data;
+ *   - 3 "N_FITGSA": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITGSA": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular normal band;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsa(Point **grid, long r, long s, long n, long m, short p, short q,
+                      short method, Surface *out, AllocationStack *stack);
 
 KW_END_DECLS
 

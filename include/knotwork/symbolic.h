@@ -473,6 +473,164 @@ KW_API short N_symcbn(Surface *S, short side, Curve *D, AllocationStack *stack);
  */
 KW_API short N_symcbr(Surface *S, short side, Curve *D, AllocationStack *stack);
 
+/* ==== Derivatives with respect to a knot ==== */
+/* How a spline changes when the value of its knot U[k] moves, every other
+ * knot, control point and weight fixed. The first order has the same
+ * degree on U with one more copy of U[k] (placed at the end of its run):
+ * coefficient i = k-p..k is (P[i-1] - P[i]) / (U[i+p] - U[i]), the others 0
+ * (non-rational; a 2-D curve keeps its z marker). k must be interior
+ * (p < k <= n, in the chosen direction for surfaces) and name the end of
+ * its run given by side (KnotRunEnd 1: first index, 2: last index), and
+ * the run's multiplicity s must be below p. Tests in this order, under the
+ * routine's name: the shape (1 or 2, 3, 4), rationality (14, where
+ * refused), direction (13), index (14), side (14 for the wrong end of the
+ * run, 13 for a side other than 1 and 2), multiplicity (21); then 9 for a
+ * pre-allocated result too small, 15 for memory. */
+
+/**
+ * @brief result = the derivative of a non-rational curve with respect to U[k].
+ * @param[in]  curve     the curve; not null; non-rational.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd: 1 k is the first of its run, 2 the last.
+ * @param[out] result    n + 2 control points, degree p, m + 2 knots; empty or
+ *                       large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMCKD";
+ *   14 for a rational curve).
+ */
+KW_API short N_symckd(Curve *curve, long k, short side, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a curve function with respect to U[k].
+ * @param[in]  f         the function; not null.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMFKD").
+ */
+KW_API short N_symfkd(CurveFunction *f, long k, short side, CurveFunction *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a non-rational surface with respect to
+ *        knot k of one direction (the other direction copied).
+ * @param[in]  surface    the surface; not null; non-rational.
+ * @param[in]  k          the knot index in that direction.
+ * @param[in]  side       KnotRunEnd 1 or 2.
+ * @param[in]  direction  DirectionFlag 1 (u) or 2 (v).
+ * @param[out] result     the derivative; empty or large enough.
+ * @param[in,out] stack   the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMSKD").
+ */
+KW_API short N_symskd(Surface *surface, long k, short side, short direction, Surface *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a surface function with respect to knot
+ *        k of one direction.
+ * @param[in]  f          the function; not null.
+ * @param[in]  k          the knot index in that direction.
+ * @param[in]  side       KnotRunEnd 1 or 2.
+ * @param[in]  direction  DirectionFlag 1 (u) or 2 (v).
+ * @param[out] result     the derivative; empty or large enough.
+ * @param[in,out] stack   the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (see above, "N_SYMSFK").
+ */
+KW_API short N_symsfk(SurfaceFunction *f, long k, short side, short direction,
+                      SurfaceFunction *result, AllocationStack *stack);
+
+/**
+ * @brief result = the r-th derivative of a non-rational curve with respect
+ *        to U[k].
+ *
+ * The true derivative: the copies of U[k] added by each order move with it
+ * (for side 1 the first r copies of its run, for side 2 the last), and so do
+ * the intermediate coefficients. Result: n + r + 1 control points, degree p,
+ * U with r more copies of U[k].
+ * @param[in]  curve     the curve; not null; non-rational.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[in]  r         the order, 1..p-1.
+ * @param[out] result    the derivative; empty or large enough (prepared
+ *                       before the first order; left without values when a
+ *                       later test fails).
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: 14 "N_SYMCKH" for r or k
+ *   out of range (tested first); 9 "N_SYMCKH"; then N_symckd's errors
+ *   under "N_SYMCKD"; 21 "N_SYMCKD" when s + r - 1 >= p; 15.
+ */
+KW_API short N_symckh(Curve *curve, long k, short side, long r, Curve *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the r-th derivative of a curve function with respect to
+ *        U[k], as N_symckh for curves.
+ * @param[in]  f         the function; not null.
+ * @param[in]  k         the knot index, p+1..n.
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[in]  r         the order, 1..p-1.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_symckh under
+ *   "N_SYMFKH" and "N_SYMFKD".
+ */
+KW_API short N_symfkh(CurveFunction *f, long k, short side, long r, CurveFunction *result,
+                      AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a curve of either kind with respect to
+ *        U[k]; a rational curve by the quotient rule (W N_k - W_k N) / W^2.
+ *
+ * Non-rational: N_symckd. Rational: degree 2p, multiplicity p + s + 1 at U[k].
+ * @param[in]  curve     the curve; not null.
+ * @param[in]  k         the knot index (0..m is tested first on a rational curve).
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: rational: 14 "N_SYMCKD"
+ *   for k outside 0..m; 6 "N_TOOCFI" for k not interior or s >= p; 3 under
+ *   a product's name; then N_symckd's and N_symfkd's errors; 9 or 14
+ *   "U_NADCUR"; 15.
+ */
+KW_API short N_symckr(Curve *curve, long k, short side, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = the second derivative of a curve of either kind with
+ *        respect to U[k]; a rational curve by the quotient rule over W^3.
+ *
+ * Non-rational: N_symckh(r = 2). Rational: degree 3p, multiplicity
+ * 2p + s + 2 at U[k].
+ * @param[in]  curve     the curve; not null.
+ * @param[in]  k         the knot index (0..m is tested first on a rational curve).
+ * @param[in]  side      KnotRunEnd 1 or 2.
+ * @param[out] result    the derivative; empty or large enough.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: rational: 14 "N_SYMCKH"
+ *   for k outside 0..m; 3 under a product's name (3p above min(DMAX, 28));
+ *   6 "N_TOOCFI" for k not interior or s >= p - 1; the errors of the
+ *   knot derivatives; 9 or 14 "U_NADCUR"; 15.
+ */
+KW_API short N_symrk2(Curve *curve, long k, short side, Curve *result, AllocationStack *stack);
+
+/**
+ * @brief result = the derivative of a surface of either kind with respect to
+ *        knot k of one direction; a rational surface by the quotient rule.
+ * @param[in]  surface    the surface; not null.
+ * @param[in]  k          the knot index (0..m of that direction's knots is
+ *                        tested first on a rational surface).
+ * @param[in]  side       KnotRunEnd 1 or 2.
+ * @param[in]  direction  DirectionFlag 1 or 2.
+ * @param[out] result     the derivative; empty or large enough.
+ * @param[in,out] stack   the caller's stack; result's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: rational: 14 "N_SYMSKD"
+ *   for k outside 0..m; 6 "N_TOOSFI"; 13 "N_SYMSKD" for another direction;
+ *   the errors of N_symskd, N_symsfk, the products and the sum; 9 or 14
+ *   "U_NADSUR"; non-rational as N_symskd.
+ */
+KW_API short N_symskr(Surface *surface, long k, short side, short direction, Surface *result,
+                      AllocationStack *stack);
+
 /* ==== Derivative curves ==== */
 /* Non-rational derivatives come from differencing: order i replaces
  * control point j by f (P[j+1] - P[j]) with f = (p - i + 1) /
@@ -737,6 +895,177 @@ KW_API short N_symsuv(Surface *X, Surface *D, AllocationStack *stack);
  * @return 0 on success; 1 on failure with NERR set (see above).
  */
 KW_API short N_symsvv(Surface *X, Surface *D, AllocationStack *stack);
+
+/* ==== Dot and cross products of surfaces, the normal surface ==== */
+
+/**
+ * @brief The dot product S1 . S2 as a numerator surface function over a
+ *        denominator surface function, on the surface product scheme.
+ *
+ * The numerator holds the dot products of the stored (homogeneous)
+ * coordinates, the z term only when both control points are 3-D; for a
+ * rational pair (the first control point of S1 or S2 carries a weight) the
+ * denominator holds the weight products (the one weight present when only
+ * one is rational), with the numerator's degrees and knots; for a
+ * non-rational pair the numerator is the product and the denominator
+ * record is not touched.
+ * @param[in,out] S1     the first surface; not null; may be re-ranged.
+ * @param[in,out] S2     the second surface; not null; may be S1.
+ * @param[out] numerator    degrees p1 + p2, q1 + q2; empty or large enough
+ *                          for the unreduced product.
+ * @param[out] denominator  the same for a rational pair; otherwise untouched
+ *                          (may then be null).
+ * @param[in,out] stack  the caller's stack; the results' arrays are
+ *                       allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: the errors of the
+ *   surface products under "N_SYMPSD".
+ */
+KW_API short N_sympsd(Surface *S1, Surface *S2, SurfaceFunction *numerator,
+                      SurfaceFunction *denominator, AllocationStack *stack);
+
+/**
+ * @brief result = S1 x S2, the cross product of two surfaces.
+ *
+ * Always 3-D (a 2-D z read as 0); weights the weight products (a missing
+ * one counted as 1), the weight marker when both are non-rational.
+ * S2 x S1 is the negative on equal ranges and breakpoints.
+ * @param[in,out] S1     the first surface; not null; may be re-ranged.
+ * @param[in,out] S2     the second surface; not null; may be S1.
+ * @param[out] result    the product; empty or large enough for the
+ *                       unreduced product.
+ * @param[in,out] stack  the caller's stack; result's arrays are allocated
+ *                       on it.
+ * @return 0 on success; 1 on failure with NERR set: the errors of the
+ *   surface products under "N_SYMPCS".
+ */
+KW_API short N_sympcs(Surface *S1, Surface *S2, Surface *result, AllocationStack *stack);
+
+/**
+ * @brief normal = Su x Sv, the (not normalised) normal surface.
+ *
+ * Degrees (2p - 1, 2q - 1) for a non-rational surface, (4p, 4q) for a
+ * rational one. Limits for hosts: a non-rational direction of degree 1 with
+ * interior knots is refused (its derivative has degree 0 and several lines:
+ * 14 "N_SYMPCS"); 2p - 1 (non-rational) or 4p (rational) above
+ * min(DMAX, 28) gives 3 "N_SYMPCS", the same for q. S is only read.
+ * @param[in]  S         the surface; not null.
+ * @param[out] normal    the normal surface; empty or large enough.
+ * @param[in,out] stack  the caller's stack; normal's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set by N_symsrd or N_sympcs.
+ */
+KW_API short N_symnor(Surface *S, Surface *normal, AllocationStack *stack);
+
+/* ==== Deviation and derivative bounds ==== */
+/* Each forms an exact spline on its own stack, splits it into Bezier pieces
+ * (curves by span, surfaces u span outer, v span inner) and writes the
+ * largest distance of a Euclidean control point from the origin over the
+ * pieces: an upper bound of the spline's size over the domain. Ties keep
+ * the earliest piece. Nothing is allocated on a caller's stack; the inputs
+ * are only read. On a failure the status is 1 with NERR set by the routine
+ * named; bound and vector keep what they held (unchanged for argument
+ * errors; 0 and ZERO or a partial maximum in the derivative bounds). */
+
+/**
+ * @brief *bound = the bound of A - B (N_symscc, difference).
+ * @param[in]  A         the first curve; not null.
+ * @param[in]  B         the second curve; not null.
+ * @param[out] bound     the bound, >= 0; written only on success; not null.
+ * @return 0 on success; 1 with NERR set by the difference or decomposition.
+ */
+KW_API short N_symbcd(Curve *A, Curve *B, double *bound);
+
+/**
+ * @brief *bound = the bound of A - B for surfaces (N_symsss, difference).
+ * @param[in]  A         the first surface; not null.
+ * @param[in]  B         the second surface; not null.
+ * @param[out] bound     the bound, >= 0; written only on success; not null.
+ * @return 0 on success; 1 with NERR set by the difference or decomposition.
+ */
+KW_API short N_symbsd(Surface *A, Surface *B, double *bound);
+
+/**
+ * @brief *bound = the bound of X minus X with knot U[r] moved by delta.
+ * @param[in]  X         the curve; not null.
+ * @param[in]  r         the knot index, p < r < n + 1.
+ * @param[in]  delta     the move; U[r] + delta must stay strictly inside its
+ *                       neighbour on that side (delta <= 0: U[r-1]).
+ * @param[out] bound     the bound; not null.
+ * @return 0 on success; 1 with NERR set: 14 "N_SYMBKD" for r or delta out
+ *   of range; then N_symbcd's errors.
+ */
+KW_API short N_symbkd(Curve *X, long r, double delta, double *bound);
+
+/**
+ * @brief *bound = the bound of S minus S with U[ru] moved by du (dir 1 or
+ *        3) and V[rv] by dv (dir 2 or 3); any other dir moves nothing and
+ *        gives 0.
+ * @param[in]  S         the surface; not null.
+ * @param[in]  ru        the u knot index (tested as N_symbkd for dir 1, 3).
+ * @param[in]  rv        the v knot index (tested for dir 2, 3).
+ * @param[in]  du        the u move.
+ * @param[in]  dv        the v move.
+ * @param[in]  dir       DirectionFlag 1, 2 or 3.
+ * @param[out] bound     the bound; not null.
+ * @return 0 on success; 1 with NERR set: 14 "N_SYMBSK" for an index or move
+ *   out of range; then N_symbsd's errors.
+ */
+KW_API short N_symbsk(Surface *S, long ru, long rv, double du, double dv, short dir,
+                      double *bound);
+
+/**
+ * @brief *bound = the largest first-derivative control point over the
+ *        pieces (N_symcrd of each), *vector = that point.
+ * @param[in]  X         the curve; not null.
+ * @param[out] vector    the extremal derivative vector (ZERO when none);
+ *                       not null.
+ * @param[out] bound     the bound; not null.
+ * @return 0 on success; 1 with NERR set by N_symcrd or the decomposition (3
+ *   when 2p passes DMAX for a rational curve).
+ */
+KW_API short N_symbcp(Curve *X, Point *vector, double *bound);
+
+/**
+ * @brief *bound = the largest second-derivative control point over the
+ *        pieces (N_symcr2 of each), *vector = that point.
+ *
+ * A line whose weights do not change (non-rational, or all weights equal)
+ * gets 0 and ZERO at once; a rational line with changing weights takes the
+ * general road, which refuses degree 1 (14 "N_SYMCND") instead of a false 0.
+ * @param[in]  X         the curve; not null.
+ * @param[out] vector    the extremal vector; not null.
+ * @param[out] bound     the bound; not null.
+ * @return 0 on success; 1 with NERR set by N_symcr2 or the decomposition.
+ */
+KW_API short N_symcpp(Curve *X, Point *vector, double *bound);
+
+/**
+ * @brief *bound = the largest first partial derivative control point (dir 1
+ *        u, 2 v) over the patches (N_symsrd of each), *vector = that point.
+ * @param[in]  S         the surface; not null.
+ * @param[in]  dir       DirectionFlag 1 or 2.
+ * @param[out] vector    the extremal vector; not null.
+ * @param[out] bound     the bound; not null.
+ * @return 0 on success; 1 with NERR set: 13 "N_SYMSRD" for another dir (at
+ *   the first patch); N_symsrd's errors.
+ */
+KW_API short N_symbsf(Surface *S, short dir, Point *vector, double *bound);
+
+/**
+ * @brief *bound = the largest second partial derivative control point over
+ *        the patches: selector 1 S_uu, 2 S_vv, 3 S_uv; *vector = that point.
+ *
+ * S_uu of a surface of degree 1 in u is 0 at once when the surface is
+ * non-rational or every column's weights are equal along u (S_vv likewise
+ * along v); otherwise the general road, which refuses degree 1 (14
+ * "N_SYMSND").
+ * @param[in]  S         the surface; not null.
+ * @param[in]  selector  1, 2 or 3.
+ * @param[out] vector    the extremal vector; not null.
+ * @param[out] bound     the bound; not null.
+ * @return 0 on success; 1 with NERR set: 14 "N_SYMBSS" for another selector
+ *   (bound and vector untouched); the derivatives' errors.
+ */
+KW_API short N_symbss(Surface *S, short selector, Point *vector, double *bound);
 
 KW_END_DECLS
 

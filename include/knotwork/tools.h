@@ -491,9 +491,9 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
 /**
  * @brief Remove a knot from a curve within a tolerance (knot removal).
  *
- * out = the curve with u removed up to num times, each copy only while the error test against
- * tol and the weight test pass; *removed = the copies removed. out may be in (its arrays are
- * reused; stack unused).
+ * out = the curve with u removed up to num times, each copy only while the error test against tol
+ * and the weight test pass; *removed = the copies removed. out may be in (its arrays are reused;
+ * stack unused). Error 4 "N_TOOCRM", nothing written, when u's multiplicity exceeds the degree.
  * @param[in,out]  in       the curve; not null; its arrays are reused when out is in.
  * @param[in]      u        the knot to remove.
  * @param[in]      num      the largest number of copies to remove, >= 0.
@@ -901,8 +901,10 @@ KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double 
 /**
  * @brief Lower the degree of a curve as far as a tolerance allows (degree reduction).
  *
- * out = the curve reduced by one degree at a time while the accumulated deviation stays below
- * tol (a separate out receives a copy first).
+ * out = the curve reduced by one degree at a time while the accumulated deviation stays below tol
+ * (a separate out receives a copy first). A failure (status 1) part-way leaves the working curve
+ * (in when in place, else out) holding the last completed reduction: a valid curve within tol of
+ * the input, not necessarily the input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
@@ -958,8 +960,10 @@ KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, 
 /**
  * @brief Lower the degrees of a surface as far as a tolerance allows.
  *
- * out = the surface reduced in u and v in turn while the accumulated deviation stays within
- * tol.
+ * out = the surface reduced in u and v in turn while the accumulated deviation stays within tol.
+ * A failure (status 1) part-way leaves the working surface (in when in place, else out) holding
+ * the last completed reduction: a valid surface within tol of the input, not necessarily the
+ * input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
@@ -1489,6 +1493,67 @@ KW_API short N_toosrm(Surface *in, double u, long num, double tol, short dir, lo
  */
 KW_API short N_toojts(Surface *a, Surface *b, short direction, double tol, Surface *out,
                       AllocationStack *stack);
+/**
+ * @brief Remove the degenerate segments of a curve: stretches whose spans
+ *        collapse in space within tol.
+ *
+ * The stretches come from N_curgds; touching intervals form one run. Each
+ * run's ends are raised to multiplicity p; a run longer than eps = 5e-5
+ * times the knot range is squeezed to 0.998 eps about its midpoint (eps at
+ * an end) by affine maps of the knots, which keep the shape. Then an
+ * interior run becomes one joint of multiplicity p at its midpoint, through
+ * the curve's point there, and a run at an end is cut away (the range and
+ * the end points are kept). Runs covering the whole range go to N_toocra
+ * with tol instead. The degree and the knot range stay.
+ * @param[in,out] in   the curve; not null; changed when out is in.
+ * @param[in]  tol     the model-space tolerance of degeneracy.
+ * @param[out] count   the number of degenerate intervals found; 0 when
+ *                     nothing was done or on failure. Not null.
+ * @param[out] out     the result: in itself, an empty record (filled on
+ *                     stack_f), or a pre-allocated one (prepared at the end
+ *                     on stack_f). Not written when nothing is degenerate,
+ *                     n = p, or the one interval is the whole range.
+ * @param[in,out] stack_e  the stack that owns the input's storage (used in
+ *                     place: the result is built on it and the old storage
+ *                     released from it).
+ * @param[in,out] stack_f  the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set (in place, the input is
+ *   given back its former storage):
+ *   - 1, 3, 4 "N_TOORDS": sizes, degree or knots invalid;
+ *   - 9 "N_TOORDS": a pre-allocated out too small;
+ *   - failures of N_curgds, N_toocki, N_toocra and the copies; 15.
+ */
+KW_API short N_toords(Curve *in, double tol, long *count, Curve *out, AllocationStack *stack_e,
+                      AllocationStack *stack_f);
+
+/**
+ * @brief Remove the degenerate strips of a surface: u (direction 1), v (2)
+ *        or both (3, u first) intervals over which every iso-curve
+ *        collapses within tol.
+ *
+ * The surface twin of N_toords on the rows (u) or columns (v) of the net:
+ * strips from N_surgdp, runs squeezed by knot maps, an interior strip
+ * collapsed to the iso-curve at its midpoint, a boundary strip cut away; a
+ * direction made only of touching strips goes to N_toosra with tol. A
+ * direction whose one interval is its whole range is left alone. The
+ * result is compacted at the end (a failed compaction is not reported).
+ * @param[in,out] in   the surface; not null; changed when out is in.
+ * @param[in]  tol     the model-space tolerance of degeneracy.
+ * @param[in]  direction  1, 2 or 3; any other value does nothing (status 0).
+ * @param[out] count_u number of u intervals found (written when the u part
+ *                     is done; 0 on entry). Not null.
+ * @param[out] count_v number of v intervals found, likewise. Not null.
+ * @param[out] out     the result, as for N_toords.
+ * @param[in,out] stack_e  the stack that owns the input's storage.
+ * @param[in,out] stack_f  the stack that receives a separate out.
+ * @return 0 on success; 1 on failure with NERR set (in place, the input is
+ *   given back its former storage):
+ *   - 2, 3, 4 "N_TOORDP": net, degrees or knots invalid;
+ *   - 9 "N_TOORDP": a pre-allocated out too small;
+ *   - failures of N_surgdp, N_tooski, N_toosra and the copies; 15.
+ */
+KW_API short N_toordp(Surface *in, double tol, short direction, long *count_u, long *count_v,
+                      Surface *out, AllocationStack *stack_e, AllocationStack *stack_f);
 /* (end of section: greedy surface knot removal) */
 
 /* ==== Knot removal from compatible curve sets ==== */

@@ -48,7 +48,8 @@ TEST_F(CubicConstructions, TwoPointsGiveTheHermiteSegment) {
     ASSERT_EQ(N_fitcsp(Q, 1, D0, D1, KW_PARAM_CHORD, &S, &stack), 0);
     Curve H = empty_curve();
     ASSERT_EQ(N_fither(Q[0], Q[1], D0, D1, &H, &stack), 0);
-    const Point want[4] = {Q[0], add(Q[0], scale(1.0 / 3, D0)), sub(Q[1], scale(1.0 / 3, D1)), Q[1]};
+    const Point want[4] = {Q[0], add(Q[0], scale(1.0 / 3, D0)), sub(Q[1], scale(1.0 / 3, D1)),
+                           Q[1]};
     for (int i = 0; i < 4; ++i) {
         expect_point_near(at(&S, i), want[i], 1e-15);
         expect_point_near(at(&H, i), want[i], 1e-15);

@@ -34,10 +34,10 @@ TEST_F(EndDerivatives, BothEndsOwnParametersAndKnots) {
     Point two[2] = {{0, 0, 0}, {3, 1, 0}};
     Curve B = empty_curve();
     ASSERT_EQ(N_fitgcd(two, 1, D0, Dn, 3, KW_PARAM_CHORD, &B, &stack), 0);
-    expect_point_near(knotwork::detail::euclid(B.pol->Pw[1]), kwtest::add(two[0], kwtest::scale(1.0 / 3, D0)),
-                      1e-14);
-    expect_point_near(knotwork::detail::euclid(B.pol->Pw[2]), kwtest::sub(two[1], kwtest::scale(1.0 / 3, Dn)),
-                      1e-14);
+    expect_point_near(knotwork::detail::euclid(B.pol->Pw[1]),
+                      kwtest::add(two[0], kwtest::scale(1.0 / 3, D0)), 1e-14);
+    expect_point_near(knotwork::detail::euclid(B.pol->Pw[2]),
+                      kwtest::sub(two[1], kwtest::scale(1.0 / 3, Dn)), 1e-14);
 }
 
 TEST_F(EndDerivatives, GivenParametersAndKnots) {
@@ -74,7 +74,8 @@ TEST_F(EndDerivatives, OneEnd) {
             Curve C = empty_curve();
             Point d = D;
             std::vector<Point> data = Q;
-            ASSERT_EQ(N_fitctu(data.data(), 6, KW_DATA_POINTS, uu.data(), &k, p, &d, end, &C, &stack), 0);
+            ASSERT_EQ(
+                N_fitctu(data.data(), 6, KW_DATA_POINTS, uu.data(), &k, p, &d, end, &C, &stack), 0);
             expect_passes_through(&C, Q, u);
             expect_point_near(ref_derivative(&C, end == KW_END_START ? 0.0 : 1.0, 1), D, 1e-9);
         }
@@ -114,7 +115,8 @@ TEST_F(EndDerivatives, RationalDataAndDerivatives) {
     KnotVector k{-1, U.data()};
     N_fitknd(u.data(), 5, 3, &k);
     Curve C = empty_curve();
-    ASSERT_EQ(N_fitcdu(Q.data(), 5, KW_DATA_CONTROL_POINTS, u.data(), &k, 3, &D0, &Dn, &C, &stack), 0);
+    ASSERT_EQ(N_fitcdu(Q.data(), 5, KW_DATA_CONTROL_POINTS, u.data(), &k, 3, &D0, &Dn, &C, &stack),
+              0);
     for (int i = 0; i <= 5; ++i) {
         const ControlPoint H = kwfit::ref_homogeneous(&C, u[i]);
         EXPECT_NEAR(H.wx, Q[i].wx, 1e-12);
@@ -182,15 +184,18 @@ TEST_F(EndDerivatives, Codes) {
     Point *q = Q.data();
     double *w = u.data();
     const std::vector<kwfit::CodeCase<Curve>> cases = {
-        {"cdu degree 1", [&](Curve *C) { return N_fitcdu(q, 5, 1, w, &k5, 1, &D, &D, C, &stack); }, 14,
-         "N_FITCDU"},
-        {"cdu knot count", [&](Curve *C) { return N_fitcdu(q, 4, 1, w, &k5, 3, &D, &D, C, &stack); },
+        {"cdu degree 1", [&](Curve *C) { return N_fitcdu(q, 5, 1, w, &k5, 1, &D, &D, C, &stack); },
          14, "N_FITCDU"},
+        {"cdu knot count",
+         [&](Curve *C) { return N_fitcdu(q, 4, 1, w, &k5, 3, &D, &D, C, &stack); }, 14, "N_FITCDU"},
         {"cdu kind", [&](Curve *C) { return N_fitcdu(q, 5, 3, w, &k5, 3, &D, &D, C, &stack); }, 13,
          "N_FITCDU"},
-        {"cdu one point", [&](Curve *C) {
+        {"cdu one point",
+         [&](Curve *C) {
              KnotVector k{5, U.data()};
-             return N_fitcdu(q, 0, 1, w, &k, 2, &D, &D, C, &stack); }, 14, "N_FITCDU"},
+             return N_fitcdu(q, 0, 1, w, &k, 2, &D, &D, C, &stack);
+         },
+         14, "N_FITCDU"},
         {"gcd one point", [&](Curve *C) { return N_fitgcd(q, 0, D, D, 2, 2, C, &stack); }, 14,
          "N_FITGCD"},
         {"gcd degree 29", [&](Curve *C) { return N_fitgcd(q, 30, D, D, 29, 2, C, &stack); }, 3,
@@ -203,17 +208,20 @@ TEST_F(EndDerivatives, Codes) {
          "N_FITCTU"},
         {"ctu end 3", [&](Curve *C) { return N_fitctu(q, 5, 1, w, &k1, 3, &D, 3, C, &stack); }, 14,
          "N_FITCTU"},
-        {"ctu one point", [&](Curve *C) {
+        {"ctu one point",
+         [&](Curve *C) {
              KnotVector k{4, U.data()};
-             return N_fitctu(q, 0, 1, w, &k, 1 + 1, &D, 1, C, &stack); }, 14, "N_FITCTU"},
+             return N_fitctu(q, 0, 1, w, &k, 1 + 1, &D, 1, C, &stack);
+         },
+         14, "N_FITCTU"},
         {"gch ks = p", [&](Curve *C) { return N_fitgch(q, 5, 3, q, 3, q, 0, 2, C, &stack); }, 14,
          "N_FITGCH"},
         {"gch ke < 0", [&](Curve *C) { return N_fitgch(q, 5, 3, q, 1, q, -1, 2, C, &stack); }, 14,
          "N_FITGCH"},
         {"gch one point", [&](Curve *C) { return N_fitgch(q, 0, 2, q, 1, q, 1, 2, C, &stack); }, 14,
          "N_FITGCH"},
-        {"gch degree 29", [&](Curve *C) { return N_fitgch(q, 30, 29, q, 1, q, 1, 2, C, &stack); }, 3,
-         "N_FITGCH"},
+        {"gch degree 29", [&](Curve *C) { return N_fitgch(q, 30, 29, q, 1, q, 1, 2, C, &stack); },
+         3, "N_FITGCH"},
         {"gcc window", [&](Curve *C) { return N_fitgcc(q, 2, 3, nullptr, 1, 2, C, &stack); }, 14,
          "N_FITCIU"},
         {"gcc order 6", [&](Curve *C) { return N_fitgcc(q, 30, 7, nullptr, 6, 2, C, &stack); }, 20,

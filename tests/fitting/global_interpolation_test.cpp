@@ -42,7 +42,8 @@ TEST_F(GlobalInterpolation, ThreeUniformPointsQuadratic) {
     Point Q[3] = {{0, 0, 0}, {1, 2, 0}, {3, 1, 1}};
     Curve C = empty_curve();
     ASSERT_EQ(N_fitgci(Q, 2, 2, KW_PARAM_UNIFORM, &C, &stack), 0);
-    const Point P1 = kwtest::sub(kwtest::scale(2, Q[1]), kwtest::scale(0.5, kwtest::add(Q[0], Q[2])));
+    const Point P1 =
+        kwtest::sub(kwtest::scale(2, Q[1]), kwtest::scale(0.5, kwtest::add(Q[0], Q[2])));
     expect_point_near(knotwork::detail::euclid(C.pol->Pw[1]), P1, 1e-14);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(C.knt->U[i], i < 3 ? 0.0 : 1.0);
 }
@@ -62,9 +63,8 @@ TEST_F(GlobalInterpolation, GivenKnotsWithRationalAndFlatData) {
         }
         kwtest::TestKnots knots(kwtest::clamped_uniform_knots(n, 3));
         Curve C = empty_curve();
-        ASSERT_EQ(N_fitciu(Q.data(), n, KW_DATA_CONTROL_POINTS, u.data(), knots.get(), 3, &C,
-                           &stack),
-                  0);
+        ASSERT_EQ(
+            N_fitciu(Q.data(), n, KW_DATA_CONTROL_POINTS, u.data(), knots.get(), 3, &C, &stack), 0);
         for (long k = 0; k <= n; ++k) {
             const ControlPoint H = kwfit::ref_homogeneous(&C, u[k]);
             EXPECT_NEAR(H.wx, Q[k].wx, 1e-12);
@@ -81,7 +81,8 @@ TEST_F(GlobalInterpolation, GivenKnotsWithRationalAndFlatData) {
     ASSERT_EQ(N_fitciu(R, 2, KW_DATA_CONTROL_POINTS, u, linear.get(), 1, &L, &stack), 0);
     for (int i = 0; i <= 2; ++i) EXPECT_EQ(L.pol->Pw[i].w, R[i].w);
     // 2-D points give a 2-D curve through them.
-    Point F[4] = {{0, 0, KW_ABSENT_Z}, {1, 2, KW_ABSENT_Z}, {3, 1, KW_ABSENT_Z}, {4, 4, KW_ABSENT_Z}};
+    Point F[4] = {
+        {0, 0, KW_ABSENT_Z}, {1, 2, KW_ABSENT_Z}, {3, 1, KW_ABSENT_Z}, {4, 4, KW_ABSENT_Z}};
     double uf[4] = {0, 0.3, 0.7, 1};
     kwtest::TestKnots quad({0, 0, 0, 0.5, 1, 1, 1});
     Curve G = empty_curve();
@@ -144,37 +145,56 @@ TEST_F(GlobalInterpolation, Codes) {
     const std::vector<Case> cases = {
         {"band", [&](Curve *C, CurveFunction *) { return N_fitgci(inner, 6, 3, 2, C, &stack); }, 14,
          "N_FITGCI"},
-        {"repeated end", [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 3, 2, 2, C, &stack); },
-         11, "M_LUDCMP"},
+        {"repeated end",
+         [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 3, 2, 2, C, &stack); }, 11,
+         "M_LUDCMP"},
         {"n < p", [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 2, 3, 2, C, &stack); }, 14,
          "N_FITGCI"},
-        {"degree 0", [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 3, 0, 2, C, &stack); }, 3,
+        {"degree 0", [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 3, 0, 2, C, &stack); },
+         3, "N_FITGCI"},
+        {"degree 29",
+         [&](Curve *C, CurveFunction *) { return N_fitgci(many.data(), 30, 29, 2, C, &stack); }, 3,
          "N_FITGCI"},
-        {"degree 29", [&](Curve *C, CurveFunction *) {
-             return N_fitgci(many.data(), 30, 29, 2, C, &stack); }, 3, "N_FITGCI"},
-        {"method", [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 3, 2, 5, C, &stack); }, 13,
-         "N_FITCPA"},
-        {"too small", [&](Curve *, CurveFunction *) { return N_fitgci(ends, 3, 2, 2, &small, &stack); },
-         9, "N_FITGCI"},
-        {"ciu knot count", [&](Curve *C, CurveFunction *) {
-             return N_fitciu(inner, 5, 1, u, cubic.get(), 3, C, &stack); }, 14, "N_FITCIU"},
-        {"ciu degree 0", [&](Curve *C, CurveFunction *) {
+        {"method", [&](Curve *C, CurveFunction *) { return N_fitgci(ends, 3, 2, 5, C, &stack); },
+         13, "N_FITCPA"},
+        {"too small",
+         [&](Curve *, CurveFunction *) { return N_fitgci(ends, 3, 2, 2, &small, &stack); }, 9,
+         "N_FITGCI"},
+        {"ciu knot count",
+         [&](Curve *C, CurveFunction *) {
+             return N_fitciu(inner, 5, 1, u, cubic.get(), 3, C, &stack);
+         },
+         14, "N_FITCIU"},
+        {"ciu degree 0",
+         [&](Curve *C, CurveFunction *) {
              kwtest::TestKnots k({0, 0, 1, 1, 1});
-             return N_fitciu(inner, 3, 1, u, k.get(), 0, C, &stack); }, 3, "N_FITCIU"},
-        {"ciu kind, linear", [&](Curve *C, CurveFunction *) {
+             return N_fitciu(inner, 3, 1, u, k.get(), 0, C, &stack);
+         },
+         3, "N_FITCIU"},
+        {"ciu kind, linear",
+         [&](Curve *C, CurveFunction *) {
              kwtest::TestKnots k({0, 0, 0.5, 1, 1});
-             return N_fitciu(inner, 2, 3, u, k.get(), 1, C, &stack); }, 13, "N_FITCIU"},
-        {"ciu kind, cubic", [&](Curve *C, CurveFunction *) {
-             return N_fitciu(inner, 6, 3, u6, cubic.get(), 3, C, &stack); }, 13, "M_FORBAC"},
-        {"ciu parameter", [&](Curve *C, CurveFunction *) {
+             return N_fitciu(inner, 2, 3, u, k.get(), 1, C, &stack);
+         },
+         13, "N_FITCIU"},
+        {"ciu kind, cubic",
+         [&](Curve *C, CurveFunction *) {
+             return N_fitciu(inner, 6, 3, u6, cubic.get(), 3, C, &stack);
+         },
+         13, "M_FORBAC"},
+        {"ciu parameter",
+         [&](Curve *C, CurveFunction *) {
              double w[7] = {0, 0.2, 1.5, 0.6, 0.8, 0.9, 1};
-             return N_fitciu(inner, 6, 1, w, cubic.get(), 3, C, &stack); }, 6, "N_KNTALB"},
-        {"gfi degree 0", [&](Curve *, CurveFunction *f) { return N_fitgfi(v, 3, 0, 2, f, &stack); }, 3,
-         "N_FITGFI"},
-        {"gfi n < p", [&](Curve *, CurveFunction *f) { return N_fitgfi(v, 2, 3, 1, f, &stack); }, 14,
-         "N_FITGFI"},
-        {"gfu degree 29", [&](Curve *, CurveFunction *f) { return N_fitgfu(v, 30, 29, u, f, &stack); },
-         3, "N_FITGFU"},
+             return N_fitciu(inner, 6, 1, w, cubic.get(), 3, C, &stack);
+         },
+         6, "N_KNTALB"},
+        {"gfi degree 0", [&](Curve *, CurveFunction *f) { return N_fitgfi(v, 3, 0, 2, f, &stack); },
+         3, "N_FITGFI"},
+        {"gfi n < p", [&](Curve *, CurveFunction *f) { return N_fitgfi(v, 2, 3, 1, f, &stack); },
+         14, "N_FITGFI"},
+        {"gfu degree 29",
+         [&](Curve *, CurveFunction *f) { return N_fitgfu(v, 30, 29, u, f, &stack); }, 3,
+         "N_FITGFU"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,53 +31,116 @@ TEST_F(KnotPlacement, Table) {
     const std::vector<double> three = {0, 0.4, 1};
     const std::vector<double> four = {0, 0.2, 0.6, 1};
     const std::vector<KnotCase> cases = {
-        {"kni cubic", five, [](double *u, KnotVector *k) { N_fitkni(u, 4, 3, k); return 0; },
+        {"kni cubic",
+         five,
+         [](double *u, KnotVector *k) {
+             N_fitkni(u, 4, 3, k);
+             return 0;
+         },
          {0, 0, 0, 0, 1.1 / 3, 1, 1, 1, 1}},
-        {"kni Bezier", four, [](double *u, KnotVector *k) { N_fitkni(u, 3, 3, k); return 0; },
+        {"kni Bezier",
+         four,
+         [](double *u, KnotVector *k) {
+             N_fitkni(u, 3, 3, k);
+             return 0;
+         },
          {0, 0, 0, 0, 1, 1, 1, 1}},
-        {"kni linear", four, [](double *u, KnotVector *k) { N_fitkni(u, 3, 1, k); return 0; },
+        {"kni linear",
+         four,
+         [](double *u, KnotVector *k) {
+             N_fitkni(u, 3, 1, k);
+             return 0;
+         },
          {0, 0, 0.2, 0.6, 1, 1}},
-        {"knt cubic n=2", three, [](double *u, KnotVector *k) { return N_fitknt(u, 2, 3, 1, k); },
+        {"knt cubic n=2",
+         three,
+         [](double *u, KnotVector *k) { return N_fitknt(u, 2, 3, 1, k); },
          {0, 0, 0, 0, 1, 1, 1, 1}},
-        {"knt linear two points", {0.2, 1},
-         [](double *u, KnotVector *k) { return N_fitknt(u, 1, 1, 2, k); }, {0.2, 0.2, 0.6, 1, 1}},
-        {"knt linear start", three, [](double *u, KnotVector *k) { return N_fitknt(u, 2, 1, 1, k); },
+        {"knt linear two points",
+         {0.2, 1},
+         [](double *u, KnotVector *k) { return N_fitknt(u, 1, 1, 2, k); },
+         {0.2, 0.2, 0.6, 1, 1}},
+        {"knt linear start",
+         three,
+         [](double *u, KnotVector *k) { return N_fitknt(u, 2, 1, 1, k); },
          {0, 0, 0.2, 0.4, 1, 1}},
-        {"knt linear end", three, [](double *u, KnotVector *k) { return N_fitknt(u, 2, 1, 2, k); },
+        {"knt linear end",
+         three,
+         [](double *u, KnotVector *k) { return N_fitknt(u, 2, 1, 2, k); },
          {0, 0, 0.4, 0.7, 1, 1}},
-        {"knt quadratic start", four,
+        {"knt quadratic start",
+         four,
          [](double *u, KnotVector *k) { return N_fitknt(u, 3, 2, 1, k); },
          {0, 0, 0, 0.1, 0.4, 1, 1, 1}},
-        {"knt quadratic end", four, [](double *u, KnotVector *k) { return N_fitknt(u, 3, 2, 2, k); },
+        {"knt quadratic end",
+         four,
+         [](double *u, KnotVector *k) { return N_fitknt(u, 3, 2, 2, k); },
          {0, 0, 0, 0.4, 0.8, 1, 1, 1}},
-        {"knd linear two points", {0.2, 1},
-         [](double *u, KnotVector *k) { N_fitknd(u, 1, 1, k); return 0; },
+        {"knd linear two points",
+         {0.2, 1},
+         [](double *u, KnotVector *k) {
+             N_fitknd(u, 1, 1, k);
+             return 0;
+         },
          {0.2, 0.2, 0.4, 0.8, 1, 1}},
-        {"knd linear one point", {0.5},
-         [](double *u, KnotVector *k) { N_fitknd(u, 0, 1, k); return 0; },
+        {"knd linear one point",
+         {0.5},
+         [](double *u, KnotVector *k) {
+             N_fitknd(u, 0, 1, k);
+             return 0;
+         },
          {0.5, 0.5, 0.5, 0.5, 0.5}},
-        {"knd linear", three, [](double *u, KnotVector *k) { N_fitknd(u, 2, 1, k); return 0; },
+        {"knd linear",
+         three,
+         [](double *u, KnotVector *k) {
+             N_fitknd(u, 2, 1, k);
+             return 0;
+         },
          {0, 0, 0.2, 0.4, 0.7, 1, 1}},
-        {"knd quadratic", three, [](double *u, KnotVector *k) { N_fitknd(u, 2, 2, k); return 0; },
+        {"knd quadratic",
+         three,
+         [](double *u, KnotVector *k) {
+             N_fitknd(u, 2, 2, k);
+             return 0;
+         },
          {0, 0, 0, 0.2, 0.7, 1, 1, 1}},
-        {"knh plain", five, [](double *u, KnotVector *k) { N_fitknh(u, 4, 3, 0, 0, k); return 0; },
+        {"knh plain",
+         five,
+         [](double *u, KnotVector *k) {
+             N_fitknh(u, 4, 3, 0, 0, k);
+             return 0;
+         },
          {0, 0, 0, 0, 1.1 / 3, 1, 1, 1, 1}},
-        {"knh two start orders", four,
-         [](double *u, KnotVector *k) { N_fitknh(u, 3, 3, 2, 0, k); return 0; },
+        {"knh two start orders",
+         four,
+         [](double *u, KnotVector *k) {
+             N_fitknh(u, 3, 3, 2, 0, k);
+             return 0;
+         },
          {0, 0, 0, 0, 0.1, 0.8 / 3, 1, 1, 1, 1}},
-        {"knh one at each end", three,
-         [](double *u, KnotVector *k) { N_fitknh(u, 2, 2, 1, 1, k); return 0; },
+        {"knh one at each end",
+         three,
+         [](double *u, KnotVector *k) {
+             N_fitknh(u, 2, 2, 1, 1, k);
+             return 0;
+         },
          {0, 0, 0, 0.2, 0.7, 1, 1, 1}},
         // Ten parameters in four groups ending at 2, 4, 7, 9.
-        {"kna grouped", ninths(9), [](double *u, KnotVector *k) { return N_fitkna(u, 9, 3, 1, k); },
+        {"kna grouped",
+         ninths(9),
+         [](double *u, KnotVector *k) { return N_fitkna(u, 9, 3, 1, k); },
          {0, 0, 3.5 / 9, 6.0 / 9, 1, 1}},
-        {"kna one per group", five, [](double *u, KnotVector *k) { return N_fitkna(u, 4, 4, 3, k); },
+        {"kna one per group",
+         five,
+         [](double *u, KnotVector *k) { return N_fitkna(u, 4, 4, 3, k); },
          {0, 0, 0, 0, 1.1 / 3, 1, 1, 1, 1}},
         // Five groups of two; the first window holds G_0 and G_1 only.
-        {"kah two start orders", ninths(9),
+        {"kah two start orders",
+         ninths(9),
          [](double *u, KnotVector *k) { return N_fitkah(u, 9, 6, 3, 2, 0, k); },
          {0, 0, 0, 0, 1.5 / 9, 2.5 / 9, 4.5 / 9, 1, 1, 1, 1}},
-        {"kah none held", ninths(9),
+        {"kah none held",
+         ninths(9),
          [](double *u, KnotVector *k) { return N_fitkah(u, 9, 3, 1, 0, 0, k); },
          {0, 0, 3.5 / 9, 6.0 / 9, 1, 1}},
     };

@@ -95,9 +95,8 @@ TEST_F(Parametrisation, HeapFailures) {
     Point Q[3] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
     double v[3] = {0, 1, 3};
     double u[3];
-    kwfit::expect_heap_failures([&](AllocationStack *) {
-        return N_fitcpa(Q, 2, KW_DATA_POINTS, KW_PARAM_CHORD, u);
-    });
+    kwfit::expect_heap_failures(
+        [&](AllocationStack *) { return N_fitcpa(Q, 2, KW_DATA_POINTS, KW_PARAM_CHORD, u); });
     kwfit::expect_heap_failures([&](AllocationStack *) { return N_fitfpa(v, 2, 3, u); });
     Point T;
     kwfit::expect_heap_failures([&](AllocationStack *) { return M_tanbes(Q, 1, nullptr, 0, &T); });

@@ -143,38 +143,47 @@ TEST_F(Prefactored, Codes) {
         bool allocates_nothing;
     };
     const std::vector<Case> cases = {
-        {"selector 4", [&](RealMatrix *M) { return N_fitrma(&k, 3, u.data(), 8, 4, M, &stack); }, 14,
-         "N_FITRMA", true},
+        {"selector 4", [&](RealMatrix *M) { return N_fitrma(&k, 3, u.data(), 8, 4, M, &stack); },
+         14, "N_FITRMA", true},
         {"selector -1", [&](RealMatrix *M) { return N_fitrma(&k, 3, u.data(), 8, -1, M, &stack); },
          14, "N_FITRMA", true},
         {"degree 0", [&](RealMatrix *M) { return N_fitrma(&k, 0, u.data(), 8, 0, M, &stack); }, 3,
          "N_FITRMA", true},
-        {"linear single point", [&](RealMatrix *M) {
+        {"linear single point",
+         [&](RealMatrix *M) {
              KnotVector one{3, U.data()};
-             return N_fitrma(&one, 1, u.data(), 0, KW_END_START, M, &stack); }, 14, "N_FITRMA",
-         true},
+             return N_fitrma(&one, 1, u.data(), 0, KW_END_START, M, &stack);
+         },
+         14, "N_FITRMA", true},
         {"band", [&](RealMatrix *M) { return N_fitrma(&kb, 3, inner, 5, 0, M, &stack); }, 16,
          "N_FITRMA", false},
         {"cim size", [&](RealMatrix *) { return N_fitcim(Q.data(), 7, 1, 0, &A, out.data()); }, 14,
          "N_FITCIM", true},
-        {"cim linear kind", [&](RealMatrix *) { return N_fitcim(Q.data(), 7, 3, 1, &A, out.data()); },
-         13, "N_FITCIM", true},
+        {"cim linear kind",
+         [&](RealMatrix *) { return N_fitcim(Q.data(), 7, 3, 1, &A, out.data()); }, 13, "N_FITCIM",
+         true},
         {"cim kind", [&](RealMatrix *) { return N_fitcim(Q.data(), 8, 3, 0, &A, out.data()); }, 13,
          "M_FORBAC", true},
-        {"ctm size", [&](RealMatrix *) {
-             return N_fitctm(Q.data(), 8, 1, 3, &k, &D, 1, &A, out.data()); }, 14, "N_FITCTM", true},
-        {"ctm knots", [&](RealMatrix *) {
-             return N_fitctm(Q.data(), 7, 1, 2, &kb, &D, 1, &A, out.data()); }, 14, "N_FITCTM", true},
-        {"cdm size", [&](RealMatrix *) {
-             return N_fitcdm(Q.data(), 5, 1, 3, &k, &D, &D, &A, out.data()); }, 14, "N_FITCDM", true},
-        {"cfs index", [&](RealMatrix *) {
-             return N_fitcfs(grid, 8, 8, 1, 9, KW_DIR_U, &A, out.data()); }, 7, "N_FITCFS", true},
-        {"cfs direction", [&](RealMatrix *) {
-             return N_fitcfs(grid, 8, 8, 1, 0, 3, &A, out.data()); }, 13, "N_FITCFS", true},
-        {"cfs kind", [&](RealMatrix *) {
-             return N_fitcfs(grid, 8, 8, 0, 0, 1, &A, out.data()); }, 13, "N_FITCFS", true},
-        {"cfs size", [&](RealMatrix *) {
-             return N_fitcfs(grid, 8, 7, 1, 0, KW_DIR_V, &A, out.data()); }, 14, "N_FITCFS", true},
+        {"ctm size",
+         [&](RealMatrix *) { return N_fitctm(Q.data(), 8, 1, 3, &k, &D, 1, &A, out.data()); }, 14,
+         "N_FITCTM", true},
+        {"ctm knots",
+         [&](RealMatrix *) { return N_fitctm(Q.data(), 7, 1, 2, &kb, &D, 1, &A, out.data()); }, 14,
+         "N_FITCTM", true},
+        {"cdm size",
+         [&](RealMatrix *) { return N_fitcdm(Q.data(), 5, 1, 3, &k, &D, &D, &A, out.data()); }, 14,
+         "N_FITCDM", true},
+        {"cfs index",
+         [&](RealMatrix *) { return N_fitcfs(grid, 8, 8, 1, 9, KW_DIR_U, &A, out.data()); }, 7,
+         "N_FITCFS", true},
+        {"cfs direction",
+         [&](RealMatrix *) { return N_fitcfs(grid, 8, 8, 1, 0, 3, &A, out.data()); }, 13,
+         "N_FITCFS", true},
+        {"cfs kind", [&](RealMatrix *) { return N_fitcfs(grid, 8, 8, 0, 0, 1, &A, out.data()); },
+         13, "N_FITCFS", true},
+        {"cfs size",
+         [&](RealMatrix *) { return N_fitcfs(grid, 8, 7, 1, 0, KW_DIR_V, &A, out.data()); }, 14,
+         "N_FITCFS", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,8 +235,9 @@ TEST_F(Prefactored, HeapFailures) {
         [&](AllocationStack *) { return N_fitcim(Q.data(), 8, 1, 0, &A, out.data()); });
     kwfit::expect_heap_failures(
         [&](AllocationStack *) { return N_fitctm(Q.data(), 8, 1, 3, &kt, &D, 2, &B, out.data()); });
-    kwfit::expect_heap_failures(
-        [&](AllocationStack *) { return N_fitcdm(Q.data(), 8, 1, 3, &kd, &D, &D, &C, out.data()); });
+    kwfit::expect_heap_failures([&](AllocationStack *) {
+        return N_fitcdm(Q.data(), 8, 1, 3, &kd, &D, &D, &C, out.data());
+    });
     kwfit::expect_heap_failures(
         [&](AllocationStack *) { return N_fitcfs(grid, 8, 8, 1, 2, 2, &A, out.data()); });
 }

@@ -112,7 +112,8 @@ TEST_F(ValueDerivative, RationalDataAtGivenKnots) {
                 const ControlPoint &P = C.pol->Pw[i];
                 const double N0 = kwref::basis(knots, i, p, u[j], side);
                 const double N1 = kwref::basis_derivative(knots, i, p, u[j], 1, side);
-                H = ControlPoint{H.wx + N0 * P.wx, H.wy + N0 * P.wy, H.wz + N0 * P.wz, H.w + N0 * P.w};
+                H = ControlPoint{H.wx + N0 * P.wx, H.wy + N0 * P.wy, H.wz + N0 * P.wz,
+                                 H.w + N0 * P.w};
                 dH = ControlPoint{dH.wx + N1 * P.wx, dH.wy + N1 * P.wy, dH.wz + N1 * P.wz,
                                   dH.w + N1 * P.w};
             }
@@ -136,8 +137,8 @@ TEST_F(ValueDerivative, ScalingGivesThePolylineLength) {
     for (int k = 0; k <= 5; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(kwtest::norm3(D[k]), L, 1e-12);
-        expect_point_near(kwtest::scale(1 / L, D[k]), kwtest::scale(1 / kwtest::norm3(given[k]), given[k]),
-                          1e-14);
+        expect_point_near(kwtest::scale(1 / L, D[k]),
+                          kwtest::scale(1 / kwtest::norm3(given[k]), given[k]), 1e-14);
         expect_point_near(ref_derivative(&C, u[k], 1), D[k], 1e-8);
     }
 }
@@ -155,24 +156,33 @@ TEST_F(ValueDerivative, Codes) {
     KnotVector k{-1, U.data()};
     N_fitkad(u, 4, 3, &k);
     const std::vector<kwfit::CodeCase<Curve>> cases = {
-        {"cfd degree 4", [&](Curve *C) { return N_fitcfd(Q.data(), D.data(), 4, 4, 0, 2, C, &stack); },
-         3, "N_FITCFD"},
-        {"cfd one point", [&](Curve *C) { return N_fitcfd(Q.data(), D.data(), 0, 3, 0, 2, C, &stack); },
-         14, "N_FITCFD"},
-        {"cfd coincident", [&](Curve *C) {
-             return N_fitcfd(dup.data(), D.data(), 4, 3, 0, 2, C, &stack); }, 14, "N_FITCFD"},
-        {"cfd zero derivative", [&](Curve *C) {
-             return N_fitcfd(Q.data(), zero.data(), 4, 3, 1, 2, C, &stack); }, 17, "G_VECNIP"},
-        {"cfd method", [&](Curve *C) { return N_fitcfd(Q.data(), D.data(), 4, 3, 0, 0, C, &stack); },
-         13, "N_FITCPA"},
-        {"cfu degree 1", [&](Curve *C) {
-             return N_fitcfu(Q.data(), D.data(), 4, 1, u, &k, 1, C, &stack); }, 3, "N_FITCFU"},
-        {"cfu knot count", [&](Curve *C) {
-             return N_fitcfu(Q.data(), D.data(), 4, 1, u, &k, 2, C, &stack); }, 14, "N_FITCFU"},
-        {"cfu span", [&](Curve *C) {
-             return N_fitcfu(Q.data(), D.data(), 4, 1, shifted, &k, 3, C, &stack); }, 14, "N_FITCFU"},
-        {"cfu kind", [&](Curve *C) {
-             return N_fitcfu(Q.data(), D.data(), 4, 5, u, &k, 3, C, &stack); }, 13, "N_FITCFU"},
+        {"cfd degree 4",
+         [&](Curve *C) { return N_fitcfd(Q.data(), D.data(), 4, 4, 0, 2, C, &stack); }, 3,
+         "N_FITCFD"},
+        {"cfd one point",
+         [&](Curve *C) { return N_fitcfd(Q.data(), D.data(), 0, 3, 0, 2, C, &stack); }, 14,
+         "N_FITCFD"},
+        {"cfd coincident",
+         [&](Curve *C) { return N_fitcfd(dup.data(), D.data(), 4, 3, 0, 2, C, &stack); }, 14,
+         "N_FITCFD"},
+        {"cfd zero derivative",
+         [&](Curve *C) { return N_fitcfd(Q.data(), zero.data(), 4, 3, 1, 2, C, &stack); }, 17,
+         "G_VECNIP"},
+        {"cfd method",
+         [&](Curve *C) { return N_fitcfd(Q.data(), D.data(), 4, 3, 0, 0, C, &stack); }, 13,
+         "N_FITCPA"},
+        {"cfu degree 1",
+         [&](Curve *C) { return N_fitcfu(Q.data(), D.data(), 4, 1, u, &k, 1, C, &stack); }, 3,
+         "N_FITCFU"},
+        {"cfu knot count",
+         [&](Curve *C) { return N_fitcfu(Q.data(), D.data(), 4, 1, u, &k, 2, C, &stack); }, 14,
+         "N_FITCFU"},
+        {"cfu span",
+         [&](Curve *C) { return N_fitcfu(Q.data(), D.data(), 4, 1, shifted, &k, 3, C, &stack); },
+         14, "N_FITCFU"},
+        {"cfu kind",
+         [&](Curve *C) { return N_fitcfu(Q.data(), D.data(), 4, 5, u, &k, 3, C, &stack); }, 13,
+         "N_FITCFU"},
     };
     kwfit::expect_codes(cases, empty_curve, [](const kwfit::CodeCase<Curve> &c, const Curve &C) {
         if (c.code == 3) {

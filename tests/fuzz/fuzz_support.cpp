@@ -24,6 +24,10 @@ const FuzzTarget kTargets[] = {
     {"surface", fuzz_surface_stream},
     {"point-list", fuzz_point_list},
     {"point-array", fuzz_point_array},
+    {"igs126", fuzz_igs126},
+    {"igs128", fuzz_igs128},
+    {"igspcn", fuzz_igspcn},
+    {"igspsn", fuzz_igspsn},
 };
 
 // In TMPDIR when set, else in memory (/dev/shm) when there is one: the

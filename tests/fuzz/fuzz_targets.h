@@ -36,6 +36,12 @@ void fuzz_surface_stream(const std::uint8_t *data, std::size_t size);
 void fuzz_point_list(const std::uint8_t *data, std::size_t size);
 void fuzz_point_array(const std::uint8_t *data, std::size_t size);
 
+// The per-target runs of the IGES entity conversions.
+void fuzz_igs126(const std::uint8_t *data, std::size_t size);
+void fuzz_igs128(const std::uint8_t *data, std::size_t size);
+void fuzz_igspcn(const std::uint8_t *data, std::size_t size);
+void fuzz_igspsn(const std::uint8_t *data, std::size_t size);
+
 // Seed inputs (selector byte included) written by the library's writers,
 // into `dir`; returns the number written.
 int write_text_seeds(const char *dir);

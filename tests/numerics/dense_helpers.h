@@ -86,6 +86,32 @@ inline void expect_orthonormal_columns(const Rows &Q, double tol, const char *wh
     expect_near(multiply(transpose(Q), Q), identity(Q[0].size()), tol, what);
 }
 
+// X solving the square system A X = B (B with any number of columns) by
+// Gaussian elimination with partial pivoting.
+inline Rows solve(Rows A, Rows B) {
+    const size_t n = A.size();
+    for (size_t c = 0; c < n; ++c) {
+        size_t best = c;
+        for (size_t i = c + 1; i < n; ++i)
+            if (std::fabs(A[i][c]) > std::fabs(A[best][c])) best = i;
+        std::swap(A[c], A[best]);
+        std::swap(B[c], B[best]);
+        for (size_t i = c + 1; i < n; ++i) {
+            const double f = A[i][c] / A[c][c];
+            for (size_t j = c; j < n; ++j) A[i][j] -= f * A[c][j];
+            for (size_t j = 0; j < B[i].size(); ++j) B[i][j] -= f * B[c][j];
+        }
+    }
+    Rows X = B;
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = 0; j < X[i].size(); ++j) {
+            double v = B[i][j];
+            for (size_t k = i + 1; k < n; ++k) v -= A[i][k] * X[k][j];
+            X[i][j] = v / A[i][i];
+        }
+    return X;
+}
+
 // A deterministic pseudo-random matrix with entries in [-1, 1].
 inline Rows sample_matrix(size_t rows, size_t cols, unsigned seed) {
     Rows A(rows, std::vector<double>(cols));

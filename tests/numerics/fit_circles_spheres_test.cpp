@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "numerics/dense_helpers.h"
 #include "support/alloc_failure.h"
 #include "support/geometry_checks.h"
 
@@ -31,27 +32,13 @@ Point on_sphere(const Point &c, double r, double theta, double phi) {
 
 // Solves the k x k system M x = r (k <= 4) by Gaussian elimination with
 // partial pivoting: the independent algebraic start of the tests.
-std::vector<double> solve(std::vector<std::vector<double>> M, std::vector<double> r) {
-    const size_t k = r.size();
-    for (size_t c = 0; c < k; ++c) {
-        size_t p = c;
-        for (size_t i = c + 1; i < k; ++i)
-            if (std::fabs(M[i][c]) > std::fabs(M[p][c])) p = i;
-        std::swap(M[c], M[p]);
-        std::swap(r[c], r[p]);
-        for (size_t i = c + 1; i < k; ++i) {
-            const double f = M[i][c] / M[c][c];
-            for (size_t j = c; j < k; ++j) M[i][j] -= f * M[c][j];
-            r[i] -= f * r[c];
-        }
-    }
-    std::vector<double> x(k);
-    for (size_t i = k; i-- > 0;) {
-        double s = r[i];
-        for (size_t j = i + 1; j < k; ++j) s -= M[i][j] * x[j];
-        x[i] = s / M[i][i];
-    }
-    return x;
+std::vector<double> solve(const std::vector<std::vector<double>> &M, const std::vector<double> &r) {
+    kwtest::Rows b;
+    for (double v : r) b.push_back({v});
+    const kwtest::Rows x = kwtest::solve(M, b);
+    std::vector<double> out;
+    for (const auto &row : x) out.push_back(row[0]);
+    return out;
 }
 
 // The algebraic fit of |x|^2 = 2 a.x + c over the first D coordinates:

@@ -76,8 +76,8 @@ TEST_F(CurveProducts, DotProductAtManyParameters) {
         for (CurveMaker make2 : curves) {
             TestCurve c1 = make1();
             TestCurve c2 = make2();
-            const bool rational = c1.get()->pol->Pw[0].w != KW_ABSENT_W ||
-                                  c2.get()->pol->Pw[0].w != KW_ABSENT_W;
+            const bool rational =
+                c1.get()->pol->Pw[0].w != KW_ABSENT_W || c2.get()->pol->Pw[0].w != KW_ABSENT_W;
             CurveFunction num, den;
             U_inicfn(&num);
             U_inicfn(&den);
@@ -118,8 +118,8 @@ TEST_F(CurveProducts, CrossProductAtManyParameters) {
                 const Point a = point_at(c1.get(), u);
                 const Point b = point_at(c2.get(), u);
                 const Point x{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-                EXPECT_LT(gap(point_at(&out, u), x), 1e-10 * (1 + std::fabs(x.x) + std::fabs(x.y) +
-                                                              std::fabs(x.z)))
+                EXPECT_LT(gap(point_at(&out, u), x),
+                          1e-10 * (1 + std::fabs(x.x) + std::fabs(x.y) + std::fabs(x.z)))
                     << u;
             }
         }
@@ -156,14 +156,42 @@ TEST_F(CurveProducts, KnotMultiplicities) {
         long mult;
     };
     const Case cases[] = {
-        {"two linear factors, shared simple knot", {0, 1, 3}, {0, 0, 0.5, 1, 1}, 1,
-         {2, -1, 1}, {0, 0, 0.5, 1, 1}, 1, 0.5, 2},
-        {"quadratic with a knot times cubic without", {1, -1, 2, 0.5}, {0, 0, 0, 0.5, 1, 1, 1}, 2,
-         {1, 2, 0, 3}, {0, 0, 0, 0, 1, 1, 1, 1}, 3, 0.5, 4},
-        {"f f at a simple knot", {0.5, 1.5, -0.5, 2.0, 1.0, 0.25, 0.75},
-         {0, 0, 0, 0, 0.3, 0.6, 0.6, 1, 1, 1, 1}, 3, {}, {}, 3, 0.3, 4},
-        {"f f at a double knot", {0.5, 1.5, -0.5, 2.0, 1.0, 0.25, 0.75},
-         {0, 0, 0, 0, 0.3, 0.6, 0.6, 1, 1, 1, 1}, 3, {}, {}, 3, 0.6, 5},
+        {"two linear factors, shared simple knot",
+         {0, 1, 3},
+         {0, 0, 0.5, 1, 1},
+         1,
+         {2, -1, 1},
+         {0, 0, 0.5, 1, 1},
+         1,
+         0.5,
+         2},
+        {"quadratic with a knot times cubic without",
+         {1, -1, 2, 0.5},
+         {0, 0, 0, 0.5, 1, 1, 1},
+         2,
+         {1, 2, 0, 3},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         3,
+         0.5,
+         4},
+        {"f f at a simple knot",
+         {0.5, 1.5, -0.5, 2.0, 1.0, 0.25, 0.75},
+         {0, 0, 0, 0, 0.3, 0.6, 0.6, 1, 1, 1, 1},
+         3,
+         {},
+         {},
+         3,
+         0.3,
+         4},
+        {"f f at a double knot",
+         {0.5, 1.5, -0.5, 2.0, 1.0, 0.25, 0.75},
+         {0, 0, 0, 0, 0.3, 0.6, 0.6, 1, 1, 1, 1},
+         3,
+         {},
+         {},
+         3,
+         0.6,
+         5},
     };
     for (const Case &c : cases) {
         TestFunction f(c.f, c.p, c.Uf);
@@ -183,9 +211,9 @@ TEST_F(CurveProducts, KnotMultiplicities) {
 
 TEST_F(CurveProducts, FactorsWithoutInteriorKnots) {
     TestFunction f({1, 2, -1}, 2, {0, 0, 0, 1, 1, 1});
-    TestCurve C({plain_point(0, 0, 0), plain_point(1, 2, 3), plain_point(2, 0, 1),
-                 plain_point(3, 1, 0)},
-                3, {0, 0, 0, 0, 1, 1, 1, 1});
+    TestCurve C(
+        {plain_point(0, 0, 0), plain_point(1, 2, 3), plain_point(2, 0, 1), plain_point(3, 1, 0)}, 3,
+        {0, 0, 0, 0, 1, 1, 1, 1});
     Curve out;
     U_inicur(&out);
     ASSERT_EQ(N_sympfc(f.get(), C.get(), &out, &stack), 0);
@@ -221,8 +249,9 @@ TEST_F(CurveProducts, ShorterFactorIsReranged) {
 
 TEST_F(CurveProducts, DegreeZeroFactors) {
     TestFunction s({2.5}, 0, {0, 1});
-    TestCurve C({weighted_point(0, 0, 0, 1), weighted_point(1, 2, 3, 2), weighted_point(2, 0, 1, 1)},
-                2, {0, 0, 0, 1, 1, 1});
+    TestCurve C(
+        {weighted_point(0, 0, 0, 1), weighted_point(1, 2, 3, 2), weighted_point(2, 0, 1, 1)}, 2,
+        {0, 0, 0, 1, 1, 1});
     Curve out;
     U_inicur(&out);
     ASSERT_EQ(N_sympfc(s.get(), C.get(), &out, &stack), 0);
@@ -293,7 +322,8 @@ TEST_F(CurveProducts, ErrorsBeforeAnythingChanges) {
         {"N_SYMPFC", [&] { return N_sympfc(f.get(), bad.get(), &out, &stack); }},
         {"N_SYMPF4", [&] { return N_sympf4(f.get(), bad.get(), &out, &stack); }},
         {"N_SYMPCC", [&] { return N_sympcc(bad.get(), C.get(), &out, &stack); }},
-        {"N_SYMPCD", [&] {
+        {"N_SYMPCD",
+         [&] {
              CurveFunction n, d;
              U_inicfn(&n);
              U_inicfn(&d);
@@ -332,28 +362,32 @@ TEST(CurveProductsMemory, EveryAllocationFailure) {
         const char *name;
         std::function<short(AllocationStack *)> call;
     } calls[] = {
-        {"N_SYMPFC", [](AllocationStack *s) {
+        {"N_SYMPFC",
+         [](AllocationStack *s) {
              TestFunction f = quadratic_function();
              TestCurve C = space_cubic();
              Curve out;
              U_inicur(&out);
              return N_sympfc(f.get(), C.get(), &out, s);
          }},
-        {"N_SYMPF4", [](AllocationStack *s) {
+        {"N_SYMPF4",
+         [](AllocationStack *s) {
              TestFunction f = quadratic_function();
              TestCurve C = rational_quadratic();
              Curve out;
              U_inicur(&out);
              return N_sympf4(f.get(), C.get(), &out, s);
          }},
-        {"N_SYMPFF", [](AllocationStack *s) {
+        {"N_SYMPFF",
+         [](AllocationStack *s) {
              TestFunction f = quadratic_function();
              TestFunction g = cubic_function();
              CurveFunction out;
              U_inicfn(&out);
              return N_sympff(f.get(), g.get(), &out, s);
          }},
-        {"N_SYMPCD", [](AllocationStack *s) {
+        {"N_SYMPCD",
+         [](AllocationStack *s) {
              TestCurve a = rational_quadratic();
              TestCurve b = space_cubic();
              CurveFunction n, d;
@@ -361,7 +395,8 @@ TEST(CurveProductsMemory, EveryAllocationFailure) {
              U_inicfn(&d);
              return N_sympcd(a.get(), b.get(), &n, &d, s);
          }},
-        {"N_SYMPCC", [](AllocationStack *s) {
+        {"N_SYMPCC",
+         [](AllocationStack *s) {
              TestCurve a = planar_quadratic();
              TestCurve b = space_cubic();
              Curve out;

@@ -122,8 +122,9 @@ TEST_F(Derivatives, CurveErrors) {
     expect_error(14, "N_SYMCND");
     // Rational degree 1: with interior knots no first derivative; without,
     // a first but no second.
-    TestCurve line({weighted_point(0, 0, 0, 1), weighted_point(1, 1, 0, 2), weighted_point(2, 0, 0, 1)},
-                   1, {0, 0, 0.5, 1, 1});
+    TestCurve line(
+        {weighted_point(0, 0, 0, 1), weighted_point(1, 1, 0, 2), weighted_point(2, 0, 0, 1)}, 1,
+        {0, 0, 0.5, 1, 1});
     EXPECT_EQ(N_symcrd(line.get(), &D, &stack), 1);
     expect_error(4, "N_KNTIML");
     TestCurve seg({weighted_point(0, 0, 0, 1), weighted_point(1, 1, 0, 2)}, 1, {0, 0, 1, 1});
@@ -133,8 +134,8 @@ TEST_F(Derivatives, CurveErrors) {
     EXPECT_EQ(N_symcr2(seg.get(), &D, &stack), 1);
     expect_error(14, "N_SYMCND");
     // Rational degree 2 with an interior knot: no second derivative.
-    TestCurve quad({weighted_point(0, 0, 0, 1), weighted_point(1, 1, 0, 2), weighted_point(2, 0, 0, 1),
-                    weighted_point(3, 1, 0, 1)},
+    TestCurve quad({weighted_point(0, 0, 0, 1), weighted_point(1, 1, 0, 2),
+                    weighted_point(2, 0, 0, 1), weighted_point(3, 1, 0, 1)},
                    2, {0, 0, 0, 0.5, 1, 1, 1});
     EXPECT_EQ(N_symcr2(quad.get(), &D, &stack), 1);
     expect_error(4, "N_KNTIML");
@@ -234,8 +235,9 @@ TEST_F(Derivatives, RationalSurfaces) {
                     Surface *S;
                     long k, l;
                     double tol;
-                } cases[] = {{&Su, 1, 0, 1e-10},     {&Sv, 0, 1, 1e-10},    {&Suu, 2, 0, 1e-9},
-                             {&Suv, 1, 1, 1e-9},     {&Svv, 0, 2, 1e-9},    {&Sk, 1, 1, 1e-8},
+                } cases[] = {{&Su, 1, 0, 1e-10},         {&Sv, 0, 1, 1e-10},
+                             {&Suu, 2, 0, 1e-9},         {&Suv, 1, 1, 1e-9},
+                             {&Svv, 0, 2, 1e-9},         {&Sk, 1, 1, 1e-8},
                              {table[1][0], 1, 0, 1e-10}, {table[1][1], 1, 1, 1e-8}};
                 for (const auto &c : cases) {
                     const Point e = surface_derivative(X.get(), u, v, c.k, c.l);
@@ -285,19 +287,22 @@ TEST(DerivativesMemory, EveryAllocationFailure) {
         const char *name;
         std::function<short(AllocationStack *)> call;
     } calls[] = {
-        {"N_SYMCND", [](AllocationStack *s) {
+        {"N_SYMCND",
+         [](AllocationStack *s) {
              TestCurve X = space_cubic();
              Curve D;
              U_inicur(&D);
              return N_symcnd(X.get(), 2, &D, s);
          }},
-        {"N_SYMFDR", [](AllocationStack *s) {
+        {"N_SYMFDR",
+         [](AllocationStack *s) {
              TestFunction f = cubic_function();
              CurveFunction g;
              U_inicfn(&g);
              return N_symfdr(f.get(), 1, &g, s);
          }},
-        {"N_SYMCNA", [](AllocationStack *s) {
+        {"N_SYMCNA",
+         [](AllocationStack *s) {
              TestCurve X = space_cubic();
              Curve **T = nullptr;
              const short st = N_symcna(X.get(), 3, &T, s);
@@ -306,19 +311,22 @@ TEST(DerivativesMemory, EveryAllocationFailure) {
              }
              return st;
          }},
-        {"N_SYMCRD", [](AllocationStack *s) {
+        {"N_SYMCRD",
+         [](AllocationStack *s) {
              TestCurve X = rational_cubic();
              Curve D;
              U_inicur(&D);
              return N_symcrd(X.get(), &D, s);
          }},
-        {"N_SYMCR2", [](AllocationStack *s) {
+        {"N_SYMCR2",
+         [](AllocationStack *s) {
              TestCurve X = rational_cubic();
              Curve D;
              U_inicur(&D);
              return N_symcr2(X.get(), &D, s);
          }},
-        {"N_SYMCDA", [](AllocationStack *s) {
+        {"N_SYMCDA",
+         [](AllocationStack *s) {
              TestCurve X = rational_cubic();
              Curve **T = nullptr;
              const short st = N_symcda(X.get(), 1, &T, s);
@@ -327,26 +335,30 @@ TEST(DerivativesMemory, EveryAllocationFailure) {
              }
              return st;
          }},
-        {"N_SYMCDK", [](AllocationStack *s) {
+        {"N_SYMCDK",
+         [](AllocationStack *s) {
              TestCurve X = rational_cubic();
              Curve D;
              U_inicur(&D);
              return N_symcdk(X.get(), 1, &D, s);
          }},
-        {"N_SYMSND", [](AllocationStack *s) {
+        {"N_SYMSND",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(4, 3);
              Surface D;
              U_inisur(&D);
              return N_symsnd(X.get(), 1, 2, &D, s);
          }},
-        {"N_SYMSFD", [](AllocationStack *s) {
+        {"N_SYMSFD",
+         [](AllocationStack *s) {
              TestSurfaceFunction f({{1, 2}, {0.5, -1}, {2, 1}}, 1, 1, {0, 0, 0.7, 1, 1},
                                    {0, 0, 1, 1});
              SurfaceFunction g;
              U_inisfn(&g);
              return N_symsfd(f.get(), 1, 1, &g, s);
          }},
-        {"N_SYMSNA", [](AllocationStack *s) {
+        {"N_SYMSNA",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(4, 3);
              Surface ***T = nullptr;
              const short st = N_symsna(X.get(), 1, 1, &T, s);
@@ -355,14 +367,16 @@ TEST(DerivativesMemory, EveryAllocationFailure) {
              }
              return st;
          }},
-        {"N_SYMSRD", [](AllocationStack *s) {
+        {"N_SYMSRD",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(3, 3);
              make_rational(X);
              Surface D;
              U_inisur(&D);
              return N_symsrd(X.get(), 2, &D, s);
          }},
-        {"N_SYMSDA", [](AllocationStack *s) {
+        {"N_SYMSDA",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(3, 3);
              make_rational(X);
              Surface ***T = nullptr;
@@ -372,28 +386,32 @@ TEST(DerivativesMemory, EveryAllocationFailure) {
              }
              return st;
          }},
-        {"N_SYMSDK", [](AllocationStack *s) {
+        {"N_SYMSDK",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(3, 3);
              make_rational(X);
              Surface D;
              U_inisur(&D);
              return N_symsdk(X.get(), 0, 1, &D, s);
          }},
-        {"N_SYMSUU", [](AllocationStack *s) {
+        {"N_SYMSUU",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(3, 3);
              make_rational(X);
              Surface D;
              U_inisur(&D);
              return N_symsuu(X.get(), &D, s);
          }},
-        {"N_SYMSUV", [](AllocationStack *s) {
+        {"N_SYMSUV",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(3, 3);
              make_rational(X);
              Surface D;
              U_inisur(&D);
              return N_symsuv(X.get(), &D, s);
          }},
-        {"N_SYMSVV", [](AllocationStack *s) {
+        {"N_SYMSVV",
+         [](AllocationStack *s) {
              TestSurface X = kwtest::bicubic_patch(3, 3);
              make_rational(X);
              Surface D;

@@ -7,8 +7,9 @@ namespace {
 using namespace kwsym;
 
 TEST(Translation, RationalCurveMovesByExactlyT) {
-    TestCurve C({weighted_point(0, 0, 0, 2), weighted_point(1, 2, 1, 2), weighted_point(3, 1, 0, 2)},
-                2, {0, 0, 0, 1, 1, 1});
+    TestCurve C(
+        {weighted_point(0, 0, 0, 2), weighted_point(1, 2, 1, 2), weighted_point(3, 1, 0, 2)}, 2,
+        {0, 0, 0, 1, 1, 1});
     const std::vector<ControlPoint> before = points_of(C.get());
     std::vector<Point> points;
     for (double u : params()) points.push_back(point_at(C.get(), u));

@@ -111,9 +111,9 @@ TEST_F(Sums, StructureOfPolynomialSums) {
 
 // Interior knots 0.5 and 1 - 5e-13 against 0.3 with ends within PTOL.
 TEST_F(Sums, KnotsNearTheEnd) {
-    TestCurve a({plain_point(0, 0, 0), plain_point(1, 1, 0), plain_point(2, 0, 1),
-                 plain_point(3, 2, 0)},
-                1, {0, 0, 0.5, 1 - 5e-13, 1 + 5e-13, 1 + 5e-13});
+    TestCurve a(
+        {plain_point(0, 0, 0), plain_point(1, 1, 0), plain_point(2, 0, 1), plain_point(3, 2, 0)}, 1,
+        {0, 0, 0.5, 1 - 5e-13, 1 + 5e-13, 1 + 5e-13});
     TestCurve b({plain_point(0, 1, 0), plain_point(1, 0, 0), plain_point(2, 1, 1)}, 1,
                 {0, 0, 0.3, 1, 1});
     Curve out;
@@ -137,8 +137,9 @@ TEST_F(Sums, RangesAndRationalityAfterErrors) {
     ASSERT_EQ(N_symscc(a.get(), b.get(), 1, &poly, &stack), 0);
     EXPECT_EQ(poly.knt->U[0], 1.0);
     EXPECT_EQ(a.get()->knt->U[0], 0.0);  // only the copy moved
-    TestCurve r({weighted_point(0, 1, 0, 1), weighted_point(1, 0, 0, 2), weighted_point(2, 1, 0, 1)},
-                2, {1, 1, 1, 2, 2, 2});
+    TestCurve r(
+        {weighted_point(0, 1, 0, 1), weighted_point(1, 0, 0, 2), weighted_point(2, 1, 0, 1)}, 2,
+        {1, 1, 1, 2, 2, 2});
     Curve rat;
     U_inicur(&rat);
     ASSERT_EQ(N_symscc(a.get(), r.get(), 1, &rat, &stack), 0);
@@ -241,14 +242,16 @@ TEST(SumsMemory, EveryAllocationFailure) {
         const char *name;
         std::function<short(AllocationStack *)> call;
     } calls[] = {
-        {"N_SYMSCC poly", [](AllocationStack *s) {
+        {"N_SYMSCC poly",
+         [](AllocationStack *s) {
              TestCurve a = planar_quadratic();
              TestCurve b = space_cubic();
              Curve out;
              U_inicur(&out);
              return N_symscc(a.get(), b.get(), 1, &out, s);
          }},
-        {"N_SYMSCC rational", [](AllocationStack *s) {
+        {"N_SYMSCC rational",
+         [](AllocationStack *s) {
              TestCurve a = planar_quadratic();
              TestCurve b = rational_quadratic();
              Curve out;
@@ -257,28 +260,32 @@ TEST(SumsMemory, EveryAllocationFailure) {
              EXPECT_EQ(a.get()->pol->Pw[0].w, KW_ABSENT_W);
              return st;
          }},
-        {"N_SYMSCF", [](AllocationStack *s) {
+        {"N_SYMSCF",
+         [](AllocationStack *s) {
              TestFunction f = cubic_function();
              TestFunction g = quadratic_function();
              CurveFunction out;
              U_inicfn(&out);
              return N_symscf(f.get(), g.get(), 1, 0, &out, s);
          }},
-        {"N_SYMCMC", [](AllocationStack *s) {
+        {"N_SYMCMC",
+         [](AllocationStack *s) {
              TestCurve a = planar_quadratic();
              TestCurve b = space_cubic();
              Curve out;
              U_inicur(&out);
              return N_symcmc(2, a.get(), 3, b.get(), 1, &out, s);
          }},
-        {"N_SYMCBR", [](AllocationStack *s) {
+        {"N_SYMCBR",
+         [](AllocationStack *s) {
              kwtest::TestSurface S = kwtest::bicubic_patch(4, 3);
              make_rational(S);
              Curve out;
              U_inicur(&out);
              return N_symcbr(S.get(), 2, &out, s);
          }},
-        {"N_SYMCBN", [](AllocationStack *s) {
+        {"N_SYMCBN",
+         [](AllocationStack *s) {
              kwtest::TestSurface S = kwtest::bicubic_patch(4, 3);
              make_rational(S);
              Curve out;

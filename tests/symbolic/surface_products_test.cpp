@@ -15,8 +15,9 @@ class SurfaceProducts : public kwtest::StackTest {};
 
 // A biquadratic-by-linear function with interior knots 0.4 (u) and 0.5 (v).
 TestSurfaceFunction surface_function() {
-    return TestSurfaceFunction({{1.0, 0.5, 2.0}, {0.2, 1.5, 1.0}, {2.0, -1.0, 0.5}, {1.0, 1.0, 3.0}},
-                               2, 1, {0, 0, 0, 0.4, 1, 1, 1}, {0, 0, 0.5, 1, 1});
+    return TestSurfaceFunction(
+        {{1.0, 0.5, 2.0}, {0.2, 1.5, 1.0}, {2.0, -1.0, 0.5}, {1.0, 1.0, 3.0}}, 2, 1,
+        {0, 0, 0, 0.4, 1, 1, 1}, {0, 0, 0.5, 1, 1});
 }
 
 // kind 0: the bicubic patch of the fixtures; 1: rational; 2: 2-D.
@@ -37,7 +38,8 @@ TEST_F(SurfaceProducts, FunctionTimesSurfaceAtManyParameters) {
             for (double v : params(0, 1, 12)) {
                 const double fu = surface_value(f.get(), u, v);
                 const Point P = surface_point(S.get(), u, v);
-                EXPECT_LT(gap(surface_point(&out, u, v), Point{fu * P.x, fu * P.y, fu * P.z}), 1e-10)
+                EXPECT_LT(gap(surface_point(&out, u, v), Point{fu * P.x, fu * P.y, fu * P.z}),
+                          1e-10)
                     << kind << " " << u << " " << v;
             }
     }
@@ -65,8 +67,8 @@ TEST_F(SurfaceProducts, FunctionTimesFunctionAndSquare) {
 TEST_F(SurfaceProducts, Errors) {
     // A knot within PTOL of the other factor's end: error 4.
     std::vector<std::vector<double>> rowsA(6, std::vector<double>(4, 1.0));
-    TestSurfaceFunction A(rowsA, 3, 3, {0, 0, 0, 0, 0.5, 1 - 5e-13, 1 + 5e-13, 1 + 5e-13,
-                                        1 + 5e-13, 1 + 5e-13},
+    TestSurfaceFunction A(rowsA, 3, 3,
+                          {0, 0, 0, 0, 0.5, 1 - 5e-13, 1 + 5e-13, 1 + 5e-13, 1 + 5e-13, 1 + 5e-13},
                           {0, 0, 0, 0, 1, 1, 1, 1});
     std::vector<std::vector<double>> rowsB(5, std::vector<double>(4, 2.0));
     TestSurfaceFunction B(rowsB, 3, 3, {0, 0, 0, 0, 0.3, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1});

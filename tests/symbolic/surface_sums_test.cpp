@@ -61,8 +61,8 @@ TEST_F(SurfaceSums, SumsAtManyParameters) {
 }
 
 TEST_F(SurfaceSums, FunctionSums) {
-    TestSurfaceFunction f({{1.0, 0.5, 2.0}, {0.2, 1.5, 1.0}, {2.0, -1.0, 0.5}, {1.0, 1.0, 3.0}},
-                          2, 1, {0, 0, 0, 0.4, 1, 1, 1}, {0, 0, 0.5, 1, 1});
+    TestSurfaceFunction f({{1.0, 0.5, 2.0}, {0.2, 1.5, 1.0}, {2.0, -1.0, 0.5}, {1.0, 1.0, 3.0}}, 2,
+                          1, {0, 0, 0, 0.4, 1, 1, 1}, {0, 0, 0.5, 1, 1});
     TestSurfaceFunction g({{1, 2}, {0.5, -1}, {2, 1}}, 1, 1, {0, 0, 0.7, 1, 1}, {0, 0, 1, 1});
     for (short flag : {short(0), short(1)}) {
         SurfaceFunction out;
@@ -70,8 +70,8 @@ TEST_F(SurfaceSums, FunctionSums) {
         ASSERT_EQ(N_symssf(f.get(), g.get(), 2, flag, &out, &stack), 0);
         for (double u : params(0, 1, 8))
             for (double v : params(0, 1, 8))
-                EXPECT_NEAR(surface_value(&out, u, v), surface_value(f.get(), u, v) - surface_value(g.get(), u, v),
-                            1e-12);
+                EXPECT_NEAR(surface_value(&out, u, v),
+                            surface_value(f.get(), u, v) - surface_value(g.get(), u, v), 1e-12);
     }
 }
 
@@ -122,11 +122,19 @@ TEST_F(SurfaceSums, ProductMultiplicities) {
         long mult;
     };
     const Case cases[] = {
-        {"simple in f (3), absent from g (2)", 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, 2,
-         {0, 0, 0, 1, 1, 1}, 3},
+        {"simple in f (3), absent from g (2)",
+         3,
+         {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+         2,
+         {0, 0, 0, 1, 1, 1},
+         3},
         {"simple in both", 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, 2, {0, 0, 0, 0.5, 1, 1, 1}, 4},
-        {"full (double) in f (2), absent from g (3)", 2, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, 3,
-         {0, 0, 0, 0, 1, 1, 1, 1}, 5},
+        {"full (double) in f (2), absent from g (3)",
+         2,
+         {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+         3,
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         5},
     };
     for (const Case &c : cases) {
         auto rows_for = [](const std::vector<double> &U, short p) {
@@ -142,8 +150,8 @@ TEST_F(SurfaceSums, ProductMultiplicities) {
         ASSERT_EQ(N_sympsf(f.get(), g.get(), &out, &stack), 0) << c.what;
         EXPECT_EQ(multiplicity(out.uknt, 0.5), c.mult) << c.what;
         for (double u : params(0, 1, 10))
-            EXPECT_NEAR(surface_value(&out, u, 0.3), surface_value(f.get(), u, 0.3) * surface_value(g.get(), u, 0.3),
-                        1e-12)
+            EXPECT_NEAR(surface_value(&out, u, 0.3),
+                        surface_value(f.get(), u, 0.3) * surface_value(g.get(), u, 0.3), 1e-12)
                 << c.what;
     }
 }
@@ -153,14 +161,16 @@ TEST(SurfaceSumsMemory, EveryAllocationFailure) {
         const char *name;
         std::function<short(AllocationStack *)> call;
     } calls[] = {
-        {"N_SYMSSS poly", [](AllocationStack *s) {
+        {"N_SYMSSS poly",
+         [](AllocationStack *s) {
              TestSurface a = kwtest::bicubic_patch(4, 3);
              TestSurface b = other_surface();
              Surface out;
              U_inisur(&out);
              return N_symsss(a.get(), b.get(), 1, &out, s);
          }},
-        {"N_SYMSSS rational", [](AllocationStack *s) {
+        {"N_SYMSSS rational",
+         [](AllocationStack *s) {
              TestSurface a = other_surface();
              TestSurface b = kwtest::bicubic_patch(3, 3);
              make_rational(b);
@@ -170,7 +180,8 @@ TEST(SurfaceSumsMemory, EveryAllocationFailure) {
              EXPECT_EQ(a.rows()[0][0].w, KW_ABSENT_W);
              return st;
          }},
-        {"N_SYMSSF", [](AllocationStack *s) {
+        {"N_SYMSSF",
+         [](AllocationStack *s) {
              TestSurfaceFunction f({{1, 2}, {0.5, -1}, {2, 1}}, 1, 1, {0, 0, 0.7, 1, 1},
                                    {0, 0, 1, 1});
              TestSurfaceFunction g({{1, 2, 3}, {2, 1, 0}}, 1, 2, {0, 0, 1, 1}, {0, 0, 0, 1, 1, 1});
@@ -178,7 +189,8 @@ TEST(SurfaceSumsMemory, EveryAllocationFailure) {
              U_inisfn(&out);
              return N_symssf(f.get(), g.get(), 1, 0, &out, s);
          }},
-        {"N_SYMCMS", [](AllocationStack *s) {
+        {"N_SYMCMS",
+         [](AllocationStack *s) {
              TestSurface a = kwtest::bicubic_patch(4, 3);
              TestSurface b = other_surface();
              Surface out;

@@ -93,10 +93,11 @@ inline TestCurve planar_quadratic() {
 }
 // A rational 2-D cubic with interior knot 0.5.
 inline TestCurve planar_rational_cubic() {
-    return TestCurve({ControlPoint{0, 0, KW_ABSENT_Z, 1.0}, ControlPoint{1.2, 2.4, KW_ABSENT_Z, 1.2},
-                      ControlPoint{2.4, 0.8, KW_ABSENT_Z, 0.8}, ControlPoint{4.5, 1.5, KW_ABSENT_Z, 1.5},
-                      ControlPoint{5, 0, KW_ABSENT_Z, 1.0}},
-                     3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
+    return TestCurve(
+        {ControlPoint{0, 0, KW_ABSENT_Z, 1.0}, ControlPoint{1.2, 2.4, KW_ABSENT_Z, 1.2},
+         ControlPoint{2.4, 0.8, KW_ABSENT_Z, 0.8}, ControlPoint{4.5, 1.5, KW_ABSENT_Z, 1.5},
+         ControlPoint{5, 0, KW_ABSENT_Z, 1.0}},
+        3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
 }
 
 // A copy of a curve's control points, to compare after a call.
