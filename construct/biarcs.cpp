@@ -169,14 +169,7 @@ short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
         ++i;
     }
     // Arc-end points and their parameters, sized by the chain built.
-    const long A = N / 2;
-    Point *ends = S_getp1d(A, local);
-    double *t = ends ? S_getr1d(A, local) : nullptr;
-    if (!t) return 1;
-    for (long j = 0; j <= A; ++j) ends[j] = euclid(C[2 * j]);
-    if (N_fitcpa(ends, A, KW_DATA_POINTS, method, t)) return 1;
-    double_knots(t, A, out->knt->U);
-    U_defcur(out, N, 2, N + 3);
+    if (arc_end_knots(out, N, method, local)) return 1;
     if (flat) U_cur3t2(out);
     return empty ? U_curcmp(out, stack) : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/arith_inline.h"
 #include "core/geom_inline.h"
+#include "core/overflow_guard.h"
 
 namespace knotwork::detail {
 
@@ -147,75 +148,100 @@ void remove_point(Point *P, Point *T, Point *U, long i, long &n) {
     --n;
 }
 
+void append_span(SpanCase kind, const Point &A0, const Point &A1, const Point &T0,
+                 const Point &T1, const Point &U, const Point &X, bool rational, ControlPoint *C,
+                 long &k, Point *E, long &j) {
+    auto put = [&](const Point &Y, double w) { C[++k] = weight(rational ? w : KW_ABSENT_W, Y); };
+    auto end = [&](const Point &Y) {
+        if (E) E[++j] = Y;
+    };
+    switch (kind) {
+    case SpanCase::Conic:
+        put(X, conic_weight(A0, X, A1));
+        put(A1, 1.0);
+        end(A1);
+        return;
+    case SpanCase::Straight:
+    case SpanCase::Run:
+        put(midpoint(A0, A1), 1.0);
+        put(A1, 1.0);
+        end(A1);
+        return;
+    case SpanCase::Split: {
+        // e1, e2 were checked by split_legs; here they are formed again.
+        double e1 = 0.0, e2 = 0.0;
+        split_legs(A0, A1, T0, T1, U, rational, nullptr, e1, e2);
+        const double a = e1 / (e1 + e2);
+        const Point A = combine(1.0, A0, e1, T0);
+        const Point B = combine(1.0, A1, -e2, T1);
+        const Point M = combine(1.0 - a, A, a, B);
+        put(A, conic_weight(A0, A, M));
+        put(M, 1.0);
+        put(B, conic_weight(M, B, A1));
+        put(A1, 1.0);
+        end(M);
+        end(A1);
+        return;
+    }
+    case SpanCase::HalfCircle: {
+        const Point M = midpoint(A0, A1);
+        const double r = distance(A0, M);
+        const double w = 0.5 * std::sqrt(2.0);
+        const Point Mp = combine(1.0, M, r, T0);
+        put(combine(1.0, A0, r, T0), w);
+        put(Mp, 1.0);
+        put(combine(1.0, A1, r, T0), w);
+        put(A1, 1.0);
+        end(Mp);
+        end(A1);
+        return;
+    }
+    case SpanCase::Removed:
+        return;
+    }
+}
+
+bool split_legs(const Point &A0, const Point &A1, const Point &T0, const Point &T1,
+                const Point &U, bool rational, const char *name, double &e1, double &e2) {
+    const double d = distance(A0, A1);
+    const double c1 = std::fabs(dot(T0, U));
+    const double c2 = std::fabs(dot(T1, U));
+    if (rational) {
+        e1 = 0.25 * d / (1.0 + kSplitAlfa * c2 + (1.0 - kSplitAlfa) * c1);
+        e2 = 0.25 * d / (1.0 + kSplitAlfa * c1 + (1.0 - kSplitAlfa) * c2);
+        return true;
+    }
+    const double den1 = kSplitAlfa * c2 + (1.0 - kSplitAlfa) * c1;
+    const double den2 = kSplitAlfa * c1 + (1.0 - kSplitAlfa) * c2;
+    if (division_unsafe(0.125 * d, den1) || division_unsafe(0.125 * d, den2)) {
+        if (name) fail(KW_ERR_NUMERIC, name);
+        return false;
+    }
+    e1 = 0.125 * d / den1;
+    e2 = 0.125 * d / den2;
+    return true;
+}
+
 short span_chain(Point *P, Point *T, Point *U, long &n, short corner, bool rational,
                  const char *name, ControlPoint *C, long &k, Point *E, long &j) {
-    const double plain = KW_ABSENT_W;
-    auto put = [&](const Point &Y, double w) { C[++k] = weight(rational ? w : plain, Y); };
     k = 0;
     j = 0;
-    C[0] = weight(rational ? 1.0 : plain, P[0]);
+    C[0] = weight(rational ? 1.0 : KW_ABSENT_W, P[0]);
     E[0] = P[0];
     long i = 1;
     while (i <= n) {
         Point X{0.0, 0.0, 0.0};
         SpanCase kind;
         if (span_case(P, T, U, i, n, corner, X, kind)) return 1;
-        const Point &A0 = P[i - 1], &A1 = P[i];
-        switch (kind) {
-        case SpanCase::Conic:
-            put(X, conic_weight(A0, X, A1));
-            put(A1, 1.0);
-            E[++j] = A1;
-            break;
-        case SpanCase::Straight:
-        case SpanCase::Run:
-            put(midpoint(A0, A1), 1.0);
-            put(A1, 1.0);
-            E[++j] = A1;
-            break;
-        case SpanCase::Split: {
-            const double d = distance(A0, A1);
-            const double c1 = std::fabs(dot(T[i - 1], U[i + 1]));
-            const double c2 = std::fabs(dot(T[i], U[i + 1]));
-            double e1, e2;
-            if (rational) {
-                e1 = 0.25 * d / (1.0 + kSplitAlfa * c2 + (1.0 - kSplitAlfa) * c1);
-                e2 = 0.25 * d / (1.0 + kSplitAlfa * c1 + (1.0 - kSplitAlfa) * c2);
-            } else if (!guarded_divide(0.125 * d, kSplitAlfa * c2 + (1.0 - kSplitAlfa) * c1, e1,
-                                       name) ||
-                       !guarded_divide(0.125 * d, kSplitAlfa * c1 + (1.0 - kSplitAlfa) * c2, e2,
-                                       name)) {
-                return 1;
-            }
-            const double a = e1 / (e1 + e2);
-            const Point A = combine(1.0, A0, e1, T[i - 1]);
-            const Point B = combine(1.0, A1, -e2, T[i]);
-            const Point M = combine(1.0 - a, A, a, B);
-            put(A, conic_weight(A0, A, M));
-            put(M, 1.0);
-            put(B, conic_weight(M, B, A1));
-            put(A1, 1.0);
-            E[++j] = M;
-            E[++j] = A1;
-            break;
-        }
-        case SpanCase::HalfCircle: {
-            const Point M = midpoint(A0, A1);
-            const double r = distance(A0, M);
-            const double w = 0.5 * std::sqrt(2.0);
-            const Point Mp = combine(1.0, M, r, T[i - 1]);
-            put(combine(1.0, A0, r, T[i - 1]), w);
-            put(Mp, 1.0);
-            put(combine(1.0, A1, r, T[i - 1]), w);
-            put(A1, 1.0);
-            E[++j] = Mp;
-            E[++j] = A1;
-            break;
-        }
-        case SpanCase::Removed:
+        if (kind == SpanCase::Removed) {
             remove_point(P, T, U, i, n);
             continue;
         }
+        double e1, e2;
+        if (kind == SpanCase::Split &&
+            !split_legs(P[i - 1], P[i], T[i - 1], T[i], U[i + 1], rational, name, e1, e2))
+            return 1;
+        append_span(kind, P[i - 1], P[i], T[i - 1], T[i], U[i + 1], X, rational, C, k, E, j);
         ++i;
     }
     return 0;
@@ -229,6 +255,18 @@ void double_knots(const double *v, long j, double *U) {
         U[m++] = v[r];
     }
     for (int r = 0; r < 3; ++r) U[m++] = 1.0;
+}
+
+short arc_end_knots(Curve *out, long N, short method, AllocationStack *local) {
+    const long A = N / 2;
+    Point *ends = S_getp1d(A, local);
+    double *t = ends ? S_getr1d(A, local) : nullptr;
+    if (!t) return 1;
+    for (long j = 0; j <= A; ++j) ends[j] = euclid(out->pol->Pw[2 * j]);
+    if (N_fitcpa(ends, A, KW_DATA_POINTS, method, t)) return 1;
+    double_knots(t, A, out->knt->U);
+    U_defcur(out, N, 2, N + 3);
+    return 0;
 }
 
 }  // namespace knotwork::detail

@@ -59,6 +59,21 @@ short span_case(const Point *P, const Point *T, const Point *U, long i, long n, 
 // down by one and n decreases.
 void remove_point(Point *P, Point *T, Point *U, long i, long &n);
 
+// The leg lengths e1, e2 of the two-conic split of a span from A0 to A1
+// (tangents T0, T1, unit chord U): conic form 0.25 d / (1 + ...), parabolic
+// form 0.125 d / (...), whose divisions are guarded (false, with error 11
+// under name unless name is null).
+bool split_legs(const Point &A0, const Point &A1, const Point &T0, const Point &T1,
+                const Point &U, bool rational, const char *name, double &e1, double &e2);
+
+// Appends the control points of one span's segments of the given kind
+// after C[k] (k advances) and, when E is not null, the segment ends after
+// E[j]. X is the tangent-line intersection (conic case). A split span must
+// have passed split_legs. rational: weights; otherwise the weight marker.
+void append_span(SpanCase kind, const Point &A0, const Point &A1, const Point &T0,
+                 const Point &T1, const Point &U, const Point &X, bool rational, ControlPoint *C,
+                 long &k, Point *E, long &j);
+
 // The span walk: from P[0] over every span, appending the control points of
 // each span's segments to C (C[0] = P[0]) and the segment ends to E
 // (E[0] = P[0]). rational: conic segments with weights; otherwise parabolic
@@ -70,6 +85,11 @@ short span_chain(Point *P, Point *T, Point *U, long &n, short corner, bool ratio
 
 // The knot vector {0,0,0, v[1],v[1], ..., v[j-1],v[j-1], 1,1,1} into U.
 void double_knots(const double *v, long j, double *U);
+
+// The knots of an arc chain in out's control points 0..N (arc ends at the
+// even indices): parameters of the arc ends by the method, triple at the
+// ends and double at junctions; out's sizes become N, 2, N + 3.
+short arc_end_knots(Curve *out, long N, short method, AllocationStack *local);
 
 }  // namespace knotwork::detail
 

@@ -1017,6 +1017,265 @@ KW_API void L_circpt(ControlPoint out[3], Point A, Point B, Point E);
 KW_API short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
                       AllocationStack *stack);
 
+/* ==== Biarc approximation of planar curves ============================ */
+
+/**
+ * @brief Approximate a planar curve within a tolerance by arcs and straight segments.
+ *
+ * The curve is cut at its interior knots of multiplicity p or more
+ * (N_tooccp); each tangent-continuous piece is approximated by N_appbcw and
+ * the pieces are joined into one rational quadratic, tangent-continuous
+ * wherever the input is, with double knots at arc junctions; its knot
+ * range is mapped onto the input's. The deviation test of a segment is a
+ * measure, not a strict bound.
+ * @param[in]  in     the curve in the xy plane (2-D, or z exactly 0); valid; not null;
+ *                    unchanged.
+ * @param[in]  tol    the distance tolerance, > 0 (half of it for the polylines, half for
+ *                    the arcs).
+ * @param[out] out    the result: an empty record (U_inicur) or one large enough for the
+ *                    joined chain.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_APPBCA": a pre-allocated out too small;
+ *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0; 14
+ *     "N_GPRCLA" for tol <= 0), passed on unchanged; 15: out of memory.
+ */
+KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a tangent-continuous planar curve piece by a chain of biarcs.
+ *
+ * The piece is replaced by a polyline within tol / 2 (N_gprcla); runs of
+ * polyline spans are covered by one biarc each (N_fitbia between the
+ * points with the curve's derivatives there), the longest reach tried first
+ * and bisected on failure, a biarc accepted when N_appbpe finds its
+ * polyline within tol / 2; a single span that fails is split by parameter
+ * until its pieces pass. A degree-1 input gives its polyline as straight
+ * quadratic pieces. Knots: chord-length parameters of the arc ends in
+ * [0, 1], triple at the ends, double at junctions. The split-stack size is
+ * module state that only grows: not re-entrant.
+ * @param[in]  in     the piece in the xy plane (2-D, or every z exactly 0); valid; not
+ *                    null; unchanged.
+ * @param[in]  tol    the distance tolerance, > 0.
+ * @param[out] out    the result: an empty record (U_inicur), grown on stack as needed and
+ *                    compacted at the end, or a pre-allocated one with room for at least
+ *                    8np + 1 control points (np the polyline's highest index) and whatever
+ *                    the chain needs.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0;
+ *   - 9 "N_APPBCW": a pre-allocated out too small for 8np + 1 control points, or full
+ *     before a biarc is copied (nothing written past its arrays);
+ *   - 12 "N_APPBCW": a span split down to an interval whose midpoint rounds onto an end;
+ *   - the errors of N_gprcla (14 for tol <= 0), N_curder, N_fitbia, N_appbpe, N_fitcpa,
+ *     passed on unchanged; 15: out of memory.
+ */
+KW_API short N_appbcw(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Test a polyline against an arc chain: its points and its segments within tol.
+ *
+ * Every point Q_0..Q_k must have a nearest arc (one whose angular range
+ * holds its foot) within tol; every segment Q_j Q_j+1 must have a
+ * segment-to-arc deviation measure (G_dislci) over the nearest arcs of its
+ * two ends, the largest of them at most tol. A straight piece (radius
+ * DBL_MAX from B_circra) is measured as a segment.
+ * @param[in]  arcs  the chain, control points 0..nb (arc i on 2i, 2i + 1, 2i + 2); not null.
+ * @param[in]  nb    the highest control-point index, even, >= 2.
+ * @param[in]  Q     the polyline Q_0..Q_k in the xy plane; not null.
+ * @param[in]  k     the highest point index, >= 1.
+ * @param[in]  tol   the distance tolerance.
+ * @param[out] pass  receives 1 when the polyline lies within tol, else 0; not null.
+ * @return 0 on success (whatever pass); 1 on failure with NERR set:
+ *   - the errors of B_circra, G_dispca and G_dislci, passed on unchanged;
+ *   - 15: out of memory (chains of more than 16 arcs, and the nearest-arc list).
+ */
+KW_API short N_appbpe(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
+
+/**
+ * @brief Test the interior points of a sequence against an arc chain.
+ *
+ * Every interior point Q_1..Q_k-1 must lie within tol of some arc whose
+ * angular range holds its foot; the end points and the segments are not
+ * tested (k = 1 passes).
+ * @param[in]  arcs  the chain, control points 0..nb (arc i on 2i, 2i + 1, 2i + 2); not null.
+ * @param[in]  nb    the highest control-point index, even, >= 2.
+ * @param[in]  Q     the points Q_0..Q_k in the xy plane; not null.
+ * @param[in]  k     the highest point index, >= 1.
+ * @param[in]  tol   the distance tolerance.
+ * @param[out] pass  receives 1 when every interior point lies within tol, else 0; not null.
+ * @return 0 on success (whatever pass); 1 on failure with NERR set:
+ *   - the errors of B_circra and G_dispca, passed on unchanged;
+ *   - 15: out of memory (chains of more than 16 arcs only).
+ */
+KW_API short N_appber(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
+
+/* ==== Local approximation within a tolerance ========================== */
+
+/**
+ * @brief Approximate points within a tolerance by a chain of conic segments.
+ *
+ * From the first point on, each piece is made as long as allowed (at most
+ * maxstep spans) by bisection on its end index, each trial built and tested
+ * by N_fitlqa; the result is a rational quadratic with double interior knots
+ * at the chord-length parameters of the piece ends and split points, through
+ * the first and last point of every piece. Closed data (|Q_0 - Q_n| < MTOL,
+ * always tested) with maxstep >= n end the first piece at n/2. A failed
+ * trial inversion is no error, so the call may succeed with NERR set. 2-D
+ * data as for N_fitcon.
+ * @param[in]  Q        the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n        highest point index, n >= 1 (n >= 2 with estimated tangents or
+ *                      closed data).
+ * @param[in]  T        unit tangent directions T_0..T_n, used unchanged when tangents is not
+ *                      1 (then not null); not read when tangents is 1 (may be null).
+ * @param[in]  tangents 1 estimates the tangents (five-point rule); any other value uses T.
+ * @param[in]  maxstep  the largest number of spans of one piece, >= 1.
+ * @param[in]  tol      the largest distance of an inner point from its piece.
+ * @param[out] out      the curve: an empty record (U_inicur), compacted at the end, or one
+ *                      with room for 4n + 1 control points and 4n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCQA": n < 1; n < 2 with estimated tangents or closed data; maxstep < 1;
+ *     T null with given tangents; a start from which no piece fits;
+ *   - 9 "N_FITCQA": a pre-allocated out too small;
+ *   - 17 "G_VECNIP", "G_VECNOR": a zero estimated tangent, two equal consecutive points;
+ *   - the errors of N_fitlqa and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcqa(Point *Q, long n, Point *T, short tangents, long maxstep, double tol,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build and test one conic piece of the approximation within a tolerance.
+ *
+ * A single span becomes one conic, two conics, a half-circle pair or a
+ * straight segment (no corner option); several spans with parallel tangent
+ * lines a straight segment when every inner point lies within tol of the
+ * chord; otherwise one conic with apex at the tangent-line intersection and
+ * a weight estimated from the inner points, accepted when every inner point
+ * inverts onto it within tol.
+ * @param[in]  Q      the points; Q_s..Q_e are read; not null.
+ * @param[in]  s      the start index.
+ * @param[in]  e      the end index, e > s.
+ * @param[in]  tol    the largest distance of an inner point from the piece.
+ * @param[in]  top    the relative distance tolerance of the inversions (times the extent
+ *                    of Q_s..Q_e).
+ * @param[in]  toc    the cosine tolerance of the inversions.
+ * @param[out] out    receives out[0..*count] on acceptance (out[0] = (Q_s, 1)); room for 5;
+ *                    out[1..] unchanged when the piece does not fit; not null.
+ * @param[out] count  receives 2 or 4 on acceptance, 0 when the piece does not fit; not null.
+ * @param[in]  Ts     the unit tangent at Q_s.
+ * @param[in]  Te     the unit tangent at Q_e.
+ * @return 0 on success (fit or not; a failed inversion leaves its error in NERR); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_FITLQA": s >= e;
+ *   - 17 "G_VECNOR": Q_s = Q_e;
+ *   - the errors of G_intlnl, G_prjpln, U_makcu2, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitlqa(Point *Q, long s, long e, double tol, double top, double toc,
+                      ControlPoint *out, long *count, Point Ts, Point Te);
+
+/**
+ * @brief Approximate points within a tolerance by a chain of cubic Bezier pieces.
+ *
+ * The walk of N_fitcqa with pieces by N_fitlca: each piece runs from Q_s to
+ * Q_e with inner control points Q_s + alpha T_s and Q_e + gamma T_e. The
+ * result is a non-rational cubic with triple interior knots at the
+ * chord-length parameters of the piece ends; smooth = 1 with two or more
+ * pieces drops the join points and spaces double knots in the ratio of the
+ * legs at each join (C1 where the legs are collinear), knots on [0, 1].
+ * 2-D data as for N_fitcon.
+ * @param[in]  Q        the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n        highest point index, n >= 1 (n >= 2 with estimated tangents or
+ *                      closed data).
+ * @param[in]  T        unit tangents T_0..T_n when tangents is not 1 (then not null); not
+ *                      read when tangents is 1.
+ * @param[in]  tangents 1 estimates the tangents (five-point rule); any other value uses T.
+ * @param[in]  smooth   1 gives the double-knot C1 form when there are two pieces or more.
+ * @param[in]  maxstep  the largest number of spans of one piece, >= 1.
+ * @param[in]  tol      the largest distance of an inner point from its piece.
+ * @param[out] out      the curve: an empty record (U_inicur), compacted at the end, or one
+ *                      with room for 3n + 1 control points and 3n + 5 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCCA": as for N_fitcqa, and a span shorter than MTOL (it never fits);
+ *   - 11 "N_FITCCA": a leg ratio of the double-knot form refused by the guard;
+ *   - 9 "N_FITCCA": a pre-allocated out too small;
+ *   - the errors of N_fitlca and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcca(Point *Q, long n, Point *T, short tangents, short smooth, long maxstep,
+                      double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build and test one cubic piece of the approximation within a tolerance.
+ *
+ * A single span gets legs of a third of its length along the polyline; a
+ * straight piece inner points at the thirds of the chord; a planar piece
+ * legs by least squares on position and tangent at every inner point; a
+ * twisted piece legs from the decomposition of every inner point along the
+ * end tangents and the inverse blend 1 - 3t^2 + 2t^3 (table start, Newton).
+ * The mean legs are accepted when every point's own legs lie within tol
+ * of them (more than one inner point), otherwise when every inner point
+ * inverts onto the piece within tol. A leg pointing backwards is refused.
+ * Writes a module coefficient array: not re-entrant.
+ * @param[in]  Q      the points Q_0..Q_n; not null.
+ * @param[in]  n      highest point index (the polyline length is that of Q_0..Q_n).
+ * @param[in]  T      unit tangents T_0..T_n; not null.
+ * @param[in]  s      the start index.
+ * @param[in]  e      the end index, e > s.
+ * @param[in]  v      chord-length parameters of Q_0..Q_n in [0, 1]; not null.
+ * @param[in]  tol    the largest distance of an inner point from the piece.
+ * @param[in]  top    the relative distance tolerance of the inversions.
+ * @param[in]  toc    the cosine tolerance of the inversions.
+ * @param[out] out    receives Q_s, Q_s + alpha T_s, Q_e + gamma T_e, Q_e (non-rational) on
+ *                    acceptance, unchanged otherwise; room for 4; not null.
+ * @param[out] count  receives 3 on acceptance, 0 when the piece does not fit; not null.
+ * @return 0 on success (fit or not; a failed Newton solve or inversion leaves its error in
+ *   NERR); 1 on failure with NERR set:
+ *   - 14 "N_FITLCA": s >= e;
+ *   - 17 "G_VECNOR": Q_s = Q_e;
+ *   - the errors of G_intlnl, G_intlnp, G_prjpln, G_prjppl, U_makcu2, passed on unchanged;
+ *     15: out of memory.
+ */
+KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, double tol,
+                      double top, double toc, ControlPoint *out, long *count);
+
+/* ==== Biarc approximation of point sequences ========================== */
+
+/**
+ * @brief Approximate a planar point sequence within a tolerance by a chain of biarcs.
+ *
+ * Windows of at most k data intervals, each bridged by the biarc
+ * (N_fitbia) between its end points with the tangents there and accepted
+ * when every data point strictly inside lies within tol of an arc
+ * (N_appber); windows as long as allowed, shortened by bisection; the first
+ * window of closed data (|Q_0 - Q_n| < MTOL) ends at n/2. The result is
+ * a rational quadratic, tangent-continuous, with double knots at the
+ * chord-length parameters of the arc ends. ITLIM is 10 during the call and
+ * restored on every exit after the argument checks. 2-D data as for
+ * N_fitcon. Option 3 (tangents and window ends from a pre-fitted cubic) is
+ * not available yet: it gives error 13.
+ * @param[in]  Q       the points Q_0..Q_n in the xy plane; not null; not changed.
+ * @param[in]  n       highest point index, n >= 1 (n >= 2 with option 2 or closed data).
+ * @param[in]  T       tangent vectors T_0..T_n (any non-zero length) for option 1, not null
+ *                     then; not read otherwise (may be null).
+ * @param[in]  option  1 the caller's T; 2 tangents by the five-point rule.
+ * @param[in]  k       the largest number of data intervals of one window, >= 1.
+ * @param[in]  tol     the largest distance of a data point from the arcs, >= 0.
+ * @param[out] out     the curve: an empty record (U_inicur), prepared for highest index 12n
+ *                     and compacted to its final size, or one with room for at least 8n + 1
+ *                     control points and 8n + 4 knots, which keeps its arrays.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCBA": n < 1, k < 1, T null with option 1, n < 2 with option 2 or closed
+ *     data, tol below 0 or NaN;
+ *   - 13 "N_FITCBA": option outside 1..2;
+ *   - 9 "N_FITCBA": a pre-allocated out with room below 8n, or a biarc that would pass the
+ *     room its arrays have (nothing written past them);
+ *   - the errors of N_fitbia, N_appber and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Curve *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
