@@ -1286,6 +1286,139 @@ KW_API short N_fitcet(Point *points, long n, short held, Point *T0, Point *T1, s
  */
 KW_API short N_fitscp(Point *Q, long r, short p, long n, long d, short mode, Point *out);
 
+/* ---- automatic interpolation, held-tangent least squares, shared knot vectors ---- */
+
+/**
+ * @brief Interpolate points by a curve of degree p, settling parameters, knots and end case
+ *        itself, optionally on a knot vector shared by a family of curves.
+ *
+ * No, one or two end tangents choose the interpolation (N_fitciu, N_fitctu, N_fitcdu) and its
+ * knot rule. With a shared vector each interior knot takes the nearest shared knot strictly
+ * inside its window between the degree-p knot and the degree-(p-1) neighbours (blend w), and
+ * the knots that found none are merged into a new shared vector after the fit (a value already
+ * there gains a copy); with no new knot the shared vector stays the same record. The first fit
+ * of a family (*shared null) makes the shared vector a copy of its knots.
+ * @param[in]  points  data Q[0..n]; not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  u       parameters u[0..n], or null for chord-length ones (mapped onto the shared
+ *                     vector's range when one exists); given ones must start and end exactly at
+ *                     the shared vector's ends.
+ * @param[in,out] Ts   start tangent (the derivative C'(u[0])), or null; rescaled in place when
+ *                     flag is 1.
+ * @param[in,out] Te   end tangent (the derivative C'(u[n])), or null; rescaled in place when
+ *                     flag is 1.
+ * @param[in]  flag    1: each given tangent gets its direction and the length of the data
+ *                     polygon times u[n] - u[0]; any other value: used as given.
+ * @param[in,out] shared  the family's shared vector pointer (*shared null before the first
+ *                     fit); not null; unchanged on failure.
+ * @param[in]  w       KnotSnapBlend, 0..1 (0: nothing snaps).
+ * @param[in]  p       degree, 2..DMAX.
+ * @param[out] curve   the interpolant; empty or large enough; not null.
+ * @param[in,out] curve_stack   the stack of the curve's arrays.
+ * @param[in,out] shared_stack  the stack owning the shared vector and its replacements.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCIK": a shared vector whose knots are all equal; p < 2; w outside [0, 1];
+ *     given parameters whose ends differ from the shared range;
+ *   - 4 "N_FITCIK": a shared vector invalid for its degree;
+ *   - 17 "G_VECNIP": a zero tangent with flag 1;
+ *   - the errors of the parameters, the knot rule or the interpolation, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcik(Point *points, long n, double *u, Point *Ts, Point *Te, short flag,
+                      KnotVector **shared, double w, short p, Curve *curve,
+                      AllocationStack *curve_stack, AllocationStack *shared_stack);
+
+/**
+ * @brief Least squares with both end points held and optional end tangents held, at given
+ *        parameters and knots.
+ *
+ * Sets the weights (ends held) and derivative constraints and calls N_fitcwu.
+ * @param[in]  data   data, r + 1 Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  r      highest data index.
+ * @param[in]  n      highest control-point index: n <= r - 3, r - 4 with one tangent, r - 5
+ *                    with two.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[in,out] T0  start tangent, one item of the data's kind, or null; rescaled in place
+ *                    when scale is 1.
+ * @param[in,out] T1  end tangent, one item of the data's kind, or null; rescaled in place when
+ *                    scale is 1.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  scale  1: each given tangent gets its direction and the length of the data
+ *                    polygon (homogeneous for kind 2) times u[r] - u[0]; other values: as given.
+ * @param[in]  u      parameters u[0..r], non-decreasing; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[out] curve  the fit; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITTAU": n > r - 3; a zero tangent or a refused rescaling quotient (scale 1);
+ *     n > r - 4 with one tangent, n > r - 5 with two;
+ *   - 13 "N_FITTAU": kind other than 1 or 2;
+ *   - the errors of N_fitcwu, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fittau(void *data, long r, long n, short p, void *T0, void *T1, short kind,
+                      short scale, double *u, KnotVector *knots, Curve *curve,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least squares of points with a given control count, both end points and optional end
+ *        tangents held, parameters by a method and knots by grouped parameter means.
+ *
+ * @param[in]  Q       data Q[0..r]; not null.
+ * @param[in]  r       highest data index.
+ * @param[in]  n       highest control-point index: n <= r - 2, r - 3 with one tangent, r - 4
+ *                     with two.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in,out] T0   start tangent or null; rescaled in place when scale is 1.
+ * @param[in,out] T1   end tangent or null; rescaled in place when scale is 1.
+ * @param[in]  scale   1: each given tangent gets its direction and the length of the data
+ *                     polygon times the parameter range; other values: as given.
+ * @param[in]  method  ParameterMethod of the parameters.
+ * @param[out] curve   the fit; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAT": n > r - 2; n > r - 3 with one tangent, n > r - 4 with two;
+ *   - 17 "G_VECNIP": a zero tangent with scale 1;
+ *   - 13 "N_FITCPA": a bad method;
+ *   - the errors of N_fitkna and N_fitcwu, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcat(Point *Q, long r, long n, short p, Point *T0, Point *T1, short scale,
+                      short method, Curve *curve, AllocationStack *stack);
+
+/**
+ * @brief N_fitcat with chord-length or given parameters on a knot vector shared by a family of
+ *        curves.
+ *
+ * The knots of grouped parameter means snap to the shared vector as in N_fitcik (windows from
+ * the degree-p and degree-(p-1) knots, blend w); the fit is N_fittau with kind 1; the new knots
+ * are merged into a new shared vector after success.
+ * @param[in]  Q       data Q[0..r]; not null.
+ * @param[in]  r       highest data index.
+ * @param[in]  u       parameters u[0..r] (never changed), or null for chord-length ones mapped
+ *                     onto the shared range; given ones must start and end at the shared ends.
+ * @param[in,out] T0   start tangent or null; rescaled in place when scale is 1.
+ * @param[in,out] T1   end tangent or null; rescaled in place when scale is 1.
+ * @param[in]  scale   1: rescale the given tangents as N_fittau does; other values: as given.
+ * @param[in,out] shared  the family's shared vector pointer (*shared null before the first
+ *                     fit); not null; unchanged on failure.
+ * @param[in]  w       KnotSnapBlend, 0..1.
+ * @param[in]  n       highest control-point index (sizes as for N_fittau).
+ * @param[in]  p       degree, 2..min(n, DMAX).
+ * @param[out] curve   the fit; empty or large enough; not null.
+ * @param[in,out] curve_stack   the stack of the curve's arrays.
+ * @param[in,out] shared_stack  the stack owning the shared vector and its replacements.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAK": a shared vector whose knots are all equal; p < 2; w outside [0, 1]; given
+ *     parameters whose ends differ from the shared range;
+ *   - 4 "N_FITCAK": a shared vector invalid for its degree;
+ *   - the errors of N_fitcpa, N_fitkna and N_fittau, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcak(Point *Q, long r, double *u, Point *T0, Point *T1, short scale,
+                      KnotVector **shared, double w, long n, short p, Curve *curve,
+                      AllocationStack *curve_stack, AllocationStack *shared_stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
