@@ -1577,6 +1577,296 @@ KW_API short N_fitsab(Point **grid, long r, long s, double *uk, double *vl, Curv
                       Curve **vCurves, long mode, long n, long m, Surface *out,
                       AllocationStack *stack);
 
+/* ---- knot removal within data tolerances, approximation within a tolerance, smoothing ---- */
+
+/**
+ * @brief Remove interior knots of a fitted curve while every datum's error bound stays within a
+ *        tolerance.
+ *
+ * Each inner datum j carries an accumulated bound e[j]; the knot of least removal bound is
+ * tried first (the lower index on a tie), its bound times the basis values carrying the changed
+ * control points is added to the affected e[j], and the removal is accepted when none exceeds
+ * tol (equal passes). A rejected knot is not tried again in the call. The curve is changed in
+ * place (its arrays keep their storage; rational curves are reduced in homogeneous form).
+ * @param[in,out] curve  the curve of the fit; a valid non-empty record; not null.
+ * @param[in]     u      the data parameters u[0..N] of that fit, increasing, u[0] = U[0] and
+ *                       u[N] = U[m]; not null.
+ * @param[in,out] e      the error bounds e[0..N] (zeros for a fresh fit); only e[1..N-1]
+ *                       change; not null.
+ * @param[in]     N      highest data index.
+ * @param[in]     tol    the tolerance on each e[j] (model units), >= 0.
+ * @return 0 on success; 1 on failure with NERR set (no argument is tested):
+ *   - the errors of N_toocrb and N_kntbas, passed on (removals accepted before stay);
+ *   - 15 (the allocator's name): out of memory; the curve and e unchanged.
+ */
+KW_API short N_fitcra(Curve *curve, double *u, double *e, long N, double tol);
+
+/**
+ * @brief N_fitcra with protected ends: the first k and/or the last k interior knot positions
+ *        are never removed.
+ *
+ * A knot whose last copy has index r is protected when type is 1 or 3 and r <= p + k, or when
+ * type is 2 or 3 and r >= n - k + 1 (n the current highest control-point index).
+ * @param[in,out] curve  as for N_fitcra.
+ * @param[in]     u      as for N_fitcra.
+ * @param[in,out] e      as for N_fitcra.
+ * @param[in]     N      as for N_fitcra.
+ * @param[in]     tol    as for N_fitcra.
+ * @param[in]     type   EndSelector of the protected ends: 1 start, 2 end, 3 both; any other
+ *                       value protects nothing (N_fitcra).
+ * @param[in]     k      the number of protected knot positions at each protected end, >= 0.
+ * @return as for N_fitcra.
+ */
+KW_API short N_fitcrd(Curve *curve, double *u, double *e, long N, double tol, short type, long k);
+
+/**
+ * @brief N_fitcrd with knot classes: knots are removed class by class (1, 2, ...), class 0 (or
+ *        below) never.
+ *
+ * A knot of class c + 1 is tried only once no knot of class c can go; the choice never goes
+ * back to a lower class. The classes are shifted with the knots.
+ * @param[in,out] curve    as for N_fitcra.
+ * @param[in,out] classes  the class of each knot index, [0..m] (the last copy of a run counts);
+ *                         on return it describes the reduced knot vector; not null.
+ * @param[in]     u        as for N_fitcra.
+ * @param[in,out] e        as for N_fitcra.
+ * @param[in]     N        as for N_fitcra.
+ * @param[in]     tol      as for N_fitcra.
+ * @param[in]     type     as for N_fitcrd.
+ * @param[in]     k        as for N_fitcrd.
+ * @return as for N_fitcra.
+ */
+KW_API short N_fitcrp(Curve *curve, long *classes, double *u, double *e, long N, double tol,
+                      short type, long k);
+
+/**
+ * @brief Approximate points within a tolerance by a curve of a given degree with few knots.
+ *
+ * From each start degree d = ds..dmax in turn: interpolate at degree d (chord-length
+ * parameters), remove knots within tol (N_fitcra), then raise the degree one step (knots of
+ * option raise), refit by least squares with the end points kept and check every inner datum
+ * by point inversion; a missed check (an inversion that fails, a parameter found below its
+ * predecessor's, a distance above tol) restarts at d + 1. The start degree dmax always ends
+ * with a curve. Closed data (closed = 1 and the ends within MTOL) are fitted with both end
+ * derivatives held at the seam derivative of an auxiliary fit across the seam; otherwise the
+ * data are handled as open. A success may leave an earlier error in NERR.
+ * @param[in]  points  data Q[0..n]; not null; unchanged.
+ * @param[in]  n       highest data index, n >= dmax.
+ * @param[in]  closed  1 asks for the closed treatment; any other value: open.
+ * @param[in]  ds      start degree, 1..dmax (2..dmax for closed data).
+ * @param[in]  dmax    degree of the result, ds..min(n, DMAX).
+ * @param[in]  tol     tolerance on the distance of each inner datum (model units), >= 0.
+ * @param[in]  raise   1 raises only the end multiplicities when the degree rises; any other
+ *                     value raises every distinct knot value once.
+ * @param[out] curve   the result of degree dmax; empty (then compacted to its sizes) or with
+ *                     room for n + 3 control points and n + dmax + 4 knots; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAE": n < dmax, then dmax < ds; closed data with ds = 1;
+ *   - 9 "N_FITCAE": a pre-allocated curve too small;
+ *   - the errors of the parameters, the closed preparation, an interpolation, a knot removal
+ *     or the compaction, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcae(Point *points, long n, short closed, short ds, short dmax, double tol,
+                      short raise, Curve *curve, AllocationStack *stack);
+
+/**
+ * @brief N_fitcae with held end points and end tangents in every refit.
+ *
+ * As N_fitcae (open data), with these differences: the interpolations take the given end
+ * tangents; the refits are weighted least squares holding the tangents and the selected end
+ * points exactly (an end not held is fitted); with dmax <= 2 the removal keeps the first
+ * interior knot at a held start and the last at a held end (N_fitcrd, k = 1); the inversion
+ * tolerances scale with the length of the data polygon; the result is always compacted.
+ * @param[in]  points  data Q[0..n]; not null; unchanged.
+ * @param[in]  n       highest data index, n >= dmax.
+ * @param[in]  held    EndSelector of the held end points: 1 start, 2 end, 3 both; other values
+ *                     none.
+ * @param[in]  T0      start tangent, or null for none; unchanged (a copy is used).
+ * @param[in]  T1      end tangent, or null for none; unchanged (a copy is used).
+ * @param[in]  flag    0: each tangent copy gets its direction and the polygon's length; any
+ *                     other value: the tangents are used as given.
+ * @param[in]  ds      start degree, 1..dmax.
+ * @param[in]  dmax    degree of the result, ds..min(n, DMAX).
+ * @param[in]  tol     tolerance on the distance of each inner datum (model units), >= 0.
+ * @param[in]  raise   as for N_fitcae.
+ * @param[out] curve   the result of degree dmax, compacted; empty or with room for n + 3
+ *                     control points and n + dmax + 4 knots; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCET": n < dmax, then dmax < ds;
+ *   - 17 "G_VECNIP": a zero tangent with flag 0;
+ *   - 9 "N_FITCET": a pre-allocated curve too small;
+ *   - the errors of the parameters, an interpolation, a knot removal or the compaction,
+ *     passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcet(Point *points, long n, short held, Point *T0, Point *T1, short flag,
+                      short ds, short dmax, double tol, short raise, Curve *curve,
+                      AllocationStack *stack);
+
+/**
+ * @brief Smooth a sequence of points by local least-squares window fits.
+ *
+ * A window of d + 1 consecutive points slides along the data; each window is fitted by a curve
+ * of degree p with n + 1 control points on a uniform clamped knot vector, every point of
+ * 3..r-3 is projected onto each window fit that holds it and the projections are averaged (a
+ * point no projection reached keeps its value); the first and last three points get end fits.
+ * Mode 1 keeps out[0] = Q[0] and out[r] = Q[r]. The projections use the distance tolerance
+ * MTOL read at entry and the cosine tolerance 1e-5; a failed projection leaves its error in
+ * NERR and the call goes on.
+ * @param[in]  Q     data Q[0..r]; not null.
+ * @param[in]  r     highest data index (see the size errors).
+ * @param[in]  p     degree of the window fits, 2..n.
+ * @param[in]  n     highest control-point index of each window fit, p <= n < d.
+ * @param[in]  d     highest index within a window (d + 1 points per window), d > n.
+ * @param[in]  mode  1 holds the end points; 0 lets them move.
+ * @param[out] out   the smoothed points out[0..r]; may be Q itself; unchanged on failure; not
+ *                   null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSCP": mode other than 0 or 1;
+ *   - 14 "N_FITSCP", in this order: p < 2; n < p; d <= n; mode 1 and r < d + 2; mode 0 and
+ *     r < d;
+ *   - the errors of a window fit (N_fitcwu, e.g. 14 "N_FITCWU", 11 "M_LUDCMP") or an end fit
+ *     (N_fitgca), passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitscp(Point *Q, long r, short p, long n, long d, short mode, Point *out);
+
+/* ---- automatic interpolation, held-tangent least squares, shared knot vectors ---- */
+
+/**
+ * @brief Interpolate points by a curve of degree p, settling parameters, knots and end case
+ *        itself, optionally on a knot vector shared by a family of curves.
+ *
+ * No, one or two end tangents choose the interpolation (N_fitciu, N_fitctu, N_fitcdu) and its
+ * knot rule. With a shared vector each interior knot takes the nearest shared knot strictly
+ * inside its window between the degree-p knot and the degree-(p-1) neighbours (blend w), and
+ * the knots that found none are merged into a new shared vector after the fit (a value already
+ * there gains a copy); with no new knot the shared vector stays the same record. The first fit
+ * of a family (*shared null) makes the shared vector a copy of its knots.
+ * @param[in]  points  data Q[0..n]; not null.
+ * @param[in]  n       highest data index.
+ * @param[in]  u       parameters u[0..n], or null for chord-length ones (mapped onto the shared
+ *                     vector's range when one exists); given ones must start and end exactly at
+ *                     the shared vector's ends.
+ * @param[in,out] Ts   start tangent (the derivative C'(u[0])), or null; rescaled in place when
+ *                     flag is 1.
+ * @param[in,out] Te   end tangent (the derivative C'(u[n])), or null; rescaled in place when
+ *                     flag is 1.
+ * @param[in]  flag    1: each given tangent gets its direction and the length of the data
+ *                     polygon times u[n] - u[0]; any other value: used as given.
+ * @param[in,out] shared  the family's shared vector pointer (*shared null before the first
+ *                     fit); not null; unchanged on failure.
+ * @param[in]  w       KnotSnapBlend, 0..1 (0: nothing snaps).
+ * @param[in]  p       degree, 2..DMAX.
+ * @param[out] curve   the interpolant; empty or large enough; not null.
+ * @param[in,out] curve_stack   the stack of the curve's arrays.
+ * @param[in,out] shared_stack  the stack owning the shared vector and its replacements.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCIK": a shared vector whose knots are all equal; p < 2; w outside [0, 1];
+ *     given parameters whose ends differ from the shared range;
+ *   - 4 "N_FITCIK": a shared vector invalid for its degree;
+ *   - 17 "G_VECNIP": a zero tangent with flag 1;
+ *   - the errors of the parameters, the knot rule or the interpolation, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcik(Point *points, long n, double *u, Point *Ts, Point *Te, short flag,
+                      KnotVector **shared, double w, short p, Curve *curve,
+                      AllocationStack *curve_stack, AllocationStack *shared_stack);
+
+/**
+ * @brief Least squares with both end points held and optional end tangents held, at given
+ *        parameters and knots.
+ *
+ * Sets the weights (ends held) and derivative constraints and calls N_fitcwu.
+ * @param[in]  data   data, r + 1 Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  r      highest data index.
+ * @param[in]  n      highest control-point index: n <= r - 3, r - 4 with one tangent, r - 5
+ *                    with two.
+ * @param[in]  p      degree, 1..min(n, DMAX).
+ * @param[in,out] T0  start tangent, one item of the data's kind, or null; rescaled in place
+ *                    when scale is 1.
+ * @param[in,out] T1  end tangent, one item of the data's kind, or null; rescaled in place when
+ *                    scale is 1.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  scale  1: each given tangent gets its direction and the length of the data
+ *                    polygon (homogeneous for kind 2) times u[r] - u[0]; other values: as given.
+ * @param[in]  u      parameters u[0..r], non-decreasing; not null.
+ * @param[in]  knots  knot vector of highest index n + p + 1; not null.
+ * @param[out] curve  the fit; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITTAU": n > r - 3; a zero tangent or a refused rescaling quotient (scale 1);
+ *     n > r - 4 with one tangent, n > r - 5 with two;
+ *   - 13 "N_FITTAU": kind other than 1 or 2;
+ *   - the errors of N_fitcwu, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fittau(void *data, long r, long n, short p, void *T0, void *T1, short kind,
+                      short scale, double *u, KnotVector *knots, Curve *curve,
+                      AllocationStack *stack);
+
+/**
+ * @brief Least squares of points with a given control count, both end points and optional end
+ *        tangents held, parameters by a method and knots by grouped parameter means.
+ *
+ * @param[in]  Q       data Q[0..r]; not null.
+ * @param[in]  r       highest data index.
+ * @param[in]  n       highest control-point index: n <= r - 2, r - 3 with one tangent, r - 4
+ *                     with two.
+ * @param[in]  p       degree, 1..min(n, DMAX).
+ * @param[in,out] T0   start tangent or null; rescaled in place when scale is 1.
+ * @param[in,out] T1   end tangent or null; rescaled in place when scale is 1.
+ * @param[in]  scale   1: each given tangent gets its direction and the length of the data
+ *                     polygon times the parameter range; other values: as given.
+ * @param[in]  method  ParameterMethod of the parameters.
+ * @param[out] curve   the fit; empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; the curve's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAT": n > r - 2; n > r - 3 with one tangent, n > r - 4 with two;
+ *   - 17 "G_VECNIP": a zero tangent with scale 1;
+ *   - 13 "N_FITCPA": a bad method;
+ *   - the errors of N_fitkna and N_fitcwu, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcat(Point *Q, long r, long n, short p, Point *T0, Point *T1, short scale,
+                      short method, Curve *curve, AllocationStack *stack);
+
+/**
+ * @brief N_fitcat with chord-length or given parameters on a knot vector shared by a family of
+ *        curves.
+ *
+ * The knots of grouped parameter means snap to the shared vector as in N_fitcik (windows from
+ * the degree-p and degree-(p-1) knots, blend w); the fit is N_fittau with kind 1; the new knots
+ * are merged into a new shared vector after success.
+ * @param[in]  Q       data Q[0..r]; not null.
+ * @param[in]  r       highest data index.
+ * @param[in]  u       parameters u[0..r] (never changed), or null for chord-length ones mapped
+ *                     onto the shared range; given ones must start and end at the shared ends.
+ * @param[in,out] T0   start tangent or null; rescaled in place when scale is 1.
+ * @param[in,out] T1   end tangent or null; rescaled in place when scale is 1.
+ * @param[in]  scale   1: rescale the given tangents as N_fittau does; other values: as given.
+ * @param[in,out] shared  the family's shared vector pointer (*shared null before the first
+ *                     fit); not null; unchanged on failure.
+ * @param[in]  w       KnotSnapBlend, 0..1.
+ * @param[in]  n       highest control-point index (sizes as for N_fittau).
+ * @param[in]  p       degree, 2..min(n, DMAX).
+ * @param[out] curve   the fit; empty or large enough; not null.
+ * @param[in,out] curve_stack   the stack of the curve's arrays.
+ * @param[in,out] shared_stack  the stack owning the shared vector and its replacements.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCAK": a shared vector whose knots are all equal; p < 2; w outside [0, 1]; given
+ *     parameters whose ends differ from the shared range;
+ *   - 4 "N_FITCAK": a shared vector invalid for its degree;
+ *   - the errors of N_fitcpa, N_fitkna and N_fittau, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcak(Point *Q, long r, double *u, Point *T0, Point *T1, short scale,
+                      KnotVector **shared, double w, long n, short p, Curve *curve,
+                      AllocationStack *curve_stack, AllocationStack *shared_stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */

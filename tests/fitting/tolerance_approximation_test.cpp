@@ -1,0 +1,242 @@
+// Approximation within a tolerance: every inner datum lies within the
+// tolerance of the result, the degree is the one asked for, held ends and
+// the closed treatment behave, bad sizes are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "fitting/fit_fixtures.h"
+
+namespace {
+
+using kwfit::empty_curve;
+using kwfit::ref_point;
+
+// Distance from P to the curve: the nearest of dense reference samples,
+// refined by ternary search between its neighbours.
+double distance_to(const Curve *C, const Point &P) {
+    const double a = C->knt->U[0];
+    const double b = C->knt->U[C->knt->m];
+    const int M = 2000;
+    int best = 0;
+    double dbest = 1e300;
+    for (int i = 0; i <= M; ++i) {
+        const double d = kwtest::dist3(ref_point(C, a + (b - a) * i / M), P);
+        if (d < dbest) {
+            dbest = d;
+            best = i;
+        }
+    }
+    double lo = a + (b - a) * std::max(0, best - 1) / M;
+    double hi = a + (b - a) * std::min(M, best + 1) / M;
+    for (int k = 0; k < 100; ++k) {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (kwtest::dist3(ref_point(C, m1), P) < kwtest::dist3(ref_point(C, m2), P))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return std::min(dbest, kwtest::dist3(ref_point(C, 0.5 * (lo + hi)), P));
+}
+
+void expect_inner_within(const Curve *C, const std::vector<Point> &Q, double tol) {
+    for (size_t j = 1; j + 1 < Q.size(); ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_LE(distance_to(C, Q[j]), tol * (1 + 1e-9));
+    }
+}
+
+std::vector<Point> spiral(long n) {
+    std::vector<Point> Q;
+    for (long i = 0; i <= n; ++i) {
+        const double t = 4.0 * static_cast<double>(i) / static_cast<double>(n);
+        Q.push_back(Point{(1 + 0.2 * t) * std::cos(t), (1 + 0.2 * t) * std::sin(t), 0.1 * t});
+    }
+    return Q;
+}
+
+// Points along a gentle arc with one point that steps back: the refit
+// smooths the step, and the inversion of that point lands below its
+// predecessor's parameter.
+std::vector<Point> doubling_back() {
+    std::vector<Point> Q;
+    for (int i = 0; i <= 16; ++i) {
+        const double x = i == 8 ? 0.65 : 0.1 * i;
+        Q.push_back(Point{x, 0.2 * std::sin(2 * x), 0.0});
+    }
+    return Q;
+}
+
+class ToleranceApproximation : public kwtest::StackTest {};
+
+TEST_F(ToleranceApproximation, InnerDataWithinTolerance) {
+    struct Case {
+        const char *what;
+        int routine;  // 0 N_fitcae, 1 N_fitcet held 3, 2 N_fitcet with tangents, held 0
+        short ds, dmax, raise;
+        double tol;
+        bool back;
+    };
+    const std::vector<Case> cases = {
+        {"open, raise ends", 0, 1, 3, 1, 1e-3, false},
+        {"open, raise all", 0, 2, 3, 0, 1e-3, false},
+        {"open, ds = dmax", 0, 3, 3, 0, 1e-2, false},
+        {"held ends", 1, 1, 3, 0, 1e-3, false},
+        {"held ends, degree 2", 1, 2, 2, 1, 1e-3, false},
+        {"tangents", 2, 2, 3, 1, 1e-3, false},
+        {"data doubling back", 0, 1, 3, 1, 2e-2, true},
+        {"data doubling back, held", 1, 1, 3, 1, 2e-2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Point> Q = c.back ? doubling_back() : spiral(40);
+        const long n = static_cast<long>(Q.size()) - 1;
+        Curve C = empty_curve();
+        if (c.routine == 0) {
+            ASSERT_EQ(N_fitcae(Q.data(), n, 0, c.ds, c.dmax, c.tol, c.raise, &C, &stack), 0);
+        } else {
+            Point T0 = kwtest::sub(Q[1], Q[0]);
+            Point T1 = kwtest::sub(Q[n], Q[n - 1]);
+            const bool tangents = c.routine == 2;
+            ASSERT_EQ(N_fitcet(Q.data(), n, tangents ? 0 : 3, tangents ? &T0 : nullptr,
+                               tangents ? &T1 : nullptr, 0, c.ds, c.dmax, c.tol, c.raise, &C,
+                               &stack),
+                      0);
+        }
+        EXPECT_EQ(C.p, c.dmax);
+        EXPECT_EQ(C.knt->m, C.pol->n + C.p + 1);
+        expect_inner_within(&C, Q, c.tol);
+        if (c.routine < 2) {
+            kwtest::expect_point_near(ref_point(&C, 0.0), Q[0], 1e-10);
+            kwtest::expect_point_near(ref_point(&C, 1.0), Q[n], 1e-10);
+        }
+        EXPECT_LT(C.pol->n, n);
+    }
+}
+
+TEST_F(ToleranceApproximation, TangentsAreHeld) {
+    std::vector<Point> Q = spiral(30);
+    const long n = 30;
+    const Point T0{0.0, 1.0, 0.1};
+    const Point T1{-1.0, -1.0, 0.0};
+    for (const short flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        Point a = T0, b = T1;
+        Curve C = empty_curve();
+        ASSERT_EQ(N_fitcet(Q.data(), n, 3, &a, &b, flag, 2, 3, 1e-3, 1, &C, &stack), 0);
+        EXPECT_EQ(a.x, T0.x);  // the caller's vectors are not changed
+        EXPECT_EQ(b.x, T1.x);
+        const Point D0 = kwfit::ref_derivative(&C, 0.0, 1);
+        const Point D1 = kwfit::ref_derivative(&C, 1.0, 1);
+        double L = 0.0;
+        for (long i = 1; i <= n; ++i) L += kwtest::dist3(Q[i - 1], Q[i]);
+        const double s0 = flag == 0 ? L / kwtest::norm3(T0) : 1.0;
+        const double s1 = flag == 0 ? L / kwtest::norm3(T1) : 1.0;
+        kwtest::expect_point_near(D0, kwtest::scale(s0, T0), 1e-7 * L);
+        kwtest::expect_point_near(D1, kwtest::scale(s1, T1), 1e-7 * L);
+        expect_inner_within(&C, Q, 1e-3);
+    }
+}
+
+TEST_F(ToleranceApproximation, DegreeTwoHeldEndsKeepEndKnots) {
+    std::vector<Point> Q = spiral(20);
+    const long n = 20;
+    // The interpolation's first and last interior knots: means of pairs of
+    // chord-length parameters.
+    const std::vector<double> u = kwfit::chord_parameters(Q);
+    const double first = 0.5 * (u[1] + u[2]);
+    const double last = 0.5 * (u[n - 2] + u[n - 1]);
+    Curve C = empty_curve();
+    ASSERT_EQ(N_fitcet(Q.data(), n, 3, nullptr, nullptr, 0, 2, 2, 0.5, 0, &C, &stack), 0);
+    EXPECT_NEAR(C.knt->U[3], first, 1e-14);
+    EXPECT_NEAR(C.knt->U[C.pol->n], last, 1e-14);
+    EXPECT_LT(C.pol->n, n);
+}
+
+TEST_F(ToleranceApproximation, ClosedData) {
+    std::vector<Point> Q;
+    const long n = 32;
+    for (long i = 0; i <= n; ++i) {
+        const double t = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+        Q.push_back(Point{std::cos(t) + 0.1 * std::cos(3 * t), std::sin(t), 0.0});
+    }
+    Q[n] = Q[0];
+    Curve C = empty_curve();
+    ASSERT_EQ(N_fitcae(Q.data(), n, 1, 2, 3, 1e-3, 0, &C, &stack), 0);
+    expect_inner_within(&C, Q, 1e-3);
+    kwtest::expect_point_near(ref_point(&C, 0.0), Q[0], 1e-10);
+    kwtest::expect_point_near(ref_point(&C, 1.0), Q[n], 1e-10);
+    // Both ends carry the seam derivative: the closed curve is smooth there.
+    kwtest::expect_point_near(kwfit::ref_derivative(&C, 0.0, 1), kwfit::ref_derivative(&C, 1.0, 1),
+                              1e-8);
+
+    // Ends further apart than MTOL: open, also with start degree 1.
+    std::vector<Point> R = spiral(20);
+    Curve A = empty_curve();
+    Curve B = empty_curve();
+    ASSERT_EQ(N_fitcae(R.data(), 20, 1, 1, 3, 1e-3, 0, &A, &stack), 0);
+    ASSERT_EQ(N_fitcae(R.data(), 20, 0, 1, 3, 1e-3, 0, &B, &stack), 0);
+    ASSERT_EQ(A.pol->n, B.pol->n);
+    for (long i = 0; i <= A.knt->m; ++i) EXPECT_EQ(A.knt->U[i], B.knt->U[i]);
+    for (long i = 0; i <= A.pol->n; ++i) EXPECT_EQ(std::memcmp(&A.pol->Pw[i], &B.pol->Pw[i], sizeof(ControlPoint)), 0);
+}
+
+TEST_F(ToleranceApproximation, Errors) {
+    std::vector<Point> Q = spiral(10);
+    std::vector<Point> Z = Q;
+    Z[10] = Z[0];
+    Point zero{0, 0, 0};
+    Point t{1, 0, 0};
+    Curve small = empty_curve();
+    ASSERT_EQ(U_getcur(&small, 5, 3, 9, &stack), 0);
+    const std::vector<kwfit::CodeCase<Curve>> cases = {
+        {"n < dmax", [&](Curve *C) { return N_fitcae(Q.data(), 2, 0, 1, 3, 1e-3, 0, C, &stack); },
+         14, "N_FITCAE"},
+        {"dmax < ds", [&](Curve *C) { return N_fitcae(Q.data(), 10, 0, 3, 2, 1e-3, 0, C, &stack); },
+         14, "N_FITCAE"},
+        {"closed, ds 1", [&](Curve *C) { return N_fitcae(Z.data(), 10, 1, 1, 3, 1e-3, 0, C, &stack); },
+         14, "N_FITCAE"},
+        {"too small", [&](Curve *) { return N_fitcae(Q.data(), 10, 0, 1, 3, 1e-3, 0, &small, &stack); },
+         9, "N_FITCAE"},
+        {"cet n < dmax",
+         [&](Curve *C) { return N_fitcet(Q.data(), 2, 3, nullptr, nullptr, 0, 1, 3, 1e-3, 0, C, &stack); },
+         14, "N_FITCET"},
+        {"cet dmax < ds",
+         [&](Curve *C) { return N_fitcet(Q.data(), 10, 3, nullptr, nullptr, 0, 3, 2, 1e-3, 0, C, &stack); },
+         14, "N_FITCET"},
+        {"zero tangent",
+         [&](Curve *C) { return N_fitcet(Q.data(), 10, 3, &t, &zero, 0, 1, 3, 1e-3, 0, C, &stack); },
+         17, "G_VECNIP"},
+        {"cet too small",
+         [&](Curve *) { return N_fitcet(Q.data(), 10, 3, nullptr, nullptr, 0, 1, 3, 1e-3, 0, &small, &stack); },
+         9, "N_FITCET"},
+    };
+    kwfit::expect_codes(cases, empty_curve);
+}
+
+TEST_F(ToleranceApproximation, HeapFailure) {
+    std::vector<Point> Q = spiral(16);
+    std::vector<Point> Z;
+    for (long i = 0; i <= 16; ++i) {
+        const double a = 2.0 * M_PI * static_cast<double>(i) / 16.0;
+        Z.push_back(Point{std::cos(a), std::sin(a), 0.0});
+    }
+    Z[16] = Z[0];
+    Point T0{0, 1, 0};
+    kwfit::expect_heap_failures([&](AllocationStack *s) {
+        Curve C = empty_curve();
+        return N_fitcae(Q.data(), 16, 0, 1, 3, 1e-3, 0, &C, s);
+    });
+    kwfit::expect_heap_failures([&](AllocationStack *s) {
+        Curve C = empty_curve();
+        return N_fitcae(Z.data(), 16, 1, 2, 3, 1e-3, 0, &C, s);
+    });
+    kwfit::expect_heap_failures([&](AllocationStack *s) {
+        Curve C = empty_curve();
+        return N_fitcet(Q.data(), 16, 3, &T0, nullptr, 0, 2, 3, 1e-3, 1, &C, s);
+    });
+}
+
+}  // namespace
