@@ -472,6 +472,175 @@ KW_API short N_shasap(Surface *surface, Point *points, long n, long k0u, long k1
 KW_API short N_shasin(Surface *surface, Point *points, long n, long k0u, long k1u, long k0v,
                       long k1v, short refine, Surface *out, AllocationStack *stack);
 
+/* ==== (section: knot removal over index ranges) ==== */
+
+/**
+ * @brief Remove, within a tolerance, the knots of a curve whose indices lie in a range, in place.
+ *
+ * Greedy removal: the knot of least removal bound (N_toocrb) in first..last goes next (ties to
+ * the lowest index); the error each removal may add is charged span by span (basis maxima from
+ * N_kntmma, searched to 1e-5 times the knot range; a failed search uses neutral values and leaves
+ * its report in NERR), and a knot whose charge would take a span above tol is marked not
+ * removable until a removal near it gives it a fresh bound. A rational curve has tol scaled by
+ * wmin / (1 + dmax) (N_curmwp) and refuses removals that would put a weight outside
+ * [WMIN, WMAX] (such a knot keeps the error it was charged). Removing one copy of a multiple
+ * knot leaves the others to later passes; last moves down with each removal.
+ * @param[in,out] curve  a valid curve; changed in place; when a knot was removed it is compacted
+ *                      onto stack (U_curcmp), otherwise its arrays are untouched; not null.
+ * @param[in]  tol      largest allowed deviation of any point of the result from the input
+ *                      (model units).
+ * @param[in]  first    lowest knot index that may be removed, first > p.
+ * @param[in]  last     highest knot index that may be removed, last <= n (first > last removes
+ *                      nothing).
+ * @param[in,out] stack  the stack that receives the compacted arrays; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACRA": an invalid curve record;
+ *   - 7 "N_SHACRA": first <= p or last > n, nothing changed;
+ *   - 15: out of memory (reported by the allocator);
+ *   - the errors of N_toocrb and U_curcmp, passed on; removals made before such a failure stay
+ *     (the sizes are consistent) but the record is not compacted.
+ */
+KW_API short N_shacra(Curve *curve, double tol, long first, long last, AllocationStack *stack);
+
+/**
+ * @brief Remove, within a tolerance, the u and v knots of a surface whose indices lie in two ranges.
+ *
+ * N_shacra on a net: the u candidate (least bound in uFirst..uLast over all columns,
+ * N_toosrb) and the v candidate (in vFirst..vLast over all rows) compete and the smaller bound
+ * goes next, v on a tie; the error is charged per span cell (u span by v span). After a removal
+ * the bounds of its own direction are recomputed in the window it changed, and those of the
+ * other direction over the changed lines only, folded into their running maximum; a knot of
+ * the other direction marked not removable is measured over all its lines, since it has no
+ * running maximum to fold into. Rational surfaces scale tol as N_shacra and test the weights
+ * row by row before any row is changed.
+ * @param[in,out] surface  a valid surface; changed in place, compacted onto stack (U_surcmp)
+ *                        when a knot was removed; not null.
+ * @param[in]  tol     largest allowed deviation of the result from the input (model units).
+ * @param[in]  uFirst  lowest u knot index that may be removed, uFirst > p.
+ * @param[in]  uLast   highest u knot index, uLast <= n (the highest net row index).
+ * @param[in]  vFirst  lowest v knot index that may be removed, vFirst > q.
+ * @param[in]  vLast   highest v knot index, vLast <= m (the highest net column index).
+ * @param[in,out] stack  the stack that receives the compacted arrays; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASRA": an invalid surface record;
+ *   - 7 "N_SHASRA": an index range outside those limits, nothing changed;
+ *   - 15: out of memory (reported by the allocator);
+ *   - the errors of N_toosrb and U_surcmp, passed on (removals made before stay).
+ */
+KW_API short N_shasra(Surface *surface, double tol, long uFirst, long uLast, long vFirst,
+                      long vLast, AllocationStack *stack);
+
+/* ==== (section: warp profiles) ==== */
+/* A warp profile of degree p: 2p + 1 coefficients, all 1 but the middle c[p], on the clamped
+ * knots 0 (p + 1 times), 1/(p+1), ..., p/(p+1), 1 (p + 1 times); its middle coefficient's
+ * Greville abscissa is 0.5. The surface profile is the tensor product of two such. */
+
+/**
+ * @brief Build a warp profile on [0, 1], or set the middle coefficient of one.
+ *
+ * @param[in]  value    the middle coefficient c[p].
+ * @param[in]  p        the degree (mode 1: not tested against DMAX; a negative p makes the
+ *                      allocator refuse the arrays); mode 2: must be the profile's degree.
+ * @param[in,out] profile  mode 1: receives the profile (arrays and records on stack); mode 2:
+ *                      a profile of degree p with 2p + 1 coefficients, of which only c[p] is
+ *                      written; not null.
+ * @param[in]  mode     1 build, 2 set the middle coefficient.
+ * @param[in,out] stack  the caller's stack for the new arrays (mode 1); not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_SHACRB": mode not 1 or 2;
+ *   - 14 "N_SHACRB": mode 2 with a profile whose degree is not p or that has not 2p + 1
+ *     coefficients, nothing written;
+ *   - 15: out of memory (reported by the allocator; arrays already made stay on stack).
+ */
+KW_API short N_shacrb(double value, short p, CurveFunction *profile, short mode,
+                      AllocationStack *stack);
+
+/**
+ * @brief Build a warp profile on the unit square, or set its middle coefficient.
+ *
+ * The tensor product of N_shacrb's profiles of degrees p and q: (2p + 1) x (2q + 1)
+ * coefficients, all 1 but c[p][q].
+ * @param[in]  value    the middle coefficient c[p][q].
+ * @param[in]  p        the degree in u (mode 2: the profile's).
+ * @param[in]  q        the degree in v (mode 2: the profile's).
+ * @param[in,out] profile  mode 1: receives the profile; mode 2: a profile of degrees p, q and
+ *                      (2p + 1) x (2q + 1) coefficients, of which only c[p][q] is written;
+ *                      not null.
+ * @param[in]  mode     1 build, 2 set the middle coefficient.
+ * @param[in,out] stack  the caller's stack for the new arrays (mode 1); not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_SHASRB": mode not 1 or 2;
+ *   - 14 "N_SHASRB": mode 2 with a profile of other degrees or layout, nothing written;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_shasrb(double value, short p, short q, SurfaceFunction *profile, short mode,
+                      AllocationStack *stack);
+
+/* ==== (section: curve warping) ==== */
+/* EditMode (short): 1 prepares (refinement, copy into out, the region and its data handed back)
+ * and edits; 2 edits again into a separate out holding the prepared input's layout, from the
+ * prepared input and the data step 1 handed back; 3 removes the knots the edit no longer needs
+ * (N_shacra / N_shasra). Any other value is error 13. */
+
+/**
+ * @brief Warp a parameter range of a curve along a direction by a warp profile.
+ *
+ * The control points first..last - p - 1, whose basis functions live inside [a, b], move by
+ * s(t) times the direction, t the control point's chord-length place in the range's polygon
+ * (reflected past a curve end when the range sticks out, t then taken from [s0, s1] so that
+ * the profile's [0, 1] spans [a, b]). s(t) = factor R(t) / R(0.5) for factor >= 0, R the
+ * profile's middle rational basis function (N_cfnrbf), else the profile's value at t. Every
+ * scale is found and checked before any control point is written. Mode 1 refines with refine =
+ * 1: N_kntrki lists the knots raising the clipped ends to ma and mb and k = trunc((b' - a') /
+ * (b - a) max(nk, 3p)) + 1 halvings, inserted into in in place (N_toocrf on stackIn). Mode 3
+ * removes within tol the knots with indices p + 1 (a <= U[0]) or first + (p + 1) / 2, up to N
+ * (b >= U[m]) or last - (p + 2) / 2. A 2-D curve stays 2-D.
+ * @param[in,out] in     the curve; mode 1 with refine = 1 refines it in place on stackIn (shape
+ *                       kept); not null.
+ * @param[in]  a         start of the warp range; a < b, a < U[m].
+ * @param[in]  b         end of the warp range; b > U[0]; the range may stick out of the knots.
+ * @param[in]  nk        mode 1, refine = 1: the knot count is scaled from max(nk, 3p).
+ * @param[in]  ma        multiplicity 1..p of the clipped start after refinement.
+ * @param[in]  mb        multiplicity 1..p of the clipped end after refinement.
+ * @param[in]  dircurve  null, or a curve whose point at t is the direction of a control point
+ *                       at profile parameter t (its knot range must hold the parameters).
+ * @param[in]  profile   the warp profile on [0, 1] (N_shacrb); not null.
+ * @param[in]  factor    >= 0: the scale factor at t = 0.5; negative: the profile's values are
+ *                       the scales.
+ * @param[in]  tol       mode 3: tolerance of the knot removal (model units).
+ * @param[in]  direction the displacement when dircurve is null (its length scales it).
+ * @param[in]  mode      EditMode 1, 2 or 3.
+ * @param[in]  refine    mode 1: 1 refines; 0 does not, and then at least p + 1 control points
+ *                       must move; another value neither refines nor tests.
+ * @param[in,out] parameters  mode 1: receives the profile parameters t[0..cnt], cnt = last - p
+ *                       - first + 1, on stackOut; mode 2: that array; not null.
+ * @param[in,out] first  mode 1: receives the lower span index of the moved range; modes 2, 3:
+ *                       that value (mode 2: first >= 0); not null.
+ * @param[in,out] last   mode 1: receives the upper span index (the moved control points are
+ *                       first..last - p - 1); modes 2, 3: that value (mode 2: last - p - 1 <=
+ *                       N); not null.
+ * @param[in,out] out    the result: in itself (modes 1 and 3), an empty record (U_inicur) or a
+ *                       large enough one (mode 1); mode 2: a record other than in with the
+ *                       prepared in's control-point and knot highest indices and degree.
+ * @param[in,out] stackIn   the stack that owns in (its refinement); not null.
+ * @param[in,out] stackOut  the stack for out, the parameter array and the knot removal; not
+ *                       null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACWA": an invalid curve record;
+ *   - 13 "N_SHACWA": mode outside 1..3;
+ *   - 14 "N_SHACWA": a >= b, a >= U[m] or b <= U[0]; refine = 0 with fewer than p + 1 moved
+ *     control points; a range polygon of no length; mode 2 with out equal to in, of another
+ *     layout, or first, last outside out's control points; a scale that is not a finite number
+ *     or R(0.5) refused by the division guard (nothing written);
+ *   - 14 "N_KNTRKI": ma or mb outside 1..p; 7 "N_SHACRA": a mode 3 index range refused;
+ *   - 15: out of memory; the errors of N_toocrf, N_cfnrbf, N_cfnevn, N_curevn, N_shacra, passed
+ *     on. In mode 1 the curve may already have been refined.
+ */
+KW_API short N_shacwa(Curve *in, double a, double b, long nk, long ma, long mb, Curve *dircurve,
+                      CurveFunction *profile, double factor, double tol, Point direction,
+                      short mode, short refine, double **parameters, long *first, long *last,
+                      Curve *out, AllocationStack *stackIn, AllocationStack *stackOut);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */
