@@ -641,6 +641,104 @@ KW_API short N_shacwa(Curve *in, double a, double b, long nk, long ma, long mb, 
                       short mode, short refine, double **parameters, long *first, long *last,
                       Curve *out, AllocationStack *stackIn, AllocationStack *stackOut);
 
+/* ==== (section: flattening) ==== */
+/* Flattening mode: 0 region mode (the control points of a parameter region), 1 side mode
+ * (every control point on the chosen side of the target). Side: as the side tests report it,
+ * 1 left of or on a line (xy) or behind a plane, 2 right of a line or on the normal's side of
+ * a plane or on it. */
+
+/**
+ * @brief Press part of a curve onto a line or a plane along a direction.
+ *
+ * The result is the input refined (refine = 1: N_kntrki lists the knots raising a and b to
+ * ma and mb and max(nk, 3p) + 1 halvings, N_toocrf inserts them into out) or copied. Each
+ * control point of the range (region mode: first..last - p - 1 from the spans of a and b, all
+ * when a and b are the knot range's ends; side mode: all on the chosen side) moves, keeping its
+ * weight, to: for a 3-D curve and a line, the line's point on the plane through it normal to D;
+ * for a 2-D curve and a line, the closest approach of the line and the line through it along
+ * D; for a plane, the plane's point on the line through it along D. Where no intersection
+ * exists (D parallel to the target, a point off a segment) it stays. Then N_shacra removes,
+ * within tol, the knots with indices first + (p + 1) / 2 (p + 1 when first = 0) up to
+ * last - (p + 2) / 2 (n when last = n + p + 1). A 2-D curve stays 2-D; the input is unchanged.
+ * @param[in]  curve    the curve; a valid record, unchanged; not null.
+ * @param[in]  a        start of the region, a < b, a < U[m]; clamped to U[0].
+ * @param[in]  b        end of the region, b > U[0]; clamped to U[m].
+ * @param[in]  nk       refine = 1: least number of halvings (max(nk, 3p) + 1 are made).
+ * @param[in]  ma       refine = 1: multiplicity 1..p of a after refinement.
+ * @param[in]  mb       refine = 1: multiplicity 1..p of b after refinement.
+ * @param[in]  line     the target line or segment, or null; only for 2-D curves in side mode.
+ * @param[in]  plane    the target plane, or null; not both line and plane (none: nothing moves).
+ * @param[in]  tol      tolerance of the knot removal (model units).
+ * @param[in]  D        the direction of travel, as a vector.
+ * @param[in]  mode     0 region mode, 1 side mode.
+ * @param[in]  side     1 or 2: the side that moves in side mode.
+ * @param[in]  refine   1 refines first, 0 copies (the region must then hold p + 1 control
+ *                      points).
+ * @param[out] out      the result: an empty record (U_inicur) or one large enough; a
+ *                      record other than curve.
+ * @param[in,out] inStack   the stack that owns curve; not null.
+ * @param[in,out] outStack  the stack for out and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACFL": an invalid curve record;
+ *   - 14 "N_SHACFL": a >= b, a >= U[m] or b <= U[0] (out untouched); without refinement a
+ *     region of p or fewer control points (out holds the copy);
+ *   - 13 "N_SHACFL": mode, refine or side out of range, both line and plane, or a 3-D curve
+ *     with a line in side mode (out untouched);
+ *   - 14 "N_KNTRKI": ma or mb outside 1..p; 17, 11 from the intersections (zero D, zero line
+ *     direction or normal); 15: out of memory; the errors of N_toocrf, N_kntfsp and N_shacra,
+ *     passed on (out as far as it was built).
+ */
+KW_API short N_shacfl(Curve *curve, double a, double b, long nk, long ma, long mb, Line *line,
+                      Plane *plane, double tol, Point D, short mode, short side, short refine,
+                      Curve *out, AllocationStack *inStack, AllocationStack *outStack);
+
+/* ==== (section: crossings of a line and a planar curve) ==== */
+
+/**
+ * @brief Bracket a crossing of a line by a 2-D curve by sampling.
+ *
+ * The curve is sampled at 20 equal steps of [a, b] (b itself last); at the first sample on
+ * another side of the line (G_lipost, xy) than C(a), [a, b] becomes the last sample on the old
+ * side and that sample, and t their middle.
+ * @param[in]  curve   the curve; a valid record whose knot range holds [a, b]; not null.
+ * @param[in]  line    the line; not null.
+ * @param[in,out] a    start of the interval; narrowed when a change of side is found; not null.
+ * @param[in,out] b    end of the interval, b >= a; narrowed likewise; not null.
+ * @param[out] t       the middle of the new bracket (unchanged when none); not null.
+ * @param[out] found   1 when a change of side was found, else 0; not null.
+ * @return 0 on success; 1 with the report of N_curevn when an evaluation fails.
+ */
+KW_API short L_refine(Curve *curve, Line *line, double *a, double *b, double *t, short *found);
+
+/**
+ * @brief Where a line crosses a 2-D curve.
+ *
+ * An end of [ua, ub] whose curve point lies within tol of the line's unbounded carrier is the
+ * answer at once. Otherwise (start = 1: after bracketing with L_refine) up to 10 passes of up
+ * to 10 steps: intersect the carrier with the tangent line at the current parameter, invert the
+ * meeting point onto the curve (N_gprpin, eps1 = tol, cosine tolerance 1e-5) and stop when the
+ * foot is within tol of it; a pass without convergence narrows the bracket (L_refine) and
+ * restarts at its middle.
+ * @param[in]  curve   a 2-D curve (z marker); not null.
+ * @param[in]  line    the line; its carrier is used; not null.
+ * @param[in]  ua      start of the parameter interval searched, within the knot range.
+ * @param[in]  ub      end of the interval, ub >= ua.
+ * @param[in]  t0      the starting parameter when start is not 1.
+ * @param[in]  start   1 brackets a crossing by sampling first.
+ * @param[in]  tol     the distance tolerance (model units).
+ * @param[out] Q       the curve point found; not null.
+ * @param[out] t       its parameter; not null.
+ * @param[out] found   1 when a crossing in [ua, ub] was found, 0 otherwise (a normal outcome:
+ *                     no change of side, a stalled step, or a crossing outside [ua, ub]); not
+ *                     null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SHALCI": a 3-D curve;
+ *   - 12 "N_SHALCI": no convergence in 10 passes;
+ *   - the errors of N_curevn, N_curder, G_displn and G_intlnl, passed on.
+ */
+KW_API short N_shalci(Curve *curve, Line *line, double ua, double ub, double t0, short start,
+                      double tol, Point *Q, double *t, short *found);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */
