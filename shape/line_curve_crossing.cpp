@@ -86,8 +86,12 @@ short N_shalci(Curve *curve, Line *line, double ua, double ub, double t0, short 
             short meet = 0;
             if (G_intlnl(carrier, tangent, &X, &t1, &t2, &meet)) return 1;
             if (!meet) break;
-            // A failed inversion ends the pass; the routine goes on.
-            if (N_gprpin(curve, c, tol, kCosine, &u, &P, X)) break;
+            // A failed inversion ends the pass and the routine goes on,
+            // unless the heap ran out: that is no answer to search on.
+            if (N_gprpin(curve, c, tol, kCosine, &u, &P, X)) {
+                if (NERR.code == KW_ERR_MEMORY) return 1;
+                break;
+            }
             if (distance(P, X) < tol) {
                 converged = true;
                 break;

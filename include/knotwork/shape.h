@@ -739,6 +739,59 @@ KW_API short L_refine(Curve *curve, Line *line, double *a, double *b, double *t,
 KW_API short N_shalci(Curve *curve, Line *line, double ua, double ub, double t0, short start,
                       double tol, Point *Q, double *t, short *found);
 
+/* ==== (section: curve bending) ==== */
+
+/**
+ * @brief Bend a region of a curve towards a planar bend curve along rays from a centre.
+ *
+ * Region control points k1..k2 - p - 1 slide along the ray from O: with Q the crossing of the
+ * ray with the bend curve (N_shalci, tolerance 1e-4 times the diagonal of the box of the
+ * curve's control points),
+ * r = |Q - O| / |X - O| and s = L r / (1 + (L - 1) r), X goes to (1 - s) O + s X, weight kept
+ * (L = 1 puts it on the bend curve; O and points on the bend curve stay). The control points
+ * 0..k1 - 1 (when k1 > 0) and k2 - p..n (when k2 < n + p + 1) follow the rigid motions of the
+ * xy plane (G_travec) that take the curve point at u1 (u2) to its bent place and its tangent
+ * towards the meeting point of the curve's and the bend curve's tangent lines. Every crossing,
+ * point and tangent is taken from the prepared input before any control point moves, so a
+ * result in place equals a separate one, and a failure writes no control point. Mode 1 raises
+ * a degree-1 input to degree 2 (N_toocde) and, with refine = 1, inserts into in the knots of
+ * N_kntrki making u1, u2 knots plus max((k2 - k1 + 1)(p + 1), nkMin) halvings. Mode 3 removes
+ * within tol the knots with indices p + 1 (k1 < p) or k1 + (p + 1) / 2 up to n (k2 > n) or
+ * k2 - (p + 2) / 2. The bend works in the xy plane; a 2-D curve stays 2-D.
+ * @param[in,out] in     the curve; mode 1 raises and refines it in place on stackIn; not null.
+ * @param[in]  u1       start of the region, u1 < u2, u1 < U[m]; clamped to U[0].
+ * @param[in]  u2       end of the region, u2 > U[0]; clamped to U[m].
+ * @param[in]  nkMin    mode 1, refine = 1: the least number of halvings.
+ * @param[in]  bend     the bend curve, 2-D; not null.
+ * @param[in]  O        the centre of the bend.
+ * @param[in]  L        the bend factor.
+ * @param[in]  tol      mode 3: tolerance of the knot removal (model units).
+ * @param[in]  mode     EditMode 1, 2 or 3.
+ * @param[in]  refine   mode 1: 1 refines the region, any other value does not.
+ * @param[in,out] k1    mode 1: receives the span of u1 (0 when u1 = U[0]); modes 2, 3: that
+ *                      value; not null.
+ * @param[in,out] k2    mode 1: receives the span of u2 (n + p + 1 when u2 = U[m]); modes 2, 3:
+ *                      that value (mode 2: 0 <= k1 <= k2, k1 <= n, p <= k2 <= n + p + 1); not
+ *                      null.
+ * @param[in,out] out   the result: in itself (modes 1, 3) or a separate record (mode 1:
+ *                      emptied with U_inicur and filled on stackOut; mode 2: a record other
+ *                      than in with the prepared in's layout).
+ * @param[in,out] stackIn   the stack that owns in; not null.
+ * @param[in,out] stackOut  the stack for out and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACBE": an invalid curve record;
+ *   - 13 "N_SHACBE": mode outside 1..3;
+ *   - 14 "N_SHACBE": u1 >= u2 or a region outside the knot range; mode 2 with out = in, out of
+ *     another layout or k1, k2 outside those limits; a control point or end point closer to O
+ *     than MTOL; a ray that meets the bend curve nowhere (out's control points as they were);
+ *   - 14 "N_SHALCI": a 3-D bend curve; 12 "N_SHALCI": no convergence; 17 "G_VECNOR": a zero
+ *     tangent; 15: out of memory; the errors of N_toocde, N_kntrki, N_toocrf, N_curder,
+ *     G_intlnl, G_travec and N_shacra, passed on (in may already be raised and refined).
+ */
+KW_API short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O,
+                      double L, double tol, short mode, short refine, long *k1, long *k2,
+                      Curve *out, AllocationStack *stackIn, AllocationStack *stackOut);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */
