@@ -824,6 +824,199 @@ KW_API short N_appcSpiral(double h, double r0, double r1, double turns, long sen
 KW_API short N_appsSpiral(Curve *profile, double h, double r0, double r1, double turns, long sense,
                           long *nPoints, double *tol, Surface *out, AllocationStack *stack);
 
+/* ==== Local interpolation of point sequences ========================== */
+
+/**
+ * @brief Interpolate points locally by a chain of conic segments.
+ *
+ * A unit tangent is estimated at every point (three-point or five-point
+ * rule); every span becomes one conic, two conics, a half-circle pair or a
+ * straight segment, or its end point is dropped inside a straight run. The
+ * result is a rational quadratic with double interior knots (the parameters
+ * of the segment ends by the method); every data point kept lies on it at
+ * its knot. A point whose z is the AbsentZMarker counts as z = 0; when
+ * every point is 2-D the result is 2-D. The data are closed when
+ * |Q_0 - Q_n| < MTOL.
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  method  ParameterMethod of the knots (and of rule 1's parameters), 1..3.
+ * @param[in]  rule    1 three-point tangent rule, 2 five-point rule.
+ * @param[in]  corner  1 keeps the corners of polylines sharp; any other value smooths them.
+ * @param[out] out     the curve: an empty record (U_inicur), prepared for highest index 4n
+ *                     and compacted to its final size, or one with room for 4n + 1
+ *                     control points and 4n + 4 knots, which keeps its arrays.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCON": n < 2 (nothing prepared);
+ *   - 13 "N_FITCON": rule other than 1, 2;
+ *   - 11 "N_FITCON": a division of the three-point rule refused by the guard;
+ *   - 9 "N_FITCON": a pre-allocated out too small;
+ *   - 17 "G_VECNOR": two equal consecutive points; 17 "G_VECNIP": a zero tangent;
+ *   - the errors of N_fitcpa (13 for a bad method) and G_intlnl, passed on unchanged;
+ *   - 15: out of memory.
+ */
+KW_API short N_fitcon(Point *Q, long n, short method, short rule, short corner, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Estimate the middle weight of a conic segment from its control triangle.
+ *
+ * With h half of |P0 - P2|, d1 = |P0 - P1| and d2 = |P2 - P1|:
+ * s = (h / (h + d1) + h / (h + d2)) / 2 and w = s / (1 - s). A symmetric
+ * triangle gives the middle weight of the circular arc tangent to both legs.
+ * @param[out] w   receives the weight; 1 when the three points coincide; not null.
+ * @param[in]  P0  the start of the segment.
+ * @param[in]  P1  the apex of the control triangle.
+ * @param[in]  P2  the end of the segment.
+ */
+KW_API void B_getciw(double *w, Point P0, Point P1, Point P2);
+
+/**
+ * @brief Interpolate points locally by a chain of parabolic segments.
+ *
+ * As N_fitcon with non-rational control points; an S-shaped span is split
+ * with its own leg rule. knots = 2 gives double interior knots (one
+ * quadratic Bezier piece per segment, highest index 2j for j segments);
+ * knots = 1 drops the join points and spaces single knots in the ratio of
+ * the legs at each join, so that the curve is C1 (highest index j + 1).
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  method  ParameterMethod of the double knots and of rule 1, 1..3.
+ * @param[in]  rule    1 three-point tangent rule, 2 five-point rule.
+ * @param[in]  knots   1 single interior knots, 2 double interior knots; read as 2 when
+ *                     corner is 1.
+ * @param[in]  corner  1 keeps the corners of polylines sharp; any other value smooths them.
+ * @param[out] out     the curve: an empty record (U_inicur), compacted at the end, or one
+ *                     with room for 4n + 1 control points and 4n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITPAR": n < 2;
+ *   - 13 "N_FITPAR": rule other than 1, 2; knots other than 1, 2 (after the segments);
+ *   - 11 "N_FITPAR": a refused division of the three-point rule, of the split of a span
+ *     whose tangents are both perpendicular to its chord, or of a leg ratio;
+ *   - 9 "N_FITPAR": a pre-allocated out too small;
+ *   - 17 "G_VECNOR", "G_VECNIP": equal consecutive points, a zero tangent;
+ *   - the errors of N_fitcpa and G_intlnl, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitpar(Point *Q, long n, short method, short rule, short knots, short corner,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Interpolate points locally by a C1 cubic with equal segment speeds.
+ *
+ * Each interval is one cubic Bezier segment with inner control points on
+ * the end tangents at a third of its speed L, L chosen so that the speed is
+ * L at the segment's start, middle and end. Control points Q_0, the two
+ * inner points of each interval, Q_n (highest index 2n + 1); knots 0 four
+ * times, the normalised sums of the speeds twice each, 1 four times. The
+ * join points are not control points; the curve passes through them. 2-D
+ * data as for N_fitcon.
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  option  1 three-point tangent rule on chord-length parameters, 2 five-point
+ *                     rule.
+ * @param[out] out     the curve: an empty record (U_inicur) or one with room for 2n + 2
+ *                     control points and 2n + 6 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCLC": n < 2;
+ *   - 13 "N_FITCLC": option other than 1, 2;
+ *   - 11 "N_FITCLC": a division refused by the guard (tangent rule or speed);
+ *   - 9 "N_FITCLC": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": a zero tangent (equal consecutive points);
+ *   - the errors of N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitclc(Point *Q, long n, short option, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Local C1 cubic interpolation with optional end tangents.
+ *
+ * As N_fitclc (errors under "N_FITCLT"); a given Ts replaces the estimated
+ * tangent at Q_0 and a given Te the one at Q_n, before normalisation.
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  Ts      the start tangent direction, any non-zero length; null to estimate it.
+ * @param[in]  Te      the end tangent direction, any non-zero length; null to estimate it.
+ * @param[in]  option  1 three-point tangent rule on chord-length parameters, 2 five-point
+ *                     rule.
+ * @param[out] out     the curve: an empty record (U_inicur) or one with room for 2n + 2
+ *                     control points and 2n + 6 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_fitclc under "N_FITCLT"; a zero
+ *   Ts or Te gives 17 "G_VECNIP".
+ */
+KW_API short N_fitclt(Point *Q, long n, Point *Ts, Point *Te, short option, Curve *out,
+                      AllocationStack *stack);
+
+/** Room a caller gives N_fitbia: highest index 12, 13 control points. */
+#define KW_BIARC_MAX_LAST 12
+
+/**
+ * @brief Join two points with tangent directions by a chain of circular arcs (xy plane).
+ *
+ * The ordinary result is a biarc (two arcs with a common tangent at their
+ * junction); tangents along the chord give a straight result or a split,
+ * opposite parallel tangents a U-turn of two arcs, equal parallel tangents
+ * a double turn of four arcs, symmetric tangents a split at the chord
+ * midpoint. Arc j has control points 2j, 2j + 1, 2j + 2; ends have weight
+ * 1, middles the cosine of half the arc's angle. The parallelism tests use
+ * the z components of cross products: points and tangents belong in the
+ * xy plane. Planar input needs at most two nested splits and ends at
+ * index 12.
+ * @param[out] out   the control points out[0..*last]; room for KW_BIARC_MAX_LAST + 1 = 13;
+ *                   not null. Written partly on failure.
+ * @param[out] last  receives the highest index, 2, 4, 8 or a sum of them up to 12; written
+ *                   only on success; not null.
+ * @param[in]  P0    the start point.
+ * @param[in]  T0    the start tangent direction, non-zero (any length).
+ * @param[in]  P1    the end point.
+ * @param[in]  T1    the end tangent direction, non-zero (any length).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNOR": P0 = P1 (nothing written); 17 "G_VECNIP": a zero tangent;
+ *   - 14 "N_FITBIA": a third nested split or a write past index 12 (input off the
+ *     xy plane);
+ *   - 11 "G_DISPAB": a refused division in the straightness test.
+ */
+KW_API short N_fitbia(ControlPoint *out, long *last, Point P0, Point T0, Point P1, Point T1);
+
+/**
+ * @brief The three control points of a circular arc from its isosceles control triangle.
+ *
+ * out[0] = (A, 1), out[1] = B weighted by |A - E| / (|A - B| + |B - E|),
+ * out[2] = (E, 1). No guard: A, B, E must not all coincide.
+ * @param[out] out  the three homogeneous control points; not null.
+ * @param[in]  A    the start of the arc.
+ * @param[in]  B    the apex of the control triangle.
+ * @param[in]  E    the end of the arc.
+ */
+KW_API void L_circpt(ControlPoint out[3], Point A, Point B, Point E);
+
+/**
+ * @brief Interpolate points locally by a tangent-continuous chain of circular arcs (xy plane).
+ *
+ * A unit tangent is estimated at every point; inner points of straight
+ * runs (chords and tangents along one line) are dropped; every remaining
+ * interval gets the chain of N_fitbia. The result is a rational quadratic;
+ * its arc ends get parameters by the method, interior ones as double knots.
+ * The data are closed when |Q_0 - Q_n| < MTOL. 2-D data as for N_fitcon.
+ * @param[in]  Q       the points Q_0..Q_n, in the xy plane; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  method  ParameterMethod of the knots and of option 1, 1..3.
+ * @param[in]  option  1 three-point tangent rule, 2 five-point rule.
+ * @param[out] out     the curve: an empty record (U_inicur), compacted to its final size,
+ *                     or one with room for 16n + 1 control points and 16n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCIR": n < 2;
+ *   - 13 "N_FITCIR": option other than 1, 2 (after the chord check);
+ *   - 11 "N_FITCIR": a division of the three-point rule refused by the guard;
+ *   - 9 "N_FITCIR": a pre-allocated out too small;
+ *   - 17 "G_VECNOR", "G_VECNIP": equal consecutive points, a zero tangent;
+ *   - the errors of N_fitbia and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */

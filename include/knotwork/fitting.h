@@ -1128,6 +1128,272 @@ KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *
 KW_API short N_fitcwp(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
                       short kind, double *u, KnotVector *knots, long n, short p, short clamped,
                       Curve *C, AllocationStack *stack);
+/* ==== Grid parameters ==== */
+/* A grid of data is a pointer to n+1 row pointers, each to m+1 entries: the
+ * first index i (0..n) belongs to the u parameter, the second j (0..m) to
+ * v. A grid column (0..n, j) is a u line, a grid row (i, 0..m) a v line.
+ * The routines only read the grid. */
+
+/**
+ * @brief Parameters of a grid in both directions: one per grid row (u) and one per grid column (v).
+ *
+ * Each direction's value is the average, over the lines of that direction
+ * whose total chord is above MTOL, of the normalised cumulative chords
+ * (method 2) or of their square roots (method 3, the roots summed before
+ * the MTOL test); method 1 gives i * (1/n) and j * (1/m) and reads no
+ * data. Chords are Euclidean for Points and homogeneous (G_discpo) for
+ * ControlPoints. Every array starts at exactly 0, ends at exactly 1 and
+ * does not decrease. The u direction is computed before the v direction.
+ * @param[in]  grid    the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                     not null unless method is 1.
+ * @param[in]  n       highest u index, n >= 1.
+ * @param[in]  m       highest v index, m >= 1.
+ * @param[in]  kind    DataKind, 1 or 2.
+ * @param[in]  method  ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[out] uk      n + 1 u parameters; not null.
+ * @param[out] vl      m + 1 v parameters; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPA": method or kind unknown (nothing written);
+ *   - 14 "N_FITSPA": n < 1 or m < 1 (nothing written); every grid column
+ *     with total chord not above MTOL (ends written, inner u values 0,
+ *     inner v values untouched); every grid row so (u complete, inner v 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspa(void *grid, long n, long m, short kind, short method, double *uk,
+                      double *vl);
+
+/**
+ * @brief Parameters of a grid in one direction.
+ *
+ * As N_fitspa for the one direction: direction 1 gives the n + 1 u values,
+ * averaged over the m + 1 grid columns; direction 2 the m + 1 v values,
+ * averaged over the n + 1 grid rows.
+ * @param[in]  grid       the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                        not null unless method is 1.
+ * @param[in]  n          highest u index (n >= 1 for direction 1).
+ * @param[in]  m          highest v index (m >= 1 for direction 2).
+ * @param[in]  kind       DataKind, 1 or 2.
+ * @param[in]  method     ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[in]  direction  DirectionFlag: 1 u, 2 v (3 is refused).
+ * @param[out] params     n + 1 (direction 1) or m + 1 (direction 2) values; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPR": method, kind or direction unknown (nothing written);
+ *   - 14 "N_FITSPR": the direction's highest index below 1 (nothing
+ *     written); every line of the direction with total chord not above
+ *     MTOL (ends written, inner values 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspr(void *grid, long n, long m, short kind, short method, short direction,
+                      double *params);
+
+/* ==== Global grid interpolation ==== */
+/* The grid interpolators solve every grid column along u first, then every
+ * row of the intermediate net along v. Each direction's collocation matrix
+ * (band width 2p - 1: unit rows 0 and n, row i the basis values at uk[i])
+ * is built and factored once without pivoting and reused for all its
+ * lines; a degree-1 direction builds no matrix. The result is prepared by
+ * the output protocol on the caller's stack; after a failure past that
+ * point it keeps its sizes and whatever was written. Scratch lives on a
+ * stack of the routine's own, released on every exit. */
+
+/**
+ * @brief Interpolate a grid of points by a surface of degrees p, q (parameters by a method, averaged knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkni in each direction.
+ * @param[in]  grid    the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational interpolant (n, m, p, q, n+p+1, m+q+1);
+ *                     an empty record (U_inisur) or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITGSI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITGSI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITGSI": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular collocation matrix (coinciding grid lines);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsi(Point **grid, long n, long m, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of points or control points at given parameters on given knot vectors.
+ *
+ * The knots are copied into the result. ControlPoint data are solved in
+ * all four homogeneous components (rational data give a rational result);
+ * a degree-1 u direction copies the data (ControlPoints unchanged, Points
+ * made non-rational).
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (n+1) x (m+1); not null.
+ * @param[in]  n      highest u index, n >= p.
+ * @param[in]  m      highest v index, m >= q.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..n] inside U's range; not null.
+ * @param[in]  vl     v parameters vl[0..m] inside V's range; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSIU": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSIU": U->m other than n + p + 1, V->m other than m + q + 1,
+ *     n < p or m < q (out untouched); a collocation row outside the band;
+ *   - 9 "N_FITSIU": pre-allocated out too small;
+ *   - 13 "N_FITSIU": p = 1 and kind other than 1 or 2;
+ *   - 13 "N_FITCFS": p >= 2 and kind other than 1 or 2 (after factoring);
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsiu(void *grid, long n, long m, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, short p, short q, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of scalar values at given parameters by a surface function (averaged knots).
+ *
+ * Knots by N_fitkni in each direction; the lines are solved with M_rafoba;
+ * a degree-1 u direction copies the values.
+ * @param[in]  values  the grid of values, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  uk      u parameters uk[0..n], non-decreasing; not null.
+ * @param[in]  vl      v parameters vl[0..m], non-decreasing; not null.
+ * @param[out] out     the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSFI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSFI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITSFI": pre-allocated out too small;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_RAFOBA": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsfi(double **values, long n, long m, short p, short q, double *uk, double *vl,
+                      SurfaceFunction *out, AllocationStack *stack);
+
+/* ==== Local bicubic grid interpolation ==== */
+
+/**
+ * @brief Interpolate a grid of points by a tangent-continuous bicubic surface, patch by patch.
+ *
+ * Each grid cell becomes a bicubic Bezier patch with the data at its
+ * corners, corner tangents estimated from the neighbouring data (mode 1:
+ * three-point rule weighted by the parameter steps; mode 2: differences
+ * weighted by cross products, 0.5 each when their sum is not above LTOL)
+ * and inner points from estimated twists. Parameters are total chord
+ * lengths over the whole grid; a direction whose first and last lines
+ * coincide within MTOL (G_isntlc) wraps its differences around. The
+ * result has double inner knots at the parameters. No system is solved.
+ * @param[in]  Q     the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n     highest u index, n >= 2.
+ * @param[in]  m     highest v index, m >= 2.
+ * @param[in]  mode  1 parameter-weighted or 2 cross-product-weighted tangents.
+ * @param[out] out   the non-rational bicubic (2n+1, 2m+1, 3, 3, 2n+5, 2m+5);
+ *                   empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSLB": n < 2 or m < 2 (out untouched);
+ *   - 9 "N_FITSLB": pre-allocated out too small;
+ *   - 11 "N_FITSLB": a direction of total chord length 0, a parameter step
+ *     of 0 (coinciding grid lines) or a weight division the guard refuses;
+ *   - 13 "N_FITSLB": mode other than 1 or 2 (out sized, knots written);
+ *   - 17 "G_VECNIP": a tangent that cannot be normalised at a border even
+ *     after its replacement by the end chord, or (mode 1) at an inner
+ *     point; mode 2 keeps an inner zero tangent;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitslb(Point **Q, long n, long m, short mode, Surface *out, AllocationStack *stack);
+
+/* ==== Grid least squares ==== */
+/* The least-squares grid fits approximate every grid column along u, then
+ * every row of the intermediate net along v. The end control points of a
+ * line are its end data (so the corner control points are the corner data
+ * and each boundary curve depends on its boundary line alone); the inner
+ * ones minimise the squared distances of the interior data k = 1..r-1 from
+ * the curve points at their parameters. Each direction's normal band
+ * (width 2p + 1) is assembled once from the data windows of the free
+ * points, factored without pivoting and reused for all lines. Only the
+ * interior parameters are read: the end parameters are expected at the
+ * ends of the knot range. */
+
+/**
+ * @brief Approximate a grid of points or control points in the least-squares sense on given knots.
+ *
+ * ControlPoint data are fitted in all homogeneous components as given
+ * (rational data give a rational result). n = m = 1 gives the bilinear
+ * patch of the corner data, reading nothing else.
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (r+1) x (s+1); not null.
+ * @param[in]  r      highest u data index, r >= n.
+ * @param[in]  s      highest v data index, s >= m.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..r], interior values non-decreasing; not null.
+ * @param[in]  vl     v parameters vl[0..s], interior values non-decreasing; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  n      highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m      highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the approximation (n, m, p, q, n+p+1, m+q+1); empty or
+ *                    large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSAU": U->m or V->m wrong; n > r, n < 1, p > n, m > s, m < 1
+ *     or q > m; decreasing interior parameters (out untouched); the first
+ *     or last inner control point of a direction without data;
+ *   - 3 "N_FITSAU": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITSAU": pre-allocated out too small;
+ *   - 13 "N_FITSAU": kind other than 1 or 2 (out prepared, knots copied);
+ *   - 6 "N_KNTALB" or "N_KNTBAS": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular normal band (inner control points without data);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsau(void *grid, long r, long s, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, long n, long m, short p, short q,
+                      Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a grid of points in the least-squares sense (parameters by a method, least-squares knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkna in each direction, then the
+ * passes of N_fitsau.
+ * @param[in]  grid    the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r       highest u data index, r >= n.
+ * @param[in]  s       highest v data index, s >= m.
+ * @param[in]  n       highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m       highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational approximation (n, m, p, q, n+p+1,
+ *                     m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGSA": n > r, n < 1, p > n, m > s, m < 1 or q > m (out
+ *     untouched); the first or last inner control point of a direction
+ *     without data;
+ *   - 3 "N_FITGSA": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITGSA": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular normal band;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsa(Point **grid, long r, long s, long n, long m, short p, short q,
+                      short method, Surface *out, AllocationStack *stack);
 
 KW_END_DECLS
 

@@ -491,9 +491,9 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
 /**
  * @brief Remove a knot from a curve within a tolerance (knot removal).
  *
- * out = the curve with u removed up to num times, each copy only while the error test against
- * tol and the weight test pass; *removed = the copies removed. out may be in (its arrays are
- * reused; stack unused).
+ * out = the curve with u removed up to num times, each copy only while the error test against tol
+ * and the weight test pass; *removed = the copies removed. out may be in (its arrays are reused;
+ * stack unused). Error 4 "N_TOOCRM", nothing written, when u's multiplicity exceeds the degree.
  * @param[in,out]  in       the curve; not null; its arrays are reused when out is in.
  * @param[in]      u        the knot to remove.
  * @param[in]      num      the largest number of copies to remove, >= 0.
@@ -901,8 +901,10 @@ KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double 
 /**
  * @brief Lower the degree of a curve as far as a tolerance allows (degree reduction).
  *
- * out = the curve reduced by one degree at a time while the accumulated deviation stays below
- * tol (a separate out receives a copy first).
+ * out = the curve reduced by one degree at a time while the accumulated deviation stays below tol
+ * (a separate out receives a copy first). A failure (status 1) part-way leaves the working curve
+ * (in when in place, else out) holding the last completed reduction: a valid curve within tol of
+ * the input, not necessarily the input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
@@ -958,8 +960,10 @@ KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, 
 /**
  * @brief Lower the degrees of a surface as far as a tolerance allows.
  *
- * out = the surface reduced in u and v in turn while the accumulated deviation stays within
- * tol.
+ * out = the surface reduced in u and v in turn while the accumulated deviation stays within tol.
+ * A failure (status 1) part-way leaves the working surface (in when in place, else out) holding
+ * the last completed reduction: a valid surface within tol of the input, not necessarily the
+ * input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
