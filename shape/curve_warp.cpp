@@ -87,6 +87,14 @@ short prepare(Curve *in, double a, double b, long nk, long ma, long mb, short re
     return 0;
 }
 
+// A rational basis value refused by the division guard (a vanishing weight
+// sum) is a profile the warp cannot use: error 14 under the warp's name.
+// Other failures keep their report.
+short refused_division() {
+    if (NERR.code == KW_ERR_NUMERIC) return fail(KW_ERR_ARGUMENT, kName);
+    return 1;
+}
+
 // The displacement of control point c: its scale and direction. Writes
 // nothing else; a scale that is not a number is refused (error 14).
 struct Displacement {
@@ -100,14 +108,14 @@ struct Displacement {
     short setup() {
         if (factor < 0.0) return 0;
         U_cfndeg(profile, &g);
-        if (N_cfnrbf(profile, g, 0.5, KW_SIDE_RIGHT, &R05)) return 1;
+        if (N_cfnrbf(profile, g, 0.5, KW_SIDE_RIGHT, &R05)) return refused_division();
         if (!std::isfinite(R05)) return fail(KW_ERR_ARGUMENT, kName);
         return 0;
     }
     short at(double t, double *s, Point *dir) const {
         double v = 0.0;
         if (factor >= 0.0) {
-            if (N_cfnrbf(profile, g, t, KW_SIDE_RIGHT, &v)) return 1;
+            if (N_cfnrbf(profile, g, t, KW_SIDE_RIGHT, &v)) return refused_division();
             if (!guarded_divide(factor * v, R05, *s, kName)) return fail(KW_ERR_ARGUMENT, kName);
         } else {
             if (N_cfnevn(profile, t, KW_SIDE_RIGHT, &v)) return 1;
