@@ -692,6 +692,53 @@ KW_API short N_shacfl(Curve *curve, double a, double b, long nk, long ma, long m
                       Plane *plane, double tol, Point D, short mode, short side, short refine,
                       Curve *out, AllocationStack *inStack, AllocationStack *outStack);
 
+/**
+ * @brief Press part of a surface onto a plane along a direction.
+ *
+ * The result is the input refined over the region polygon's box [umin, umax] x [vmin, vmax]
+ * (clamped to the domain; refine = 1: max(nku, 3p) + 1 halvings in u with the ends raised to
+ * mua, mub, then max(nkv, 3q) + 1 in v with mva, mvb) or copied. Region mode: the control
+ * points of the spans of the box whose grid node lies inside the polygon (G_ispgpl) move; the
+ * nodes are the chord-length parameters (N_fitspa) of the Euclidean control points around the
+ * region mapped onto the box, moved inward by PTOL on the domain's edges. Side mode: every
+ * control point on the chosen side of the plane moves. A moving point goes, weight kept, to
+ * the plane's point on the line through it along D; where there is none it stays. Then
+ * N_shasra removes within tol the knots of the box's index ranges (as N_shacfl per direction).
+ * The input is unchanged.
+ * @param[in]  surface  the surface; a valid record, unchanged; not null.
+ * @param[in]  region   the closed region polygon in the parameter plane (x = u, y = v); its box
+ *                      must overlap the domain; not null.
+ * @param[in]  nku      refine = 1: least number of halvings in u.
+ * @param[in]  nkv      refine = 1: least number of halvings in v.
+ * @param[in]  mua      refine = 1: multiplicity 1..p of umin.
+ * @param[in]  mub      refine = 1: multiplicity 1..p of umax.
+ * @param[in]  mva      refine = 1: multiplicity 1..q of vmin.
+ * @param[in]  mvb      refine = 1: multiplicity 1..q of vmax.
+ * @param[in]  plane    the target plane; not null.
+ * @param[in]  tol      tolerance of the knot removal (model units).
+ * @param[in]  D        the direction of travel, as a vector.
+ * @param[in]  mode     0 region mode, 1 side mode.
+ * @param[in]  side     1 or 2: the side that moves in side mode.
+ * @param[in]  refine   1 refines first, 0 copies (each direction of the box must then hold
+ *                      degree + 1 control points).
+ * @param[out] out      the result: an empty record (U_inisur) or one large enough; a record
+ *                      other than surface.
+ * @param[in,out] inStack   the stack that owns surface; not null.
+ * @param[in,out] outStack  the stack for out and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASFL": an invalid surface record;
+ *   - 13 "N_SHASFL": mode, refine or side out of range (out untouched);
+ *   - 14 "N_SHASFL": a polygon box outside the domain (out untouched); without refinement too
+ *     few control points in a direction (out holds the copy);
+ *   - 14 "N_KNTRKI": a multiplicity outside 1..degree; 14 "N_FITSPA": coincident grid points;
+ *     17, 11 from the intersections; 15: out of memory; the errors of N_toosrf, N_kntfsp,
+ *     G_ispgpl and N_shasra, passed on (out as far as it was built).
+ */
+KW_API short N_shasfl(Surface *surface, PointPolyline *region, long nku, long nkv, long mua,
+                      long mub, long mva, long mvb, Plane *plane, double tol, Point D, short mode,
+                      short side, short refine, Surface *out, AllocationStack *inStack,
+                      AllocationStack *outStack);
+
 /* ==== (section: crossings of a line and a planar curve) ==== */
 
 /**

@@ -210,3 +210,103 @@ TEST_F(FlattenTest, LineCrossings) {
 }
 
 }  // namespace
+
+namespace {
+
+using kwtest::TestSurface;
+
+// The square [0.3, 0.7] x [0.35, 0.75] of the parameter plane, closed.
+std::vector<Point> square() {
+    return {{0.3, 0.35, 0}, {0.7, 0.35, 0}, {0.7, 0.75, 0}, {0.3, 0.75, 0}, {0.3, 0.35, 0}};
+}
+
+TEST_F(FlattenTest, SurfaceRegionOntoAPlane) {
+    TestSurface plain = kwtools::uneven_bicubic();
+    TestSurface rational = kwtools::rational_bicubic();
+    std::vector<Point> corners = square();
+    PointPolyline region{static_cast<long>(corners.size()) - 1, corners.data()};
+    Plane plane;
+    G_makpln(&plane, Point{0, 0, 0.2}, Point{0, 0, 1});
+    for (Surface *s : {plain.get(), rational.get()}) {
+        for (double tol : {-1.0, 1e-6}) {
+            SCOPED_TRACE(tol);
+            Stack stack;
+            Surface out;
+            U_inisur(&out);
+            ASSERT_EQ(N_shasfl(s, &region, 0, 0, 3, 3, 2, 2, &plane, tol, Point{0, 0, 1}, 0, 1, 1,
+                               &out, stack, stack),
+                      0);
+            const double e = std::max(tol, 1e-12);
+            // Outside the polygon's box the surface is where it was.
+            EXPECT_LE(kwtools::surface_deviation(s, &out, 0, 0.3, 0, 1), e);
+            EXPECT_LE(kwtools::surface_deviation(s, &out, 0.7, 1, 0, 1), e);
+            EXPECT_LE(kwtools::surface_deviation(s, &out, 0, 1, 0, 0.35), e);
+            EXPECT_LE(kwtools::surface_deviation(s, &out, 0, 1, 0.75, 1), e);
+            // Well inside, the surface lies on the plane.
+            EXPECT_NEAR(kwtools::reference_point(&out, 0.5, 0.55).z, 0.2, e);
+            if (tol > 0) continue;
+            // Moved control points are on the plane with their weights; a
+            // weight of the input reappears for every moved one.
+            long moved = 0;
+            for (long i = 0; i <= out.net->n; ++i)
+                for (long j = 0; j <= out.net->m; ++j) {
+                    const ControlPoint &Q = out.net->Pw[i][j];
+                    const double w = Q.w == KW_ABSENT_W ? 1.0 : Q.w;
+                    if (std::fabs(Q.wz / w - 0.2) < 1e-14) ++moved;
+                    EXPECT_EQ(Q.w == KW_ABSENT_W, s->net->Pw[0][0].w == KW_ABSENT_W);
+                }
+            EXPECT_GT(moved, 4);
+        }
+    }
+}
+
+TEST_F(FlattenTest, SurfaceRefusals) {
+    TestSurface base = kwtools::uneven_bicubic();
+    std::vector<Point> outside = {{1.2, 0.2, 0}, {1.5, 0.2, 0}, {1.5, 0.6, 0}, {1.2, 0.2, 0}};
+    std::vector<Point> corners = square();
+    PointPolyline far{3, outside.data()};
+    PointPolyline region{4, corners.data()};
+    Plane plane;
+    G_makpln(&plane, Point{0, 0, 0.2}, Point{0, 0, 1});
+    struct Case {
+        const char *label;
+        PointPolyline *poly;
+        short mode, side, refine;
+        long code;
+    } cases[] = {{"box outside", &far, 0, 1, 1, 14},
+                 {"mode", &region, 2, 1, 1, 13},
+                 {"side", &region, 0, 0, 1, 13},
+                 {"refine", &region, 0, 1, 3, 13}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        E_clrerr();
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        EXPECT_EQ(N_shasfl(base.get(), c.poly, 0, 0, 3, 3, 2, 2, &plane, 1e-6, Point{0, 0, 1},
+                           c.mode, c.side, c.refine, &out, stack, stack),
+                  1);
+        kwtools::expect_error(c.code, "N_SHASFL");
+    }
+}
+
+TEST_F(FlattenTest, SurfaceHeapFailure) {
+    TestSurface base = kwtools::rational_bicubic();
+    std::vector<Point> corners = square();
+    PointPolyline region{4, corners.data()};
+    Plane plane;
+    G_makpln(&plane, Point{0, 0, 0.2}, Point{0, 0, 1});
+    Surface out;
+    kwtools::for_each_prepared_failure(
+        [&](AllocationStack *) { U_inisur(&out); },
+        [&](AllocationStack *stack) {
+            return N_shasfl(base.get(), &region, 0, 0, 3, 3, 2, 2, &plane, 1e-6, Point{0, 0, 1},
+                            0, 1, 1, &out, stack, stack);
+        },
+        [&](long k, short status) {
+            if (status == 0) return;  // a basis-maximum search fell back
+            EXPECT_EQ(NERR.code, 15) << k;
+        });
+}
+
+}  // namespace
