@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/alloc_failure.h"
 #include "tools/tool_fixtures.h"
 
 namespace kwcoons {
