@@ -120,6 +120,142 @@ KW_API short N_asccd3(OppositeCurvePair uPair, OppositeCurvePair vPair, Point *Q
                       double *vKnots, OppositeCurvePair uDerivs, OppositeCurvePair vDerivs,
                       AllocationStack *stack);
 
+/* ==== Cross-boundary derivative curves, end derivatives, boundary strips ==== */
+
+/**
+ * @brief Cross-boundary derivative curve along a boundary, blended between two end frames.
+ *
+ * Each end vector is split into a part along the boundary tangent (per unit of its length)
+ * and a part along the unit in-surface cross direction N x E'; the two parts are blended
+ * linearly: D = alpha E' + beta B on the range the spline algebra gives ([a, b] when
+ * b - a > 1, [0, 1] when b - a < 1). The end control points are exactly P0 and P1.
+ * @param[in]  E         the boundary curve over [a, b]; read only; not null.
+ * @param[out] out       the derivative curve D; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  N0        the surface normal at E(a), any non-zero length.
+ * @param[in]  N1        the surface normal at E(b).
+ * @param[in]  P0        the cross-boundary derivative D must take at the start.
+ * @param[in]  P1        the cross-boundary derivative D must take at the end.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a normal parallel to the end tangent (zero cross direction);
+ *   - 17 "N_ASCCBD": parallel lines in an end decomposition;
+ *   - the errors of N_curder, N_symcrd, N_sympfc and N_symscc, passed on unchanged (15 from
+ *     the allocators).
+ */
+KW_API short N_asccbd(Curve *E, Curve *out, AllocationStack *stack, Point N0, Point N1,
+                      Point P0, Point P1);
+
+/**
+ * @brief Cross-boundary derivative curve a(t) C1(t) + b(t) C2(t) from sampled vectors.
+ *
+ * At each sample the least-squares coefficients of V[i] on C1(t[i]) and C2(t[i]) are found;
+ * a and b interpolate them (degree 1 for n = 1, degree 2 otherwise).
+ * @param[in,out] C1     the first direction curve over [a, b], non-rational; its knots are
+ *                       copied before the product and written back after it; not null.
+ * @param[in,out] C2     the second direction curve over exactly [a, b], non-rational; as C1.
+ * @param[in]  V         the n + 1 sample vectors; not null.
+ * @param[in]  t         their parameters, ascending, t[0] = a and t[n] = b exactly; not null.
+ * @param[in]  n         the highest sample index, n >= 1.
+ * @param[out] out       the derivative curve; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCCD2": a rational curve, ranges that differ, n < 1, or end parameters off the
+ *     range;
+ *   - 11: direction curves parallel at a sample (singular least-squares system);
+ *   - the errors of N_curevn, N_fitgfu, N_sympfc and N_symscc, passed on unchanged (a
+ *     failing product leaves that curve's knots as it left them).
+ */
+KW_API short N_asccd2(Curve *C1, Curve *C2, Point *V, double *t, long n, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Cross-boundary derivative curve of a surface side with new end values and twists.
+ *
+ * All four end data null: the side's cross-boundary derivative curve (N_symcbn). Otherwise
+ * that curve D0 (n + 1 control points, degree p) is rebuilt with the given ends, a null
+ * datum taken from the surface at the corner: n > 3, interpolation at the Greville abscissae
+ * with end derivatives on D0's knots; n <= 3 and p = 3, the cubic V0, V0 + T0/3, V1 - T1/3,
+ * V1 on [0, 1]; otherwise (p = 2, or p = 1 with at most four control points) the quadratic
+ * V0, V0 + h0 T0, V1 - h1 T1, V1 with knots {a, a, a, k, b, b, b} on the side's range, k =
+ * U[3] for p = 2 and n = 3, else (a + b)/2, h0 = (k - a)/2, h1 = (b - k)/2.
+ * @param[in]  S         the surface; read only; not null.
+ * @param[in]  side      BoundarySide 1..4; other values give N_symcbn's error 14.
+ * @param[in]  V0        the cross derivative at the start of the side, or null (from S).
+ * @param[in]  V1        the cross derivative at the end of the side, or null.
+ * @param[in]  T0        the twist (derivative of the cross derivative along the side) at the
+ *                       start, or null.
+ * @param[in]  T1        the twist at the end, or null.
+ * @param[out] out       the derivative curve; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_ASCDFB": a pre-allocated out too small for the quadratic;
+ *   - the errors of N_symcbn, N_surder, N_curevn, N_fitcdu and N_fither, passed on unchanged.
+ */
+KW_API short N_ascdfb(Surface *S, short side, Point *V0, Point *V1, Point *T0, Point *T1,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Give a curve prescribed end derivatives, with a knot inserted first where needed.
+ *
+ * Control points 1 and n - 1 become P[0] + (h0/p) T0 and P[n] - (h1/p) T1 (h0, h1 the end
+ * spans). An end whose control point would turn by more than `limit` degrees (as vectors from
+ * the origin) first gets a knot at the distance s p |P| / (|T - K'| + s |K'|) from its end,
+ * s = sin(limit); a single segment whose two knots would be closer than a quarter of it is
+ * first split at its midpoint (in K itself).
+ * @param[in,out] K      the curve, non-rational, n >= 2; changed in place when out is K; gets
+ *                       the midpoint knot in any case when that rule fires; not null.
+ * @param[in]  limit     the largest turn in degrees accepted without an insertion.
+ * @param[out] out       the result: K itself, an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the stack that owns K's arrays (new arrays of an in-place insertion)
+ *                       and receives a separate out; not null.
+ * @param[in]  T0        the wanted first derivative at the start.
+ * @param[in]  T1        the wanted first derivative at the end.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCACB": K rational, or fewer than three control points (before anything is
+ *     written);
+ *   - 4 "N_ASCACB": an insertion knot beyond the end span (before out is written);
+ *   - 9 "N_ASCACB": a separate pre-allocated out too small;
+ *   - 17: a zero control-point vector in the angle;
+ *   - the errors of N_curder, N_toocki and N_toocrf, passed on unchanged.
+ */
+KW_API short N_ascacb(Curve *K, double limit, Curve *out, AllocationStack *stack, Point T0,
+                      Point T1);
+
+/**
+ * @brief The strip of the first or last knot span of a surface across one side.
+ *
+ * Side 1: [U[0], U[p+1]] x [V[0], V[mv]]; 2: [U[n], U[mu]] x the v range; 3: the u range x
+ * [V[0], V[q+1]]; 4: the u range x [V[m], V[mv]].
+ * @param[in]  S         the surface; read only; not null.
+ * @param[in]  side      BoundarySide 1..4.
+ * @param[out] out       the strip, a record other than S; an empty record (U_inisur) or one
+ *                       large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCDFS": a side outside 1..4;
+ *   - the errors of N_toossg, passed on unchanged (14 for an empty interval, 9 for a
+ *     pre-allocated out too small).
+ */
+KW_API short N_ascdfs(Surface *S, short side, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief The degree-1 strip across a side from a boundary curve and a derivative curve.
+ *
+ * Two rows (sides 1, 2) or two columns (sides 3, 4) over {0, 0, 1, 1} across the side: E and
+ * E + D (sides 1, 3), E - D and E (sides 2, 4), D's control points taken Euclidean; along the
+ * side E's count, degree and knots.
+ * @param[in]  E         the boundary curve, non-rational; not null.
+ * @param[in]  D         the cross-boundary derivative curve on exactly E's knots; not null.
+ * @param[in]  side      BoundarySide 1, 2 or 3; any other value is taken as 4.
+ * @param[out] out       the strip; an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCDVF": E rational, or knots of D that differ from E's at all;
+ *   - 9 "N_ASCDVF": a pre-allocated out too small;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_ascdvf(Curve *E, Curve *D, short side, Surface *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
