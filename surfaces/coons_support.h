@@ -43,17 +43,17 @@ inline short check_eight(Curve *const c[8], const char *name) {
 }
 
 // Makes the family (boundary 0, boundary 1, derivative 0, derivative 1)
-// compatible in place unless it already is. The pointer array stays on
+// compatible in place unless it already is (always: in any case). The pointer array stays on
 // curveStack, which owns the curves and receives their new arrays.
 inline short make_family(Curve *C0, Curve *C1, Curve *D0, Curve *D1,
-                         AllocationStack *curveStack) {
+                         AllocationStack *curveStack, bool always = false) {
     Curve **family = S_getcua(3, curveStack);
     if (!family) return 1;
     family[0] = C0;
     family[1] = C1;
     family[2] = D0;
     family[3] = D1;
-    if (U_arecco(family, 3) == 1) return 0;
+    if (!always && U_arecco(family, 3) == 1) return 0;
     return N_toocco(family, 3, curveStack);
 }
 

@@ -120,6 +120,131 @@ KW_API short N_asccd3(OppositeCurvePair uPair, OppositeCurvePair vPair, Point *Q
                       double *vKnots, OppositeCurvePair uDerivs, OppositeCurvePair vDerivs,
                       AllocationStack *stack);
 
+/* ==== Coons variants and the fitted correction surface ==== */
+
+/**
+ * @brief Bicubically blended Coons surface with a given correction surface.
+ *
+ * As N_ascbbc, with a copy of the caller's correction surface subtracted in place of the
+ * bicubic corner patch: out = Lu + Lv - T; no corner tests, no twists. A correction surface
+ * on another range than [a, b] x [c, d] makes that direction of the result run over [0, 1].
+ * @param[in,out] uPair  (C3, C4): the boundaries at v = c and v = d, along u over [a, b];
+ *                       non-rational; made compatible with uDerivativePair in place; not null.
+ * @param[in,out] uDerivativePair  (D3, D4): the derivatives across them per unit of v, over
+ *                       exactly [a, b]; non-rational; not null.
+ * @param[in,out] vPair  (C1, C2): the boundaries at u = a and u = b, along v over [c, d];
+ *                       non-rational; made compatible with vDerivativePair in place; not null.
+ * @param[in,out] vDerivativePair  (D1, D2): the derivatives across them per unit of u, over
+ *                       exactly [c, d]; non-rational; not null.
+ * @param[in]  correction  the surface subtracted; not changed (a copy is used); not null.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  owns the eight curves; receives their replacement arrays and
+ *                       the two family pointer arrays; not null.
+ * @param[in,out] outStack  the stack on which an empty out is allocated; may be curveStack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCBC3": a rational curve, or ranges that differ within a family (before anything
+ *     changes);
+ *   - 9 "N_ASCBC3": a pre-allocated out too small;
+ *   - the errors of N_toocco, U_surcop and N_toosco, passed on unchanged (15 from the
+ *     allocators).
+ */
+KW_API short N_ascbc3(OppositeCurvePair uPair, OppositeCurvePair uDerivativePair,
+                      OppositeCurvePair vPair, OppositeCurvePair vDerivativePair,
+                      Surface *correction, Surface *out, AllocationStack *curveStack,
+                      AllocationStack *outStack);
+
+/**
+ * @brief Bicubically blended Coons surface of four boundaries and given corner twists.
+ *
+ * The four cross-boundary derivative curves are made as cubic Hermite curves: D1 (at u = a)
+ * from C3'(a), C3'(a) + (dv/3) K00, C4'(a) - (dv/3) K01, C4'(a) over [c, d], D2 likewise at b
+ * with K10, K11, D3 and D4 along u from C1', C2' at c and d with the factor du/3. The given
+ * twists fill the inner points of the corner patch.
+ * @param[in,out] uPair  (C3, C4) over [a, b]; non-rational; always made compatible with D3,
+ *                       D4 in place (so at least of degree 3); not null.
+ * @param[in,out] vPair  (C1, C2) over [c, d]; non-rational; always made compatible with D1,
+ *                       D2 in place; not null.
+ * @param[in]  twists    [i][j] the twist at u = a (i = 0) or b (1) and v = c (j = 0) or d (1);
+ *                       read only; not null.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  owns the four curves; receives their replacement arrays, the
+ *                       four derivative curves and the two family pointer arrays; not null.
+ * @param[in,out] outStack  the stack on which an empty out is allocated; may be curveStack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCBCC": a rational curve, or ranges that differ within a pair (before anything
+ *     changes);
+ *   - 9 "N_ASCBCC": a pre-allocated out too small;
+ *   - the errors of N_curder, N_toocco and N_toosco, passed on unchanged (15 from the
+ *     allocators).
+ */
+KW_API short N_ascbcc(OppositeCurvePair uPair, OppositeCurvePair vPair, CornerTwists twists,
+                      Surface *out, AllocationStack *curveStack, AllocationStack *outStack);
+
+/**
+ * @brief Corner twists for which the surface of N_ascbcc passes through four points.
+ *
+ * Each point gives one row of the twist-dependent part of the bicubic Coons surface,
+ * [G0(s) G0(t), G0(s) G1(t), G1(s) G0(t), G1(s) G1(t)] with s, t the point's parameters
+ * mapped onto [0, 1]; the 4 x 4 system is solved by pivoted LU and the solutions divided by
+ * du dv.
+ * @param[in]  uPair     (C3, C4) over [a, b]; non-rational; read only; not null.
+ * @param[in]  vPair     (C1, C2) over [c, d]; non-rational; read only; not null.
+ * @param[in]  points    the four points Q0..Q3; not null.
+ * @param[in]  u         their u parameters, in [a, b]; not null.
+ * @param[in]  v         their v parameters, in [c, d]; not null.
+ * @param[out] twists    receives the four twists ([i][j] as in N_ascbcc), only after the
+ *                       solve succeeded; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGT1": a rational curve, or ranges that differ within a pair (before anything is
+ *     allocated);
+ *   - 6: a parameter outside its curve's range (the evaluator's name);
+ *   - 11: a singular system (a point on the domain boundary, two points at one (u, v));
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_ascgt1(OppositeCurvePair uPair, OppositeCurvePair vPair, Point *points,
+                      double *u, double *v, CornerTwists twists);
+
+/**
+ * @brief Bicubic correction surface fitted to boundary data and points.
+ *
+ * T starts as the bicubic corner patch of the eight curves (corner points, tangents and
+ * twists averaged from two estimates each), refined by nu - 3 u knots and nv - 3 v knots;
+ * its (nu - 3)(nv - 3) inner control points then solve, by singular values, the
+ * least-squares problem Q ~ (Hermite lofts) - T at the points. Without given knots, each
+ * knot is the averaged knot of the parameters moved to the nearest knot of the four curves
+ * along that direction inside a window (the earlier curve, boundaries before derivative
+ * curves, at an equal distance).
+ * @param[in]  uPair     A0 at v = c and A1 at v = d, over [a, b]; non-rational; not null.
+ * @param[in]  uDerivs   DA0, DA1: the v derivatives along A0 and A1, over exactly [a, b];
+ *                       non-rational; not null.
+ * @param[in]  vPair     B0 at u = a and B1 at u = b, over [c, d]; non-rational; not null.
+ * @param[in]  vDerivs   DB0, DB1: the u derivatives along B0 and B1, over exactly [c, d];
+ *                       non-rational; not null.
+ * @param[in]  Q         the points Q[0..n]; not null.
+ * @param[in]  n         the highest point index, n + 1 >= (nu - 3)(nv - 3).
+ * @param[in]  u         the u parameters, in [a, b]; not null.
+ * @param[in]  v         the v parameters, in [c, d]; not null.
+ * @param[in]  nu        the highest u control-point index of T, nu >= 4.
+ * @param[in]  nv        the highest v control-point index of T, nv >= 4.
+ * @param[in]  uKnots    nu + 5 u knots of T (V[0] = V[3] = a, V[nu+1] = V[nu+4] = b, not
+ *                       decreasing in V[4..nu+1]; V[4..nu] are inserted), or null.
+ * @param[in]  vKnots    nv + 5 v knots of T likewise on [c, d], or null.
+ * @param[out] result    set empty and given new storage on stack (what it held is not
+ *                       released); keeps what it reached after a failure; not null.
+ * @param[in,out] stack  the caller's stack; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGTN": a rational curve, nu or nv below 4, fewer points than free control
+ *     points, ranges that differ, or given knots not clamped, off the range or decreasing;
+ *   - 14 "N_FITKNA": fewer distinct parameters (with the range ends) than nu + 1 or nv + 1;
+ *   - 6: a parameter outside its range, or a new knot not strictly inside it;
+ *   - 11, 12: the errors of M_svdcpf and M_svdsbf;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_ascgtn(OppositeCurvePair uPair, OppositeCurvePair uDerivs,
+                      OppositeCurvePair vPair, OppositeCurvePair vDerivs, Point *Q, long n,
+                      double *u, double *v, long nu, long nv, double *uKnots, double *vKnots,
+                      Surface *result, AllocationStack *stack);
+
 /* ==== Cross-boundary derivative curves, end derivatives, boundary strips ==== */
 
 /**

@@ -518,6 +518,13 @@ enum {
     KW_CROSS_TOUCH_OUT = 5 /**< a vertex touches from outside, or the polyline runs along the side */
 };
 
+/* ==== boundary and network surface records ==== */
+
+/** CornerTwists: the mixed derivatives d2S/dudv at the four corners of a patch over
+ * [a, b] x [c, d], as two row pointers of two Points each: [i][j] is the twist where u is a
+ * (i = 0) or b (i = 1) and v is c (j = 0) or d (j = 1). */
+typedef Point **CornerTwists;
+
 /* ---- exported settings (values at load) ------------------------------ */
 
 extern KW_API ErrorState NERR; /**< the last error (E_seterr, E_clrerr, E_errtyp) */
