@@ -381,6 +381,66 @@ KW_API short N_ascdfs(Surface *S, short side, Surface *out, AllocationStack *sta
  */
 KW_API short N_ascdvf(Curve *E, Curve *D, short side, Surface *out, AllocationStack *stack);
 
+/* ==== Surfaces through or near points inside four boundaries ==== */
+
+/**
+ * @brief Surface inside four boundary curves that approximates scattered points.
+ *
+ * The start surface is the bilinear Coons surface when no derivative curve is given, else the
+ * bicubic Coons surface of the boundaries and the four derivative curves; missing ones are made
+ * from a first fit (the bilinear surface deformed with the boundary rows held) with N_ascdfb,
+ * ends from the crossing boundaries' tangents and the neighbours' end derivatives or the first
+ * fit's twists. A bicubic start that is one Bezier segment in a direction gets its mid-range
+ * knot there. The start is then deformed by N_shasap, holding the boundary rows and, where a
+ * derivative curve was given, the next row.
+ * @param[in]  points    the data points Q[0..n]; not null.
+ * @param[in]  n         the highest point index (handed to the deformation).
+ * @param[in,out] uPair  C3 (v = c) and C4 (v = d), along u; non-rational; made compatible in
+ *                       place; not null.
+ * @param[in,out] vPair  C1 (u = a) and C2 (u = b), along v; non-rational; made compatible in
+ *                       place; not null.
+ * @param[in,out] vDerivs  D1 and D2 (dS/du along C1, C2), or null; a null entry receives the
+ *                       curve made for that side (on curveStack); given ones non-rational and
+ *                       made compatible in place.
+ * @param[in,out] uDerivs  D3 and D4 (dS/dv along C3, C4), or null; as vDerivs.
+ * @param[in]  tol       the approximation tolerance of the deformation.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[out] done      1 when the last deformation met tol, else 0; not null.
+ * @param[in,out] curveStack  owns the caller's curves; receives their replacement arrays and
+ *                       every made derivative curve with its pointer array; not null.
+ * @param[in,out] outStack  receives out and the first fit when one is made.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSAS": a rational boundary or given derivative curve (before anything changes);
+ *   - the errors of N_ascblc, N_shasap, N_ascdfb, N_symcbn, N_ascbbc (14 for given data that
+ *     disagree at a corner) and N_tooski, passed on unchanged.
+ */
+KW_API short N_fitsas(Point *points, long n, OppositeCurvePair uPair, OppositeCurvePair vPair,
+                      Curve **vDerivs, Curve **uDerivs, double tol, Surface *out, short *done,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
+/**
+ * @brief Surface inside four boundary curves that interpolates scattered points.
+ *
+ * As N_fitsas, with N_shasin as the deformation (first fit and final fit) and no knot
+ * insertion into a single-segment start surface.
+ * @param[in]  points    the data points Q[0..n]; not null.
+ * @param[in]  n         the highest point index (handed to the deformation).
+ * @param[in,out] uPair  C3 and C4, along u; non-rational; changed in place; not null.
+ * @param[in,out] vPair  C1 and C2, along v; non-rational; changed in place; not null.
+ * @param[in,out] vDerivs  D1 and D2, or null; as in N_fitsas.
+ * @param[in,out] uDerivs  D3 and D4, or null; as in N_fitsas.
+ * @param[in]  refine    handed to N_shasin: 1 refines the knots at clusters of parameters.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  as in N_fitsas.
+ * @param[in,out] outStack  receives out and the first fit when one is made.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIS": a rational boundary or given derivative curve (before anything changes);
+ *   - the errors of N_ascblc, N_shasin, N_ascdfb, N_symcbn and N_ascbbc, passed on unchanged.
+ */
+KW_API short N_fitsis(Point *points, long n, OppositeCurvePair uPair, OppositeCurvePair vPair,
+                      Curve **vDerivs, Curve **uDerivs, short refine, Surface *out,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
