@@ -441,6 +441,53 @@ KW_API short N_fitsis(Point *points, long n, OppositeCurvePair uPair, OppositeCu
                       Curve **vDerivs, Curve **uDerivs, short refine, Surface *out,
                       AllocationStack *curveStack, AllocationStack *outStack);
 
+/* ==== Filling of an n-sided hole ==== */
+
+/**
+ * @brief Fill a closed loop of three or more sides with one bicubic Coons patch per corner.
+ *
+ * Every side is halved at its mid-parameter; a cubic inner curve runs from each side's
+ * midpoint to a common centre P, with equal speed at its start, middle and end, leaving the
+ * midpoint along the side's cross derivative and reaching P in the central plane. Derivative
+ * curves along the sides (given or made linear between the neighbouring sides' tangents) and
+ * along the inner curves (blended end frames) are scaled to the network's tangent lengths at
+ * the nodes and adjusted to common corner twists; patch i (at corner i) is then N_ascbbc of
+ * the half sides and inner curves that meet there, and neighbouring patches get one knot
+ * vector along their common inner curve.
+ * @param[in,out] curves  the sides C[0..n] in loop order, C[i] ending where C[i+1] starts;
+ *                       non-rational; a 2-D side is made 3-D in place, and a side is made
+ *                       compatible with its given derivative curve in place; not null.
+ * @param[in,out] derivs  the cross-boundary derivative curves D[0..n] into the region, or
+ *                       null; a null entry has its curve made; given ones non-rational, made
+ *                       compatible with their side in place.
+ * @param[in]  n         the highest side index, n >= 2.
+ * @param[in]  angle     the limit angle in degrees handed to N_ascacb (halved for the inner
+ *                       curves' derivative curves).
+ * @param[in,out] centre  with given nonzero the centre on input; receives the centre used on
+ *                       success; not null.
+ * @param[in,out] normal  with given nonzero the central plane's normal (any nonzero length) on
+ *                       input; receives the unit normal used on success; not null.
+ * @param[in]  given     nonzero: centre and normal are taken as given; 0: they are computed.
+ * @param[out] patches   receives, on success, the array of n + 1 patch pointers (on outStack);
+ *                       not null.
+ * @param[in,out] curveStack  owns the caller's sides and derivative curves; receives their
+ *                       replacement arrays; not null.
+ * @param[in,out] outStack  receives the pointer array and the patches (which stay there after
+ *                       a failure).
+ * @return 0 on success; 1 on failure with NERR set (patches, centre and normal unwritten):
+ *   - 14 "N_ASCNPI": n < 2, a rational side or given derivative curve, or sides that do not
+ *     close within MTOL 10 (1 + the diagonal of the box of their end points);
+ *   - 17 "N_ASCNPI": a zero midpoint cross derivative or derivative-curve end before its
+ *     rescaling, or an inner curve whose speed equation has no two roots;
+ *   - 17 "G_VECNIP": a zero normal, direction or midpoint normal;
+ *   - the errors of the splits, degree changes, refinements, N_gprcle, N_asccbd, N_sympfc,
+ *     N_ascacb, N_ascbbc (14 for disagreeing given data), N_kntmer and N_toosrf, passed on
+ *     unchanged (15 from the allocators).
+ */
+KW_API short N_ascnpi(Curve **curves, Curve **derivs, long n, double angle, Point *centre,
+                      Point *normal, short given, Surface ***patches,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
