@@ -67,7 +67,8 @@ double edge_gap(const Surface *S, const Curve *C, int side) {
         const short st = k == 20 ? 2 : 1;
         const double f = side == 1 || side == 3 ? 0.0 : 1.0;
         const short sf = f == 1.0 ? 2 : 1;
-        const Point P = side <= 2 ? reference_point(S, f, t, sf, st) : reference_point(S, t, f, st, sf);
+        const Point P =
+            side <= 2 ? reference_point(S, f, t, sf, st) : reference_point(S, t, f, st, sf);
         worst = std::max(worst, gap(P, reference_point(C, t, st)));
     }
     return worst;
@@ -99,9 +100,8 @@ double distance_to(Surface *S, Point P) {
     double best = 1e300, bu = 0, bv = 0;
     for (int i = 0; i <= 20; ++i)
         for (int j = 0; j <= 20; ++j) {
-            const double g = gap(reference_point(S, i / 20.0, j / 20.0, i == 20 ? 2 : 1,
-                                                 j == 20 ? 2 : 1),
-                                 P);
+            const double g =
+                gap(reference_point(S, i / 20.0, j / 20.0, i == 20 ? 2 : 1, j == 20 ? 2 : 1), P);
             if (g < best) {
                 best = g;
                 bu = i / 20.0;
@@ -119,18 +119,19 @@ TEST_F(BoundaryPointFits, EveryMaskKeepsBoundariesAndGivenCrossDerivatives) {
     std::vector<Point> Q = bumped_points(B.surface->get());
     for (int mask : {0, 15, 8, 12, 10, 3, 1}) {
         for (bool interpolate : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "mask " << mask << (interpolate ? " fitsis" : " fitsas"));
+            SCOPED_TRACE(::testing::Message()
+                         << "mask " << mask << (interpolate ? " fitsis" : " fitsas"));
             Stack stack;
             Data d;
             d.make(B, mask, stack);
             Surface S;
             U_inisur(&S);
             short done = -1;
-            const short status =
-                interpolate ? N_fitsis(Q.data(), static_cast<long>(Q.size()) - 1, d.up, d.vp, d.v,
-                                       d.u, 0, &S, stack, stack)
-                            : N_fitsas(Q.data(), static_cast<long>(Q.size()) - 1, d.up, d.vp, d.v,
-                                       d.u, 1e-4, &S, &done, stack, stack);
+            const short status = interpolate
+                                     ? N_fitsis(Q.data(), static_cast<long>(Q.size()) - 1, d.up,
+                                                d.vp, d.v, d.u, 0, &S, stack, stack)
+                                     : N_fitsas(Q.data(), static_cast<long>(Q.size()) - 1, d.up,
+                                                d.vp, d.v, d.u, 1e-4, &S, &done, stack, stack);
             ASSERT_EQ(status, 0) << NERR.code << " " << (NERR.name ? NERR.name : "");
             const int side_curve[4] = {0, 2, 4, 6};
             for (int s = 1; s <= 4; ++s) EXPECT_LT(edge_gap(&S, B.at(side_curve[s - 1]), s), 1e-9);
@@ -205,18 +206,18 @@ TEST_F(BoundaryPointFits, HeapFailure) {
     for (int mask : {0, 8, 15}) {
         SCOPED_TRACE(mask);
         Data d;
-        kwtools::for_each_prepared_failure(
-            [&](AllocationStack *s) { d.make(B, mask, s); },
-            [&](AllocationStack *s) {
-                Surface S;
-                U_inisur(&S);
-                return N_fitsis(Q.data(), static_cast<long>(Q.size()) - 1, d.up, d.vp, d.v, d.u, 0,
-                                &S, s, s);
-            },
-            [&](long k, short status) {
-                EXPECT_EQ(status, 1) << k;
-                EXPECT_EQ(NERR.code, 15) << k;
-            });
+        kwtools::for_each_prepared_failure([&](AllocationStack *s) { d.make(B, mask, s); },
+                                           [&](AllocationStack *s) {
+                                               Surface S;
+                                               U_inisur(&S);
+                                               return N_fitsis(Q.data(),
+                                                               static_cast<long>(Q.size()) - 1,
+                                                               d.up, d.vp, d.v, d.u, 0, &S, s, s);
+                                           },
+                                           [&](long k, short status) {
+                                               EXPECT_EQ(status, 1) << k;
+                                               EXPECT_EQ(NERR.code, 15) << k;
+                                           });
     }
 }
 

@@ -49,7 +49,8 @@ double deviation(const Curve *A, const Curve *B, double lo, double hi) {
 // A curve of vectors away from the origin, as a derivative curve is.
 TestCurve vectors(int n) {
     std::vector<ControlPoint> P;
-    for (int i = 0; i <= n; ++i) P.push_back(plain_point(2 + 0.3 * i, 1 + 0.5 * i - 0.1 * i * i, 0.5 * i));
+    for (int i = 0; i <= n; ++i)
+        P.push_back(plain_point(2 + 0.3 * i, 1 + 0.5 * i - 0.1 * i * i, 0.5 * i));
     return TestCurve(P, 3, kwtest::clamped_uniform_knots(n, 3, 0, 2));
 }
 

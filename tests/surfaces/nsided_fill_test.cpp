@@ -65,8 +65,8 @@ short fill(Loop &L, AllocationStack *stack, Surface ***patches, Point *P, Point 
         *x = kwtools::copy_on(s->get(), stack);
         c.push_back(x);
     }
-    return N_ascnpi(c.data(), nullptr, static_cast<long>(c.size()) - 1, 30.0, P, N, given,
-                    patches, stack, stack);
+    return N_ascnpi(c.data(), nullptr, static_cast<long>(c.size()) - 1, 30.0, P, N, given, patches,
+                    stack, stack);
 }
 
 TEST_F(NSidedFill, PolygonsOfThreeFourAndFiveSides) {
@@ -76,7 +76,8 @@ TEST_F(NSidedFill, PolygonsOfThreeFourAndFiveSides) {
         Stack stack;
         Surface **S = nullptr;
         Point P{0, 0, 0}, N{0, 0, 0};
-        ASSERT_EQ(fill(L, stack, &S, &P, &N), 0) << NERR.code << " " << (NERR.name ? NERR.name : "");
+        ASSERT_EQ(fill(L, stack, &S, &P, &N), 0)
+            << NERR.code << " " << (NERR.name ? NERR.name : "");
         ASSERT_NE(S, nullptr);
         EXPECT_NEAR(std::fabs(N.z), 1.0, 1e-12);
         EXPECT_NEAR(std::hypot(P.x, P.y), 0.0, 1e-12);
@@ -91,8 +92,9 @@ TEST_F(NSidedFill, PolygonsOfThreeFourAndFiveSides) {
             for (int s = 0; s <= 10; ++s) {
                 const double t0 = A->vknt->U[0] + (A->vknt->U[A->vknt->m] - A->vknt->U[0]) * s / 10;
                 const short side = s == 10 ? 2 : 1;
-                EXPECT_LT(gap(reference_point(A, ua, t0, 2, side), reference_point(B, t0, vb, side, 2)),
-                          1e-9);
+                EXPECT_LT(
+                    gap(reference_point(A, ua, t0, 2, side), reference_point(B, t0, vb, side, 2)),
+                    1e-9);
             }
             // The edge v = c of patch i runs along side i from corner i to
             // its midpoint; the centre is the corner (u end, v end).
@@ -100,17 +102,19 @@ TEST_F(NSidedFill, PolygonsOfThreeFourAndFiveSides) {
             const Point Mi{0.5 * (Ci.x + Cj.x), 0.5 * (Ci.y + Cj.y), 0};
             for (int s = 0; s <= 10; ++s) {
                 const double u = A->uknt->U[0] + (ua - A->uknt->U[0]) * s / 10;
-                EXPECT_LT(off_segment(reference_point(A, u, A->vknt->U[0], s == 10 ? 2 : 1, 1), Ci, Mi),
-                          1e-9);
+                EXPECT_LT(
+                    off_segment(reference_point(A, u, A->vknt->U[0], s == 10 ? 2 : 1, 1), Ci, Mi),
+                    1e-9);
             }
             EXPECT_LT(gap(reference_point(A, ua, A->vknt->U[A->vknt->m], 2, 2), P), 1e-9);
             EXPECT_LT(gap(reference_point(A, A->uknt->U[0], A->vknt->U[0]), Ci), 1e-9);
             // A planar loop gives a planar filling.
             for (int s = 0; s <= 6; ++s)
                 for (int t = 0; t <= 6; ++t) {
-                    const Point X = reference_point(A, A->uknt->U[0] + (ua - A->uknt->U[0]) * s / 6,
-                                                    A->vknt->U[0] + (A->vknt->U[A->vknt->m] - A->vknt->U[0]) * t / 6,
-                                                    s == 6 ? 2 : 1, t == 6 ? 2 : 1);
+                    const Point X = reference_point(
+                        A, A->uknt->U[0] + (ua - A->uknt->U[0]) * s / 6,
+                        A->vknt->U[0] + (A->vknt->U[A->vknt->m] - A->vknt->U[0]) * t / 6,
+                        s == 6 ? 2 : 1, t == 6 ? 2 : 1);
                     EXPECT_NEAR(X.z, 0.0, 1e-9);
                 }
         }
@@ -136,7 +140,8 @@ TEST_F(NSidedFill, GivenCentreAndNormalAndANonPlanarLoop) {
             const double u = A->uknt->U[0] + (A->uknt->U[A->uknt->m] - A->uknt->U[0]) * s / 8;
             const Point X = reference_point(A, u, A->vknt->U[0], s == 8 ? 2 : 1, 1);
             double best = 1e9;
-            for (int r = 0; r <= 400; ++r) best = std::min(best, gap(X, reference_point(C, 0.5 * r / 400)));
+            for (int r = 0; r <= 400; ++r)
+                best = std::min(best, gap(X, reference_point(C, 0.5 * r / 400)));
             EXPECT_LT(best, 2e-3);
         }
     }
