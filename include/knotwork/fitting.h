@@ -1269,6 +1269,49 @@ KW_API short N_fitknf(double *u, double *v, long n, short p, short q, long nu, l
                       KnotVector *uKnots, KnotVector *vKnots);
 
 
+/**
+ * @brief Knot vectors of both directions for a scattered-data surface fit
+ *        by strip splitting.
+ *
+ * Knots are placed in strips of the sorted parameters by the four strip
+ * rules of L_dstrip. When one direction needs interior knots the rule is
+ * chosen per strip by L_bestsp; when both do, every rule's candidate of
+ * each direction is scored in pairs by the cells of the u x v grid (largest
+ * smallest cell count, then fewest cells holding it, then smallest largest
+ * count). A given vector is kept: copied when it has the output's size, or
+ * completed strip by strip (fullest strips first) when shorter; a given
+ * vector may be the output itself (that direction is then left as it is).
+ * The two-direction merge with a given vector writes exactly the output's
+ * interior Uo[p+1..mu-p-1]; a shortfall is filled with copies of the last
+ * value while its multiplicity stays at most the degree.
+ * @param[in]  u          the u parameters 0..N; not null.
+ * @param[in]  v          the v parameters 0..N; not null.
+ * @param[in]  N          highest data index, >= 0.
+ * @param[in]  p          degree in u, >= 1.
+ * @param[in]  q          degree in v, >= 1.
+ * @param[in]  rangeFlag  1: a direction without a given vector uses the range passed.
+ * @param[in]  umin       lowest u (rangeFlag 1).
+ * @param[in]  umax       highest u (rangeFlag 1).
+ * @param[in]  vmin       lowest v (rangeFlag 1).
+ * @param[in]  vmax       highest v (rangeFlag 1).
+ * @param[in]  Ug         a given u vector (clamped, highest index 2p+1..mu), or null.
+ * @param[in]  Vg         a given v vector (clamped, highest index 2q+1..mv), or null.
+ * @param[in,out] Uo      the u output: its highest index mu >= 2p+1 is kept, its knots written.
+ * @param[in,out] Vo      the v output: its highest index mv >= 2q+1 is kept, its knots written.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITKNR": Uo is Ug and Vo is Vg; an output missing, without a
+ *     knot array or too short; a given vector too long, too short or not
+ *     clamped; N < 0 or a degree below 1; fewer than two parameters in the
+ *     range of a direction that needs interior knots; a merge that cannot
+ *     fill the interior exactly;
+ *   - 15 (allocator's name): out of memory (the knots of a direction
+ *     handled before may be written).
+ */
+KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rangeFlag,
+                      double umin, double umax, double vmin, double vmax, KnotVector *Ug,
+                      KnotVector *Vg, KnotVector *Uo, KnotVector *Vo);
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */

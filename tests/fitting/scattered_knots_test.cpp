@@ -245,4 +245,176 @@ TEST(JitteredKnots, HeapFailure) {
               0);
 }
 
+// ---- strip splitting -----------------------------------------------------------
+
+struct Cloud {
+    std::vector<double> u, v;
+    Cloud(int count, unsigned seed) {
+        kwtest::Random r(seed);
+        for (int i = 0; i < count; ++i) {
+            u.push_back(r.uniform(0.1, 0.9));
+            v.push_back(r.uniform(0.2, 0.7) * r.uniform(0.5, 1.0));
+        }
+    }
+    long N() const { return static_cast<long>(u.size()) - 1; }
+};
+
+// Clamped on [lo, hi], non-decreasing, interior multiplicity at most d.
+void expect_valid(const KnotVector &k, short d, double lo, double hi) {
+    for (long i = 0; i <= d; ++i) {
+        EXPECT_EQ(k.U[i], lo);
+        EXPECT_EQ(k.U[k.m - i], hi);
+    }
+    long run = 0;
+    for (long i = d + 1; i < k.m - d; ++i) {
+        EXPECT_GE(k.U[i], k.U[i - 1]);
+        EXPECT_GE(k.U[i], lo);
+        EXPECT_LE(k.U[i], hi);
+        run = k.U[i] == k.U[i - 1] ? run + 1 : 1;
+        EXPECT_LE(run, d);
+    }
+}
+
+// Every knot of g appears in k at least as often.
+void expect_keeps(const KnotVector &k, const std::vector<double> &g) {
+    for (double x : g)
+        EXPECT_GE(std::count(k.U, k.U + k.m + 1, x), std::count(g.begin(), g.end(), x)) << x;
+}
+
+struct Given {
+    std::vector<double> values;
+    KnotVector k;
+    explicit Given(std::vector<double> v) : values(std::move(v)) {
+        k.m = static_cast<long>(values.size()) - 1;
+        k.U = values.data();
+    }
+};
+
+double lowest(const std::vector<double> &a) { return *std::min_element(a.begin(), a.end()); }
+double highest(const std::vector<double> &a) { return *std::max_element(a.begin(), a.end()); }
+
+TEST(StripKnots, BothDirectionsFromTheData) {
+    Cloud c(500, 3);
+    for (long interior : {1L, 4L}) {
+        Knots ku(8 + interior), kv(8 + interior);
+        ku.k.m = kv.k.m = 7 + interior;
+        ASSERT_EQ(N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, 0, 0, 0, 0, 0, nullptr, nullptr, &ku.k,
+                           &kv.k),
+                  0);
+        expect_valid(ku.k, 3, lowest(c.u), highest(c.u));
+        expect_valid(kv.k, 3, lowest(c.v), highest(c.v));
+        EXPECT_GT(ku.k.U[4], lowest(c.u));
+    }
+    // one direction only, the other from the caller's range
+    Knots ku(8), kv(11);
+    ku.k.m = 7;
+    kv.k.m = 10;
+    ASSERT_EQ(N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, 1, 0, 1, 0, 1, nullptr, nullptr, &ku.k, &kv.k), 0);
+    expect_valid(ku.k, 3, 0.0, 1.0);
+    expect_valid(kv.k, 3, 0.0, 1.0);
+}
+
+TEST(StripKnots, GivenVectorsAreKept) {
+    Cloud c(300, 5);
+    const std::vector<double> G = {0, 0, 0, 0, 0.3, 0.3, 0.6, 1, 1, 1, 1};
+    struct Case {
+        long mu;   // output highest index in u
+        long mv;   // in v (no given vector)
+    } cases[] = {{10, 7}, {10, 10}, {13, 7}, {13, 11}};
+    for (const Case &cs : cases) {
+        Given g(G);
+        Knots ku(cs.mu + 1), kv(cs.mv + 1);
+        ku.k.m = cs.mu;
+        kv.k.m = cs.mv;
+        ASSERT_EQ(N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, 0, 0, 0, 0, 0, &g.k, nullptr, &ku.k, &kv.k), 0)
+            << cs.mu << " " << cs.mv;
+        expect_valid(ku.k, 3, 0.0, 1.0);
+        expect_keeps(ku.k, G);
+        expect_valid(kv.k, 3, lowest(c.v), highest(c.v));
+        if (cs.mu == 10) {
+            EXPECT_EQ(std::vector<double>(ku.k.U, ku.k.U + 11), G);
+        }
+    }
+    // the output itself as the given vector: left as it is
+    for (long mu : {7L, 10L}) {
+        Given fixed(mu == 7 ? std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1} : G);
+        Knots kv(12);
+        kv.k.m = 11;
+        ASSERT_EQ(N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, 0, 0, 0, 0, 0, &fixed.k, nullptr, &fixed.k, &kv.k), 0);
+        EXPECT_EQ(fixed.values.size(), static_cast<std::size_t>(mu + 1));
+        expect_valid(kv.k, 3, lowest(c.v), highest(c.v));
+    }
+}
+
+TEST(StripKnots, FullestStripsGetTheirKnotsFirst) {
+    // strips [0, 0.5], [0.5, 0.75], [0.75, 1] holding 10, 4 and 2 values
+    std::vector<double> v;
+    for (int i = 0; i < 10; ++i) v.push_back(0.02 + 0.045 * i);
+    for (int i = 0; i < 4; ++i) v.push_back(0.52 + 0.05 * i);
+    for (int i = 0; i < 2; ++i) v.push_back(0.8 + 0.1 * i);
+    std::vector<double> u(v.size(), 0.5);
+    u[0] = 0.0;
+    u[1] = 1.0;
+    Given g({0, 0, 0, 0, 0.5, 0.75, 1, 1, 1, 1});
+    Knots ku(8), kv(13);
+    ku.k.m = 7;
+    kv.k.m = 12;
+    ASSERT_EQ(N_fitknr(u.data(), v.data(), static_cast<long>(v.size()) - 1, 3, 3, 0, 0, 0, 0, 0, nullptr,
+                       &g.k, &ku.k, &kv.k),
+              0);
+    expect_valid(kv.k, 3, 0.0, 1.0);
+    expect_keeps(kv.k, g.values);
+    auto inside = [&](double a, double b) {
+        return std::count_if(kv.k.U + 4, kv.k.U + 9, [&](double x) { return x > a && x < b; });
+    };
+    EXPECT_EQ(inside(0.0, 0.5), 2);
+    EXPECT_EQ(inside(0.5, 0.75), 1);
+    EXPECT_EQ(inside(0.75, 1.0), 0);
+}
+
+TEST(StripKnots, BadInput) {
+    Cloud c(50, 7);
+    Given longer({0, 0, 0, 0, 0.2, 0.4, 0.6, 0.8, 1, 1, 1, 1});
+    Given loose({0, 0, 0, 0.1, 0.5, 1, 1, 1, 1});
+    Knots ku(9), kv(9), shortk(5);
+    ku.k.m = kv.k.m = 8;
+    shortk.k.m = 4;
+    struct Case {
+        KnotVector *Ug, *Vg, *Uo, *Vo;
+        short flag;
+        double lo, hi;
+    } cases[] = {
+        {&longer.k, nullptr, &ku.k, &kv.k, 0, 0, 0},
+        {&loose.k, nullptr, &ku.k, &kv.k, 0, 0, 0},
+        {nullptr, nullptr, &shortk.k, &kv.k, 0, 0, 0},
+        {nullptr, nullptr, nullptr, &kv.k, 0, 0, 0},
+        {&ku.k, &kv.k, &ku.k, &kv.k, 0, 0, 0},
+        {nullptr, nullptr, &ku.k, &kv.k, 1, 0.95, 1.0},  // no parameter in the range
+    };
+    for (const Case &cs : cases) {
+        E_clrerr();
+        EXPECT_EQ(N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, cs.flag, cs.lo, cs.hi, cs.lo, cs.hi, cs.Ug,
+                           cs.Vg, cs.Uo, cs.Vo),
+                  1);
+        expect_error(14, "N_FITKNR");
+    }
+}
+
+TEST(StripKnots, HeapFailure) {
+    Cloud c(120, 9);
+    EXPECT_GT(kwtest::for_each_heap_failure([&](AllocationStack *) {
+                  Given g({0, 0, 0, 0, 0.5, 1, 1, 1, 1});
+                  Knots ku(11), kv(10), ka(8), kb(11);
+                  ku.k.m = 10;
+                  kv.k.m = 9;
+                  ka.k.m = 7;
+                  kb.k.m = 10;
+                  return N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, 0, 0, 0, 0, 0, &g.k, nullptr,
+                                  &ku.k, &kv.k) == 1 ||
+                         N_fitknr(c.u.data(), c.v.data(), c.N(), 3, 3, 0, 0, 0, 0, 0, nullptr, &g.k,
+                                  &ka.k, &kb.k) == 1;
+              }),
+              0);
+}
+
 }  // namespace
