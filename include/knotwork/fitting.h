@@ -1867,6 +1867,189 @@ KW_API short N_fitcak(Point *Q, long r, double *u, Point *T0, Point *T1, short s
                       KnotVector **shared, double w, long n, short p, Curve *curve,
                       AllocationStack *curve_stack, AllocationStack *shared_stack);
 
+/* ==== (section: knot placement for scattered data) ==== */
+/*
+ * Strips are intervals [x1, x2] of a sorted parameter array a[lo..hi]; a
+ * value equal to a strip or sub-strip boundary counts on both sides. These
+ * helpers set no error state.
+ */
+
+/**
+ * @brief Binary search in the sorted a[lo..hi].
+ * @param[in] a     the sorted values; not null.
+ * @param[in] lo    first index searched.
+ * @param[in] hi    last index searched, >= lo.
+ * @param[in] x     the value sought.
+ * @param[in] kind  1: the first i with a[i] >= x (hi + 1 when x > a[hi]);
+ *                  2: the last i with a[i] <= x (lo - 1 when a[lo] > x);
+ *                  any other value: (lo + hi) / 2.
+ * @return the index.
+ */
+KW_API long L_binars(double *a, long lo, long hi, double x, short kind);
+
+/**
+ * @brief Number of values of the sorted a[lo..hi] in [x1, x2].
+ * @param[in]  a      the sorted values; not null.
+ * @param[in]  lo     first index, <= hi.
+ * @param[in]  hi     last index.
+ * @param[in]  x1     lower end of the strip.
+ * @param[in]  x2     upper end of the strip.
+ * @param[out] first  min(first index with a >= x1, hi); not null.
+ * @param[out] last   max(last index with a <= x2, lo); not null.
+ * @return the count, 0 when no value lies in the strip.
+ */
+KW_API long L_numstp(double *a, long lo, long hi, double x1, double x2, long *first, long *last);
+
+/**
+ * @brief Number of data points in the closed box [x1, x2] x [y1, y2].
+ * @param[in] su    the sorted u values su[lo..hi]; not null.
+ * @param[in] perm  perm[k]: the data index of su[k]; not null.
+ * @param[in] lo    first sorted index.
+ * @param[in] hi    last sorted index, >= lo.
+ * @param[in] v     the v parameters by data index; not null.
+ * @param[in] x1    lowest u of the box.
+ * @param[in] x2    highest u of the box.
+ * @param[in] y1    lowest v of the box.
+ * @param[in] y2    highest v of the box.
+ * @return the count.
+ */
+KW_API long L_numbox(double *su, long *perm, long lo, long hi, double *v, double x1, double x2,
+                     double y1, double y2);
+
+/**
+ * @brief Place k knots in the strip [x1, x2] of the sorted a[lo..hi] by one
+ *        rule and count the values of the k + 1 sub-strips.
+ *
+ * Rules (StripRule): 1 interpolated quantiles, 2 midpoints of the means of
+ * k + 1 groups, 3 windowed means of d + k - 1 equal-width bins, 4
+ * gap-weighted windowed means of k + d - 1 groups; other values leave the
+ * knots and only count. An empty strip gets uniform knots, all counts 0 and
+ * smallest = largest = 0. Every sorted index read is clamped to the strip;
+ * a rule that would average an empty group (rules 2 and 4 on strips with
+ * few values) and k < 0 give smallest = largest = -1 (not to be chosen).
+ * @param[in]  a         the sorted values; not null.
+ * @param[in]  lo        first index of the data window.
+ * @param[in]  hi        last index of the data window, >= lo.
+ * @param[in]  x1        lower end of the strip.
+ * @param[in]  x2        upper end of the strip, > x1.
+ * @param[in]  k         the number of knots.
+ * @param[in]  rule      the StripRule, 1..4.
+ * @param[in]  d         the degree of the direction, >= 1.
+ * @param[out] knots     k + 1 places: the knots, then x2; not null.
+ * @param[out] counts    k + 1 sub-strip counts; not null.
+ * @param[out] smallest  the smallest count (-1: rule not usable); not null.
+ * @param[out] largest   the largest count; not null.
+ * @param[out] first     the strip's first sorted index (clamped to hi); not null.
+ * @param[out] last      the strip's last sorted index (clamped to lo); not null.
+ * @param[out] scratch   k + d - 1 doubles for rule 4; not null when rule is 4.
+ */
+KW_API void L_dstrip(double *a, long lo, long hi, double x1, double x2, long k, long rule,
+                     short d, double *knots, long *counts, long *smallest, long *largest,
+                     long *first, long *last, double *scratch);
+
+/**
+ * @brief Choose among rule results 0..lastRule by their sub-strip counts.
+ *
+ * The largest smallest count wins, then the fewest sub-strips holding it,
+ * then the smallest largest count; the first rule wins remaining ties and
+ * a rule with smallest < 0 is skipped (0 when every one is).
+ * @param[in] lastRule   highest rule index.
+ * @param[in] counts     counts[r][0..lastCount] per rule; not null.
+ * @param[in] lastCount  highest count index.
+ * @param[in] smallest   smallest count per rule; not null.
+ * @param[in] largest    largest count per rule; not null.
+ * @return the chosen rule index.
+ */
+KW_API long L_bestsp(long lastRule, long **counts, long lastCount, long *smallest,
+                     long *largest);
+
+/**
+ * @brief Knot vectors of a scattered-data surface fit by jittered grouping.
+ *
+ * Per direction, the parameters (copies) are shaken by less than 1% of the
+ * group width with the library's random numbers (4 draws per point), sorted,
+ * reduced to representatives by splitting the fullest group at its mean,
+ * and averaged by N_fitkna. With snap knots, interior knot i moves to the
+ * snap knot nearest to it strictly inside the window between
+ * (1 - blend) K_p[i] + blend K_(p-1)[i-1] and (1 - blend) K_p[i] + blend K_(p-1)[i].
+ * Group counts: gv = trunc(sqrt(n / (nu / nv))), gu = trunc(gv nu / nv).
+ * @param[in]  u           the u parameters 0..n; not null.
+ * @param[in]  v           the v parameters 0..n; not null.
+ * @param[in]  n           highest point index; n + 1 >= (nu + 1)(nv + 1).
+ * @param[in]  p           degree in u, 1..DMAX.
+ * @param[in]  q           degree in v, 1..DMAX.
+ * @param[in]  nu          highest control-point index in u, >= p.
+ * @param[in]  nv          highest control-point index in v, >= q.
+ * @param[in]  umin        lowest u (read when rangeGiven is not 0).
+ * @param[in]  umax        highest u (read when rangeGiven is not 0).
+ * @param[in]  vmin        lowest v (read when rangeGiven is not 0).
+ * @param[in]  vmax        highest v (read when rangeGiven is not 0).
+ * @param[in]  rangeGiven  0 takes the ranges from the data.
+ * @param[in]  uSnap       the increasing u snap knots 0..mu, or null.
+ * @param[in]  vSnap       the increasing v snap knots 0..mv, or null.
+ * @param[in]  mu          highest index of uSnap.
+ * @param[in]  mv          highest index of vSnap.
+ * @param[in]  blend       the KnotSnapBlend factor of the window.
+ * @param[out] uKnots      room for nu + p + 2 knots; m set to nu + p + 1; not null.
+ * @param[out] vKnots      room for nv + q + 2 knots; m set to nv + q + 1; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITKNF": a degree outside 1..DMAX, or snap knots with degree 1
+ *     in that direction (before any draw);
+ *   - 14 "N_FITKNF": nu < p, nv < q, too few points, a group count 0 or an
+ *     empty range (before any draw); a group that cannot be split or stays
+ *     empty;
+ *   - 14 "N_FITKNA": too few representatives for the control points;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitknf(double *u, double *v, long n, short p, short q, long nu, long nv,
+                      double umin, double umax, double vmin, double vmax, short rangeGiven,
+                      double *uSnap, double *vSnap, long mu, long mv, double blend,
+                      KnotVector *uKnots, KnotVector *vKnots);
+
+
+/**
+ * @brief Knot vectors of both directions for a scattered-data surface fit
+ *        by strip splitting.
+ *
+ * Knots are placed in strips of the sorted parameters by the four strip
+ * rules of L_dstrip. When one direction needs interior knots the rule is
+ * chosen per strip by L_bestsp; when both do, every rule's candidate of
+ * each direction is scored in pairs by the cells of the u x v grid (largest
+ * smallest cell count, then fewest cells holding it, then smallest largest
+ * count). A given vector is kept: copied when it has the output's size, or
+ * completed strip by strip (fullest strips first) when shorter; a given
+ * vector may be the output itself (that direction is then left as it is).
+ * The two-direction merge with a given vector writes exactly the output's
+ * interior Uo[p+1..mu-p-1]; a shortfall is filled with copies of the last
+ * value while its multiplicity stays at most the degree.
+ * @param[in]  u          the u parameters 0..N; not null.
+ * @param[in]  v          the v parameters 0..N; not null.
+ * @param[in]  N          highest data index, >= 0.
+ * @param[in]  p          degree in u, >= 1.
+ * @param[in]  q          degree in v, >= 1.
+ * @param[in]  rangeFlag  1: a direction without a given vector uses the range passed.
+ * @param[in]  umin       lowest u (rangeFlag 1).
+ * @param[in]  umax       highest u (rangeFlag 1).
+ * @param[in]  vmin       lowest v (rangeFlag 1).
+ * @param[in]  vmax       highest v (rangeFlag 1).
+ * @param[in]  Ug         a given u vector (clamped, highest index 2p+1..mu), or null.
+ * @param[in]  Vg         a given v vector (clamped, highest index 2q+1..mv), or null.
+ * @param[in,out] Uo      the u output: its highest index mu >= 2p+1 is kept, its knots written.
+ * @param[in,out] Vo      the v output: its highest index mv >= 2q+1 is kept, its knots written.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITKNR": Uo is Ug and Vo is Vg; an output missing, without a
+ *     knot array or too short; a given vector too long, too short or not
+ *     clamped; N < 0 or a degree below 1; fewer than two parameters in the
+ *     range of a direction that needs interior knots; a merge that cannot
+ *     fill the interior exactly;
+ *   - 15 (allocator's name): out of memory (the knots of a direction
+ *     handled before may be written).
+ */
+KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rangeFlag,
+                      double umin, double umax, double vmin, double vmax, KnotVector *Ug,
+                      KnotVector *Vg, KnotVector *Uo, KnotVector *Vo);
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
