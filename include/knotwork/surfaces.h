@@ -213,6 +213,34 @@ KW_API short N_ascswu(Curve *profile, Curve *trajectory, double alpha, Surface *
  */
 KW_API short N_asctsw(Curve *first, Curve *second, Surface *out, AllocationStack *stack);
 
+/* ==== Skinning: orientation frames along a trajectory ==== */
+
+/**
+ * @brief Carry an up vector along a trajectory: one unit vector per parameter, normal to the
+ *        tangent there.
+ *
+ * V[0] is V0 normalised (not projected). For i = 1..n, V[i] is V[i-1]
+ * projected onto the plane normal to the unit tangent at u[i] (right-hand
+ * limit) and normalised. When the trajectory is closed (end control points
+ * within MTOL) and |V[n] - V[0]| > MTOL, V[n] is set to V[0] and, for
+ * i = n down to 2, V[i-1] becomes the normalised mean of its forward value
+ * and V[i] projected onto the normal plane at u[i-1]. Sets no error under
+ * its own name.
+ * @param[in]  trajectory  the trajectory, any degree and kind; not null.
+ * @param[in]  u           parameters u[0..n] in the knot range (u[0] is not read); not null.
+ * @param[in]  n           highest parameter index, n >= 0.
+ * @param[out] V           receives the n + 1 unit vectors; entries written before a failure
+ *                         stay; not null.
+ * @param[in]  V0          the start vector, not of zero length.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a zero V0, a projection that vanishes (the tangent along the previous
+ *     vector), or a backward mean that vanishes;
+ *   - 15 "S_GETP1D": out of memory;
+ *   - the errors of N_curtan (6 "N_CURDER" outside the knot range, 17 "G_VECNOR" for a
+ *     vanishing derivative), passed on unchanged.
+ */
+KW_API short N_asccbv(Curve *trajectory, double *u, long n, Point *V, Point V0);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
