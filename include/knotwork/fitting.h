@@ -2050,6 +2050,55 @@ KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rang
                       KnotVector *Vg, KnotVector *Uo, KnotVector *Vo);
 
 
+/* ==== (section: parametrisation of scattered points by a plane) ==== */
+
+/**
+ * @brief Parameters (u, v) for an unordered point cloud from a plane.
+ *
+ * Mode 1: the plane through origin with the given normal, which must point
+ * like xaxis x yaxis within 0.5 degrees; the coordinates are the oblique
+ * ones along the unit xaxis and yaxis. Other modes: the least-squares plane
+ * of the points about their centroid, its first axis built on the
+ * coordinate axis most nearly perpendicular to the normal and then turned
+ * into the orientation of the smallest enclosing rectangle (a search of
+ * L_frp1_1 over [-10, 108] degrees). The coordinates are mapped linearly
+ * onto [umin, umax] x [vmin, vmax] (the smallest onto the lower end; values
+ * above the upper end are clamped to it).
+ * @param[in]  points  the points 0..n; not null.
+ * @param[in]  n       highest point index, >= 0 (>= 2 for the fitted plane).
+ * @param[in]  mode    1 the frame given by the last four arguments; other values fit it.
+ * @param[in]  umin    lower end of the u range.
+ * @param[in]  umax    upper end of the u range.
+ * @param[in]  vmin    lower end of the v range.
+ * @param[in]  vmax    upper end of the v range.
+ * @param[out] u       n+1 u parameters; not null.
+ * @param[out] v       n+1 v parameters; not null.
+ * @param[in]  origin  a point of the plane (mode 1).
+ * @param[in]  xaxis   the u direction, any length (mode 1).
+ * @param[in]  yaxis   the v direction, any length, not parallel to xaxis (mode 1).
+ * @param[in]  normal  the plane normal (mode 1).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITRP1": n < 0; mode 1 with the normal more than 0.5 degrees
+ *     from xaxis x yaxis or the angle not measurable (nothing written); a
+ *     zero coordinate range along an axis (u and v then hold the unscaled
+ *     coordinates);
+ *   - the errors of G_lsqpln, G_prjppl, G_traort, G_vecnor and M_ludcmp;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitrp1(Point *points, long n, short mode, double umin, double umax, double vmin,
+                      double vmax, double *u, double *v, Point origin, Point xaxis, Point yaxis,
+                      Point normal);
+
+/**
+ * @brief Area of the axis-aligned bounding rectangle of the frame
+ *        coordinates of the running N_fitrp1 turned by angle degrees.
+ * @param[in] angle  the angle in degrees.
+ * @return the area; -1.0 when no fitted-frame N_fitrp1 is running (the
+ *         search state is cleared when it returns).
+ */
+KW_API double L_frp1_1(double angle);
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
