@@ -2098,6 +2098,36 @@ KW_API short N_fitrp1(Point *points, long n, short mode, double umin, double uma
  */
 KW_API double L_frp1_1(double angle);
 
+/* ==== Surface knot removal against data ==== */
+
+/**
+ * @brief Removal distances of one surface knot in a range of net columns or rows, into a table and a bound.
+ *
+ * For the u knot (direction 1) or v knot (direction 2) whose last index is
+ * r and multiplicity s, the distance d_k of removing one copy from net
+ * column k (u) or net row k (v), k = first..last, by the removal
+ * recurrences (homogeneous distances, G_discpo) is added to table[r][k]
+ * (u) or table[k][r] (v), and *bound is raised to d_k when d_k is larger.
+ * A *bound of DBL_MAX on entry is first set to -1, so the maximum starts
+ * afresh. first > last computes nothing.
+ * @param[in]     surface    the surface; not null; not changed.
+ * @param[in]     r          last index of the knot, p+1..n (u) or q+1..m (v).
+ * @param[in]     s          its multiplicity, 1..p+1 (u) or 1..q+1 (v).
+ * @param[in]     first      first net column (u) or row (v) index.
+ * @param[in]     last       last net column (u) or row (v) index, at most m (u) or n (v).
+ * @param[in]     direction  DirectionFlag: 1 u knot, 2 v knot.
+ * @param[in,out] table      distance table with the entries [r][first..last]
+ *                           (u) or [first..last][r] (v); not null.
+ * @param[in,out] bound      the running maximum; not null.
+ * @return 0 on success; 1 on failure with NERR set (a DBL_MAX bound is
+ *   already -1 then):
+ *   - 13 "N_FITSRB": direction other than 1 or 2;
+ *   - 14 "N_FITSRB": r or s outside its range, or (first <= last) first < 0
+ *     or last beyond the net;
+ *   - 15 (the allocator's name): out of memory (nothing else changed).
+ */
+KW_API short N_fitsrb(Surface *surface, long r, long s, long first, long last, short direction,
+                      double **table, double *bound);
 
 KW_END_DECLS
 

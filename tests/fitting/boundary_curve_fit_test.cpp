@@ -28,14 +28,15 @@ struct Source {
     std::unique_ptr<TestCurve> u0, u1, v0, v1;
     Curve *u[2];
     Curve *v[2];
-    explicit Source(const std::vector<double> &Bu = kBu, const std::vector<double> &Bv = kBv) {
-        const int nu = static_cast<int>(Bu.size()) - 5, nv = static_cast<int>(Bv.size()) - 4;
+    explicit Source(const std::vector<double> &Bu = kBu, const std::vector<double> &Bv = kBv,
+                    short pu = 3) {
+        const int nu = static_cast<int>(Bu.size()) - pu - 2, nv = static_cast<int>(Bv.size()) - 4;
         std::vector<std::vector<ControlPoint>> net(nu + 1, std::vector<ControlPoint>(nv + 1));
         for (int i = 0; i <= nu; ++i)
             for (int j = 0; j <= nv; ++j)
                 net[i][j] = ControlPoint{1.0 * i + 0.2 * j, 1.0 * j - 0.1 * i * i,
                                          0.3 * std::sin(1.0 * i + 0.5 * j), KW_ABSENT_W};
-        surface = std::make_unique<TestSurface>(net, 3, 2, Bu, Bv);
+        surface = std::make_unique<TestSurface>(net, pu, 2, Bu, Bv);
         std::vector<ControlPoint> c0, c1, r0, r1;
         for (int i = 0; i <= nu; ++i) {
             c0.push_back(net[i][0]);
@@ -43,8 +44,8 @@ struct Source {
         }
         r0 = net[0];
         r1 = net[nu];
-        u0 = std::make_unique<TestCurve>(c0, 3, Bu);
-        u1 = std::make_unique<TestCurve>(c1, 3, Bu);
+        u0 = std::make_unique<TestCurve>(c0, pu, Bu);
+        u1 = std::make_unique<TestCurve>(c1, pu, Bu);
         v0 = std::make_unique<TestCurve>(r0, 2, Bv);
         v1 = std::make_unique<TestCurve>(r1, 2, Bv);
         u[0] = u0->get();
@@ -116,6 +117,46 @@ TEST_F(BoundaryCurveFit, GivenParametersReproduceTheSource) {
         for (int b = 0; b <= 10; ++b)
             expect_point_near(surface_point(&S, a / 10.0, b / 10.0),
                               surface_point(src.surface->get(), a / 10.0, b / 10.0), 1e-10);
+}
+
+TEST_F(BoundaryCurveFit, ModeTwoAddsABoundaryKnotInADenseSpan) {
+    // Quadratic in u with one boundary knot 0.5 that no snapping window
+    // holds: the count drops to p. In mode 2 a span with 4(p+1)+2 = 14
+    // parameters and the knot at their median takes it back, and the
+    // fit, now in the source's space, reproduces it; with 13 parameters,
+    // or outside mode 2, it does not.
+    const std::vector<double> Bu = {0, 0, 0, 0.5, 1, 1, 1};
+    const std::vector<double> Bv = {0, 0, 0, 0.5, 1, 1, 1};
+    Source src(Bu, Bv, 2);
+    const std::vector<double> dense = {0,    0.02,  0.04, 0.06, 0.1, 0.2, 0.35, 0.49,
+                                       0.5,  0.505, 0.51, 0.515, 0.6, 0.8, 0.9, 1};
+    const std::vector<double> fewer = {0,   0.04, 0.06,  0.1,  0.2, 0.35, 0.45, 0.49,
+                                       0.5, 0.505, 0.51, 0.6, 0.8, 0.9, 1};
+    std::vector<double> v = {0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.9, 1};
+    const struct {
+        const std::vector<double> *u;
+        long mode;
+        bool exact;
+    } cases[] = {{&dense, 2, true}, {&dense, 3, false}, {&fewer, 2, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "parameters " << c.u->size() << " mode " << c.mode);
+        std::vector<double> u = *c.u;
+        const long r = static_cast<long>(u.size()) - 1;
+        PointGrid G(r, 7, [&](long i, long j) { return surface_point(src.surface->get(), u[i], v[j]); });
+        Surface S = empty_surface();
+        ASSERT_EQ(N_fitsab(G.get(), r, 7, u.data(), v.data(), src.u, src.v, c.mode, 0, 0, &S, &stack), 0);
+        EXPECT_EQ(kwfit::knots_of(S.uknt), Bu);
+        expect_boundaries(&S, src);
+        double worst = 0;
+        for (int a = 0; a <= 20; ++a)
+            for (int b = 0; b <= 20; ++b)
+                worst = std::max(worst, kwtest::dist3(surface_point(&S, a / 20.0, b / 20.0),
+                                                      surface_point(src.surface->get(), a / 20.0, b / 20.0)));
+        if (c.exact)
+            EXPECT_LT(worst, 1e-10);
+        else
+            EXPECT_GT(worst, 1e-6);
+    }
 }
 
 TEST_F(BoundaryCurveFit, Refusals) {
