@@ -19,6 +19,97 @@ using knotwork::detail::LocalStack;
 
 constexpr const char *kName = "N_FITCBA";
 
+// The first control-point count of the pre-fitted cubic: ln(g / tol) (at
+// least 1) times 2 lambda (cx + cy) / b (at least 16; 16 when the box is
+// flat in x or y), clamped to n before truncation so that an infinite or
+// NaN product (tol = 0) gives n.
+long prefit_count(const Point *Q, long n, double tol) {
+    Point lo = Q[0], hi = Q[0];
+    double lambda = 0.0;
+    for (long i = 1; i <= n; ++i) {
+        lo = Point{std::fmin(lo.x, Q[i].x), std::fmin(lo.y, Q[i].y), std::fmin(lo.z, Q[i].z)};
+        hi = Point{std::fmax(hi.x, Q[i].x), std::fmax(hi.y, Q[i].y), std::fmax(hi.z, Q[i].z)};
+        lambda += knotwork::detail::distance(Q[i], Q[i - 1]);
+    }
+    const double g = knotwork::detail::distance(lo, hi);
+    const double ex = hi.x - lo.x, ey = hi.y - lo.y;
+    double f2 = 16.0;
+    if (ex > 0.0 && ey > 0.0) {
+        double cx = 4.0, cy = 4.0;
+        if (ex > ey)
+            cx = std::trunc(4.0 * ex / ey);
+        else
+            cy = std::trunc(4.0 * ey / ex);
+        f2 = 2.0 * lambda * (cx + cy) / (2.0 * (ex + ey));
+        if (!(f2 >= 16.0)) f2 = 16.0;
+    }
+    double f1 = std::log(g / tol);
+    if (f1 < 1.0) f1 = 1.0;
+    const double product = f1 * f2;
+    if (!(product < static_cast<double>(n))) return n;
+    return static_cast<long>(std::trunc(product));
+}
+
+// Option 3: a cubic fitted to P (least squares with m + 1 control points,
+// m raised until every residual is within tol, at most n) supplies the
+// window ends E and the tangents T at the data parameters, refined by
+// inverting the data onto it.
+short prefit(const Point *P, long n, bool closed, double tol, Point *E, Point *T,
+             AllocationStack *local) {
+    using namespace knotwork::detail;
+    long m = prefit_count(P, n, tol);
+    const long h = m / 2 > 1 ? m / 2 : 1;
+    double *u = S_getr1d(n, local);
+    KnotVector *knots = u ? S_getknt(n + 4, local) : nullptr;
+    if (!knots) return 1;
+    Curve C;
+    U_inicur(&C);
+    if (U_getcur(&C, n, 3, n + 4, local)) return 1;
+    Point *Pv = const_cast<Point *>(P);
+    if (N_fitcpa(Pv, n, KW_DATA_POINTS, KW_PARAM_CHORD, u)) return 1;
+    for (;;) {
+        U_defcur(&C, n, 3, n + 4);
+        knots->m = n + 4;
+        if (closed) {
+            if (N_fitkah(u, n, m, 3, 2, 2, knots) ||
+                N_fitgcu(Pv, n, KW_DATA_POINTS, nullptr, 2, u, knots, m, 3, &C, local))
+                return 1;
+        } else if (N_fitkah(u, n, m, 3, 0, 0, knots) ||
+                   N_fitghu(Pv, n, KW_DATA_POINTS, nullptr, 0, nullptr, 0, u, knots, m, 3, &C,
+                            local)) {
+            return 1;
+        }
+        bool pass = true;
+        for (long i = 1; i < n && pass; ++i) {
+            Point X;
+            if (N_curevn(&C, u[i], KW_SIDE_RIGHT, &X)) return 1;
+            pass = distance(X, P[i]) <= tol;
+        }
+        if (pass) {
+            for (long i = 1; i < n; ++i) {
+                double uf = u[i];
+                Point foot;
+                if (N_gprpin(&C, u[i], 0.01 * tol, 1e-6, &uf, &foot, P[i])) {
+                    if (NERR.code != KW_ERR_ITERATION) return 1;
+                    E_clrerr();
+                }
+                u[i] = uf;
+            }
+            break;
+        }
+        if (m >= n) break;  // the interpolant at the rounding level: used as it is
+        const long half = (m + n + 1) / 2;
+        m = m + h < half ? m + h : half;
+    }
+    for (long i = 0; i <= n; ++i) {
+        Point D[2];
+        if (N_curder(&C, u[i], KW_SIDE_RIGHT, 1, D)) return 1;
+        E[i] = D[0];
+        T[i] = D[1];
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -30,7 +121,6 @@ short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Cur
     if (option < 1 || option > 3) return fail(KW_ERR_OPTION, kName);
     if ((option == 1 && !T) || (option == 2 && n < 2) || !(tol >= 0.0))
         return fail(KW_ERR_ARGUMENT, kName);
-    if (option == 3) return fail(KW_ERR_OPTION, kName);  // the pre-fitted cubic is not built
     LocalStack local;
     Point *E = S_getp1d(n, local);
     Point *P = E ? S_getp1d(n, local) : nullptr;
@@ -56,6 +146,10 @@ short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Cur
         if (!Tw) return 1;
         chord_vectors(P, n, closed, D);
         five_point_tangents(D, n, 0.5, false, Tw);
+        Tv = Tw;
+    } else if (option == 3) {
+        Point *Tw = S_getp1d(n, local);
+        if (!Tw || prefit(P, n, closed, tol, E, Tw, local)) return 1;
         Tv = Tw;
     }
     ControlPoint *C = out->pol->Pw;

@@ -1252,13 +1252,17 @@ KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, dou
  * a rational quadratic, tangent-continuous, with double knots at the
  * chord-length parameters of the arc ends. ITLIM is 10 during the call and
  * restored on every exit after the argument checks. 2-D data as for
- * N_fitcon. Option 3 (tangents and window ends from a pre-fitted cubic) is
- * not available yet: it gives error 13.
+ * N_fitcon. Option 3 fits a cubic by least squares (closed data with
+ * equal first and second derivatives at the seam), its control-point count
+ * raised from an estimate by the box and length of the data until every
+ * residual is within tol (at most n: interpolation), inverts the data onto
+ * it and takes the window ends and tangents from it at the parameters found.
  * @param[in]  Q       the points Q_0..Q_n in the xy plane; not null; not changed.
  * @param[in]  n       highest point index, n >= 1 (n >= 2 with option 2 or closed data).
  * @param[in]  T       tangent vectors T_0..T_n (any non-zero length) for option 1, not null
  *                     then; not read otherwise (may be null).
- * @param[in]  option  1 the caller's T; 2 tangents by the five-point rule.
+ * @param[in]  option  1 the caller's T; 2 tangents by the five-point rule; 3 window ends and
+ *                     tangents from the pre-fitted cubic.
  * @param[in]  k       the largest number of data intervals of one window, >= 1.
  * @param[in]  tol     the largest distance of a data point from the arcs, >= 0.
  * @param[out] out     the curve: an empty record (U_inicur), prepared for highest index 12n
@@ -1268,10 +1272,12 @@ KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, dou
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_FITCBA": n < 1, k < 1, T null with option 1, n < 2 with option 2 or closed
  *     data, tol below 0 or NaN;
- *   - 13 "N_FITCBA": option outside 1..2;
+ *   - 13 "N_FITCBA": option outside 1..3;
  *   - 9 "N_FITCBA": a pre-allocated out with room below 8n, or a biarc that would pass the
  *     room its arrays have (nothing written past them);
- *   - the errors of N_fitbia, N_appber and N_fitcpa, passed on unchanged; 15: out of memory.
+ *   - the errors of N_fitbia, N_appber, N_fitcpa, and for option 3 of N_fitkah, N_fitghu,
+ *     N_fitgcu, N_curevn, N_curder and N_gprpin (except its error 12, which is accepted),
+ *     passed on unchanged; 15: out of memory.
  */
 KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Curve *out,
                       AllocationStack *stack);

@@ -325,6 +325,32 @@ TEST_F(BiarcFit, ClosedDataAndTolerance) {
     }
 }
 
+TEST_F(BiarcFit, PrefittedCubicSuppliesEndsAndTangents) {
+    kwtest::Random rnd(3);
+    std::vector<Point> W;
+    for (int i = 0; i <= 40; ++i) {
+        const double t = 0.15 * i;
+        W.push_back(Point{t, std::sin(t) + rnd.uniform(-1e-3, 1e-3), 0});
+    }
+    for (double tol : {2e-2, 5e-3}) {
+        Curve d = fresh();
+        ASSERT_EQ(N_fitcba(W.data(), 40, nullptr, 3, 40, tol, &d, &stack), 0);
+        EXPECT_LT(worst_distance(&d, W), tol * 1.01);
+    }
+    // tol = 0: the count reaches n (an interpolant), nothing becomes NaN.
+    Curve z = fresh();
+    ASSERT_EQ(N_fitcba(W.data(), 40, nullptr, 3, 40, 0.0, &z, &stack), 0);
+    for (long i = 0; i <= z.pol->n; ++i) EXPECT_TRUE(std::isfinite(z.pol->Pw[i].wx + z.pol->Pw[i].wy + z.pol->Pw[i].w));
+    for (long i = 0; i <= z.knt->m; ++i) EXPECT_TRUE(std::isfinite(z.knt->U[i]));
+    EXPECT_LT(worst_distance(&z, W), 1e-6);
+    // Closed data: the pre-fit keeps the seam smooth.
+    std::vector<Point> Q = arc_points(2, 0, 360, 24);
+    Q.back() = Q.front();
+    Curve c = fresh();
+    ASSERT_EQ(N_fitcba(Q.data(), 24, nullptr, 3, 24, 1e-3, &c, &stack), 0);
+    EXPECT_LT(worst_distance(&c, Q), 1.01e-3);
+}
+
 TEST_F(BiarcFit, IterationLimitIsRestored) {
     const long saved = ITLIM;
     ITLIM = 37;
@@ -370,7 +396,7 @@ TEST_F(BiarcFit, ArgumentErrors) {
         double tol;
         long code;
     } cases[] = {{0, 1, 2, 1e-3, 14}, {2, 0, 2, 1e-3, 14}, {2, 2, 1, 1e-3, 14},
-                 {2, 2, 2, -1e-3, 14}, {2, 2, 2, NAN, 14},   {2, 2, 4, 1e-3, 13}};
+                 {2, 2, 2, -1e-3, 14}, {2, 2, 2, NAN, 14},   {2, 2, 4, 1e-3, 13}, {2, 2, 0, 1e-3, 13}};
     for (const Case &k : cases) {
         EXPECT_EQ(N_fitcba(Q, k.n, nullptr, k.option, k.k, k.tol, &c, &stack), 1);
         expect_error(k.code, "N_FITCBA");
@@ -378,13 +404,14 @@ TEST_F(BiarcFit, ArgumentErrors) {
 }
 
 TEST_F(BiarcFit, EveryHeapFailureIsReported) {
-    std::vector<Point> Q = arc_points(2, 0, 200, 10);
-    EXPECT_GT(for_each_heap_failure([&](AllocationStack *s) {
-                  Curve c;
-                  U_inicur(&c);
-                  return N_fitcba(Q.data(), 10, nullptr, 2, 10, 1e-3, &c, s) == 1;
-              }),
-              0);
+    std::vector<Point> Q = arc_points(2, 0, 200, 20);
+    for (short option : {2, 3})
+        EXPECT_GT(for_each_heap_failure([&](AllocationStack *s) {
+                      Curve c;
+                      U_inicur(&c);
+                      return N_fitcba(Q.data(), 20, nullptr, option, 20, 1e-3, &c, s) == 1;
+                  }),
+                  0);
 }
 
 }  // namespace
