@@ -60,7 +60,8 @@ short prefit(const Point *P, long n, bool closed, double tol, Point *E, Point *T
     long m = prefit_count(P, n, tol);
     const long h = m / 2 > 1 ? m / 2 : 1;
     double *u = S_getr1d(n, local);
-    KnotVector *knots = u ? S_getknt(n + 4, local) : nullptr;
+    double *residual = u ? S_getr1d(n, local) : nullptr;
+    KnotVector *knots = residual ? S_getknt(n + 4, local) : nullptr;
     if (!knots) return 1;
     Curve C;
     U_inicur(&C);
@@ -80,12 +81,22 @@ short prefit(const Point *P, long n, bool closed, double tol, Point *E, Point *T
             return 1;
         }
         bool pass = true;
+        double largest = 0.0;
+        residual[0] = residual[n] = 0.0;
         for (long i = 1; i < n && pass; ++i) {
             Point X;
             if (N_curevn(&C, u[i], KW_SIDE_RIGHT, &X)) return 1;
-            pass = distance(X, P[i]) <= tol;
+            residual[i] = distance(X, P[i]);
+            pass = residual[i] <= tol;
+            largest = std::fmax(largest, residual[i]);
         }
         if (pass) {
+            // Knots the fit does not need within what the residuals leave
+            // of the tolerance go first (a closed fit keeps two at each end).
+            const double rest = tol - largest;
+            if (closed ? N_fitcrd(&C, u, residual, n, rest, KW_END_BOTH, 2)
+                       : N_fitcra(&C, u, residual, n, rest))
+                return 1;
             for (long i = 1; i < n; ++i) {
                 double uf = u[i];
                 Point foot;
