@@ -31,13 +31,7 @@ struct FitKind {
     }
 };
 
-short end_tangent(Curve *C, int end, Point *T) {
-    Point D[2];
-    if (N_curder(C, end == 0 ? coons::first_knot(C) : coons::last_knot(C), 1, 1, D) != 0)
-        return 1;
-    *T = coons::solid(D[1]);
-    return 0;
-}
+using coons::end_tangent;
 
 // Inserts the mid-range knot once in direction dir when S is one Bezier
 // segment that way.

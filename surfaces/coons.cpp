@@ -27,14 +27,7 @@ double distance(Point A, Point B) {
                      (A.z - B.z) * (A.z - B.z));
 }
 
-// The first derivative of a curve at its first (end 0) or last (end 1) knot.
-short end_tangent(Curve *C, int end, Point *out) {
-    Point D[2];
-    if (N_curder(C, end == 0 ? coons::first_knot(C) : coons::last_knot(C), 1, 1, D) != 0)
-        return 1;
-    *out = D[1];
-    return 0;
-}
+using coons::end_tangent;
 
 // The corner test: derivative curve D at its end `dend` against the
 // tangent of the boundary C at its end `cend`.
@@ -106,12 +99,9 @@ short N_ascbbc(Curve *C1, Curve *D1, Curve *C2, Curve *D2, Curve *C3, Curve *D3,
     const char *name = "N_ASCBBC";
     const double tol = 10000.0 * MTOL;
     Curve *const eight[8] = {C1, D1, C2, D2, C3, D3, C4, D4};
-    if (coons::check_eight(eight, name) != 0) return 1;
-    const double a = coons::first_knot(C3), b = coons::last_knot(C3);
-    const double c = coons::first_knot(C1), d = coons::last_knot(C1);
-
-    if (coons::make_family(C1, C2, D1, D2, curveStack) != 0) return 1;
-    if (coons::make_family(C3, C4, D3, D4, curveStack) != 0) return 1;
+    double r[4];
+    if (coons::prepare_eight(eight, name, curveStack, r) != 0) return 1;
+    const double a = r[0], b = r[1], c = r[2], d = r[3];
 
     if (check == 1) {
         // Derivative curve end, boundary, boundary end: D1(c) ~ C3'(a), ...
@@ -148,8 +138,7 @@ short N_ascbbc(Curve *C1, Curve *D1, Curve *C2, Curve *D2, Curve *C3, Curve *D3,
 
     LocalStack own;
     Surface Lu, Lv, T;
-    if (coons::hermite_loft(1, C1, D1, C2, D2, a, b, &Lu, own) != 0) return 1;
-    if (coons::hermite_loft(2, C3, D3, C4, D4, c, d, &Lv, own) != 0) return 1;
+    if (coons::both_lofts(eight, a, b, c, d, &Lu, &Lv, own) != 0) return 1;
     if (coons::corner_patch(&Lu, &Lv, K, a, b, c, d, &T, own) != 0) return 1;
     return coons::boolean_sum(&Lu, &Lv, &T, out, name, own, outStack);
 }

@@ -27,6 +27,15 @@ inline Point solid(Point P) {
     return P;
 }
 
+// The first derivative of a curve at its first (end 0) or last (end 1)
+// knot, made 3-D.
+inline short end_tangent(Curve *C, int end, Point *T) {
+    Point D[2];
+    if (N_curder(C, end == 0 ? first_knot(C) : last_knot(C), 1, 1, D) != 0) return 1;
+    *T = solid(D[1]);
+    return 0;
+}
+
 // The checks of the eight bicubic Coons curves, given in the order C1, D1,
 // C2, D2, C3, D3, C4, D4: no rational curve (tested C1, C2, C3, C4, D1..D4),
 // then C4, D3, D4 on the range of C3 and C2, D1, D2 on the range of C1.
@@ -55,6 +64,20 @@ inline short make_family(Curve *C0, Curve *C1, Curve *D0, Curve *D1,
     family[3] = D1;
     if (!always && U_arecco(family, 3) == 1) return 0;
     return N_toocco(family, 3, curveStack);
+}
+
+// The shared start of the bicubic constructions: the checks of the eight
+// curves (BoundarySide order), the rectangle r = {a, b, c, d} from C3 and
+// C1, then the v family and the u family made compatible.
+inline short prepare_eight(Curve *const c[8], const char *name, AllocationStack *curveStack,
+                           double r[4]) {
+    if (check_eight(c, name) != 0) return 1;
+    r[0] = first_knot(c[4]);
+    r[1] = last_knot(c[4]);
+    r[2] = first_knot(c[0]);
+    r[3] = last_knot(c[0]);
+    if (make_family(c[0], c[2], c[1], c[3], curveStack) != 0) return 1;
+    return make_family(c[4], c[6], c[5], c[7], curveStack);
 }
 
 // Fills knots {lo x 4, hi x 4}.
@@ -104,6 +127,14 @@ inline short hermite_loft(short dir, const Curve *C0, const Curve *D0, const Cur
     bezier_knots(cross, lo, hi);
     for (long k = 0; k <= m; ++k) along[k] = C0->knt->U[k];
     return 0;
+}
+
+// Both lofts of the eight curves in BoundarySide order (C1, D1, C2, D2
+// along v, C3, D3, C4, D4 along u) over [a, b] x [c, d].
+inline short both_lofts(Curve *const c[8], double a, double b, double cv, double d, Surface *Lu,
+                        Surface *Lv, AllocationStack *stack) {
+    if (hermite_loft(1, c[0], c[1], c[2], c[3], a, b, Lu, stack) != 0) return 1;
+    return hermite_loft(2, c[4], c[5], c[6], c[7], cv, d, Lv, stack);
 }
 
 // A + B - C + s K for the inner points of the corner patch.

@@ -21,13 +21,7 @@ short check_pairs(OppositeCurvePair uPair, OppositeCurvePair vPair, const char *
     return 0;
 }
 
-short end_tangent(Curve *C, int end, Point *T) {
-    Point D[2];
-    if (N_curder(C, end == 0 ? coons::first_knot(C) : coons::last_knot(C), 1, 1, D) != 0)
-        return 1;
-    *T = coons::solid(D[1]);
-    return 0;
-}
+using coons::end_tangent;
 
 // The cubic Hermite derivative curve over [lo, hi] from the tangents of the
 // boundary pair (X at the start, Y at the end of the cross range) at their
@@ -68,15 +62,12 @@ short N_ascbc3(OppositeCurvePair uPair, OppositeCurvePair uDerivativePair,
     Curve *C1 = vPair[0], *C2 = vPair[1], *D1 = vDerivativePair[0], *D2 = vDerivativePair[1];
     Curve *C3 = uPair[0], *C4 = uPair[1], *D3 = uDerivativePair[0], *D4 = uDerivativePair[1];
     Curve *const eight[8] = {C1, D1, C2, D2, C3, D3, C4, D4};
-    if (coons::check_eight(eight, name) != 0) return 1;
-    const double a = coons::first_knot(C3), b = coons::last_knot(C3);
-    const double c = coons::first_knot(C1), d = coons::last_knot(C1);
-    if (coons::make_family(C1, C2, D1, D2, curveStack) != 0) return 1;
-    if (coons::make_family(C3, C4, D3, D4, curveStack) != 0) return 1;
+    double r[4];
+    if (coons::prepare_eight(eight, name, curveStack, r) != 0) return 1;
+    const double a = r[0], b = r[1], c = r[2], d = r[3];
     LocalStack own;
     Surface Lu, Lv, T;
-    if (coons::hermite_loft(1, C1, D1, C2, D2, a, b, &Lu, own) != 0) return 1;
-    if (coons::hermite_loft(2, C3, D3, C4, D4, c, d, &Lv, own) != 0) return 1;
+    if (coons::both_lofts(eight, a, b, c, d, &Lu, &Lv, own) != 0) return 1;
     U_inisur(&T);
     if (U_surcop(correction, &T, own) != 0) return 1;
     return coons::boolean_sum(&Lu, &Lv, &T, out, name, own, outStack);
@@ -99,8 +90,8 @@ short N_ascbcc(OppositeCurvePair uPair, OppositeCurvePair vPair, CornerTwists tw
     if (coons::make_family(C3, C4, D3, D4, curveStack, true) != 0) return 1;
     LocalStack own;
     Surface Lu, Lv, T;
-    if (coons::hermite_loft(1, C1, D1, C2, D2, a, b, &Lu, own) != 0) return 1;
-    if (coons::hermite_loft(2, C3, D3, C4, D4, c, d, &Lv, own) != 0) return 1;
+    Curve *const eight[8] = {C1, D1, C2, D2, C3, D3, C4, D4};
+    if (coons::both_lofts(eight, a, b, c, d, &Lu, &Lv, own) != 0) return 1;
     if (coons::corner_patch(&Lu, &Lv, K, a, b, c, d, &T, own) != 0) return 1;
     return coons::boolean_sum(&Lu, &Lv, &T, out, name, own, outStack);
 }

@@ -25,14 +25,8 @@ Point cross(Point A, Point B) {
     return Point{A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
 }
 
-// First derivative (or point) of a curve at its start (end 0) or end (1).
-short tangent(Curve *C, int end, Point *T) {
-    Point D[2];
-    if (N_curder(C, end == 0 ? coons::first_knot(C) : coons::last_knot(C), 1, 1, D) != 0)
-        return 1;
-    *T = coons::solid(D[1]);
-    return 0;
-}
+// First derivative and point of a curve at its start (end 0) or end (1).
+short tangent(Curve *C, int end, Point *T) { return coons::end_tangent(C, end, T); }
 short value(Curve *C, double t, Point *P) {
     if (N_curevn(C, t, 1, P) != 0) return 1;
     *P = coons::solid(*P);

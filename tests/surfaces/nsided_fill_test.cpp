@@ -147,6 +147,39 @@ TEST_F(NSidedFill, GivenCentreAndNormalAndANonPlanarLoop) {
     }
 }
 
+// Derivative of S along v at u = uu by central (one-sided at the ends)
+// differences of the reference evaluation.
+Point along_v(const Surface *S, double uu, double v) {
+    const double lo = S->vknt->U[0], hi = S->vknt->U[S->vknt->m], h = 1e-6 * (hi - lo);
+    const double v0 = std::max(lo, v - h), v1 = std::min(hi, v + h);
+    const Point A = reference_point(S, uu, v0, 2, 1),
+                B = reference_point(S, uu, v1, 2, v1 == hi ? 2 : 1);
+    return Point{(B.x - A.x) / (v1 - v0), (B.y - A.y) / (v1 - v0), (B.z - A.z) / (v1 - v0)};
+}
+
+TEST_F(NSidedFill, InnerCurvesHaveEqualSpeedAndArriveInTheCentralPlane) {
+    Loop L = polygon(5, 0, 0.15);
+    Stack stack;
+    Surface **S = nullptr;
+    Point P{0, 0, 0}, N{0, 0, 0};
+    ASSERT_EQ(fill(L, stack, &S, &P, &N), 0) << NERR.code;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        // The inner curve E[i] is the edge u = u end of patch i.
+        const Surface *A = S[i];
+        const double ub = A->uknt->U[A->uknt->m];
+        const double v0 = A->vknt->U[0], v1 = A->vknt->U[A->vknt->m];
+        const Point s0 = along_v(A, ub, v0), sm = along_v(A, ub, 0.5 * (v0 + v1)),
+                    s1 = along_v(A, ub, v1);
+        const double l0 = std::sqrt(s0.x * s0.x + s0.y * s0.y + s0.z * s0.z);
+        const double lm = std::sqrt(sm.x * sm.x + sm.y * sm.y + sm.z * sm.z);
+        const double l1 = std::sqrt(s1.x * s1.x + s1.y * s1.y + s1.z * s1.z);
+        EXPECT_NEAR(lm / l0, 1.0, 1e-5);
+        EXPECT_NEAR(l1 / l0, 1.0, 1e-5);
+        EXPECT_NEAR((s1.x * N.x + s1.y * N.y + s1.z * N.z) / l1, 0.0, 1e-5);
+    }
+}
+
 TEST_F(NSidedFill, Refusals) {
     {
         Loop L = polygon(3);
