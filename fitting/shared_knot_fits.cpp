@@ -2,10 +2,12 @@
 // shared knot vector that keeps a family of such fits knot-compatible: the
 // automatic interpolation, the least-squares fit with a given control count
 // and held end tangents, and its front ends.
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 #include "core/internal.h"
+#include "queries/curve_support.h"
 
 namespace {
 
@@ -32,6 +34,24 @@ void map_onto(double *u, long n, double a, double b) {
     for (long i = 1; i < n; ++i) u[i] = a + f * (u[i] - u0);
     u[0] = a;
     u[n] = b;
+}
+
+// The checks and parameters both shared-vector fits begin with: the
+// shared vector's degree q, the degree and blend, given parameters against
+// the shared range, or chord-length ones (on the own stack) mapped onto it.
+short shared_fit_start(const char *name, KnotVector *S, short p, double w, Point *Q, long last,
+                       double *u, AllocationStack *own, long *q, double **par) {
+    if (S && shared_degree(S, name, q)) return 1;
+    if (p < 2 || !(w >= 0.0 && w <= 1.0)) return fail(KW_ERR_ARGUMENT, name);
+    if (u && S && (u[0] != S->U[0] || u[last] != S->U[S->m]))
+        return fail(KW_ERR_ARGUMENT, name);
+    *par = u;
+    if (u) return 0;
+    *par = S_getr1d(last, own);
+    if (!*par) return 1;
+    if (N_fitcpa(Q, last, 1, 2, *par)) return 1;
+    if (S) map_onto(*par, last, S->U[0], S->U[S->m]);
+    return 0;
 }
 
 // The snapping pass: the inner knots i = p+1..c of K take the nearest
@@ -204,6 +224,73 @@ short tau(Item *Q, long r, long n, short p, Item *T0, Item *T1, short kind, shor
     return N_fitcwu(Q, W, r, D, wd, I, s, kind, u, knots, n, p, curve, stack);
 }
 
+
+// ---- approximation within a tolerance on a shared vector ---------------
+
+constexpr double kInversionCosine = 1e-5;
+
+// Knot classes of a curve against the shared knots S[0..ms] of degree p: 0
+// at the end runs, 2 for an interior knot matched by a shared copy (each
+// shared copy matches one curve knot), 1 for the others.
+void classify(const Curve *C, const double *S, long ms, long *cls) {
+    const long p = C->p;
+    const long c = C->pol->n;
+    const double *K = C->knt->U;
+    for (long i = 0; i <= C->knt->m; ++i) cls[i] = 0;
+    long s = p + 1;
+    for (long j = p + 1; j <= c; ++j) {
+        while (S && s <= ms && S[s] < K[j]) ++s;
+        if (S && s <= ms && S[s] == K[j]) {
+            cls[j] = 2;
+            ++s;
+        } else {
+            cls[j] = 1;
+        }
+    }
+}
+
+// A fresh working copy of the caller's shared vector on the own stack (or
+// null without one).
+short fresh_copy(const KnotVector *shared, KnotVector **W, AllocationStack *own) {
+    *W = nullptr;
+    if (!shared) return 0;
+    KnotVector *K = S_getknt(shared->m, own);
+    if (!K) return 1;
+    for (long i = 0; i <= shared->m; ++i) K->U[i] = shared->U[i];
+    *W = K;
+    return 0;
+}
+
+// The merge of the shared knots and the curve's by the larger multiplicity
+// of each value, always a new record.
+short merge_by_multiplicity(KnotVector **shared, const KnotVector *K, AllocationStack *ss) {
+    KnotVector *old = *shared;
+    if (!old) {
+        KnotVector *S = S_getknt(K->m, ss);
+        if (!S) return 1;
+        for (long i = 0; i <= K->m; ++i) S->U[i] = K->U[i];
+        *shared = S;
+        return 0;
+    }
+    KnotVector *S = S_getknt(old->m + K->m, ss);
+    if (!S) return 1;
+    long a = 0, b = 0, o = 0;
+    while (a <= old->m || b <= K->m) {
+        if (b > K->m || (a <= old->m && old->U[a] < K->U[b])) {
+            S->U[o++] = old->U[a++];
+        } else if (a > old->m || K->U[b] < old->U[a]) {
+            S->U[o++] = K->U[b++];
+        } else {
+            S->U[o++] = K->U[b++];
+            ++a;
+        }
+    }
+    S->m = o - 1;
+    U_kilknt(old, ss);
+    *shared = S;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -215,19 +302,11 @@ short N_fitcik(Point *points, long n, double *u, Point *Ts, Point *Te, short fla
     LocalStack own;
     KnotVector *S = *shared;
     long q = 0;
-    if (S && shared_degree(S, name, &q)) return 1;
-    if (p < 2 || !(w >= 0.0 && w <= 1.0)) return fail(KW_ERR_ARGUMENT, name);
-    if (u && S && (u[0] != S->U[0] || u[n] != S->U[S->m])) return fail(KW_ERR_ARGUMENT, name);
+    double *par = nullptr;
+    if (shared_fit_start(name, S, p, w, points, n, u, own, &q, &par)) return 1;
     const bool start = Ts != nullptr;
     const bool end = Te != nullptr;
     const long c = n + (start ? 1 : 0) + (end ? 1 : 0);
-    double *par = u;
-    if (!par) {
-        par = S_getr1d(n, own);
-        if (!par) return 1;
-        if (N_fitcpa(points, n, 1, 2, par)) return 1;
-        if (S) map_onto(par, n, S->U[0], S->U[S->m]);
-    }
     KnotVector *K = own_knots(c + p + 1, own);
     if (!K) return 1;
     if (!S && end_case_knots(par, n, p, start, end, K)) return 1;
@@ -305,16 +384,8 @@ short N_fitcak(Point *Q, long r, double *u, Point *T0, Point *T1, short scale,
     LocalStack own;
     KnotVector *S = *shared;
     long q = 0;
-    if (S && shared_degree(S, name, &q)) return 1;
-    if (p < 2 || !(w >= 0.0 && w <= 1.0)) return fail(KW_ERR_ARGUMENT, name);
-    if (u && S && (u[0] != S->U[0] || u[r] != S->U[S->m])) return fail(KW_ERR_ARGUMENT, name);
-    double *par = u;
-    if (!par) {
-        par = S_getr1d(r, own);
-        if (!par) return 1;
-        if (N_fitcpa(Q, r, 1, 2, par)) return 1;
-        if (S) map_onto(par, r, S->U[0], S->U[S->m]);
-    }
+    double *par = nullptr;
+    if (shared_fit_start(name, S, p, w, Q, r, u, own, &q, &par)) return 1;
     KnotVector *K = own_knots(n + p + 1, own);
     if (!K) return 1;
     double *fresh = nullptr;
@@ -332,6 +403,83 @@ short N_fitcak(Point *Q, long r, double *u, Point *T0, Point *T1, short scale,
     }
     if (N_fittau(Q, r, n, p, T0, T1, 1, scale, par, K, curve, curve_stack)) return 1;
     return update_shared(shared, K->U, n + p + 1, fresh, count, shared_stack);
+}
+
+short N_fitcek(Point *points, long n, short p, Point *Ts, Point *Te, short flag, double tol,
+               KnotVector **shared, short refit, Curve *curve, AllocationStack *curve_stack,
+               AllocationStack *shared_stack) {
+    static const char *const name = "N_FITCEK";
+    if (p < 2 || n < p) return fail(KW_ERR_ARGUMENT, name);
+    if (U_curchk(curve, n + 2, p, n + p + 3, name, curve_stack)) return 1;
+    KnotVector *entry = *shared;
+    if (entry && E_kntdef(entry, p, name)) return 1;
+    LocalStack own;
+    KnotVector *W = nullptr;
+    if (fresh_copy(entry, &W, own)) return 1;
+    const double *S = entry ? W->U : nullptr;  // the entry knots: W's first copy, never changed
+    const long ms = entry ? entry->m : -1;
+    knotwork::detail::SettingGuard<long> limit(ITLIM);
+    ITLIM = 10;
+    double *u = S_getr1d(n, own);
+    double *e = u ? S_getr1d(n, own) : nullptr;
+    long *cls = e ? S_geti1d(n + p + 3, own) : nullptr;
+    if (!cls) return 1;
+    if (N_fitcpa(points, n, 1, 2, u)) return 1;
+    if (entry) map_onto(u, n, entry->U[0], entry->U[ms]);
+    for (long j = 0; j <= n; ++j) e[j] = 0.0;
+    const long tangents = (Ts ? 1 : 0) + (Te ? 1 : 0);
+    const short t = static_cast<short>((Ts ? 1 : 0) + (Te ? 2 : 0));
+    const long ci = n + tangents;
+    const long L = n - 3 - tangents;
+    const long k = tangents > 0 ? 1 : 0;
+    // The interpolation snaps to a working copy, so the entry knots stay.
+    KnotVector *work = nullptr;
+    if (fresh_copy(entry, &work, own)) return 1;
+    if (N_fitcik(points, n, u, Ts, Te, flag, &work, 1.0, p, curve, curve_stack, own)) return 1;
+    classify(curve, S, ms, cls);
+    long before = curve->pol->n;
+    if (N_fitcrp(curve, cls, u, e, n, tol, t, k)) return 1;
+    bool removed = curve->pol->n < before;
+    const long cr = curve->pol->n;
+    if (refit != 0 && cr != ci) {
+        const long step = std::max<long>(1, cr / 2);
+        long c = cr;
+        for (;;) {
+            U_defcur(curve, n + 2, p, n + p + 3);
+            if (fresh_copy(entry, &work, own)) return 1;
+            const short st =
+                c < L ? N_fitcak(points, n, u, Ts, Te, flag, &work, 1.0, c, p, curve, curve_stack,
+                                 own)
+                      : N_fitcik(points, n, u, Ts, Te, flag, &work, 1.0, p, curve, curve_stack,
+                                 own);
+            if (st) return 1;
+            bool pass = true;
+            for (long j = 1; j < n; ++j) {
+                double uj = u[j];
+                Point P;
+                if (N_gprpin(curve, u[j], 0.01 * tol, kInversionCosine, &uj, &P, points[j])) {
+                    if (E_errtyp() != KW_ERR_ITERATION) return 1;
+                    E_clrerr();
+                }
+                G_dispop(points[j], P, &e[j]);
+                if (e[j] > tol) {
+                    pass = false;
+                    break;
+                }
+            }
+            if (pass || c >= L) break;
+            c = std::min(std::min(c + step, (c + n + 1) / 2), L);
+            for (long j = 1; j < n; ++j) e[j] = 0.0;
+        }
+        classify(curve, S, ms, cls);
+        before = curve->pol->n;
+        if (N_fitcrp(curve, cls, u, e, n, tol, t, k)) return 1;
+        removed = curve->pol->n < before;
+    }
+    // Compaction first: it changes no knot, and a failure of it then leaves
+    // the shared vector as it was.
+    if (removed && U_curcmp(curve, curve_stack)) return 1;
+    return merge_by_multiplicity(shared, curve->knt, shared_stack);
 }
 
 }  // extern "C"

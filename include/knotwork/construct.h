@@ -1282,6 +1282,68 @@ KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, dou
 KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Curve *out,
                       AllocationStack *stack);
 
+/* ---- evaluator-driven curve approximation: adaptive sampling ---- */
+
+/**
+ * @brief Sample a curve given by an evaluator over [a, b] densely enough for a fit within tol.
+ *
+ * A uniform coarse pass of max(40, 2(p + 1)) intervals measures the polygon's length, its
+ * smallest cosine between chords, its speed jumps and straight runs; they set the number of
+ * fine samples per interval. A fine sample within eps of the last kept one is dropped; a coarse
+ * polygon not longer than eps gives three samples (first, middle, last). With mode 2 or 3 the
+ * fitting parameters (chord length, centripetal) on [0, 1] are made as well.
+ * @param[in]  evaluator  the curve point at a parameter (0, or 1 with NERR set); called with
+ *                        increasing parameters within each pass; not null.
+ * @param[in]  a          start of the parameter range.
+ * @param[in]  b          end of the parameter range, b >= a (not tested).
+ * @param[in]  p          degree of the fit to come; only raises the coarse count.
+ * @param[in]  mode       FittingParameterMode: 2 chord length, 3 centripetal; other values
+ *                        write no fitting parameters.
+ * @param[in]  tol        approximation tolerance (model units), >= 0.
+ * @param[in]  eps        coincidence distance (model units), >= 0.
+ * @param[out] points     receives the samples Q[0..*n] on stack; written only on success.
+ * @param[out] n          receives the highest sample index.
+ * @param[out] parameters receives the curve parameters t[0..*n], t[0] = a, t[*n] = b.
+ * @param[out] fitting    receives the fitting parameters s[0..*n] (modes 2 and 3); untouched
+ *                        otherwise.
+ * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPPCP": tol below 0 or not a number;
+ *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, short mode,
+                      double tol, double eps, Point **points, long *n, double **parameters,
+                      double **fitting, AllocationStack *stack);
+
+/**
+ * @brief Sample a curve given by an evaluator span by span of a reference B-spline.
+ *
+ * As N_apppcp, with a coarse pass over the non-empty knot spans of the reference curve between
+ * U[p] and U[m-p] (interior samples per span: 59, 29, 19, 15, 11, 9, 7, 7, 5 for 1 to 9 spans,
+ * 3 for 10 to 24, 1 from 25), speed jumps judged by chord length over parameter step, and the
+ * fine count scaled to the coarse count.
+ * @param[in]  curve      the reference curve; only its degree and knots are read; at least
+ *                        one non-empty span; not null.
+ * @param[in]  evaluator  the curve point at a parameter (0, or 1 with NERR set); not null.
+ * @param[in]  degree     degree of the fit to come (not read).
+ * @param[in]  mode       as for N_apppcp.
+ * @param[in]  tol        as for N_apppcp.
+ * @param[in]  eps        as for N_apppcp.
+ * @param[out] points     as for N_apppcp.
+ * @param[out] n          as for N_apppcp.
+ * @param[out] parameters as for N_apppcp; t[0] = U[p], t[*n] = U[m-p].
+ * @param[out] fitting    as for N_apppcp.
+ * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPNCP": tol below 0 or not a number; a reference curve with no non-empty span;
+ *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode, double tol,
+                      double eps, Point **points, long *n, double **parameters, double **fitting,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */

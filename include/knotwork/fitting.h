@@ -2129,6 +2129,44 @@ KW_API double L_frp1_1(double angle);
 KW_API short N_fitsrb(Surface *surface, long r, long s, long first, long last, short direction,
                       double **table, double *bound);
 
+/**
+ * @brief Approximate points within a tolerance on a knot vector shared by a family of curves.
+ *
+ * Interpolates with knots snapped to the shared vector (N_fitcik, blend 1), removes knots within
+ * tol class by class, the fit's own new knots before the shared ones (N_fitcrp; with a tangent
+ * the knot next to that end is kept), optionally refits by least squares with a growing
+ * control count until every inner datum lies within tol (inversions with distance tolerance
+ * 0.01 tol and ITLIM lowered to 10; an inversion stopped at the limit uses its best point and
+ * its error 12 is cleared), removes knots again, and replaces the shared vector by a new record
+ * holding each knot value as often as the larger of its multiplicities in the old vector and
+ * in the result (a copy of the result's knots for the first member). ITLIM is restored on every
+ * exit. A success may leave an earlier error in NERR.
+ * @param[in]  points  data Q[0..n]; not null.
+ * @param[in]  n       highest data index, n >= p.
+ * @param[in]  p       degree, 2..DMAX; the shared vector must be of degree p.
+ * @param[in,out] Ts   start tangent or null; rescaled in place when flag is 1 (as N_fitcik).
+ * @param[in,out] Te   end tangent or null; rescaled in place when flag is 1.
+ * @param[in]  flag    tangent flag passed to the fits (1 rescales).
+ * @param[in]  tol     tolerance on the distance of each inner datum (model units), > 0.
+ * @param[in,out] shared  the family's shared vector pointer (*shared null before the first
+ *                     member); not null; unchanged on failure.
+ * @param[in]  refit   0: no least-squares refit; any other value: refit.
+ * @param[out] curve   the result; empty or with room for n + 3 control points and n + p + 4
+ *                     knots; not null.
+ * @param[in,out] curve_stack   the stack of the curve's arrays.
+ * @param[in,out] shared_stack  the stack owning the shared vector and its replacement.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCEK": p < 2 or n < p;
+ *   - 9 "N_FITCEK": a pre-allocated curve too small;
+ *   - 4 "N_FITCEK": a shared vector invalid for degree p;
+ *   - the errors of the fits, the removals, the compaction and of an inversion other than 12,
+ *     passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitcek(Point *points, long n, short p, Point *Ts, Point *Te, short flag, double tol,
+                      KnotVector **shared, short refit, Curve *curve,
+                      AllocationStack *curve_stack, AllocationStack *shared_stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */

@@ -80,6 +80,27 @@ TEST_F(PointSmoothing, NoiseOnACircleShrinks) {
     EXPECT_LT(spread(out), 0.3 * spread(Q));
 }
 
+TEST_F(PointSmoothing, PointsNoProjectionReachedKeepTheirValue) {
+    // With the iteration limit at 0 no projection converges: the points of
+    // the sliding pass keep their data values.
+    const long r = 30;
+    std::vector<Point> Q;
+    for (long i = 0; i <= r; ++i) {
+        const double a = 2.0 * static_cast<double>(i) / static_cast<double>(r);
+        const double e = i % 2 ? 0.01 : -0.01;
+        Q.push_back(Point{(1 + e) * std::cos(a), (1 + e) * std::sin(a), 0.0});
+    }
+    std::vector<Point> out(r + 1);
+    const long saved = ITLIM;
+    ITLIM = 0;
+    const short st = N_fitscp(Q.data(), r, 3, 4, 10, 1, out.data());
+    ITLIM = saved;
+    ASSERT_EQ(st, 0);
+    for (long j = 3; j <= r - 3; ++j) kwtest::expect_point_eq(out[j], Q[j]);
+    kwtest::expect_point_eq(out[0], Q[0]);
+    kwtest::expect_point_eq(out[r], Q[r]);
+}
+
 TEST_F(PointSmoothing, Errors) {
     std::vector<Point> Q = on_line(20);
     struct Case {

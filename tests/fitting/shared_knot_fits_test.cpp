@@ -352,4 +352,117 @@ TEST_F(SharedKnotFits, HeapFailureLeavesTheSharedVector) {
     });
 }
 
+
+TEST_F(SharedKnotFits, ToleranceFamilyOnOneVector) {
+    const double tol = 1e-3;
+    for (const short refit : {0, 1}) {
+        SCOPED_TRACE(refit);
+        KnotVector *S = nullptr;
+        std::vector<Curve> fits;
+        const long itlim = ITLIM;
+        for (int k = 0; k < 4; ++k) {
+            std::vector<Point> Q = row(k, 30);
+            Curve C = empty_curve();
+            KnotVector *before = S;
+            E_clrerr();
+            ASSERT_EQ(N_fitcek(Q.data(), 30, 3, nullptr, nullptr, 0, tol, &S, refit, &C, &stack,
+                               &shared_stack),
+                      0);
+            EXPECT_NE(NERR.code, 12);
+            EXPECT_NE(S, before);  // always a new record
+            EXPECT_EQ(ITLIM, itlim);
+            EXPECT_EQ(C.p, 3);
+            EXPECT_LT(C.pol->n, 30);
+            for (long j = 1; j < 30; ++j) EXPECT_LE(kwfit::distance_to_curve(&C, Q[j]), tol * (1 + 1e-9)) << j;
+            kwtest::expect_point_near(ref_point(&C, 0.0), Q[0], 1e-12);
+            kwtest::expect_point_near(ref_point(&C, 1.0), Q[30], 1e-10);
+            if (k == 0) {
+                ASSERT_EQ(S->m, C.knt->m);
+                for (long i = 0; i <= S->m; ++i) EXPECT_EQ(S->U[i], C.knt->U[i]);
+            }
+            fits.push_back(C);
+            for (const Curve &F : fits) expect_covered(F, S);
+        }
+    }
+}
+
+TEST_F(SharedKnotFits, ToleranceWithoutRefitIsOneRemovalOfTheInterpolant) {
+    std::vector<Point> Q = row(2, 20);
+    const double tol = 1e-3;
+    KnotVector *S = nullptr;
+    Curve C = empty_curve();
+    ASSERT_EQ(N_fitcek(Q.data(), 20, 3, nullptr, nullptr, 0, tol, &S, 0, &C, &stack,
+                       &shared_stack),
+              0);
+    // The interpolant at chord-length parameters, reduced by one removal
+    // pass over all interior knots.
+    std::vector<double> u = kwfit::chord_parameters(Q);
+    std::vector<double> e(21, 0.0);
+    Curve I = empty_curve();
+    ASSERT_EQ(N_fitgci(Q.data(), 20, 3, 2, &I, &stack), 0);
+    ASSERT_EQ(N_fitcra(&I, u.data(), e.data(), 20, tol), 0);
+    ASSERT_EQ(C.pol->n, I.pol->n);
+    for (long i = 0; i <= C.knt->m; ++i) EXPECT_NEAR(C.knt->U[i], I.knt->U[i], 1e-15);
+    for (long j = 1; j < 20; ++j) EXPECT_LE(kwfit::distance_to_curve(&C, Q[j]), tol * (1 + 1e-9));
+}
+
+TEST_F(SharedKnotFits, ToleranceErrorsRestoreTheLimit) {
+    std::vector<Point> Q = row(1, 12);
+    std::vector<double> U2 = {0, 0, 0, 0.5, 1, 1, 1};  // degree 2
+    KnotVector K2 = make_knots(U2);
+    Point zero{0, 0, 0};
+    const long itlim = ITLIM;
+    struct Case {
+        const char *what;
+        short p;
+        long n;
+        KnotVector *S;
+        Point *Ts;
+        long code;
+        const char *name;
+    };
+    const std::vector<Case> cases = {
+        {"p < 2", 1, 12, nullptr, nullptr, 14, "N_FITCEK"},
+        {"n < p", 3, 2, nullptr, nullptr, 14, "N_FITCEK"},
+        {"shared vector of another degree", 3, 12, &K2, nullptr, 4, "N_FITCEK"},
+        {"zero tangent after the limit is lowered", 3, 12, nullptr, &zero, 17, "G_VECNIP"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        E_clrerr();
+        KnotVector *S = c.S;
+        Point T = zero;
+        Curve C = empty_curve();
+        EXPECT_EQ(N_fitcek(Q.data(), c.n, c.p, c.Ts ? &T : nullptr, nullptr, 1, 1e-3, &S, 1, &C,
+                           &stack, &shared_stack),
+                  1);
+        kwtest::expect_error(c.code, c.name);
+        EXPECT_EQ(ITLIM, itlim);
+        EXPECT_EQ(S, c.S);
+    }
+}
+
+TEST_F(SharedKnotFits, ToleranceHeapFailureLeavesTheSharedVector) {
+    std::vector<Point> Q = row(3, 16);
+    std::vector<double> Kv = {0, 0, 0, 0, 0.3, 0.5, 0.8, 1, 1, 1, 1};
+    const long itlim = ITLIM;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        std::vector<double> Us = Kv;
+        KnotVector K = make_knots(Us);
+        kwfit::expect_heap_failures([&](AllocationStack *s) {
+            KnotVector *S = first ? nullptr : &K;
+            Curve C = empty_curve();
+            const short st =
+                N_fitcek(Q.data(), 16, 3, nullptr, nullptr, 0, 1e-3, &S, 1, &C, s, s);
+            EXPECT_EQ(ITLIM, itlim);
+            if (st) {
+                EXPECT_EQ(S, first ? nullptr : &K);
+                EXPECT_EQ(std::vector<double>(K.U, K.U + K.m + 1), Kv);
+            }
+            return st;
+        });
+    }
+}
+
 }  // namespace

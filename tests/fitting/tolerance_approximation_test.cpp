@@ -14,37 +14,11 @@ namespace {
 using kwfit::empty_curve;
 using kwfit::ref_point;
 
-// Distance from P to the curve: the nearest of dense reference samples,
-// refined by ternary search between its neighbours.
-double distance_to(const Curve *C, const Point &P) {
-    const double a = C->knt->U[0];
-    const double b = C->knt->U[C->knt->m];
-    const int M = 2000;
-    int best = 0;
-    double dbest = 1e300;
-    for (int i = 0; i <= M; ++i) {
-        const double d = kwtest::dist3(ref_point(C, a + (b - a) * i / M), P);
-        if (d < dbest) {
-            dbest = d;
-            best = i;
-        }
-    }
-    double lo = a + (b - a) * std::max(0, best - 1) / M;
-    double hi = a + (b - a) * std::min(M, best + 1) / M;
-    for (int k = 0; k < 100; ++k) {
-        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (kwtest::dist3(ref_point(C, m1), P) < kwtest::dist3(ref_point(C, m2), P))
-            hi = m2;
-        else
-            lo = m1;
-    }
-    return std::min(dbest, kwtest::dist3(ref_point(C, 0.5 * (lo + hi)), P));
-}
 
 void expect_inner_within(const Curve *C, const std::vector<Point> &Q, double tol) {
     for (size_t j = 1; j + 1 < Q.size(); ++j) {
         SCOPED_TRACE(j);
-        EXPECT_LE(distance_to(C, Q[j]), tol * (1 + 1e-9));
+        EXPECT_LE(kwfit::distance_to_curve(C, Q[j]), tol * (1 + 1e-9));
     }
 }
 
