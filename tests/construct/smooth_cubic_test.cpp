@@ -143,13 +143,16 @@ TEST_F(SmoothCubicTest, BothStartsPassThroughThePointsAndKeepTheEnds) {
     }
 }
 
-TEST_F(SmoothCubicTest, CollinearStartWithTheCircleRuleFollowsTheChords) {
+// Rule 3 finds no circle and takes the mean of the chords; every rule gives
+// the line's direction for collinear points.
+TEST_F(SmoothCubicTest, CollinearStartFollowsTheChords) {
     Point Q[5] = {{0, 0, 0}, {1, 0.5, 0}, {2, 1, 0}, {3, 2, 0}, {4, 2, 1}};
     Point Te{1, 0, 0};
-    for (short method : {1, 2}) {
-        SCOPED_TRACE(method);
+    const short combos[][2] = {{3, 1}, {3, 2}, {1, 1}, {2, 2}};
+    for (const auto &rm : combos) {
+        SCOPED_TRACE(testing::Message() << "rule " << rm[0] << " method " << rm[1]);
         Curve out = fresh();
-        ASSERT_EQ(N_fitcis(Q, 4, nullptr, &Te, 5, 0, 3, method, &out, &stack), 0);
+        ASSERT_EQ(N_fitcis(Q, 4, nullptr, &Te, 5, 0, rm[0], rm[1], &out, &stack), 0);
         const Point mean = scale(0.5, kwtest::add(sub(Q[2], Q[0]), sub(Q[1], Q[0])));
         expect_same_direction(start_direction(&out), mean);
         for (int i = 1; i < 4; ++i) EXPECT_LT(distance_to(&out, Q[i]), MTOL);
