@@ -1344,6 +1344,49 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
                       double eps, Point **points, long *n, double **parameters, double **fitting,
                       AllocationStack *stack);
 
+/**
+ * @brief Interpolate points by a smooth cubic: a start curve deformed through the inner points.
+ *
+ * The start curve keeps Q_0, Q_n and the end tangents: method 1 a cubic Hermite segment whose
+ * tangent lengths are fitted to the inner points, refined at the averaged chord-length
+ * parameters; method 2 a least-squares cubic with 2n + 1 control points (N_fitcak, tangents
+ * held with the scale flag 1) through a polyline of N_fitclt's interpolant. N_shacin then
+ * deforms it through Q_1..Q_{n-1}, control points 0, 1 and the last two held. A missing end
+ * tangent by rule 3 is the tangent of the circle through the three end points, turned by their
+ * travel sense (the mean of the two chords from the end point when they are collinear).
+ * n = 1 gives the segment Q_0 Q_1, or with both tangents the cubic Bezier segment with
+ * control points Q_0, Q_0 + a0 Ts / 3, Q_1 - a1 Te / 3, Q_1 (Ts, Te scaled to lengths a0, a1
+ * fitted to the chord).
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 1.
+ * @param[in]  Ts      the start tangent, any non-zero length; null to estimate it (n >= 2).
+ * @param[in]  Te      the end tangent, any non-zero length; null to estimate it (n >= 2).
+ * @param[in]  steps   deformation passes handed to N_shacin, 1 or more (n >= 2).
+ * @param[in]  knots   method 1: 0 refine at the averaged parameters v_1..v_{n-1}; 1 also at
+ *                     the midpoints between consecutive ones. Not read by method 2.
+ * @param[in]  rule    for a missing end tangent (n >= 2): 1 three-point rule on chord-length
+ *                     parameters, 2 five-point rule, 3 circle through the three end points.
+ * @param[in]  method  start curve (n >= 2): 1 Hermite segment, 2 least squares through a
+ *                     polyline of the local cubic interpolant.
+ * @param[out] out     the curve: an empty record (U_inicur) or one large enough (n = 1: 2 or
+ *                     4 control points; n >= 2: the output rules of N_shacin).
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCIS": n < 1;
+ *   - 13 "N_FITCIS": rule outside 1..3 with an end tangent missing, method outside 1..2,
+ *     knots outside 0..1 with method 1 (n >= 2);
+ *   - 11 "N_FITCIS": a tangent-length or ratio division refused by the guard, or a
+ *     tangent-length denominator within LTOL of 0 (end tangents perpendicular to the chord
+ *     Q_0 Q_n, as method 1 meets at a half-turn arc with rule 3), or a zero parameter step
+ *     in the three-point rule;
+ *   - 9 "N_FITCIS": n = 1 and a pre-allocated out too small;
+ *   - 17 "G_VECCOS", "G_VECNIP": a zero tangent or chord;
+ *   - the errors of G_circer, N_fitcpa, N_fitclt, N_gprcla, N_fitcak, N_toocrf and N_shacin
+ *     (14 "N_SHACIN" for steps < 1), passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short knots,
+                      short rule, short method, Curve *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
