@@ -168,6 +168,36 @@ TEST_F(SweepTest, Refusals) {
     }
 }
 
+TEST_F(SweepTest, AClosedFamilyGetsEndDerivativesOfOneSize) {
+    Stack stack;
+    TestCurve T = kwtest::planar_circle(0.0, 0.0, 5.0);
+    std::vector<Curve> curves;
+    std::vector<Curve *> S;
+    for (int i = 0; i <= 4; ++i) {
+        TestCurve c({plain_point(0, 1, 1), plain_point(0, -1, 1), plain_point(0, -1, -1),
+                     plain_point(0, 1, -1), plain_point(0, 1, 1)},
+                    1, {0, 0, 0.25, 0.5, 0.75, 1, 1});
+        curves.push_back(kwtools::copy_on(c.get(), stack));
+    }
+    for (Curve &c : curves) S.push_back(&c);
+    std::vector<double> q = {0.0, 0.2, 0.5, 0.7, 1.0};
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascssk(S.data(), 4, 1, T.get(), q.data(), 1, Point{0, 0, 1}, 3, 2, 3, 1, &out,
+                       stack, stack),
+              0);
+    const double *U = out.uknt->U;
+    const long mu = out.uknt->m, N = out.net->n;
+    const double a = 3 / (U[4] - U[1]), b = 3 / (U[mu - 1] - U[mu - 4]);
+    for (long j = 0; j <= out.net->m; ++j) {
+        const ControlPoint &P0 = out.net->Pw[0][j], &P1 = out.net->Pw[1][j];
+        const ControlPoint &Q0 = out.net->Pw[N - 1][j], &Q1 = out.net->Pw[N][j];
+        EXPECT_NEAR(a * (P1.wx - P0.wx), b * (Q1.wx - Q0.wx), 1e-9) << j;
+        EXPECT_NEAR(a * (P1.wy - P0.wy), b * (Q1.wy - Q0.wy), 1e-9) << j;
+        EXPECT_NEAR(a * (P1.wz - P0.wz), b * (Q1.wz - Q0.wz), 1e-9) << j;
+    }
+}
+
 TEST_F(SweepTest, HeapFailures) {
     for (short mode : {2, 3}) {
         SCOPED_TRACE(mode);
