@@ -293,6 +293,43 @@ KW_API short N_ascssk(Curve **sections, long n, short compatible, Curve *traject
                       short place, Point V0, long k, short mode, short degree, short direction,
                       Surface *out, AllocationStack *sectionStack, AllocationStack *outStack);
 
+/* ==== Skinning: measuring a section against a skin ==== */
+
+/**
+ * @brief Re-estimate an inner section's parameter across a skin and bound its deviation.
+ *
+ * The section's points at its Greville abscissae are projected (N_gprpin
+ * from t0) onto the skin's iso-curves across the sections at those
+ * abscissae; the new parameter t is the mean of the projections. The
+ * homogeneous distances between the section's control points and those of
+ * the skin's iso-curve at t form a spline bound of the deviation, whose
+ * values at vl[0..mSec] replace the error grid entries of section i.
+ * @param[in]  S                 the skin; not null.
+ * @param[in]  R                 section i, with the skin's control-point and knot counts along
+ *                               the sections; not null.
+ * @param[in]  sectionDirection  2: sections along v (skin in u), E[i][j] written; 1: sections
+ *                               along u, E[j][i] written.
+ * @param[in]  t0                the section's current parameter across the skin.
+ * @param[in]  eps1              distance tolerance of the projections (model units), > 0.
+ * @param[in]  eps2              cosine tolerance of the projections, > 0.
+ * @param[in]  vl                data parameters along the section, mSec + 1 of them; not null.
+ * @param[in]  mSec              highest data index along the section: R's highest
+ *                               control-point index.
+ * @param[in,out] E              the error grid; only section i's entries are replaced; not null.
+ * @param[in]  i                 the section's index, >= 0.
+ * @param[out] tOut              receives the new parameter; not null.
+ * @param[out] errOut            receives the largest new entry; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCICI": sectionDirection other than 1 or 2;
+ *   - 14 "N_ASCICI": R's control-point or knot count differing from the skin's along the
+ *     sections, mSec other than R's highest control-point index, or i < 0 (E untouched);
+ *   - the errors of N_tooscx, N_curevn, N_gprpin (12 without convergence), N_cfnevn,
+ *     passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, double eps1,
+                      double eps2, double *vl, long mSec, double **E, long i, double *tOut,
+                      double *errOut);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
