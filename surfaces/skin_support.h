@@ -108,6 +108,38 @@ inline void place_line(Surface *out, short direction, long j, const ControlPoint
     }
 }
 
+// Places curves[0..n] in place in the frames travelling along a trajectory
+// at parameters u[0..n]: up vectors by N_asccbv over k intermediate steps
+// between consecutive parameters (k <= 0 counts as 1); a curve point
+// (x, y, z) goes to P + x T + y (V x T) + z V, with P and T the trajectory
+// point and unit tangent at u[i] and V the up vector there.
+inline short place_in_frames(Curve *trajectory, const double *u, long n, long k, Point V0,
+                             Curve **curves, AllocationStack *own) {
+    if (k <= 0) k = 1;
+    const long N = n * (k + 1);
+    double *w = S_getr1d(N, own);
+    Point *F = w ? S_getp1d(N, own) : nullptr;
+    if (!F) return 1;
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j <= k; ++j) w[i * (k + 1) + j] = u[i] + j * (u[i + 1] - u[i]) / (k + 1);
+    w[N] = u[n];
+    if (N_asccbv(trajectory, w, N, F, V0)) return 1;
+    RealMatrix T;
+    M_inirma(&T);
+    if (M_getrma(&T, 3, 3, KW_MATRIX_FULL, 3, own)) return 1;
+    for (long i = 0; i <= n; ++i) {
+        Point P{0, 0, 0};
+        Point X{0, 0, 0};
+        if (N_curtan(trajectory, u[i], 1, &P, &X)) return 1;
+        const Point V = F[i * (k + 1)];
+        Point B{0, 0, 0};
+        G_veccro(V, X, &B);
+        if (G_traort(ZERO, UNITX, UNITY, UNITZ, P, X, B, V, &T, own)) return 1;
+        N_curtra(curves[i], &T);
+    }
+    return 0;
+}
+
 }  // namespace knotwork::detail::skin
 
 #endif

@@ -716,6 +716,95 @@ KW_API short N_ascnpi(Curve **curves, Curve **derivs, long n, double angle, Poin
                       Point *normal, short given, Surface ***patches,
                       AllocationStack *curveStack, AllocationStack *outStack);
 
+/* ==== Skinning: sweeps of several sections ==== */
+
+/**
+ * @brief Skin sections standing along a trajectory, optionally placed in its travelling frames.
+ *
+ * With place = 1 each section, drawn in its own coordinates, is moved in
+ * place so that its origin goes to C(q[i]) and its x, y, z axes to the
+ * unit tangent T, V x T and the up vector V carried from V0 by N_asccbv.
+ * Mode 1 is N_ascgsk without compatibility step and without closing.
+ * Modes 2 and 3 interpolate every line across the sections at chord-length
+ * parameters, with derivatives s C'(q[i]) at the two end sections (mode 2,
+ * N_fitcdu, n + 3 control points across) or at every section (mode 3,
+ * N_fitcfu, 2n + 2 across), s the ratio of the line's neighbouring
+ * control-point chords to the neighbouring trajectory chords (wrapped
+ * when the first and last sections coincide within MTOL). Rational
+ * sections carry the derivative of a weight function interpolated across.
+ * @param[in,out] sections      n + 1 section curves; made compatible, placed and the first and
+ *                              last made compatible in place; not null.
+ * @param[in]     n             highest section index, n >= 1.
+ * @param[in]     compatible    1 makes the sections compatible first (N_toocco); else they must
+ *                              share sizes and kinds.
+ * @param[in]     trajectory    the trajectory curve; not null.
+ * @param[in]     q             n + 1 section parameters on the trajectory, non-decreasing; in
+ *                              modes 2 and 3 consecutive ones give distinct points; not null.
+ * @param[in]     place         1 places the sections in the frames; else they stay.
+ * @param[in]     V0            up vector at q[0], perpendicular to the tangent there (read
+ *                              only when place is 1).
+ * @param[in]     k             intermediate frame steps between sections, <= 0 counts as 1
+ *                              (read only when place is 1).
+ * @param[in]     mode          1 plain, 2 end tangents, 3 tangents at every section.
+ * @param[in]     degree        skin degree across: mode 1 <= n, mode 2 in 2..n + 2, mode 3
+ *                              2 or 3.
+ * @param[in]     direction     DirectionFlag: 1 skin in u, 2 skin in v.
+ * @param[out]    out           the skin; empty or large enough; not null.
+ * @param[in,out] sectionStack  the stack that owns the sections' arrays; not null.
+ * @param[in,out] outStack      the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCSSK": mode outside 1..3; in modes 2 and 3 a direction other than 1 or 2
+ *     (after the placement);
+ *   - 14 "N_ASCSSK": n < 1, degree outside its mode's range, in modes 2 and 3 consecutive
+ *     section parameters whose trajectory points lie within MTOL (sections untouched), or a
+ *     section whose sizes or kinds differ from section 0's;
+ *   - 9 "N_ASCSSK": pre-allocated out too small;
+ *   - 5 "N_ASCSSK": a result weight outside [WMIN, WMAX];
+ *   - the errors of N_ascgsk (mode 1), N_toocco, U_arecuc, N_asccbv, N_curtan, N_curder,
+ *     G_traort, N_fitspa, N_fitgfu, N_cfnder, N_fitcdu, N_fitcfu, passed on unchanged;
+ *     15 out of memory.
+ */
+KW_API short N_ascssk(Curve **sections, long n, short compatible, Curve *trajectory, double *q,
+                      short place, Point V0, long k, short mode, short degree, short direction,
+                      Surface *out, AllocationStack *sectionStack, AllocationStack *outStack);
+
+/* ==== Skinning: measuring a section against a skin ==== */
+
+/**
+ * @brief Re-estimate an inner section's parameter across a skin and bound its deviation.
+ *
+ * The section's points at its Greville abscissae are projected (N_gprpin
+ * from t0) onto the skin's iso-curves across the sections at those
+ * abscissae; the new parameter t is the mean of the projections. The
+ * homogeneous distances between the section's control points and those of
+ * the skin's iso-curve at t form a spline bound of the deviation, whose
+ * values at vl[0..mSec] replace the error grid entries of section i.
+ * @param[in]  S                 the skin; not null.
+ * @param[in]  R                 section i, with the skin's control-point and knot counts along
+ *                               the sections; not null.
+ * @param[in]  sectionDirection  2: sections along v (skin in u), E[i][j] written; 1: sections
+ *                               along u, E[j][i] written.
+ * @param[in]  t0                the section's current parameter across the skin.
+ * @param[in]  eps1              distance tolerance of the projections (model units), > 0.
+ * @param[in]  eps2              cosine tolerance of the projections, > 0.
+ * @param[in]  vl                data parameters along the section, mSec + 1 of them; not null.
+ * @param[in]  mSec              highest data index along the section: R's highest
+ *                               control-point index.
+ * @param[in,out] E              the error grid; only section i's entries are replaced; not null.
+ * @param[in]  i                 the section's index, >= 0.
+ * @param[out] tOut              receives the new parameter; not null.
+ * @param[out] errOut            receives the largest new entry; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCICI": sectionDirection other than 1 or 2;
+ *   - 14 "N_ASCICI": R's control-point or knot count differing from the skin's along the
+ *     sections, mSec other than R's highest control-point index, or i < 0 (E untouched);
+ *   - the errors of N_tooscx, N_curevn, N_gprpin (12 without convergence), N_cfnevn,
+ *     passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, double eps1,
+                      double eps2, double *vl, long mSec, double **E, long i, double *tOut,
+                      double *errOut);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */

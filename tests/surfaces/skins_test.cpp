@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "surfaces/skin_fixtures.h"
 #include "tools/tool_fixtures.h"
 
 namespace {
@@ -18,6 +19,8 @@ using kwtest::TestKnots;
 using kwtools::expect_error;
 using kwtools::reference_point;
 using kwtools::Stack;
+using kwskin::chord_parameters;
+using kwskin::distance;
 
 const std::vector<double> kSectionKnots{0, 0, 0, 0, 0.4, 1, 1, 1, 1};
 
@@ -63,28 +66,6 @@ struct Family {
 double gap(const Point &a, const Point &b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                      (a.z - b.z) * (a.z - b.z));
-}
-
-// Homogeneous distance: the weights count when both points carry one.
-double distance(const ControlPoint &a, const ControlPoint &b) {
-    const double dw = (a.w == KW_ABSENT_W || b.w == KW_ABSENT_W) ? 0.0 : a.w - b.w;
-    return std::sqrt((a.wx - b.wx) * (a.wx - b.wx) + (a.wy - b.wy) * (a.wy - b.wy) +
-                     (a.wz - b.wz) * (a.wz - b.wz) + dw * dw);
-}
-
-// Chord-length parameters across the sections: the normalised cumulative
-// chord of every line of j-th control points, averaged over the lines.
-std::vector<double> chord_parameters(Curve **S, long n) {
-    const long m = S[0]->pol->n;
-    std::vector<double> t(n + 1, 0.0);
-    for (long j = 0; j <= m; ++j) {
-        std::vector<double> c(n + 1, 0.0);
-        for (long i = 1; i <= n; ++i)
-            c[i] = c[i - 1] + distance(S[i]->pol->Pw[j], S[i - 1]->pol->Pw[j]);
-        for (long i = 0; i <= n; ++i) t[i] += c[i] / c[n] / (m + 1);
-    }
-    t[n] = 1.0;
-    return t;
 }
 
 // The point of the skin at parameter s across the sections and v along.

@@ -1,0 +1,225 @@
+// Sweeps of several sections: placed circles along a straight trajectory
+// give a cylinder (every point at the circle's radius from the axis) whose
+// cross derivatives follow the trajectory; every section is the skin's
+// iso-curve at its chord-length parameter; refusals with their codes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/alloc_failure.h"
+#include "surfaces/skin_fixtures.h"
+#include "tools/tool_fixtures.h"
+
+namespace {
+
+using kwtest::plain_point;
+using kwtest::TestCurve;
+using kwtools::expect_error;
+using kwtools::reference_point;
+using kwtools::Stack;
+
+// A rational circle of radius r in its own y-z plane (x = 0).
+TestCurve circle_yz(double r) {
+    std::vector<ControlPoint> P = kwtest::planar_circle_points(0.0, 0.0, r);
+    for (ControlPoint &Q : P) Q = ControlPoint{0.0, Q.wx, Q.wy, Q.w};
+    return TestCurve(std::move(P), 2, kwtest::quarter_circle_knots());
+}
+
+// A straight trajectory along x from 0 to 6, cubic, uniformly parametrised.
+TestCurve line_x() {
+    return TestCurve({plain_point(0, 0, 0), plain_point(2, 0, 0), plain_point(4, 0, 0),
+                      plain_point(6, 0, 0)},
+                     3, {0, 0, 0, 0, 1, 1, 1, 1});
+}
+
+struct Family {
+    std::vector<Curve> curves;
+    std::vector<Curve *> pointers;
+    Family(long n, double r, AllocationStack *stack) {
+        for (long i = 0; i <= n; ++i) {
+            TestCurve c = circle_yz(r * (1.0 + 0.1 * i * (n - i)));
+            curves.push_back(kwtools::copy_on(c.get(), stack));
+        }
+        for (Curve &c : curves) pointers.push_back(&c);
+    }
+    Curve **get() { return pointers.data(); }
+};
+
+std::vector<double> equal_parameters(long n) {
+    std::vector<double> q(n + 1);
+    for (long i = 0; i <= n; ++i) q[i] = static_cast<double>(i) / n;
+    return q;
+}
+
+class SweepTest : public ::testing::Test {
+protected:
+    void SetUp() override { E_clrerr(); }
+};
+
+TEST_F(SweepTest, PlacedCirclesAlongALineGiveACylinder) {
+    for (short mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        Stack stack;
+        TestCurve T = line_x();
+        std::vector<Curve> curves;
+        std::vector<Curve *> S;
+        for (int i = 0; i < 3; ++i) {
+            TestCurve c = circle_yz(1.5);
+            curves.push_back(kwtools::copy_on(c.get(), stack));
+        }
+        for (Curve &c : curves) S.push_back(&c);
+        std::vector<double> q = equal_parameters(2);
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascssk(S.data(), 2, 1, T.get(), q.data(), 1, Point{0, 0, 1}, 2, mode, 3, 1,
+                           &out, stack, stack),
+                  0);
+        EXPECT_EQ(out.net->n, mode == 2 ? 4 : 5);
+        // Each placed circle is the original translated to its trajectory point.
+        for (int i = 0; i < 3; ++i)
+            for (int s = 0; s <= 8; ++s) {
+                const Point P = reference_point(S[i], s / 8.0);
+                EXPECT_NEAR(P.x, 3.0 * i, 1e-12);
+                EXPECT_NEAR(std::hypot(P.y, P.z), 1.5, 1e-12);
+            }
+        for (int a = 0; a <= 12; ++a)
+            for (int b = 0; b <= 12; ++b) {
+                const Point P = reference_point(&out, a / 12.0, b / 12.0);
+                EXPECT_NEAR(std::hypot(P.y, P.z), 1.5, 1e-9) << a << " " << b;
+            }
+        // Cross derivatives at the ends point along the trajectory.
+        const long N = out.net->n;
+        for (long j = 0; j <= out.net->m; ++j) {
+            const ControlPoint &A = out.net->Pw[0][j], &B = out.net->Pw[1][j];
+            const ControlPoint &C = out.net->Pw[N - 1][j], &D = out.net->Pw[N][j];
+            EXPECT_NEAR(B.wy / B.w - A.wy / A.w, 0.0, 1e-12);
+            EXPECT_NEAR(B.wz / B.w - A.wz / A.w, 0.0, 1e-12);
+            EXPECT_GT(B.wx / B.w - A.wx / A.w, 0.0);
+            EXPECT_NEAR(D.wy / D.w - C.wy / C.w, 0.0, 1e-12);
+            EXPECT_NEAR(D.wz / D.w - C.wz / C.w, 0.0, 1e-12);
+        }
+    }
+}
+
+TEST_F(SweepTest, EverySectionLiesOnTheSkin) {
+    struct Case {
+        short mode, degree, direction;
+    } cases[] = {{1, 3, 1}, {2, 3, 1}, {2, 4, 2}, {3, 2, 1}, {3, 3, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " degree " << c.degree);
+        Stack stack;
+        TestCurve T = line_x();
+        Family f(3, 1.0, stack);
+        std::vector<double> q = {0.0, 0.2, 0.6, 1.0};
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascssk(f.get(), 3, 1, T.get(), q.data(), 1, Point{0, 0, 1}, 1, c.mode,
+                           c.degree, c.direction, &out, stack, stack),
+                  0);
+        const long across = c.direction == 1 ? out.net->n : out.net->m;
+        EXPECT_EQ(across, c.mode == 1 ? 3 : c.mode == 2 ? 5 : 7);
+        const std::vector<double> t = kwskin::chord_parameters(f.get(), 3);
+        for (int i = 0; i <= 3; ++i)
+            for (int s = 0; s <= 10; ++s) {
+                const double v = s / 10.0;
+                const Point A = reference_point(f.get()[i], v);
+                const Point B = c.direction == 1 ? reference_point(&out, t[i], v)
+                                                 : reference_point(&out, v, t[i]);
+                EXPECT_NEAR(A.x, B.x, 1e-9);
+                EXPECT_NEAR(A.y, B.y, 1e-9);
+                EXPECT_NEAR(A.z, B.z, 1e-9);
+            }
+    }
+}
+
+TEST_F(SweepTest, Refusals) {
+    struct Case {
+        const char *label;
+        long n;
+        short mode, degree, direction;
+        std::vector<double> q;
+        long code;
+    } cases[] = {
+        {"mode 1, degree above n", 2, 1, 3, 1, {0, 0.5, 1}, 14},
+        {"mode 3, degree 4", 2, 3, 4, 1, {0, 0.5, 1}, 14},
+        {"mode 2, degree 1", 2, 2, 1, 1, {0, 0.5, 1}, 14},
+        {"mode 4", 2, 4, 3, 1, {0, 0.5, 1}, 13},
+        {"coinciding parameters", 2, 2, 3, 1, {0, 0.5, 0.5}, 14},
+        {"direction 3", 2, 2, 3, 3, {0, 0.5, 1}, 13},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Stack stack;
+        TestCurve T = line_x();
+        Family f(c.n, 1.0, stack);
+        const ControlPoint before = f.get()[0]->pol->Pw[0];
+        std::vector<double> q = c.q;
+        Surface out;
+        U_inisur(&out);
+        E_clrerr();
+        EXPECT_EQ(N_ascssk(f.get(), c.n, 1, T.get(), q.data(), 1, Point{0, 0, 1}, 1, c.mode,
+                           c.degree, c.direction, &out, stack, stack),
+                  1);
+        expect_error(c.code, "N_ASCSSK");
+        if (c.direction != 3) {
+            EXPECT_TRUE(kwtools::same_bits(before, f.get()[0]->pol->Pw[0]));
+        }
+    }
+}
+
+TEST_F(SweepTest, AClosedFamilyGetsEndDerivativesOfOneSize) {
+    Stack stack;
+    TestCurve T = kwtest::planar_circle(0.0, 0.0, 5.0);
+    std::vector<Curve> curves;
+    std::vector<Curve *> S;
+    for (int i = 0; i <= 4; ++i) {
+        TestCurve c({plain_point(0, 1, 1), plain_point(0, -1, 1), plain_point(0, -1, -1),
+                     plain_point(0, 1, -1), plain_point(0, 1, 1)},
+                    1, {0, 0, 0.25, 0.5, 0.75, 1, 1});
+        curves.push_back(kwtools::copy_on(c.get(), stack));
+    }
+    for (Curve &c : curves) S.push_back(&c);
+    std::vector<double> q = {0.0, 0.2, 0.5, 0.7, 1.0};
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascssk(S.data(), 4, 1, T.get(), q.data(), 1, Point{0, 0, 1}, 3, 2, 3, 1, &out,
+                       stack, stack),
+              0);
+    const double *U = out.uknt->U;
+    const long mu = out.uknt->m, N = out.net->n;
+    const double a = 3 / (U[4] - U[1]), b = 3 / (U[mu - 1] - U[mu - 4]);
+    for (long j = 0; j <= out.net->m; ++j) {
+        const ControlPoint &P0 = out.net->Pw[0][j], &P1 = out.net->Pw[1][j];
+        const ControlPoint &Q0 = out.net->Pw[N - 1][j], &Q1 = out.net->Pw[N][j];
+        EXPECT_NEAR(a * (P1.wx - P0.wx), b * (Q1.wx - Q0.wx), 1e-9) << j;
+        EXPECT_NEAR(a * (P1.wy - P0.wy), b * (Q1.wy - Q0.wy), 1e-9) << j;
+        EXPECT_NEAR(a * (P1.wz - P0.wz), b * (Q1.wz - Q0.wz), 1e-9) << j;
+    }
+}
+
+TEST_F(SweepTest, HeapFailures) {
+    for (short mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        TestCurve T = line_x();
+        std::vector<double> q = equal_parameters(3);
+        std::vector<Family> families;
+        kwtools::for_each_prepared_failure(
+            [&](AllocationStack *stack) {
+                families.clear();
+                families.emplace_back(3, 1.0, stack);
+            },
+            [&](AllocationStack *stack) {
+                Surface out;
+                U_inisur(&out);
+                return N_ascssk(families.back().get(), 3, 1, T.get(), q.data(), 1, Point{0, 0, 1},
+                                1, mode, 3, 1, &out, stack, stack);
+            },
+            [&](long k, short status) {
+                EXPECT_EQ(status, 1) << "k = " << k;
+                EXPECT_EQ(NERR.code, 15) << "k = " << k;
+            });
+    }
+}
+
+}  // namespace
