@@ -2167,6 +2167,52 @@ KW_API short N_fitcek(Point *points, long n, short p, Point *Ts, Point *Te, shor
                       KnotVector **shared, short refit, Curve *curve,
                       AllocationStack *curve_stack, AllocationStack *shared_stack);
 
+/* ==== Surface through rows of points within a tolerance ==== */
+
+/**
+ * @brief Approximate rows of points of differing counts by a surface within a tolerance.
+ *
+ * Every row is approximated by a curve in v of degree pv on one knot vector
+ * shared by all rows (N_fitcek within f2 tol), the rows' curves are made
+ * compatible, and their control points are approximated column by column by
+ * curves in u of degree pu on another shared vector (within f1 tol); these
+ * give the net. Given boundary curves replace the first and last row or
+ * column curve (their data rows are then not read). With f3 > 0 knots are
+ * then removed in both directions within f3 tol, except interior knots
+ * whose values are knots of the boundary curves of that direction.
+ * @param[in]  rows     n + 1 rows of points, row i along v with points 0..c[i]; not null.
+ * @param[in]  n        highest row index, at least pu.
+ * @param[in]  c        highest point index of each row, each at least pv; not null.
+ * @param[in]  p        degree in u, 2..DMAX (raised to that of a given u curve).
+ * @param[in]  q        degree in v, 2..DMAX (raised to that of a given v curve).
+ * @param[in]  tol      the tolerance (model units).
+ * @param[in]  f1       fraction of tol for the column curves.
+ * @param[in]  f2       fraction of tol for the row curves.
+ * @param[in]  f3       fraction of tol for the knot removal (0 or less: none);
+ *                      f1 + f2 + f3 <= 1.
+ * @param[in,out] uCurves  null, or two curves along u (either may be null): entry
+ *                      0 the boundary at the v start, 1 at the v end; non-rational;
+ *                      raised and made compatible in place on curveStack.
+ * @param[in,out] vCurves  null, or two curves along v: entry 0 the first row
+ *                      curve (u start), 1 the last; as uCurves.
+ * @param[out] out      the surface of degrees (pu, pv), prepared on stack (empty,
+ *                      or large enough).
+ * @param[in,out] curveStack  the stack owning the boundary curves.
+ * @param[in,out] stack  the caller's stack; receives the result.
+ * @return 0 on success; 1 on failure with NERR set (boundary curves keep the
+ *         changes already made):
+ *   - 14 "N_FITSAP": f1 + f2 + f3 > 1, or a rational boundary curve;
+ *   - 3 "N_TOOCDE": a degree raised beyond DMAX;
+ *   - 14 "N_FITCEK": a row with fewer than pv + 1 points, fewer than pu + 1
+ *     rows, or a degree below 2;
+ *   - 9 "N_FITSAP": a pre-allocated result too small;
+ *   - the compatibility, approximation and knot-removal errors passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsap(Point **rows, long n, long *c, short p, short q, double tol, double f1,
+                      double f2, double f3, Curve **uCurves, Curve **vCurves, Surface *out,
+                      AllocationStack *curveStack, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */
