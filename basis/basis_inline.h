@@ -460,7 +460,16 @@ inline short basis_at(const KnotVector *knots, int p, double u, short side, doub
 // at once, so that the divisions of the two directions are under way
 // together; then use_u(left, right, inverse) and use_v(...) with each
 // direction's part.
-template <int P, int Q, class UseU, class UseV>
+// The reciprocals of paired_reciprocals: two at a time (a build for wider
+// registers passes its own, with the same quotients).
+struct PairedDivide {
+    template <int Count>
+    KW_HOT static void reciprocals(double *x) {
+        knotwork::detail::reciprocals<Count>(x);
+    }
+};
+
+template <int P, int Q, class Divide = PairedDivide, class UseU, class UseV>
 KW_HOT void paired_reciprocals(const double *U, long su, double u, const double *V, long sv,
                                double v, UseU &&use_u, UseV &&use_v) {
     static_assert(P >= 0 && Q >= 0, "fixed degrees only");
@@ -469,18 +478,18 @@ KW_HOT void paired_reciprocals(const double *U, long su, double u, const double 
     double inverse[kSplit + triangle_count(Q) + 1];
     knot_sums<P>(U, su, P, u, Lu, Ru, inverse);
     knot_sums<Q>(V, sv, Q, v, Lv, Rv, inverse + kSplit);
-    reciprocals<kSplit + triangle_count(Q)>(inverse);
+    Divide::template reciprocals<kSplit + triangle_count(Q)>(inverse);
     use_u(Lu, Ru, inverse);
     use_v(Lv, Rv, inverse + kSplit);
 }
 
 // The basis rows of span su at u (degree P) and of span sv at v (degree
 // Q), both degrees fixed, with their divisions paired.
-template <int P, int Q>
+template <int P, int Q, class Divide = PairedDivide>
 KW_HOT void basis_rows_pair(const double *U, long su, double u, double *Nu, const double *V,
                             long sv, double v, double *Nv) {
     double Mu[P + 1], Mv[Q + 1];
-    paired_reciprocals<P, Q>(
+    paired_reciprocals<P, Q, Divide>(
         U, su, u, V, sv, v,
         [&Mu](const double *l, const double *r, const double *inv) {
             raise_row<P>(P, l, r, inv, Mu);
@@ -648,7 +657,7 @@ KW_HOT void derivative_rows_t(const double *U, long s, int p_runtime, double u, 
 // Rows 0..ku of span su at u (degree P) and rows 0..kv of span sv at v
 // (degree Q), both degrees fixed, as derivative_rows_t gives them, with
 // the divisions of the two directions paired.
-template <int P, int Q>
+template <int P, int Q, class Divide = PairedDivide>
 KW_HOT void derivative_rows_pair(const double *U, long su, double u, int ku, DerivativeRows &Du,
                                  const double *V, long sv, double v, int kv,
                                  DerivativeRows &Dv) {
@@ -658,7 +667,7 @@ KW_HOT void derivative_rows_pair(const double *U, long su, double u, int ku, Der
         for (int j = 0; j <= Q; ++j) Dv[q][j] = 0.0;
     double ndu[P + 1][P + 1];
     double ndv[Q + 1][Q + 1];
-    paired_reciprocals<P, Q>(
+    paired_reciprocals<P, Q, Divide>(
         U, su, u, V, sv, v,
         [&ndu](const double *l, const double *r, const double *inv) {
             fill_triangle_table<P>(P, l, r, inv, ndu);
@@ -692,7 +701,7 @@ inline void for_each_order(short shape, long du, long dv, F &&f) {
 // directions of a surface whose parameters, orders and shape are checked;
 // su is written once the u span is found, sv once the v span is. Returns
 // 1 after error 13 of the span search for an invalid side (u first).
-template <int P, int Q>
+template <int P, int Q, class Divide = PairedDivide>
 KW_HOT short surface_rows(const Surface *surface, double u, double v, short sideU, short sideV,
                           long du, long dv, DerivativeRows &Nu, DerivativeRows &Nv, long *su,
                           long *sv) {
@@ -705,8 +714,8 @@ KW_HOT short surface_rows(const Surface *surface, double u, double v, short side
     if (!side_valid(sideV)) return fail(KW_ERR_OPTION, "N_KNTFSP");
     *sv = find_span(vk->U, vk->m, q, v, sideV);
     if constexpr (P >= 0 && Q >= 0) {
-        derivative_rows_pair<P, Q>(uk->U, *su, u, static_cast<int>(du), Nu, vk->U, *sv, v,
-                                   static_cast<int>(dv), Nv);
+        derivative_rows_pair<P, Q, Divide>(uk->U, *su, u, static_cast<int>(du), Nu, vk->U, *sv,
+                                           v, static_cast<int>(dv), Nv);
     } else {
         derivative_rows_t<P>(uk->U, *su, p, u, static_cast<int>(du), Nu);
         derivative_rows_t<Q>(vk->U, *sv, q, v, static_cast<int>(dv), Nv);
@@ -973,6 +982,13 @@ KW_HOT ControlPoint tensor_sum_t(const ControlPoint *const *rows, long first, co
     }
     return with_markers(sum, seen);
 }
+
+// The evaluation path of N_surevn, for tests: whether this processor can
+// run the AVX2 build of its kernels, and a switch between that build and the
+// baseline (on: the AVX2 build where available); returns whether the AVX2
+// build was in use before.
+bool surface_vector_path_available();
+bool use_surface_vector_path(bool on);
 
 }  // namespace knotwork::detail
 

@@ -14,6 +14,7 @@
 #define KNOTWORK_BASIS_BEZIER_HALVING_H
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "basis/basis_inline.h"
@@ -251,13 +252,50 @@ inline PieceLengths piece_lengths(const ControlPoint *P, long p) {
 
 // ---- the recursion -------------------------------------------------------
 
-// A piece is flat enough when its deviation |polygon - chord| is not above
-// the allowance; a deviation that is not a number cannot shrink by halving
-// and is accepted too (as is, in the recursion, any piece at max_depth
-// halvings).
-inline bool is_flat(const PieceLengths &len, double allowance) {
-    return !(std::fabs(len.polygon - len.chord) > allowance);
+// The rounding of a piece's deviation |polygon - chord| has two parts:
+//  - the rounding of the two lengths themselves (p distances, their sum
+//    and the chord), a few ulps of the polygon length;
+//  - the rounding of the control points: every piece lies in the hull of
+//    the piece it was cut from, so its points carry errors of a few ulps
+//    of that piece's largest coordinate, noise e; moving inner points
+//    across the chord by e changes the polygon of a piece of length g by
+//    about p^2 e^2 / g, which grows as the pieces shrink.
+// A deviation within both cannot be made smaller by halving.
+//
+// The noise term's numerator (p+1)^3 (4 DBL_EPSILON size)^2 for pieces cut
+// from P, size its largest Euclidean coordinate.
+inline double point_noise(const ControlPoint *P, long p) {
+    double size = 0.0;
+    for (long j = 0; j <= p; ++j) {
+        const Point e = euclid(P[j]);
+        size = std::max(size, std::max(std::fabs(e.x), std::max(std::fabs(e.y), std::fabs(e.z))));
+    }
+    const double e = 4.0 * DBL_EPSILON * size;
+    const double k = static_cast<double>(p + 1);
+    return k * k * k * e * e;
 }
+
+inline double rounding_floor(const PieceLengths &len, long p, double noise) {
+    return static_cast<double>(2 * p + 2) * DBL_EPSILON * len.polygon + noise / len.polygon;
+}
+
+// A piece is flat enough when its deviation is not above the allowance or
+// not above its rounding (noise from point_noise); a deviation that is not
+// a number cannot shrink by halving and is accepted too.
+inline bool is_flat(const PieceLengths &len, double allowance, long p, double noise) {
+    const double deviation = std::fabs(len.polygon - len.chord);
+    return !(deviation > allowance) || deviation <= rounding_floor(len, p, noise);
+}
+
+// The allowance an accepted piece uses: its deviation, at most the
+// allowance it was given (a piece accepted by its rounding uses it all).
+inline double used_allowance(const PieceLengths &len, double allowance) {
+    return std::min(std::fabs(len.polygon - len.chord), allowance);
+}
+
+// How a halving ended: every piece accepted, accept asked to stop (a found
+// target), or a piece still not flat at the depth bound.
+enum class HalvingEnd { finished, stopped, bound };
 
 // The recursion over the pieces of one kind and degree D (-1: the degree
 // p read at run time). accept(lengths, deviation, allowance, t0, t1)
@@ -267,17 +305,24 @@ inline bool is_flat(const PieceLengths &len, double allowance) {
 template <int D, PieceKind Kind, class Accept>
 class Halving {
 public:
-    Halving(int p, int max_depth, ControlPoint *work, Accept &accept)
-        : p_(p), max_depth_(max_depth), work_(work), accept_(accept) {}
+    Halving(int p, int max_depth, ControlPoint *work, Accept &accept, double noise)
+        : p_(p), max_depth_(max_depth), work_(work), accept_(accept), noise_(noise) {}
 
     // Measures the piece P (lengths len) on [t0, t1] at the given depth;
-    // true when accept ended the recursion.
+    // true when the recursion ends early: accept stopped it, or a piece
+    // was still not flat at max_depth halvings (bound_reached()).
     KW_HOT bool run(const ControlPoint *P, const PieceLengths &len, double *allowance, int depth,
                     double t0, double t1) {
-        if (is_flat(len, *allowance) || depth >= max_depth_)
-            return accept_(len, std::fabs(len.polygon - len.chord), allowance, t0, t1);
+        if (is_flat(len, *allowance, p_, noise_))
+            return accept_(len, used_allowance(len, *allowance), allowance, t0, t1);
+        if (depth >= max_depth_) {
+            bound_ = true;
+            return true;
+        }
         return halve(P, allowance, depth, t0, t1);
     }
+
+    bool bound_reached() const { return bound_; }
 
 private:
     // Splits P and measures its halves; only halves that must be split
@@ -304,36 +349,41 @@ private:
     int max_depth_;
     ControlPoint *work_;
     Accept &accept_;
+    double noise_;
+    bool bound_ = false;
 };
 
 // Runs the halving of P (degree p, lengths len) on [t0, t1] with the
 // scratch work (halving_scratch(p, max_depth) control points): the kernel
 // fixed for the piece's kind and, for degrees 1 to 3, its degree.
 template <class Accept>
-bool halve_piece(const ControlPoint *P, int p, const PieceLengths &len, double *allowance,
-                 int max_depth, ControlPoint *work, double t0, double t1, Accept &accept) {
+HalvingEnd halve_piece(const ControlPoint *P, int p, const PieceLengths &len, double *allowance,
+                       int max_depth, ControlPoint *work, double t0, double t1, Accept &accept) {
     const PieceKind kind = piece_kind(P, p);
+    const double noise = point_noise(P, p);
+    auto run = [&](auto &&halving) {
+        if (!halving.run(P, len, allowance, 0, t0, t1)) return HalvingEnd::finished;
+        return halving.bound_reached() ? HalvingEnd::bound : HalvingEnd::stopped;
+    };
     return by_degree(p, [&](auto tag) {
         constexpr int D = decltype(tag)::value;
         switch (kind) {
         case PieceKind::plain:
-            return Halving<D, PieceKind::plain, Accept>(p, max_depth, work, accept)
-                .run(P, len, allowance, 0, t0, t1);
+            return run(Halving<D, PieceKind::plain, Accept>(p, max_depth, work, accept, noise));
         case PieceKind::uniform:
-            return Halving<D, PieceKind::uniform, Accept>(p, max_depth, work, accept)
-                .run(P, len, allowance, 0, t0, t1);
+            return run(Halving<D, PieceKind::uniform, Accept>(p, max_depth, work, accept, noise));
         default:
-            return Halving<D, PieceKind::mixed, Accept>(p, max_depth, work, accept)
-                .run(P, len, allowance, 0, t0, t1);
+            return run(Halving<D, PieceKind::mixed, Accept>(p, max_depth, work, accept, noise));
         }
     });
 }
 
-// Halvings below a piece that B_arclen and B_reclen measure: a piece that
-// reaches this depth is accepted with its current estimate, so that a
-// tolerance of 0, or one that rounding cannot meet, still ends after at most
-// 2^kLengthHalvings pieces.
-constexpr int kLengthHalvings = 18;
+// Halvings below a piece that the arc-length routines measure. A smooth
+// piece meets the rounding floor of its lengths once it is about 1e-8 of
+// its radius of curvature long, and after some 53 halvings at 0.5 the
+// control points of a double no longer move; a piece still not flat at
+// this depth is reported (error 12), never accepted.
+constexpr int kLengthHalvings = 56;
 
 // The arc length of B_arclen: B_reclen from the allowance 2 tolerance, half
 // the sum. work is a scratch block of halving_scratch(p, kLengthHalvings)

@@ -25,15 +25,17 @@ struct AddToSum {
 // work, or, when work is null, into a block taken only when the piece has
 // to be halved.
 short measure_piece(const ControlPoint *P, short p, double *allowance, double *sum,
-                    ControlPoint *work) {
+                    ControlPoint *work, const char *name) {
     const PieceLengths len = piece_lengths(P, p);
     AddToSum add{sum};
-    if (is_flat(len, *allowance)) {
-        add(len, std::fabs(len.polygon - len.chord), allowance, 0.0, 1.0);
+    if (is_flat(len, *allowance, p, point_noise(P, p))) {
+        add(len, used_allowance(len, *allowance), allowance, 0.0, 1.0);
         return 0;
     }
     auto halve = [&](ControlPoint *halves) -> short {
-        halve_piece(P, p, len, allowance, kLengthHalvings, halves, 0.0, 1.0, add);
+        if (halve_piece(P, p, len, allowance, kLengthHalvings, halves, 0.0, 1.0, add) ==
+            HalvingEnd::bound)
+            return fail(KW_ERR_ITERATION, name);
         return 0;
     };
     if (work != nullptr) return halve(work);
@@ -52,7 +54,7 @@ short bezier_arc_length(const ControlPoint *P, short p, double tolerance, double
     if (!valid_allowance(tolerance) || p < 0) return fail(14, "B_ARCLEN");
     double allowance = 2.0 * tolerance;
     double sum = 0.0;
-    if (measure_piece(P, p, &allowance, &sum, work) != 0) return 1;
+    if (measure_piece(P, p, &allowance, &sum, work, "B_ARCLEN") != 0) return 1;
     *length = 0.5 * sum;
     return 0;
 }
@@ -67,7 +69,7 @@ short B_arclen(ControlPoint *P, short p, double tolerance, double *length) {
 
 short B_reclen(ControlPoint *P, short p, double *allowance, double *sum) {
     if (!valid_allowance(*allowance) || p < 0) return fail(14, "B_RECLEN");
-    return measure_piece(P, p, allowance, sum, nullptr);
+    return measure_piece(P, p, allowance, sum, nullptr, "B_RECLEN");
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basis/basis_inline.h"
+#include "core/overflow_guard.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ short N_cfnrbf(CurveFunction *W, long i, double u, short side, double *value) {
     // Read only now: the index has passed the basis function's test and the
     // function its shape test.
     const double wi = W->cvl->f[i];
+    // A vanishing weight sum leaves the rational basis undefined.
+    if (division_unsafe(b * wi, total)) return fail(KW_ERR_NUMERIC, "N_CFNRBF");
     *value = b * wi / total;
     return 0;
 }
@@ -156,6 +159,8 @@ short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, short sid
     // Read only now: both indices have passed the basis functions' tests
     // and the function its shape test.
     const double wij = w->svl->f[i][j];
+    // A vanishing weight sum leaves the rational basis undefined.
+    if (division_unsafe(wij * bu * bv, total)) return fail(KW_ERR_NUMERIC, "N_SFNRBF");
     *value = wij * bu * bv / total;
     return 0;
 }

@@ -2,6 +2,11 @@
 // (allocation-free), derivative tables Euclidean and homogeneous, grids,
 // and the point over a curve in the parameter domain.
 #include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "basis/basis_inline.h"
 
@@ -67,11 +72,117 @@ private:
     long nk_ = 0, nl_ = 0, ni_ = 0, nj_ = 0;
 };
 
+// The basis-derivative table of N_surder in the call's own frame, for
+// orders du, dv up to kFrameOrders - 1 and degrees up to kFrameDegree;
+// larger tables take the four heap blocks.
+constexpr long kFrameOrders = 3;
+constexpr long kFrameDegree = 7;
+
+class FrameTable {
+public:
+    static bool fits(long du, long dv, int p, int q) {
+        return du < kFrameOrders && dv < kFrameOrders && p <= kFrameDegree && q <= kFrameDegree;
+    }
+    // The table B[k][l][i][j] over the frame's blocks, laid out as the heap
+    // table's: entry [k][l][i][j] at ((k (dv+1) + l) (p+1) + i) (q+1) + j.
+    double ****link(long du, long dv, int p, int q) {
+        const long nk = du + 1, nl = dv + 1, ni = p + 1, nj = q + 1;
+        for (long k = 0; k < nk; ++k) top_[k] = blocks_ + k * nl;
+        for (long kl = 0; kl < nk * nl; ++kl) blocks_[kl] = rows_ + kl * ni;
+        for (long r = 0; r < nk * nl * ni; ++r) rows_[r] = values_ + r * nj;
+        return top_;
+    }
+    const double *values() const { return values_; }
+
+private:
+    static constexpr long kBlocks = kFrameOrders * kFrameOrders;
+    static constexpr long kRows = kBlocks * (kFrameDegree + 1);
+    double ***top_[kFrameOrders];
+    double **blocks_[kBlocks];
+    double *rows_[kRows];
+    double values_[kRows * (kFrameDegree + 1)];
+};
+
+// The evaluation kernels of N_surevn come in two builds of one body: the
+// baseline, and (on x86-64) one compiled for AVX2 without FMA, chosen once
+// when the library is loaded. The AVX2 build holds one ControlPoint per
+// 256-bit register, so every lane repeats the baseline's operations in its
+// order (a product, then a sum), and this file is compiled without
+// floating-point contraction: both builds give the same bits.
+
+// The tensor sum of the baseline build, and its reciprocals of the basis
+// rows, two at a time.
+struct BaselineSum {
+    using Divide = PairedDivide;
+
+    template <int Rows, int Columns>
+    KW_HOT static ControlPoint sum(const ControlPoint *const *rows, long first, const double *Nu,
+                                   const double *Nv, int nr, int nc) {
+        return tensor_sum_t<Rows, Columns>(rows, first, Nu, Nv, nr, nc);
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KW_VECTOR_PATH 1
+#define KW_AVX2 __attribute__((target("avx2,no-fma")))
+
+// tensor_sum_t with each control point in one 256-bit register: the
+// products and sums of its two 128-bit pairs, lane by lane; the markers of
+// the (wz, w) lanes are noted and put back at the end in the same way.
+struct Avx2Sum {
+    // The reciprocals of the basis rows four at a time (each lane the same
+    // correctly rounded quotient).
+    struct Divide {
+        template <int Count>
+        KW_AVX2 static inline void reciprocals(double *x) {
+            int i = 0;
+            const __m256d one = _mm256_set1_pd(1.0);
+            KW_UNROLL
+            for (; i + 3 < Count; i += 4)
+                _mm256_storeu_pd(x + i, _mm256_div_pd(one, _mm256_loadu_pd(x + i)));
+            for (; i + 1 < Count; i += 2)
+                _mm_storeu_pd(x + i, _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(x + i)));
+            for (; i < Count; ++i) x[i] = 1.0 / x[i];
+        }
+    };
+
+    template <int Rows, int Columns>
+    KW_AVX2 static inline ControlPoint sum(const ControlPoint *const *rows, long first,
+                                           const double *Nu, const double *Nv, int rows_runtime,
+                                           int columns_runtime) {
+        const int nr = Rows >= 0 ? Rows : rows_runtime;
+        const int nc = Columns >= 0 ? Columns : columns_runtime;
+        // Lanes (wx, wy, wz, w); NaN never compares equal, so only the
+        // markers of wz and w are seen.
+        const __m256d markers = _mm256_set_pd(KW_ABSENT_W, KW_ABSENT_Z, std::nan(""), std::nan(""));
+        __m256d total = _mm256_setzero_pd();
+        __m256d seen = _mm256_setzero_pd();
+        KW_UNROLL
+        for (int i = 0; i < nr; ++i) {
+            const ControlPoint *row = rows[i] + first;
+            __m256d R = _mm256_setzero_pd();
+            KW_UNROLL
+            for (int j = 0; j < nc; ++j) {
+                const __m256d Q = _mm256_loadu_pd(&row[j].wx);
+                R = _mm256_add_pd(R, _mm256_mul_pd(_mm256_set1_pd(Nv[j]), Q));
+                seen = _mm256_or_pd(seen, _mm256_cmp_pd(Q, markers, _CMP_EQ_OQ));
+            }
+            total = _mm256_add_pd(total, _mm256_mul_pd(_mm256_set1_pd(Nu[i]), R));
+        }
+        const __m256d out =
+            _mm256_or_pd(_mm256_and_pd(seen, markers), _mm256_andnot_pd(seen, total));
+        ControlPoint P;
+        _mm256_storeu_pd(&P.wx, out);
+        return P;
+    }
+};
+#endif
+
 // The point at (u, v) of a surface whose shape and degrees are checked;
 // P and Q fix the degrees at compile time (or -1).
-template <int P, int Q>
-KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runtime, double u,
-                              double v, short sideU, short sideV, Point *out) {
+template <int P, int Q, class Sum>
+KW_HOT short surface_point_body(const Surface *surface, int p_runtime, int q_runtime, double u,
+                                double v, short sideU, short sideV, Point *out) {
     const int p = degree_of<P>(p_runtime);
     const int q = degree_of<Q>(q_runtime);
     const KnotVector *uk = surface->uknt;
@@ -88,7 +199,7 @@ KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runti
         const RowSource rowV = locate_row<Q>(vk, q, v, sideV, Nv, &sv);
         if (rowV == RowSource::failed) return 1;
         if (rowU == RowSource::span && rowV == RowSource::span) {
-            basis_rows_pair<P, Q>(uk->U, su, u, Nu, vk->U, sv, v, Nv);
+            basis_rows_pair<P, Q, typename Sum::Divide>(uk->U, su, u, Nu, vk->U, sv, v, Nv);
         } else {
             double left[kBasisSlots];
             double right[kBasisSlots];
@@ -103,10 +214,63 @@ KW_KERNEL short surface_point(const Surface *surface, int p_runtime, int q_runti
     // Each row of the span's control points summed with the v basis, then
     // the rows with the u basis.
     const ControlPoint *const *rows = surface->net->Pw + (su - p);
-    *out = euclid(tensor_sum_t<P < 0 ? -1 : P + 1, Q < 0 ? -1 : Q + 1>(rows, sv - q, Nu, Nv,
-                                                                       p + 1, q + 1));
+    *out = euclid(Sum::template sum<P < 0 ? -1 : P + 1, Q < 0 ? -1 : Q + 1>(rows, sv - q, Nu, Nv,
+                                                                           p + 1, q + 1));
     return 0;
 }
+
+template <int P, int Q>
+KW_KERNEL short surface_point(const Surface *surface, int p, int q, double u, double v,
+                              short sideU, short sideV, Point *out) {
+    return surface_point_body<P, Q, BaselineSum>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+// The point kernel of either build for the degrees of a checked surface.
+using PointKernel = short (*)(const Surface *, double, double, short, short, Point *);
+
+short baseline_point(const Surface *surface, double u, double v, short sideU, short sideV,
+                     Point *out) {
+    const int p = surface->p;
+    const int q = surface->q;
+    if (p == q) {
+        return by_degree(p, [&](auto tag) {
+            constexpr int D = decltype(tag)::value;
+            return surface_point<D, D>(surface, p, q, u, v, sideU, sideV, out);
+        });
+    }
+    return surface_point<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+#if defined(KW_VECTOR_PATH)
+template <int P, int Q>
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short surface_point_avx2(
+    const Surface *surface, int p, int q, double u, double v, short sideU, short sideV,
+    Point *out) {
+    return surface_point_body<P, Q, Avx2Sum>(surface, p, q, u, v, sideU, sideV, out);
+}
+
+short vector_point(const Surface *surface, double u, double v, short sideU, short sideV,
+                   Point *out) {
+    const int p = surface->p;
+    const int q = surface->q;
+    switch (p == q ? p : -1) {
+    case 1: return surface_point_avx2<1, 1>(surface, p, q, u, v, sideU, sideV, out);
+    case 2: return surface_point_avx2<2, 2>(surface, p, q, u, v, sideU, sideV, out);
+    case 3: return surface_point_avx2<3, 3>(surface, p, q, u, v, sideU, sideV, out);
+    default: return surface_point_avx2<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+    }
+}
+
+bool processor_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Chosen once, when the library is loaded.
+PointKernel point_kernel = processor_has_avx2() ? vector_point : baseline_point;
+#else
+PointKernel point_kernel = baseline_point;
+#endif
 
 // D[k][l] = the sum over the span's control points of the basis table
 // entry [k][l][i][j] (read from the table's contiguous value block B) times
@@ -187,19 +351,142 @@ KW_HOT void tensor_derivatives(const Surface *surface, int p_runtime, int q_runt
 // N_surder on a non-rational surface whose parameters, orders and shape
 // are checked: the spans and derivative rows of both directions (error 13
 // of the span search for an invalid side), then the sums.
-template <int P, int Q>
-KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
-                                  short sideV, short shape, long du, long dv, Point **D) {
+// The sums of tensor_derivatives in the baseline build.
+struct BaselineDerivatives {
+    using Divide = PairedDivide;
+    template <int P, int Q>
+    KW_HOT static void sums(const Surface *surface, int p, int q, short shape, long du, long dv,
+                            const DerivativeRows &Nu, const DerivativeRows &Nv, long su, long sv,
+                            Point **D) {
+        tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
+    }
+};
+
+#if defined(KW_VECTOR_PATH)
+// tensor_derivatives with each Euclidean point (x, y, z, 0) in one 256-bit
+// register: the same products and sums lane by lane. Non-rational points
+// only (this is the non-rational path): their Euclidean coordinates are
+// wx, wy and wz, or 0 for a 2-D marker.
+struct Avx2Derivatives {
+    using Divide = Avx2Sum::Divide;
+    template <int P, int Q>
+    KW_AVX2 static inline void sums(const Surface *surface, int p_runtime, int q_runtime,
+                                    short shape, long du, long dv, const DerivativeRows &Nu,
+                                    const DerivativeRows &Nv, long su, long sv, Point **D) {
+        const int p = degree_of<P>(p_runtime);
+        const int q = degree_of<Q>(q_runtime);
+        ControlPoint *const *net = surface->net->Pw;
+        constexpr int kRows = P >= 0 ? P + 1 : kBasisSlots;
+        constexpr int kColumns = Q >= 0 ? Q + 1 : kBasisSlots;
+        const __m256d zAbsent = _mm256_set_pd(0.0, KW_ABSENT_Z, std::nan(""), std::nan(""));
+        const __m256d keepXYZ = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
+        __m256d E[kRows][kColumns];
+        KW_UNROLL
+        for (int i = 0; i <= p; ++i) {
+            const ControlPoint *row = net[su - p + i] + (sv - q);
+            KW_UNROLL
+            for (int j = 0; j <= q; ++j) {
+                const __m256d c = _mm256_and_pd(_mm256_loadu_pd(&row[j].wx), keepXYZ);
+                // A 2-D marker in z reads as 0.
+                E[i][j] = _mm256_andnot_pd(_mm256_cmp_pd(c, zAbsent, _CMP_EQ_OQ), c);
+            }
+        }
+        const int top = static_cast<int>(shape == 1 && du == dv ? du : dv);
+        __m256d R[kMaxOrder + 1][kRows];
+        KW_UNROLL
+        for (int l = 0; l <= (P >= 0 ? kMaxOrder : top); ++l) {
+            if (l > top) break;
+            KW_UNROLL
+            for (int i = 0; i <= p; ++i) {
+                __m256d sum = _mm256_setzero_pd();
+                KW_UNROLL
+                for (int j = 0; j <= q; ++j)
+                    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(Nv[l][j]), E[i][j]));
+                R[l][i] = sum;
+            }
+        }
+        // The entries of the shape in the order of for_each_order (a lambda
+        // would be compiled for the baseline, which has no 256-bit registers).
+        const bool triangle = shape == 1 && du == dv;
+        for (long k = 0; k <= du; ++k) {
+            const long last = triangle ? du - k : dv;
+            for (long l = 0; l <= last; ++l) {
+                __m256d sum = _mm256_setzero_pd();
+                KW_UNROLL
+                for (int i = 0; i <= p; ++i)
+                    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(Nu[k][i]), R[l][i]));
+                alignas(32) double out[4];
+                _mm256_store_pd(out, sum);
+                D[k][l] = Point{out[0], out[1], out[2]};
+            }
+        }
+    }
+};
+#endif
+
+template <int P, int Q, class Policy>
+KW_HOT short plain_derivatives_body(const Surface *surface, double u, double v, short sideU,
+                                    short sideV, short shape, long du, long dv, Point **D) {
+    using Divide = typename Policy::Divide;
     const int p = degree_of<P>(surface->p);
     const int q = degree_of<Q>(surface->q);
     DerivativeRows Nu;
     DerivativeRows Nv;
     long su = 0;
     long sv = 0;
-    if (surface_rows<P, Q>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &su, &sv)) return 1;
-    tensor_derivatives<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
+    if (surface_rows<P, Q, Divide>(surface, u, v, sideU, sideV, du, dv, Nu, Nv, &su, &sv))
+        return 1;
+    Policy::template sums<P, Q>(surface, p, q, shape, du, dv, Nu, Nv, su, sv, D);
     return 0;
 }
+
+template <int P, int Q>
+KW_KERNEL short plain_derivatives(const Surface *surface, double u, double v, short sideU,
+                                  short sideV, short shape, long du, long dv, Point **D) {
+    return plain_derivatives_body<P, Q, BaselineDerivatives>(surface, u, v, sideU, sideV, shape,
+                                                             du, dv, D);
+}
+
+// The derivative kernel of a non-rational surface in either build, as the
+// point kernels are chosen.
+using DerivativeKernel = short (*)(const Surface *, double, double, short, short, short, long,
+                                   long, Point **);
+
+short baseline_derivatives(const Surface *surface, double u, double v, short sideU, short sideV,
+                           short shape, long du, long dv, Point **D) {
+    return by_degrees(surface->p, surface->q, [&](auto P, auto Q) {
+        return plain_derivatives<decltype(P)::value, decltype(Q)::value>(surface, u, v, sideU,
+                                                                          sideV, shape, du, dv, D);
+    });
+}
+
+#if defined(KW_VECTOR_PATH)
+template <int P, int Q>
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short plain_derivatives_avx2(
+    const Surface *surface, double u, double v, short sideU, short sideV, short shape, long du,
+    long dv, Point **D) {
+    return plain_derivatives_body<P, Q, Avx2Derivatives>(surface, u, v, sideU, sideV, shape, du,
+                                                         dv, D);
+}
+
+// The degrees as by_degrees fixes them.
+short vector_derivatives(const Surface *surface, double u, double v, short sideU, short sideV,
+                         short shape, long du, long dv, Point **D) {
+    const int p = surface->p;
+    switch (p == surface->q ? p : -1) {
+    case 1: return plain_derivatives_avx2<1, 1>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    case 2: return plain_derivatives_avx2<2, 2>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    case 3: return plain_derivatives_avx2<3, 3>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    default:
+        return plain_derivatives_avx2<-1, -1>(surface, u, v, sideU, sideV, shape, du, dv, D);
+    }
+}
+
+DerivativeKernel derivative_kernel =
+    processor_has_avx2() ? vector_derivatives : baseline_derivatives;
+#else
+DerivativeKernel derivative_kernel = baseline_derivatives;
+#endif
 
 // Lowest and highest entry of a span array.
 void span_range(const long *spans, long n, long *low, long *high) {
@@ -212,19 +499,36 @@ void span_range(const long *spans, long n, long *low, long *high) {
 
 }  // namespace
 
+namespace knotwork::detail {
+
+bool surface_vector_path_available() {
+#if defined(KW_VECTOR_PATH)
+    return processor_has_avx2();
+#else
+    return false;
+#endif
+}
+
+bool use_surface_vector_path(bool on) {
+#if defined(KW_VECTOR_PATH)
+    const bool was = point_kernel == vector_point;
+    const bool vector = on && processor_has_avx2();
+    point_kernel = vector ? vector_point : baseline_point;
+    derivative_kernel = vector ? vector_derivatives : baseline_derivatives;
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+}  // namespace knotwork::detail
+
 extern "C" {
 
 short N_surevn(Surface *surface, double u, double v, short sideU, short sideV, Point *out) {
     if (check_surface_shape(surface, "N_SUREVN")) return 1;
-    const int p = surface->p;
-    const int q = surface->q;
-    if (p == q) {
-        return by_degree(p, [&](auto tag) {
-            constexpr int P = decltype(tag)::value;
-            return surface_point<P, P>(surface, p, q, u, v, sideU, sideV, out);
-        });
-    }
-    return surface_point<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
+    return point_kernel(surface, u, v, sideU, sideV, out);
 }
 
 short N_surder(Surface *surface, double u, double v, short sideU, short sideV, short shape,
@@ -237,27 +541,27 @@ short N_surder(Surface *surface, double u, double v, short sideU, short sideV, s
         return 1;
     const int p = surface->p;
     const int q = surface->q;
-    // The table's four blocks are taken for both kinds of surface, so
-    // that the routine's heap requests (and its failure on an exhausted
-    // heap) do not depend on the weights.
+    // A small table lives in the frame; a larger one takes its four heap
+    // blocks for both kinds of surface, so that the routine's heap requests
+    // (and its failure on an exhausted heap) do not depend on the weights.
+    const bool inFrame = FrameTable::fits(du, dv, p, q);
     HeapTable heap;
-    if (!heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
+    if (!inFrame && !heap.get(du, dv, p, q)) return fail(KW_ERR_MEMORY, "N_SURDER");
     if (!rational) {
         // The table of a non-rational surface is the product of the two
         // derivative rows, so the sums are formed from the rows and the
         // blocks are not filled.
-        return by_degrees(p, q, [&](auto P, auto Q) {
-            return plain_derivatives<decltype(P)::value, decltype(Q)::value>(
-                surface, u, v, sideU, sideV, shape, du, dv, D);
-        });
+        return derivative_kernel(surface, u, v, sideU, sideV, shape, du, dv, D);
     }
-    double ****B = heap.link();
+    FrameTable frame;
+    double ****B = inFrame ? frame.link(du, dv, p, q) : heap.link();
+    const double *values = inFrame ? frame.values() : heap.values();
     long su = 0;
     long sv = 0;
     if (N_kntasd(surface, u, v, sideU, sideV, shape, du, dv, B, &su, &sv)) return 1;
     by_degrees(p, q, [&](auto P, auto Q) {
         gather_derivatives<decltype(P)::value, decltype(Q)::value>(surface, p, q, shape, du, dv,
-                                                                   heap.values(), su, sv, D);
+                                                                   values, su, sv, D);
     });
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "knotwork.h"
+#include "basis/basis_inline.h"
 #include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
@@ -72,6 +73,8 @@ void BM_CubicBasisRow(benchmark::State &state) {
     per_call(state, kCurveSamples);
 }
 
+// N_surevn on the path chosen at load (the AVX2 build where the processor
+// has it) and, as BM_SurfacePointBaseline, on the baseline build.
 void BM_SurfacePoint(benchmark::State &state) {
     Surface *s = patch().get();
     const std::vector<double> g = sweep(kGrid);
@@ -85,6 +88,12 @@ void BM_SurfacePoint(benchmark::State &state) {
         }
     }
     per_call(state, static_cast<double>(kGrid) * kGrid);
+}
+
+void BM_SurfacePointBaseline(benchmark::State &state) {
+    const bool was = knotwork::detail::use_surface_vector_path(false);
+    BM_SurfacePoint(state);
+    knotwork::detail::use_surface_vector_path(was);
 }
 
 // Shape 1 with orders (1, 1): the point and both first partials.
@@ -112,4 +121,5 @@ BENCHMARK(BM_CirclePoint);
 BENCHMARK(BM_CircleDerivatives2);
 BENCHMARK(BM_CubicBasisRow);
 BENCHMARK(BM_SurfacePoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfacePointBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurfaceFirstPartials)->Unit(benchmark::kMillisecond);

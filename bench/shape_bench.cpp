@@ -3,6 +3,9 @@
 //   weights 1), mode 2 of the control-point move of four control points on
 //   the 100-point cubic, and the axial twist of the 20 x 20 bicubic.
 // Each mode-2 call moves the same point again from the mode-1 situation.
+// Also the range knot removal over the interior of the 100-point cubic
+// refined by 100 knots, tol 1e-6, in microseconds per call (the copy of the
+// refined curve that each call works on is made outside the timing).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -91,5 +94,34 @@ void BM_CurveSolverMode2(benchmark::State &state) {
     N_enurbs(&stack);
 }
 BENCHMARK(BM_CurveSolverMode2);
+
+void BM_RangeKnotRemoval(benchmark::State &state) {
+    AllocationStack base_stack;
+    N_inurbs(&base_stack);
+    Curve refined;
+    U_inicur(&refined);
+    U_curcop(kwbench::cubic().get(), &refined, &base_stack);
+    std::vector<double> X;
+    for (int i = 0; i < 100; ++i) X.push_back((i + 0.37) / 100.0);
+    KnotVector knots{static_cast<long>(X.size()) - 1, X.data()};
+    if (N_toocrf(&refined, &knots, &refined, &base_stack, &base_stack))
+        state.SkipWithError("refinement failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        AllocationStack stack;
+        N_inurbs(&stack);
+        Curve c;
+        U_inicur(&c);
+        U_curcop(&refined, &c, &stack);
+        state.ResumeTiming();
+        if (N_shacra(&c, 1e-6, c.p + 1, c.pol->n, &stack)) state.SkipWithError("N_shacra failed");
+        benchmark::DoNotOptimize(c.pol->n);
+        state.PauseTiming();
+        N_enurbs(&stack);
+        state.ResumeTiming();
+    }
+    N_enurbs(&base_stack);
+}
+BENCHMARK(BM_RangeKnotRemoval)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

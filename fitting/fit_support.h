@@ -139,6 +139,19 @@ private:
     short p_ = 0;
 };
 
+// Builds and factors the collocation matrix of degree p >= 2 on the knots
+// for u[0..n] with band width bw: unit rows 0 and n, collocation rows
+// 1..n-1 (a row that misses the band: error 14 under name).
+inline short factor_collocation(CollocationBand &band, KnotVector *knots, const double *u,
+                                long n, short p, long bw, const char *name,
+                                AllocationStack *stack) {
+    if (band.open(n, bw, p, stack)) return 1;
+    band.unit(0);
+    band.unit(n);
+    if (band.collocate_all(1, knots, u, 1, n - 1, name)) return 1;
+    return M_ludcmp(band.matrix());
+}
+
 // Band width of a system of highest index n and degree p: 2p - 1, or
 // 2p + 1 when the system is wide enough (n >= 2p) and wide bands are asked.
 inline long collocation_band_width(long n, short p, bool widen) {

@@ -10,21 +10,10 @@ using knotwork::detail::collocation_band_width;
 using knotwork::detail::CollocationBand;
 using knotwork::detail::copy_knots;
 using knotwork::detail::degree_unusable;
+using knotwork::detail::factor_collocation;
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 using knotwork::detail::prepare_point_fit;
-
-// Builds and factors the collocation matrix of degree p >= 2 on the knots
-// for u[0..n] with band width bw: unit rows 0 and n, collocation rows
-// 1..n-1.
-short factor_collocation(CollocationBand &band, KnotVector *knots, const double *u, long n, short p,
-                         long bw, const char *name, AllocationStack *stack) {
-    if (band.open(n, bw, p, stack)) return 1;
-    band.unit(0);
-    band.unit(n);
-    if (band.collocate_all(1, knots, u, 1, n - 1, name)) return 1;
-    return M_ludcmp(band.matrix());
-}
 
 // The shared road of the curve interpolators once the result holds its
 // knots: p = 1 copies the data, otherwise the system is solved.

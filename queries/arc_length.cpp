@@ -13,14 +13,11 @@ using namespace knotwork::detail;
 
 constexpr const char *kCle = "N_GPRCLE";
 constexpr const char *kPal = "N_GPRPAL";
+constexpr const char *kBez = "L_BEZLEN";
 
 // Shape tolerance of the length measurement, relative to the piece's size.
 constexpr double kShapeFactor = 1e-9;
 constexpr double kPi = 3.141592653589793;
-
-// Halvings of a Bezier segment in the target search; a piece at this depth
-// is taken as flat, so that a tolerance rounding cannot meet still ends.
-constexpr int kMaxHalvings = 40;
 
 // Trial measurements of the final bisection with a relative tolerance are
 // taken absolutely, to this fraction of the absolute tolerance, so that
@@ -87,8 +84,33 @@ ControlPoint *length_scratch(short p, AllocationStack *stack) {
     return S_getc1d(halving_scratch(p, kLengthHalvings) - 1, stack);
 }
 
+// The Euclidean control points of a straight curve progress along its
+// chord vector in order (up to the rounding of their projections), so that
+// the curve covers the chord once and its length is the chord's. Points
+// that run back make the curve cover part of the segment twice.
+bool runs_in_order(const Curve *curve, const Point &chord) {
+    const ControlPoint *P = curve->pol->Pw;
+    const long n = curve->pol->n;
+    const Point E0 = euclid(P[0]);
+    const double scale = norm(chord);
+    const double size0 = norm(E0);
+    double previous = 0.0;
+    double size_previous = size0;
+    for (long i = 1; i <= n; ++i) {
+        const Point E = euclid(P[i]);
+        const double s = dot(minus(E, E0), chord);
+        const double size = norm(E);
+        const double margin = 4.0 * DBL_EPSILON * (size + size_previous + size0) * scale;
+        if (s < previous - margin) return false;
+        previous = std::max(previous, s);
+        size_previous = size;
+    }
+    return true;
+}
+
 // The length of a whole curve (a piece already extracted): closed forms
-// for lines and arcs, else Bezier segment lengths within the accuracy.
+// for lines whose control points run in order and for arcs, else Bezier
+// segment lengths within the accuracy.
 short piece_length(Curve *piece, double tol, short mode, double *length, AllocationStack *stack) {
     double size = 0.0;
     if (N_curext(piece, &size)) return 1;
@@ -96,7 +118,7 @@ short piece_length(Curve *piece, double tol, short mode, double *length, Allocat
     double radius = 0.0, sweep = 0.0;
     short type = KW_SHAPE_NONE;
     if (N_curtyp(piece, size * kShapeFactor, &P1, &P2, &P3, &P4, &radius, &sweep, &type)) return 1;
-    if (type == KW_SHAPE_LINE) {
+    if (type == KW_SHAPE_LINE && runs_in_order(piece, P2)) {
         *length = norm(P2);
         return 0;
     }
@@ -156,12 +178,15 @@ struct FindTarget {
 short bezier_target(ControlPoint *Q, short p, double target, double *allowance, double *sum,
                     double t0, double t1, double *ta, double *tb, short *found) {
     if (*found == 1) return 0;
-    if (p < 1 || p > kMaxDegree) return fail(KW_ERR_DEGREE, kPal);
+    if (p < 1 || p > kMaxDegree) return fail(KW_ERR_DEGREE, kBez);
+    if (!(*allowance >= 0.0)) return fail(KW_ERR_ARGUMENT, kBez);
     LocalStack local;
-    ControlPoint *work = S_getc1d(halving_scratch(p, kMaxHalvings) - 1, local);
+    ControlPoint *work = S_getc1d(halving_scratch(p, kLengthHalvings) - 1, local);
     if (!work) return 1;
     FindTarget find{target, sum, ta, tb, found};
-    halve_piece(Q, p, piece_lengths(Q, p), allowance, kMaxHalvings, work, t0, t1, find);
+    if (halve_piece(Q, p, piece_lengths(Q, p), allowance, kLengthHalvings, work, t0, t1, find) ==
+        HalvingEnd::bound)
+        return fail(KW_ERR_ITERATION, kBez);
     return 0;
 }
 

@@ -262,12 +262,262 @@ void rank_all_spans(const Point *centres, long s, const Point &P, SpanRank &rank
     for (; i < s; ++i) rank.offer(squared_distance(P, centres[i]), i);
 }
 
+// ---- the search between samples ------------------------------------------
+//
+// The samples of a span can miss a foot that lies between them. After the
+// sampled search, every candidate span whose control-point box lies nearer
+// to P than the distance found is searched again, nearest box first: its
+// Bezier segment is halved recursively, pieces whose box lies that far or
+// farther are dropped, and the inversion runs from the middle of every
+// piece that survives to a small size; a nearer foot replaces the result.
+
+// Halvings of a span's Bezier segment in the search between samples.
+constexpr int kBetweenSamplesDepth = 4;
+// Candidate spans ordered by their box distance; any beyond these are
+// searched afterwards in span order.
+constexpr int kOrderedSpans = 32;
+
+// Squared distance from P to a box (lowest x, y, z, then highest x, y, z).
+double box_distance2(const double *b, const Point &P) {
+    auto gap = [](double v, double lo, double hi) {
+        return v < lo ? lo - v : (v > hi ? v - hi : 0.0);
+    };
+    const double gx = gap(P.x, b[0], b[3]);
+    const double gy = gap(P.y, b[1], b[4]);
+    const double gz = gap(P.z, b[2], b[5]);
+    return gx * gx + gy * gy + gz * gz;
+}
+
+// The Euclidean box of the p+1 control points Q, and its squared diagonal.
+double piece_box(const ControlPoint *Q, short p, double *b) {
+    for (short j = 0; j <= p; ++j) {
+        const Point e = euclid(Q[j]);
+        if (j == 0) {
+            b[0] = b[3] = e.x;
+            b[1] = b[4] = e.y;
+            b[2] = b[5] = e.z;
+            continue;
+        }
+        b[0] = std::min(b[0], e.x);
+        b[1] = std::min(b[1], e.y);
+        b[2] = std::min(b[2], e.z);
+        b[3] = std::max(b[3], e.x);
+        b[4] = std::max(b[4], e.y);
+        b[5] = std::max(b[5], e.z);
+    }
+    const double dx = b[3] - b[0], dy = b[4] - b[1], dz = b[5] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The Bezier control points B[0..p] of the span [U[j], U[j+1]) of a curve:
+// B[i] is the blossom of the span's control points P[j-p..j] at a = U[j]
+// (p - i times) and b = U[j+1] (i times), by the de Boor triangle whose
+// levels 1..p-i use a and the levels after them b. Each level r, entry k
+// combines entries k-1 and k of level r-1 with the ratio (t - U[g]) /
+// (U[g+p+1-r] - U[g]), g = j-p+k. The levels in a are the same for every
+// i, so they are formed once, in place in level (p+1 points); B[p-r]
+// continues from level r in work (p+1 points).
+void span_segment(const Curve *curve, long j, ControlPoint *B, ControlPoint *level,
+                  ControlPoint *work) {
+    const short p = curve->p;
+    const double *U = curve->knt->U;
+    const ControlPoint *P = curve->pol->Pw;
+    const double a = U[j], b = U[j + 1];
+    for (short k = 0; k <= p; ++k) level[k] = P[j - p + k];
+    for (short r = 0; r <= p; ++r) {
+        if (r > 0) {
+            for (short k = p; k >= r; --k) {
+                const long g = j - p + k;
+                const double alpha = (a - U[g]) / (U[g + p + 1 - r] - U[g]);
+                level[k] = combine(1.0 - alpha, level[k - 1], alpha, level[k]);
+            }
+        }
+        for (short k = r; k <= p; ++k) work[k] = level[k];
+        for (short s = static_cast<short>(r + 1); s <= p; ++s) {
+            for (short k = p; k >= s; --k) {
+                const long g = j - p + k;
+                const double beta = (b - U[g]) / (U[g + p + 1 - s] - U[g]);
+                work[k] = combine(1.0 - beta, work[k - 1], beta, work[k]);
+            }
+        }
+        B[p - r] = work[p];
+    }
+}
+
+class BetweenSamples {
+public:
+    BetweenSamples(Curve *curve, double eps1, double eps2, const Point &P, double *u,
+                   Point *point)
+        : curve_(curve), eps1_(std::max(eps1, 0.0)), eps2_(eps2), P_(P), u_(u), point_(point) {
+        set_best();
+    }
+
+    // Searches span i, [a, b] from the knot index j of its start.
+    void span(long j, double a, double b) {
+        // The span lies in the hull of its own control points too: a span
+        // that cannot be nearer needs no Bezier segment.
+        const ControlPoint *S = curve_->pol->Pw + (j - curve_->p);
+        if (!hull_may_be_nearer(S, curve_->p)) return;
+        ControlPoint *B = rows_[0];
+        span_segment(curve_, j, B, rows_[kBetweenSamplesDepth + 1],
+                     rows_[kBetweenSamplesDepth + 2]);
+        piece(B, 0, a, b);
+    }
+
+    bool improved() const { return improved_; }
+    // The squared distance below which a span's box must lie to be searched.
+    double reach2() const {
+        const double reach = best_ - eps1_;
+        return reach > 0.0 ? reach * reach : 0.0;
+    }
+
+private:
+    // A piece can hold a point nearer than the best by more than eps1 only
+    // when its box lies nearer than that and some control point lies
+    // nearer than that along the direction from P to the best point (the
+    // piece lies in the hull of its control points).
+    bool may_be_nearer(const ControlPoint *Q, short p, const double *box) const {
+        const double reach = best_ - eps1_;
+        if (!(reach > 0.0)) return false;
+        if (!(box_distance2(box, P_) < reach * reach)) return false;
+        return hull_may_be_nearer(Q, p);
+    }
+
+    // Some control point lies nearer than best - eps1 along the direction
+    // from P to the best point.
+    bool hull_may_be_nearer(const ControlPoint *Q, short p) const {
+        const double reach = best_ - eps1_;
+        for (short j = 0; j <= p; ++j)
+            if (dot(minus(euclid(Q[j]), P_), toward_) < reach) return true;
+        return false;
+    }
+
+    void piece(ControlPoint *Q, int depth, double t0, double t1) {
+        const short p = curve_->p;
+        double box[6];
+        const double diagonal2 = piece_box(Q, p, box);
+        if (!may_be_nearer(Q, p, box)) return;
+        const double mid = 0.5 * (t0 + t1);
+        if (depth >= kBetweenSamplesDepth || diagonal2 <= eps1_ * eps1_) {
+            // The piece that holds the best point would lead back to it.
+            if (!(t0 <= *u_ && *u_ <= t1)) invert(mid);
+            return;
+        }
+        // de Casteljau at 0.5: the left half into the next row, the right
+        // half in place of Q.
+        ControlPoint *L = rows_[depth + 1];
+        L[0] = Q[0];
+        for (short k = 1; k <= p; ++k) {
+            for (short i = 0; i <= p - k; ++i) Q[i] = combine(0.5, Q[i], 0.5, Q[i + 1]);
+            L[k] = Q[0];
+        }
+        piece(L, depth + 1, t0, mid);
+        piece(Q, depth + 1, mid, t1);
+    }
+
+    void invert(double t) {
+        double v = t;
+        Point Q;
+        if (N_gprpin(curve_, t, eps1_, eps2_, &v, &Q, P_) != 0) return;
+        if (!(squared_distance(P_, Q) < best_ * best_)) return;
+        *u_ = v;
+        *point_ = Q;
+        set_best();
+        improved_ = true;
+    }
+
+    // The best distance and the unit direction from P towards the best
+    // point (any unit vector when P lies on the curve).
+    void set_best() {
+        const Point r = minus(*point_, P_);
+        best_ = norm(r);
+        toward_ = best_ > 0.0 ? times(1.0 / best_, r) : Point{1.0, 0.0, 0.0};
+    }
+
+    Curve *curve_;
+    double eps1_, eps2_;
+    Point P_;
+    double *u_;
+    Point *point_;
+    double best_ = 0.0;
+    Point toward_{1.0, 0.0, 0.0};
+    bool improved_ = false;
+    ControlPoint rows_[kBetweenSamplesDepth + 3][kMaxDegree + 1];
+};
+
 // One refinement by the point inversion, started at a sample.
 struct Refined {
     double u = 0.0;
     Point point{0.0, 0.0, 0.0};
     short status = 1;
 };
+
+// The search between samples over the spans of a built cache that the
+// radius dmax admits (all when dmax < 0), nearest box first; true when it
+// found a nearer foot (written to u and point).
+//
+// The spans it looks at are those the sampled search kept: the two best
+// and those whose candidate flags survived it. Every other span failed the
+// radius test, or (without a radius) the box test with a radius of at
+// least the nearest sample distance, which the distance found does not
+// exceed: their boxes lie too far.
+bool search_between_samples(Curve *curve, const ClosestPointCache *c,
+                            const NearestSearch &search, const short *candidate, long first,
+                            long second, double eps1, double eps2, const Point &P, double *u,
+                            Point *point) {
+    const long s = c->spans;
+    const double *boxes = c->boxes[0][0];
+    BetweenSamples between(curve, eps1, eps2, P, u, point);
+    const double reach2 = between.reach2();
+    long order[kOrderedSpans];
+    double dist[kOrderedSpans];
+    int ordered = 0;
+    long overflow = -1;  // first candidate span that did not fit the order
+    auto kept = [&](long i) { return candidate[i] != 0 || i == first || i == second; };
+    for (long i = 0; i < s; ++i) {
+        if (!kept(i)) continue;
+        const double d2 = box_distance2(boxes + 6 * i, P);
+        if (!(d2 < reach2)) continue;
+        if (ordered == kOrderedSpans) {
+            if (overflow < 0) overflow = i;
+            continue;
+        }
+        int r = ordered++;
+        while (r > 0 && d2 < dist[r - 1]) {
+            order[r] = order[r - 1];
+            dist[r] = dist[r - 1];
+            --r;
+        }
+        order[r] = i;
+        dist[r] = d2;
+    }
+    if (ordered == 0) return false;
+    // Knot index of each span's start: spans are the non-empty knot
+    // intervals from index p on, in order.
+    auto knot_index = [&](long i) {
+        const double *U = curve->knt->U;
+        long j = curve->p;
+        for (long k = 0;; ++j) {
+            if (U[j] == U[j + 1]) continue;
+            if (k++ == i) return j;
+        }
+    };
+    for (int r = 0; r < ordered; ++r) {
+        const long i = order[r];
+        if (!(dist[r] < between.reach2())) break;
+        between.span(knot_index(i), c->starts[i], search.end_of(i));
+    }
+    if (overflow >= 0) {
+        for (long i = overflow; i < s; ++i) {
+            if (!kept(i)) continue;
+            bool done = false;
+            for (int r = 0; r < ordered && !done; ++r) done = order[r] == i;
+            if (done || !(box_distance2(boxes + 6 * i, P) < between.reach2())) continue;
+            between.span(knot_index(i), c->starts[i], search.end_of(i));
+        }
+    }
+    return between.improved();
+}
 
 }  // namespace
 
@@ -284,6 +534,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
     double t = u0;
     double best = DBL_MAX;
     long refused = 0;
+    const double sizeP = norm(P);
     Point D[3];
     for (long k = 0; k < ITLIM; ++k) {
         if (N_curder(curve, t, KW_SIDE_RIGHT, 2, D)) return 1;
@@ -292,15 +543,18 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         const double f = dot(D[1], r);
         const double speed = norm(D[1]);
         const double d = norm(r);
-        if (d < best) {
+        // As near as the nearest point met, within the rounding of d: the
+        // outputs take the latest such iterate.
+        const bool nearest = d < best || d - best <= distance_margin(norm(D[0]), sizeP);
+        if (nearest) {
             *u = t;
             *point = D[0];
-            best = d;
+            best = std::min(best, d);
         }
         if (d <= eps1) return 0;
         if (quotient_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
         const double cosine = std::fabs(f) / (speed * d);
-        if (cosine <= eps2 && d == best) return 0;
+        if (cosine <= eps2 && nearest) return 0;
         const double den = dot(D[2], r) + speed * speed;
         if (quotient_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
         const double t_old = t;
@@ -327,7 +581,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         } else {
             refused = 0;
         }
-        if (std::fabs(t - t_old) * speed <= eps1 && d == best) return 0;
+        if (std::fabs(t - t_old) * speed <= eps1 && nearest) return 0;
     }
     return fail(KW_ERR_ITERATION, kPin);
 }
@@ -424,6 +678,9 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
     *point = result[w].point;
     short status = result[w].status;
     if (status) status = N_gprpin(curve, result[w].u, eps1, eps2, u, point, P);
+    if (search_between_samples(curve, c, search, candidate, first, second, eps1, eps2, P, u,
+                               point))
+        status = 0;
     if (dmax >= 0.0) {
         if (norm(minus(P, *point)) <= dmax) {
             *found = 1;

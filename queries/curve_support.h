@@ -4,6 +4,7 @@
 #ifndef KNOTWORK_QUERIES_CURVE_SUPPORT_H
 #define KNOTWORK_QUERIES_CURVE_SUPPORT_H
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/arith_inline.h"
@@ -58,6 +59,16 @@ inline short curvature_from(const Point *D, double *kappa, const char *name) {
     if (division_unsafe(b, s3)) return fail(KW_ERR_NUMERIC, name);
     *kappa = b / s3;
     return 0;
+}
+
+// Rounding margin of a distance |Q - P| between points of sizes |Q| and
+// |P|: the coordinates of Q - P are rounded to within an ulp of the larger
+// size, so two such distances closer than a few of those ulps are equal as
+// far as the computation can tell. The point inversions stop on "as near as
+// the nearest point met" within this margin, never on exact equality.
+constexpr double kInversionUlps = 4.0;
+inline double distance_margin(double sizeQ, double sizeP) {
+    return kInversionUlps * DBL_EPSILON * (sizeQ > sizeP ? sizeQ : sizeP);
 }
 
 // Restores a setting to the value it held when the guard was made.

@@ -16,10 +16,18 @@ constexpr const char *kPcp = "N_GPRPCP";
 
 // Fixed tolerance of the segment lengths that scale a relative tolerance.
 constexpr double kLengthTolerance = 0.01;
-// Growth of the piece stack and of the output buffer.
-constexpr long kPieceGrowth = 75;
+// Initial size of the output buffer (a highest index). The piece stack and
+// the output buffer double whenever an entry would not fit, so that the
+// copying stays linear in the vertices returned.
 constexpr long kOutputStart = 250;
-constexpr long kOutputGrowth = 150;
+
+// The highest index of a buffer grown from highest index cap to hold
+// index e: the size doubles until it does.
+long doubled_capacity(long cap, long e) {
+    long size = cap + 1;
+    while (size <= e) size *= 2;
+    return size - 1;
+}
 // Halvings of one segment: beyond this a halving at 0.5 no longer moves
 // the control points of a double, so the piece is taken as it is.
 constexpr short kMaxHalvings = 52;
@@ -54,7 +62,7 @@ struct PieceStack {
     // Room for entry e.
     short reserve(long e) {
         if (e <= cap) return 0;
-        const long bigger = cap + kPieceGrowth;
+        const long bigger = doubled_capacity(cap, e);
         if (U_ralc2d(&rows, cap, p, bigger, p, stack)) return 1;
         if (intervals && U_ralr2d(&span, cap, 1, bigger, 1, stack)) return 1;
         if (U_ralf1d(&depth, cap, bigger, stack)) return 1;
@@ -81,7 +89,7 @@ struct Output {
     }
     short push(const Point &v, double w) {
         if (last + 1 > cap) {
-            const long bigger = cap + kOutputGrowth;
+            const long bigger = doubled_capacity(cap, last + 1);
             if (points && U_ralp1d(&V, cap, bigger, stack)) return 1;
             if (params && U_ralr1d(&W, cap, bigger, stack)) return 1;
             cap = bigger;

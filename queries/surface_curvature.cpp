@@ -2,6 +2,7 @@
 // the second partial derivatives of a surface, of its unit normal and of
 // an offset, and the derivatives of a surface of the form S + f D.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/arith_inline.h"
@@ -26,6 +27,36 @@ void principal_direction(double k, double E, double F, double G, double L, doubl
     const double dv = 0.5 * (s * a + b);
     *param = Point{du, dv, 0.0};
     *space = combine(du, Su, dv, Sv);
+}
+
+// The roots k1 <= k2 of A k^2 + B k + C = 0 (their count in *count, 1 for
+// a double root), solved in the surface's own unit of length: with the
+// model length l (the diagonal of the control-net box) the quadratic in
+// k l, (k l)^2 + (B l / A)(k l) + C l^2 / A = 0, has coefficients that do
+// not change with the unit, so the zero tolerances of M_quades compare
+// like with like; its roots are divided by l. A discriminant negative only
+// by the rounding of its two terms is a double root. Error 11 "N_SURCRV"
+// for a quotient the overflow guard refuses or no real root.
+short principal_curvatures(Surface *surface, double A, double B, double C, double *k1, double *k2,
+                           long *count) {
+    double l = 0.0;
+    if (N_surext(surface, &l)) return 1;
+    if (!(l > 0.0) || !std::isfinite(l)) l = 1.0;
+    if (division_unsafe(B, A) || division_unsafe(C, A)) return fail(KW_ERR_NUMERIC, "N_SURCRV");
+    const double b = B / A * l;
+    const double c = C / A * l * l;
+    double r1 = 0.0, r2 = 0.0;
+    if (M_quades(1.0, b, c, &r1, &r2, count)) return 1;
+    if (*count == 0) {
+        const double D = b * b - 4.0 * c;
+        if (!(-D <= 8.0 * DBL_EPSILON * (b * b + 4.0 * std::fabs(c))))
+            return fail(KW_ERR_NUMERIC, "N_SURCRV");
+        r1 = r2 = -0.5 * b;
+        *count = 1;
+    }
+    *k1 = r1 / l;
+    *k2 = r2 / l;
+    return 0;
 }
 
 // Sampled upper estimates over the Bezier patches of a surface: cu x cv =
@@ -138,8 +169,9 @@ short N_surcrv(Surface *surface, double u, double v, short sideU, short sideV, s
     }
     if (kind != 1 && kind != 3) return 0;
     long count = 0;
-    if (M_quades(det, 2.0 * F * M - E * N - G * L, L * N - M * M, k1, k2, &count)) return 1;
-    if (count == 0) return fail(KW_ERR_NUMERIC, "N_SURCRV");
+    if (principal_curvatures(surface, det, 2.0 * F * M - E * N - G * L, L * N - M * M, k1, k2,
+                             &count))
+        return 1;
     if (kind == 3) {
         *K = *k1 * *k2;
         *H = 0.5 * (*k1 + *k2);

@@ -2,11 +2,13 @@
 // orthogonality of the error vector to both tangents, with wrapping in
 // closed directions, clamping plus a one-dimensional correction in open
 // ones, and the nearest point met so far as the result.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "core/arith_inline.h"
 #include "core/overflow_guard.h"
+#include "queries/curve_support.h"
 
 namespace {
 
@@ -81,6 +83,7 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
     double cu = us;
     double cv = vs;
     double best = DBL_MAX;
+    const double sizeP = std::sqrt(dot(P, P));
     for (long k = 0; k < ITLIM; ++k) {
         if (N_surder(surface, cu, cv, 1, 1, 1, 2, 2, D)) return 1;
         const Point &S = D[0][0];
@@ -92,18 +95,21 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         const double lu = std::sqrt(dot(Su, Su));
         const double lv = std::sqrt(dot(Sv, Sv));
         const double d = std::sqrt(dot(r, r));
-        if (d < best) {
+        // As near as the nearest point met, within the rounding of d: the
+        // outputs take the latest such iterate.
+        const bool nearest = d < best || d - best <= distance_margin(std::sqrt(dot(S, S)), sizeP);
+        if (nearest) {
             *u = cu;
             *v = cv;
             *point = S;
-            best = d;
+            best = std::min(best, d);
         }
         if (d <= eps1) return 0;
         if (division_unsafe(f, lu * d) || division_unsafe(g, lv * d))
             return fail(KW_ERR_ITERATION, name);
         const double cosU = std::fabs(f) / (lu * d);
         const double cosV = std::fabs(g) / (lv * d);
-        if (cosU <= eps2 && cosV <= eps2 && d == best) return 0;
+        if (cosU <= eps2 && cosV <= eps2 && nearest) return 0;
         // Newton on (S_u . r, S_v . r) = 0 with the second derivatives.
         const double J11 = lu * lu + dot(r, D[2][0]);
         const double J12 = dot(Su, Sv) + dot(r, D[1][1]);
@@ -144,7 +150,7 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             }
         }
         const Point step = combine(cu - uOld, Su, cv - vOld, Sv);
-        if (std::sqrt(dot(step, step)) <= eps1 && d == best) return 0;
+        if (std::sqrt(dot(step, step)) <= eps1 && nearest) return 0;
     }
     return fail(KW_ERR_ITERATION, name);
 }

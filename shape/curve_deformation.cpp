@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "basis/knot_lists_internal.h"
+#include "shape/deformation_support.h"
 
 namespace {
 
@@ -19,31 +20,12 @@ constexpr double kWindowFactor = 0.05;       // smoothing window / number of poi
 constexpr double kLeastChange = 0.01;        // smallest relative change that goes on
 constexpr double kClusterTolerance = 0.01;   // parameter clustering, in parameter units
 
-// One position constraint per data point, with its displacement.
-struct PointConstraints {
-    double *t;       // parameters
-    double *d;       // distances
-    Point *shift;    // displacements
-    Point **delta;   // one displacement per parameter
-    long **order;    // one order-0 constraint per parameter
-    long *last;      // 0 for every parameter
-
+// The point constraints and the parameter of each point.
+struct PointConstraints : knotwork::detail::PositionConstraints {
+    double *t = nullptr;
     short allocate(long n, AllocationStack *local) {
         t = S_getr1d(n, local);
-        d = S_getr1d(n, local);
-        shift = S_getp1d(n, local);
-        delta = S_getp1p(n, local);
-        order = S_geti1p(n, local);
-        last = S_geti1d(n, local);
-        long *orders = S_geti1d(n, local);
-        if (!t || !d || !shift || !delta || !order || !last || !orders) return 1;
-        for (long i = 0; i <= n; ++i) {
-            orders[i] = 0;
-            last[i] = 0;
-            order[i] = &orders[i];
-            delta[i] = &shift[i];
-        }
-        return 0;
+        return !t || PositionConstraints::allocate(n, local) ? 1 : 0;
     }
 };
 
@@ -110,22 +92,6 @@ short project_points(Curve *c, Point *Q, long n, double ptol, PointConstraints &
         G_vecdif(Q[i], X, &pc.shift[i]);
     }
     return 0;
-}
-
-// The smoothed errors e[i] (means of d over a window), their largest and
-// their mean.
-void smooth(const double *d, long n, long win, double *e, double *largest, double *mean) {
-    *largest = 0.0;
-    double sum = 0.0;
-    for (long i = 0; i <= n; ++i) {
-        const long a = std::max(i - win, 0L), b = std::min(i + win, n);
-        double s = 0.0;
-        for (long j = a; j <= b; ++j) s += d[j];
-        e[i] = s / static_cast<double>(b - a + 1);
-        *largest = std::max(*largest, e[i]);
-        sum += e[i];
-    }
-    *mean = sum / static_cast<double>(n + 1);
 }
 
 // Inserts knots into the intervals between Greville abscissae where the
@@ -217,7 +183,7 @@ short approximate(Curve *curve, Point *Q, long n, long k0, long k1, double tol, 
         if (!reproject && project_points(deformed, Q, n, ptol, pc, nullptr, false, local))
             return 1;
         double E, mean;
-        smooth(pc.d, n, win, e, &E, &mean);
+        knotwork::detail::smoothed_distances(pc.d, n, win, e, &E, &mean);
         bool stop = false;
         if (E < tol) {
             *done = 1;

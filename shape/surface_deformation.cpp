@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "basis/knot_lists_internal.h"
+#include "shape/deformation_support.h"
 
 namespace {
 
@@ -22,31 +23,13 @@ constexpr double kLeastChange = 0.01;        // smallest relative change that go
 constexpr double kClusterFraction = 0.05;    // clustering tolerance / knot range
 constexpr double kEdgeFraction = 0.05;       // left-out edge band / knot range
 
-// One position constraint per point at (u[k], v[k]), identity index lists.
-struct PointConstraints {
-    long *index;     // 0..K
-    long **order;    // orders (0, 0): both lists point at zeros
-    long *last;      // 0 for every point
-    Point *shift;
-    Point **delta;
-    double *d;
-
+// The point constraints with identity index lists (point k at (u[k], v[k])).
+struct PointConstraints : knotwork::detail::PositionConstraints {
+    long *index = nullptr;
     short allocate(long K, AllocationStack *local) {
         index = S_geti1d(K, local);
-        order = S_geti1p(K, local);
-        last = S_geti1d(K, local);
-        shift = S_getp1d(K, local);
-        delta = S_getp1p(K, local);
-        d = S_getr1d(K, local);
-        long *zeros = S_geti1d(K, local);
-        if (!index || !order || !last || !shift || !delta || !d || !zeros) return 1;
-        for (long k = 0; k <= K; ++k) {
-            index[k] = k;
-            zeros[k] = 0;
-            last[k] = 0;
-            order[k] = &zeros[k];
-            delta[k] = &shift[k];
-        }
+        if (!index || PositionConstraints::allocate(K, local)) return 1;
+        for (long k = 0; k <= K; ++k) index[k] = k;
         return 0;
     }
 };
@@ -94,21 +77,6 @@ short distances(Surface *s, const Point *Q, const double *u, const double *v, lo
         G_vecmag(r, &pc.d[k]);
     }
     return 0;
-}
-
-// The largest window mean of d over 0..K and the mean of those means.
-void smoothed(const double *d, long K, long win, double *largest, double *mean) {
-    *largest = 0.0;
-    double sum = 0.0;
-    for (long k = 0; k <= K; ++k) {
-        const long a = std::max(k - win, 0L), b = std::min(k + win, K);
-        double s = 0.0;
-        for (long j = a; j <= b; ++j) s += d[j];
-        const double e = s / static_cast<double>(b - a + 1);
-        *largest = std::max(*largest, e);
-        sum += e;
-    }
-    *mean = sum / static_cast<double>(K + 1);
 }
 
 // Inserts count new knots in direction dir, each halving the then longest span.
@@ -159,7 +127,7 @@ short N_shasap(Surface *surface, Point *points, long n, long k0u, long k1u, long
     if (pc.allocate(K, local) || flags.allocate(W.net->n + n, W.net->m + n, local)) return 1;
     if (distances(surface, Q, u, v, K, pc, true)) return 1;
     double E, mean;
-    smoothed(pc.d, K, win, &E, &mean);
+    knotwork::detail::smoothed_distances(pc.d, K, win, nullptr, &E, &mean);
     if (E < tol) {
         *done = 1;
         return U_surcop(&W, out, stack);
@@ -176,7 +144,7 @@ short N_shasap(Surface *surface, Point *points, long n, long k0u, long k1u, long
                      pc.order, pc.order, pc.last, 1, &S, &columns, local))
             return 1;
         if (distances(&T, Q, u, v, K, pc, false)) return 1;
-        smoothed(pc.d, K, win, &E, &mean);
+        knotwork::detail::smoothed_distances(pc.d, K, win, nullptr, &E, &mean);
         bool stop = false;
         if (E < tol) {
             *done = 1;

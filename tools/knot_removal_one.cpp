@@ -71,6 +71,9 @@ short N_toocrm(Curve *in, double u, long num, double tol, long *removed, Curve *
     if (E_endpar(in->knt, u, name)) return 1;
     long r = 0, s = 0;
     if (N_kntfsm(in->knt, p, u, KW_SIDE_RIGHT, &r, &s)) return 1;
+    // A run longer than the degree (always so on a degree-0 curve) leaves
+    // the removal passes no room inside the chain.
+    if (s > p) return fail(KW_ERR_KNOTS, name);
     num = std::min(num, s);
     if (out != in && U_curchk(out, n, p, m, name, stack)) return 1;
     LocalStack local;

@@ -1,9 +1,10 @@
 // Greedy removal of interior knots from a surface within a tolerance: the
 // removal bound of one knot over a range of columns or rows (N_toosrb,
 // N_toosrb_fast), and the removal of every removable u knot, v knot or both
-// with the refined bound (N_toosra), the simple one (N_toosrr) or lists of
-// knots to keep (N_toosrk). The accumulated deviation bound is kept per
-// cell (a non-empty u span crossed with a non-empty v span).
+// with the refined bound (N_toosra), the simple one (N_toosrr), lists of
+// knots to keep (N_toosrk) or limits on the boundary curves and the
+// cross-boundary derivatives (N_toosrt). The accumulated deviation bound is
+// kept per cell (a non-empty u span crossed with a non-empty v span).
 #include "tools/removal_steps.h"
 
 namespace {
@@ -58,12 +59,106 @@ short bound_over_lines(Surface *surface, long r, long s, long first_c, long last
 
 // ---- the remove-all engine ----------------------------------------------
 
+// The limits of the boundary-limited removal.
+struct BoundaryLimits {
+    short ends[3];     // [1] u boundaries, [2] v boundaries (EndSelector)
+    short angle;       // 1: the limits are angles in degrees
+    double tol[3];     // [1] curves along u (moved by u removals), [2] along v
+    double limit[3];   // [1] at the u boundaries, [2] at the v boundaries
+};
+
 struct Switches {
     const char *name;
     bool simple = false;
     const double *list[2] = {nullptr, nullptr};  // keep lists, u and v
     long last[2] = {-1, -1};
+    const BoundaryLimits *limits = nullptr;
 };
+
+bool selects_start(short ends) { return ends == 1 || ends == 3; }
+bool selects_end(short ends) { return ends == 2 || ends == 3; }
+
+// The accumulated boundary errors of the limited removal, by direction:
+// curve[d] the error of the boundary curves that removals in d move
+// (indexed by d's spans), dev[d][0..1] the cross-derivative deviations of
+// the start and end boundaries of the other direction (indexed by d's
+// spans too: the v boundaries by u span, the u boundaries by v span).
+struct BoundaryWork {
+    double *curve[3];
+    double *dev[3][2];
+    double *trial_a, *trial_b;
+    Surface trial;
+    double sine[3];  // angle mode: sin of the limit, [1] u, [2] v
+};
+
+bool allocate_boundary_work(Surface *in, long mu, long mv, AllocationStack *local,
+                            BoundaryWork *b) {
+    const long sizes[3] = {0, mu, mv};
+    for (short d : {KW_DIR_U, KW_DIR_V}) {
+        b->curve[d] = S_getr1d(sizes[d], local);
+        b->dev[d][0] = b->curve[d] ? S_getr1d(sizes[d], local) : nullptr;
+        b->dev[d][1] = b->dev[d][0] ? S_getr1d(sizes[d], local) : nullptr;
+        if (!b->dev[d][1]) return false;
+        for (long x = 0; x <= sizes[d]; ++x) b->curve[d][x] = b->dev[d][0][x] = b->dev[d][1][x] = 0.0;
+    }
+    b->trial_a = S_getr1d(std::max(mu, mv), local);
+    b->trial_b = b->trial_a ? S_getr1d(std::max(mu, mv), local) : nullptr;
+    if (!b->trial_b) return false;
+    U_inisur(&b->trial);
+    return U_surcop(in, &b->trial, local) == 0;
+}
+
+// Tests acc[x] + add against limit for the non-empty spans x in lo..hi of
+// knots T, into trial; commits them all when every one passes.
+bool limit_holds(const double *T, long lo, long hi, double *acc, double *trial, double add,
+                 double limit) {
+    for (long x = lo; x <= hi; ++x) {
+        if (!(T[x] < T[x + 1])) continue;
+        trial[x] = acc[x] + add;
+        if (!(trial[x] <= limit)) return false;
+    }
+    for (long x = lo; x <= hi; ++x)
+        if (T[x] < T[x + 1]) acc[x] = trial[x];
+    return true;
+}
+
+// Step of the boundary test of one candidate (r, s) in direction dir over
+// the window w: the trial removal, then the limits across the removal (on
+// the window's spans) and along it (on every span of the other direction).
+// Returns 1 on a failure, else sets *passed.
+short boundary_test(Surface *out, short dir, long r, long s, const RemovalWindow &w,
+                    const BoundaryLimits &lim, BoundaryWork &b, bool *passed) {
+    double dev[4], low[4];
+    if (N_tooste(out, &b.trial, r, s, dir, lim.ends[1], lim.ends[2], &dev[0], &dev[1], &dev[2],
+                 &dev[3], lim.angle, &low[0], &low[1], &low[2], &low[3]))
+        return 1;
+    const short oth = other(dir);
+    const Direction D = direction_of(out, dir);
+    const Direction O = direction_of(out, oth);
+    // Boundary sides of direction d: 2d - 1 (start) and 2d (end).
+    auto limit_of = [&](short d, int end) {
+        const int side = 2 * d - 2 + end;
+        return lim.angle == 1 ? low[side] * b.sine[d] : lim.limit[d];
+    };
+    *passed = false;
+    for (int e = 0; e < 2; ++e) {
+        const short ends = lim.ends[oth];
+        if (!(e == 0 ? selects_start(ends) : selects_end(ends))) continue;
+        if (!limit_holds(D.knots->U, w.f, w.f + w.width, b.dev[dir][e], b.trial_a,
+                         dev[2 * oth - 2 + e], limit_of(oth, e)))
+            return 0;
+    }
+    for (int e = 0; e < 2; ++e) {
+        const short ends = lim.ends[dir];
+        const bool tested = e == 0 ? r == D.d + 1 && selects_start(ends) : r == D.N && selects_end(ends);
+        if (!tested) continue;
+        if (!limit_holds(O.knots->U, O.d, O.N, b.dev[oth][e], b.trial_b, dev[2 * dir - 2 + e],
+                         limit_of(dir, e)))
+            return 0;
+    }
+    *passed = true;
+    return 0;
+}
 
 // The bookkeeping of one direction.
 struct DirectionTable {
@@ -118,7 +213,13 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
     const long mu = in->uknt->m;
     const long mv = in->vknt->m;
     const bool rational = U_issurr(in) != 0;
-    if (rational) tol = homogeneous_tolerance(in, tol);
+    BoundaryLimits lim{};
+    if (o.limits) lim = *o.limits;
+    if (rational) {
+        tol = homogeneous_tolerance(in, tol);
+        lim.tol[1] = homogeneous_tolerance(in, lim.tol[1]);
+        lim.tol[2] = homogeneous_tolerance(in, lim.tol[2]);
+    }
     if (out != in && U_surchk(out, n_in, m_in, p, q, mu, mv, o.name, stack)) return 1;
 
     LocalStack local;
@@ -144,6 +245,13 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         if (!d.t.mult) return 1;
         const KnotVector *K = dir == KW_DIR_U ? in->uknt : in->vknt;
         d.ptol = sto * std::fabs(K->U[K->m] - K->U[0]);
+    }
+    BoundaryWork bw{};
+    if (o.limits) {
+        if (!allocate_boundary_work(in, mu, mv, local, &bw)) return 1;
+        constexpr double kPi = 3.141592653589793;
+        bw.sine[1] = std::sin(lim.limit[1] * kPi / 180.0);
+        bw.sine[2] = std::sin(lim.limit[2] * kPi / 180.0);
     }
     if (out != in && U_surcop(in, out, stack)) return 1;
 
@@ -190,6 +298,10 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         for (long x = w.f; x <= w.f + w.width && within; ++x) {
             if (!(T[x] < T[x + 1])) continue;
             const double factor = o.simple ? 1.0 : F[x - w.f];
+            if (o.limits) {  // the boundary curves this direction moves
+                bw.trial_a[x] = bw.curve[dir][x] + factor * B;
+                within = bw.trial_a[x] <= lim.tol[dir];
+            }
             for (long y = O.d; y <= O.N && within; ++y) {
                 if (!(OT[y] < OT[y + 1])) continue;
                 const double value = cell(acc, dir, x, y) + factor * B;
@@ -203,8 +315,17 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         }
         for (long x = w.f; x <= w.f + w.width; ++x) {
             if (!(T[x] < T[x + 1])) continue;
+            if (o.limits) bw.curve[dir][x] = bw.trial_a[x];
             for (long y = O.d; y <= O.N; ++y)
                 if (OT[y] < OT[y + 1]) cell(acc, dir, x, y) = cell(trial, dir, x, y);
+        }
+        if (o.limits) {
+            bool passed = false;
+            if (boundary_test(out, dir, r, s, w, lim, bw, &passed)) return 1;
+            if (!passed) {
+                t.bound[r] = kNotRemovable;
+                continue;
+            }
         }
 
         // Every chain is built and tested before any point is stored.
@@ -233,6 +354,8 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
             cell(acc, dir, r - 1, y) = std::max(cell(acc, dir, r - 1, y), cell(acc, dir, r, y));
             for (long x = r + 1; x <= mk; ++x) cell(acc, dir, x - 1, y) = cell(acc, dir, x, y);
         }
+        if (o.limits)
+            for (double *e : {bw.curve[dir], bw.dev[dir][0], bw.dev[dir][1]}) shift_errors(e, r, mk);
         shift_marks(t, r, s, mk);
         removal_delete_knot(T, r, mk, 0);
         for (long l = 0; l <= D.lines; ++l)
@@ -311,6 +434,16 @@ short N_toosrk(Surface *in, double *ulist, long nu, double *vlist, long nv, doub
     o.last[0] = nu;
     o.list[1] = vlist;
     o.last[1] = nv;
+    return remove_all(in, tol, direction, out, stack, o);
+}
+
+short N_toosrt(Surface *in, short uEnds, short vEnds, short angle, double tol, double tolU,
+               double tolV, double limitU, double limitV, short direction, Surface *out,
+               AllocationStack *stack) {
+    BoundaryLimits lim{{0, uEnds, vEnds}, angle, {0.0, tolU, tolV}, {0.0, limitU, limitV}};
+    Switches o;
+    o.name = "N_TOOSRT";
+    o.limits = &lim;
     return remove_all(in, tol, direction, out, stack, o);
 }
 

@@ -502,7 +502,8 @@ KW_API short N_cfnder(CurveFunction *f, double u, short side, long k, double *d)
 /**
  * @brief One rational basis function of a weight function at a parameter.
  *
- * *value = w_i N(i,p)(u) / W(u) for the weight function W.
+ * *value = w_i N(i,p)(u) / W(u) for the weight function W; the division is offered to the
+ * overflow guard first, so a vanishing weight sum is refused and nothing is written.
  * @param[in]      W      the weight function; a valid non-empty record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      u      the parameter, U[0] <= u <= U[m].
@@ -510,6 +511,7 @@ KW_API short N_cfnder(CurveFunction *f, double u, short side, long k, double *d)
  *                        (KW_SIDE_LEFT) the left-hand limit.
  * @param[out]     value  receives w_i N(i,p)(u) / W(u); not null.
  * @return 0 on success; 1 on failure with NERR set:
+ *   - 11 "N_CFNRBF": the overflow guard refuses the division (W(u) = 0);
  *   - the errors of N_cfnevn, N_kntbas, passed on unchanged.
  */
 KW_API short N_cfnrbf(CurveFunction *W, long i, double u, short side, double *value);
@@ -651,7 +653,9 @@ KW_API short N_sfnder(SurfaceFunction *f, double u, double v, short sideU, short
 /**
  * @brief One rational basis function of a weight surface function at (u, v).
  *
- * *value = w[i][j] N(i,p)(u) N(j,q)(v) / w(u, v) for the weight function w.
+ * *value = w[i][j] N(i,p)(u) N(j,q)(v) / w(u, v) for the weight function w; the division is
+ * offered to the overflow guard first, so a vanishing weight sum is refused and nothing is
+ * written.
  * @param[in]      w      the weight function; a valid non-empty record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      j      the v index of the basis function, 0..m.
@@ -661,6 +665,7 @@ KW_API short N_sfnder(SurfaceFunction *f, double u, double v, short sideU, short
  * @param[in]      sideV  EvaluationSide in v: 1 right-hand, 2 left-hand limit at a knot.
  * @param[out]     value  receives w[i][j] N(i,p)(u) N(j,q)(v) / w(u, v); not null.
  * @return 0 on success; 1 on failure with NERR set:
+ *   - 11 "N_SFNRBF": the overflow guard refuses the division (w(u, v) = 0);
  *   - the errors of N_kntbas, N_sfnevn, passed on unchanged.
  */
 KW_API short N_sfnrbf(SurfaceFunction *w, long i, long j, double u, double v, short sideU,
@@ -689,8 +694,9 @@ KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short s
 /**
  * @brief Surface point and partial derivatives at (u, v) (orders up to 5).
  *
- * D[k][l] = the Euclidean partial derivatives in the given shape (orders at most 5); its
- * scratch table comes from the heap and is freed again.
+ * D[k][l] = the Euclidean partial derivatives in the given shape (orders at most 5). Its
+ * scratch table lives in the call's frame for du, dv <= 2 and degrees up to 7; a larger one
+ * comes from the heap and is freed again.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      u        the u parameter, within the u knot range.
  * @param[in]      v        the v parameter, within the v knot range.
@@ -710,7 +716,8 @@ KW_API short N_surevn(Surface *surface, double u, double v, short sideU, short s
  *   - 6 "N_KNTASD": a parameter outside its range;
  *   - 14 "N_KNTASD": an invalid argument;
  *   - 14 "N_SURDER": an invalid argument;
- *   - 15 "N_SURDER": a heap block of N_surder not obtained;
+ *   - 15 "N_SURDER": a heap block of N_surder not obtained (tables beyond du, dv <= 2 and
+ *     degrees up to 7 only);
  *   - 20 "N_KNTASD": a derivative order above 5;
  *   - 15 "S_GETR1D", "S_GETR2D": out of memory (reported by the allocator);
  *   - the errors of N_kntasd, passed on unchanged.
@@ -1708,16 +1715,21 @@ KW_API short B_gcurin(Point *Q, long n, ControlPoint *P);
 /**
  * @brief Arc length of a Bezier curve within a tolerance.
  *
- * *length = the arc length of the Bezier curve P within the tolerance.
+ * *length = the arc length of the Bezier curve P within the tolerance. Pieces are halved until
+ * polygon and chord differ by at most their share of the tolerance, or by no more than the
+ * rounding of those lengths (a few ulps of the polygon length, and the noise of control points a
+ * few ulps of the segment's largest coordinate), so that a tolerance of 0 or below what doubles
+ * resolve ends at that rounding; at most 56 halvings.
  * @param[in]      P          the control points of the Bezier piece, p + 1 of them (rows of q +
  *                            1 for a patch); not null.
  * @param[in]      p          the degree, 1..DMAX.
- * @param[in]      tolerance  the allowed error of the length (model units), > 0.
+ * @param[in]      tolerance  the allowed error of the length (model units), >= 0.
  * @param[out]     length     receives the length; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
- *   - 14 "B_ARCLEN": an invalid argument;
+ *   - 12 "B_ARCLEN": a piece still not flat after 56 halvings (no length written);
+ *   - 14 "B_ARCLEN": a negative or NaN tolerance, or p < 0;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
  */
@@ -1726,7 +1738,8 @@ KW_API short B_arclen(ControlPoint *P, short p, double tolerance, double *length
  * @brief One halving step of the Bezier arc length (building block of B_arclen).
  *
  * One halving step of the arc length: adds polygon + chord of every accepted piece to *sum and
- * leaves the accepted total difference in *allowance.
+ * leaves the accepted total difference in *allowance (never more than on entry). Flatness and
+ * the depth bound as for B_arclen.
  * @param[in]      P          the control points of the Bezier piece, p + 1 of them (rows of q +
  *                            1 for a patch); not null.
  * @param[in]      p          the degree, 1..DMAX.
@@ -1735,7 +1748,8 @@ KW_API short B_arclen(ControlPoint *P, short p, double tolerance, double *length
  * @return 0 on success; 1 on failure with NERR set:
  *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
- *   - 14 "B_RECLEN": an invalid argument;
+ *   - 12 "B_RECLEN": a piece still not flat after 56 halvings;
+ *   - 14 "B_RECLEN": a negative or NaN allowance, or p < 0;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_kntmma, passed on unchanged.
  */

@@ -824,6 +824,463 @@ KW_API short N_appcSpiral(double h, double r0, double r1, double turns, long sen
 KW_API short N_appsSpiral(Curve *profile, double h, double r0, double r1, double turns, long sense,
                           long *nPoints, double *tol, Surface *out, AllocationStack *stack);
 
+/* ==== Local interpolation of point sequences ========================== */
+
+/**
+ * @brief Interpolate points locally by a chain of conic segments.
+ *
+ * A unit tangent is estimated at every point (three-point or five-point
+ * rule); every span becomes one conic, two conics, a half-circle pair or a
+ * straight segment, or its end point is dropped inside a straight run. The
+ * result is a rational quadratic with double interior knots (the parameters
+ * of the segment ends by the method); every data point kept lies on it at
+ * its knot. A point whose z is the AbsentZMarker counts as z = 0; when
+ * every point is 2-D the result is 2-D. The data are closed when
+ * |Q_0 - Q_n| < MTOL.
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  method  ParameterMethod of the knots (and of rule 1's parameters), 1..3.
+ * @param[in]  rule    1 three-point tangent rule, 2 five-point rule.
+ * @param[in]  corner  1 keeps the corners of polylines sharp; any other value smooths them.
+ * @param[out] out     the curve: an empty record (U_inicur), prepared for highest index 4n
+ *                     and compacted to its final size, or one with room for 4n + 1
+ *                     control points and 4n + 4 knots, which keeps its arrays.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCON": n < 2 (nothing prepared);
+ *   - 13 "N_FITCON": rule other than 1, 2;
+ *   - 11 "N_FITCON": a division of the three-point rule refused by the guard;
+ *   - 9 "N_FITCON": a pre-allocated out too small;
+ *   - 17 "G_VECNOR": two equal consecutive points; 17 "G_VECNIP": a zero tangent;
+ *   - the errors of N_fitcpa (13 for a bad method) and G_intlnl, passed on unchanged;
+ *   - 15: out of memory.
+ */
+KW_API short N_fitcon(Point *Q, long n, short method, short rule, short corner, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Estimate the middle weight of a conic segment from its control triangle.
+ *
+ * With h half of |P0 - P2|, d1 = |P0 - P1| and d2 = |P2 - P1|:
+ * s = (h / (h + d1) + h / (h + d2)) / 2 and w = s / (1 - s). A symmetric
+ * triangle gives the middle weight of the circular arc tangent to both legs.
+ * @param[out] w   receives the weight; 1 when the three points coincide; not null.
+ * @param[in]  P0  the start of the segment.
+ * @param[in]  P1  the apex of the control triangle.
+ * @param[in]  P2  the end of the segment.
+ */
+KW_API void B_getciw(double *w, Point P0, Point P1, Point P2);
+
+/**
+ * @brief Interpolate points locally by a chain of parabolic segments.
+ *
+ * As N_fitcon with non-rational control points; an S-shaped span is split
+ * with its own leg rule. knots = 2 gives double interior knots (one
+ * quadratic Bezier piece per segment, highest index 2j for j segments);
+ * knots = 1 drops the join points and spaces single knots in the ratio of
+ * the legs at each join, so that the curve is C1 (highest index j + 1).
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  method  ParameterMethod of the double knots and of rule 1, 1..3.
+ * @param[in]  rule    1 three-point tangent rule, 2 five-point rule.
+ * @param[in]  knots   1 single interior knots, 2 double interior knots; read as 2 when
+ *                     corner is 1.
+ * @param[in]  corner  1 keeps the corners of polylines sharp; any other value smooths them.
+ * @param[out] out     the curve: an empty record (U_inicur), compacted at the end, or one
+ *                     with room for 4n + 1 control points and 4n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITPAR": n < 2;
+ *   - 13 "N_FITPAR": rule other than 1, 2; knots other than 1, 2 (after the segments);
+ *   - 11 "N_FITPAR": a refused division of the three-point rule, of the split of a span
+ *     whose tangents are both perpendicular to its chord, or of a leg ratio;
+ *   - 9 "N_FITPAR": a pre-allocated out too small;
+ *   - 17 "G_VECNOR", "G_VECNIP": equal consecutive points, a zero tangent;
+ *   - the errors of N_fitcpa and G_intlnl, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitpar(Point *Q, long n, short method, short rule, short knots, short corner,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Interpolate points locally by a C1 cubic with equal segment speeds.
+ *
+ * Each interval is one cubic Bezier segment with inner control points on
+ * the end tangents at a third of its speed L, L chosen so that the speed is
+ * L at the segment's start, middle and end. Control points Q_0, the two
+ * inner points of each interval, Q_n (highest index 2n + 1); knots 0 four
+ * times, the normalised sums of the speeds twice each, 1 four times. The
+ * join points are not control points; the curve passes through them. 2-D
+ * data as for N_fitcon.
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  option  1 three-point tangent rule on chord-length parameters, 2 five-point
+ *                     rule.
+ * @param[out] out     the curve: an empty record (U_inicur) or one with room for 2n + 2
+ *                     control points and 2n + 6 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCLC": n < 2;
+ *   - 13 "N_FITCLC": option other than 1, 2;
+ *   - 11 "N_FITCLC": a division refused by the guard (tangent rule or speed);
+ *   - 9 "N_FITCLC": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": a zero tangent (equal consecutive points);
+ *   - the errors of N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitclc(Point *Q, long n, short option, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Local C1 cubic interpolation with optional end tangents.
+ *
+ * As N_fitclc (errors under "N_FITCLT"); a given Ts replaces the estimated
+ * tangent at Q_0 and a given Te the one at Q_n, before normalisation.
+ * @param[in]  Q       the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  Ts      the start tangent direction, any non-zero length; null to estimate it.
+ * @param[in]  Te      the end tangent direction, any non-zero length; null to estimate it.
+ * @param[in]  option  1 three-point tangent rule on chord-length parameters, 2 five-point
+ *                     rule.
+ * @param[out] out     the curve: an empty record (U_inicur) or one with room for 2n + 2
+ *                     control points and 2n + 6 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set: as N_fitclc under "N_FITCLT"; a zero
+ *   Ts or Te gives 17 "G_VECNIP".
+ */
+KW_API short N_fitclt(Point *Q, long n, Point *Ts, Point *Te, short option, Curve *out,
+                      AllocationStack *stack);
+
+/** Room a caller gives N_fitbia: highest index 12, 13 control points. */
+#define KW_BIARC_MAX_LAST 12
+
+/**
+ * @brief Join two points with tangent directions by a chain of circular arcs (xy plane).
+ *
+ * The ordinary result is a biarc (two arcs with a common tangent at their
+ * junction); tangents along the chord give a straight result or a split,
+ * opposite parallel tangents a U-turn of two arcs, equal parallel tangents
+ * a double turn of four arcs, symmetric tangents a split at the chord
+ * midpoint. Arc j has control points 2j, 2j + 1, 2j + 2; ends have weight
+ * 1, middles the cosine of half the arc's angle. The parallelism tests use
+ * the z components of cross products: points and tangents belong in the
+ * xy plane. Planar input needs at most two nested splits and ends at
+ * index 12.
+ * @param[out] out   the control points out[0..*last]; room for KW_BIARC_MAX_LAST + 1 = 13;
+ *                   not null. Written partly on failure.
+ * @param[out] last  receives the highest index, 2, 4, 8 or a sum of them up to 12; written
+ *                   only on success; not null.
+ * @param[in]  P0    the start point.
+ * @param[in]  T0    the start tangent direction, non-zero (any length).
+ * @param[in]  P1    the end point.
+ * @param[in]  T1    the end tangent direction, non-zero (any length).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNOR": P0 = P1 (nothing written); 17 "G_VECNIP": a zero tangent;
+ *   - 14 "N_FITBIA": a third nested split or a write past index 12 (input off the
+ *     xy plane);
+ *   - 11 "G_DISPAB": a refused division in the straightness test.
+ */
+KW_API short N_fitbia(ControlPoint *out, long *last, Point P0, Point T0, Point P1, Point T1);
+
+/**
+ * @brief The three control points of a circular arc from its isosceles control triangle.
+ *
+ * out[0] = (A, 1), out[1] = B weighted by |A - E| / (|A - B| + |B - E|),
+ * out[2] = (E, 1). No guard: A, B, E must not all coincide.
+ * @param[out] out  the three homogeneous control points; not null.
+ * @param[in]  A    the start of the arc.
+ * @param[in]  B    the apex of the control triangle.
+ * @param[in]  E    the end of the arc.
+ */
+KW_API void L_circpt(ControlPoint out[3], Point A, Point B, Point E);
+
+/**
+ * @brief Interpolate points locally by a tangent-continuous chain of circular arcs (xy plane).
+ *
+ * A unit tangent is estimated at every point; inner points of straight
+ * runs (chords and tangents along one line) are dropped; every remaining
+ * interval gets the chain of N_fitbia. The result is a rational quadratic;
+ * its arc ends get parameters by the method, interior ones as double knots.
+ * The data are closed when |Q_0 - Q_n| < MTOL. 2-D data as for N_fitcon.
+ * @param[in]  Q       the points Q_0..Q_n, in the xy plane; not null; not changed.
+ * @param[in]  n       highest point index, n >= 2.
+ * @param[in]  method  ParameterMethod of the knots and of option 1, 1..3.
+ * @param[in]  option  1 three-point tangent rule, 2 five-point rule.
+ * @param[out] out     the curve: an empty record (U_inicur), compacted to its final size,
+ *                     or one with room for 16n + 1 control points and 16n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCIR": n < 2;
+ *   - 13 "N_FITCIR": option other than 1, 2 (after the chord check);
+ *   - 11 "N_FITCIR": a division of the three-point rule refused by the guard;
+ *   - 9 "N_FITCIR": a pre-allocated out too small;
+ *   - 17 "G_VECNOR", "G_VECNIP": equal consecutive points, a zero tangent;
+ *   - the errors of N_fitbia and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
+                      AllocationStack *stack);
+
+/* ==== Biarc approximation of planar curves ============================ */
+
+/**
+ * @brief Approximate a planar curve within a tolerance by arcs and straight segments.
+ *
+ * The curve is cut at its interior knots of multiplicity p or more
+ * (N_tooccp); each tangent-continuous piece is approximated by N_appbcw and
+ * the pieces are joined into one rational quadratic, tangent-continuous
+ * wherever the input is, with double knots at arc junctions; its knot
+ * range is mapped onto the input's. The deviation test of a segment is a
+ * measure, not a strict bound.
+ * @param[in]  in     the curve in the xy plane (2-D, or z exactly 0); valid; not null;
+ *                    unchanged.
+ * @param[in]  tol    the distance tolerance, > 0 (half of it for the polylines, half for
+ *                    the arcs).
+ * @param[out] out    the result: an empty record (U_inicur) or one large enough for the
+ *                    joined chain.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_APPBCA": a pre-allocated out too small;
+ *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0; 14
+ *     "N_GPRCLA" for tol <= 0), passed on unchanged; 15: out of memory.
+ */
+KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a tangent-continuous planar curve piece by a chain of biarcs.
+ *
+ * The piece is replaced by a polyline within tol / 2 (N_gprcla); runs of
+ * polyline spans are covered by one biarc each (N_fitbia between the
+ * points with the curve's derivatives there), the longest reach tried first
+ * and bisected on failure, a biarc accepted when N_appbpe finds its
+ * polyline within tol / 2; a single span that fails is split by parameter
+ * until its pieces pass. A degree-1 input gives its polyline as straight
+ * quadratic pieces. Knots: chord-length parameters of the arc ends in
+ * [0, 1], triple at the ends, double at junctions. The split-stack size is
+ * module state that only grows: not re-entrant.
+ * @param[in]  in     the piece in the xy plane (2-D, or every z exactly 0); valid; not
+ *                    null; unchanged.
+ * @param[in]  tol    the distance tolerance, > 0.
+ * @param[out] out    the result: an empty record (U_inicur), grown on stack as needed and
+ *                    compacted at the end, or a pre-allocated one with room for at least
+ *                    8np + 1 control points (np the polyline's highest index) and whatever
+ *                    the chain needs.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0;
+ *   - 9 "N_APPBCW": a pre-allocated out too small for 8np + 1 control points, or full
+ *     before a biarc is copied (nothing written past its arrays);
+ *   - 12 "N_APPBCW": a span split down to an interval whose midpoint rounds onto an end;
+ *   - the errors of N_gprcla (14 for tol <= 0), N_curder, N_fitbia, N_appbpe, N_fitcpa,
+ *     passed on unchanged; 15: out of memory.
+ */
+KW_API short N_appbcw(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Test a polyline against an arc chain: its points and its segments within tol.
+ *
+ * Every point Q_0..Q_k must have a nearest arc (one whose angular range
+ * holds its foot) within tol; every segment Q_j Q_j+1 must have a
+ * segment-to-arc deviation measure (G_dislci) over the nearest arcs of its
+ * two ends, the largest of them at most tol. A straight piece (radius
+ * DBL_MAX from B_circra) is measured as a segment.
+ * @param[in]  arcs  the chain, control points 0..nb (arc i on 2i, 2i + 1, 2i + 2); not null.
+ * @param[in]  nb    the highest control-point index, even, >= 2.
+ * @param[in]  Q     the polyline Q_0..Q_k in the xy plane; not null.
+ * @param[in]  k     the highest point index, >= 1.
+ * @param[in]  tol   the distance tolerance.
+ * @param[out] pass  receives 1 when the polyline lies within tol, else 0; not null.
+ * @return 0 on success (whatever pass); 1 on failure with NERR set:
+ *   - the errors of B_circra, G_dispca and G_dislci, passed on unchanged;
+ *   - 15: out of memory (chains of more than 16 arcs, and the nearest-arc list).
+ */
+KW_API short N_appbpe(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
+
+/**
+ * @brief Test the interior points of a sequence against an arc chain.
+ *
+ * Every interior point Q_1..Q_k-1 must lie within tol of some arc whose
+ * angular range holds its foot; the end points and the segments are not
+ * tested (k = 1 passes).
+ * @param[in]  arcs  the chain, control points 0..nb (arc i on 2i, 2i + 1, 2i + 2); not null.
+ * @param[in]  nb    the highest control-point index, even, >= 2.
+ * @param[in]  Q     the points Q_0..Q_k in the xy plane; not null.
+ * @param[in]  k     the highest point index, >= 1.
+ * @param[in]  tol   the distance tolerance.
+ * @param[out] pass  receives 1 when every interior point lies within tol, else 0; not null.
+ * @return 0 on success (whatever pass); 1 on failure with NERR set:
+ *   - the errors of B_circra and G_dispca, passed on unchanged;
+ *   - 15: out of memory (chains of more than 16 arcs only).
+ */
+KW_API short N_appber(ControlPoint *arcs, long nb, Point *Q, long k, double tol, short *pass);
+
+/* ==== Local approximation within a tolerance ========================== */
+
+/**
+ * @brief Approximate points within a tolerance by a chain of conic segments.
+ *
+ * From the first point on, each piece is made as long as allowed (at most
+ * maxstep spans) by bisection on its end index, each trial built and tested
+ * by N_fitlqa; the result is a rational quadratic with double interior knots
+ * at the chord-length parameters of the piece ends and split points, through
+ * the first and last point of every piece. Closed data (|Q_0 - Q_n| < MTOL,
+ * always tested) with maxstep >= n end the first piece at n/2. A failed
+ * trial inversion is no error, so the call may succeed with NERR set. 2-D
+ * data as for N_fitcon.
+ * @param[in]  Q        the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n        highest point index, n >= 1 (n >= 2 with estimated tangents or
+ *                      closed data).
+ * @param[in]  T        unit tangent directions T_0..T_n, used unchanged when tangents is not
+ *                      1 (then not null); not read when tangents is 1 (may be null).
+ * @param[in]  tangents 1 estimates the tangents (five-point rule); any other value uses T.
+ * @param[in]  maxstep  the largest number of spans of one piece, >= 1.
+ * @param[in]  tol      the largest distance of an inner point from its piece.
+ * @param[out] out      the curve: an empty record (U_inicur), compacted at the end, or one
+ *                      with room for 4n + 1 control points and 4n + 4 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCQA": n < 1; n < 2 with estimated tangents or closed data; maxstep < 1;
+ *     T null with given tangents; a start from which no piece fits;
+ *   - 9 "N_FITCQA": a pre-allocated out too small;
+ *   - 17 "G_VECNIP", "G_VECNOR": a zero estimated tangent, two equal consecutive points;
+ *   - the errors of N_fitlqa and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcqa(Point *Q, long n, Point *T, short tangents, long maxstep, double tol,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build and test one conic piece of the approximation within a tolerance.
+ *
+ * A single span becomes one conic, two conics, a half-circle pair or a
+ * straight segment (no corner option); several spans with parallel tangent
+ * lines a straight segment when every inner point lies within tol of the
+ * chord; otherwise one conic with apex at the tangent-line intersection and
+ * a weight estimated from the inner points, accepted when every inner point
+ * inverts onto it within tol.
+ * @param[in]  Q      the points; Q_s..Q_e are read; not null.
+ * @param[in]  s      the start index.
+ * @param[in]  e      the end index, e > s.
+ * @param[in]  tol    the largest distance of an inner point from the piece.
+ * @param[in]  top    the relative distance tolerance of the inversions (times the extent
+ *                    of Q_s..Q_e).
+ * @param[in]  toc    the cosine tolerance of the inversions.
+ * @param[out] out    receives out[0..*count] on acceptance (out[0] = (Q_s, 1)); room for 5;
+ *                    out[1..] unchanged when the piece does not fit; not null.
+ * @param[out] count  receives 2 or 4 on acceptance, 0 when the piece does not fit; not null.
+ * @param[in]  Ts     the unit tangent at Q_s.
+ * @param[in]  Te     the unit tangent at Q_e.
+ * @return 0 on success (fit or not; a failed inversion leaves its error in NERR); 1 on
+ *   failure with NERR set:
+ *   - 14 "N_FITLQA": s >= e;
+ *   - 17 "G_VECNOR": Q_s = Q_e;
+ *   - the errors of G_intlnl, G_prjpln, U_makcu2, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitlqa(Point *Q, long s, long e, double tol, double top, double toc,
+                      ControlPoint *out, long *count, Point Ts, Point Te);
+
+/**
+ * @brief Approximate points within a tolerance by a chain of cubic Bezier pieces.
+ *
+ * The walk of N_fitcqa with pieces by N_fitlca: each piece runs from Q_s to
+ * Q_e with inner control points Q_s + alpha T_s and Q_e + gamma T_e. The
+ * result is a non-rational cubic with triple interior knots at the
+ * chord-length parameters of the piece ends; smooth = 1 with two or more
+ * pieces drops the join points and spaces double knots in the ratio of the
+ * legs at each join (C1 where the legs are collinear), knots on [0, 1].
+ * 2-D data as for N_fitcon.
+ * @param[in]  Q        the points Q_0..Q_n; not null; not changed.
+ * @param[in]  n        highest point index, n >= 1 (n >= 2 with estimated tangents or
+ *                      closed data).
+ * @param[in]  T        unit tangents T_0..T_n when tangents is not 1 (then not null); not
+ *                      read when tangents is 1.
+ * @param[in]  tangents 1 estimates the tangents (five-point rule); any other value uses T.
+ * @param[in]  smooth   1 gives the double-knot C1 form when there are two pieces or more.
+ * @param[in]  maxstep  the largest number of spans of one piece, >= 1.
+ * @param[in]  tol      the largest distance of an inner point from its piece.
+ * @param[out] out      the curve: an empty record (U_inicur), compacted at the end, or one
+ *                      with room for 3n + 1 control points and 3n + 5 knots.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCCA": as for N_fitcqa, and a span shorter than MTOL (it never fits);
+ *   - 11 "N_FITCCA": a leg ratio of the double-knot form refused by the guard;
+ *   - 9 "N_FITCCA": a pre-allocated out too small;
+ *   - the errors of N_fitlca and N_fitcpa, passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcca(Point *Q, long n, Point *T, short tangents, short smooth, long maxstep,
+                      double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build and test one cubic piece of the approximation within a tolerance.
+ *
+ * A single span gets legs of a third of its length along the polyline; a
+ * straight piece inner points at the thirds of the chord; a planar piece
+ * legs by least squares on position and tangent at every inner point; a
+ * twisted piece legs from the decomposition of every inner point along the
+ * end tangents and the inverse blend 1 - 3t^2 + 2t^3 (table start, Newton).
+ * The mean legs are accepted when every point's own legs lie within tol
+ * of them (more than one inner point), otherwise when every inner point
+ * inverts onto the piece within tol. A leg pointing backwards is refused.
+ * Writes a module coefficient array: not re-entrant.
+ * @param[in]  Q      the points Q_0..Q_n; not null.
+ * @param[in]  n      highest point index (the polyline length is that of Q_0..Q_n).
+ * @param[in]  T      unit tangents T_0..T_n; not null.
+ * @param[in]  s      the start index.
+ * @param[in]  e      the end index, e > s.
+ * @param[in]  v      chord-length parameters of Q_0..Q_n in [0, 1]; not null.
+ * @param[in]  tol    the largest distance of an inner point from the piece.
+ * @param[in]  top    the relative distance tolerance of the inversions.
+ * @param[in]  toc    the cosine tolerance of the inversions.
+ * @param[out] out    receives Q_s, Q_s + alpha T_s, Q_e + gamma T_e, Q_e (non-rational) on
+ *                    acceptance, unchanged otherwise; room for 4; not null.
+ * @param[out] count  receives 3 on acceptance, 0 when the piece does not fit; not null.
+ * @return 0 on success (fit or not; a failed Newton solve or inversion leaves its error in
+ *   NERR); 1 on failure with NERR set:
+ *   - 14 "N_FITLCA": s >= e;
+ *   - 17 "G_VECNOR": Q_s = Q_e;
+ *   - the errors of G_intlnl, G_intlnp, G_prjpln, G_prjppl, U_makcu2, passed on unchanged;
+ *     15: out of memory.
+ */
+KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, double tol,
+                      double top, double toc, ControlPoint *out, long *count);
+
+/* ==== Biarc approximation of point sequences ========================== */
+
+/**
+ * @brief Approximate a planar point sequence within a tolerance by a chain of biarcs.
+ *
+ * Windows of at most k data intervals, each bridged by the biarc
+ * (N_fitbia) between its end points with the tangents there and accepted
+ * when every data point strictly inside lies within tol of an arc
+ * (N_appber); windows as long as allowed, shortened by bisection; the first
+ * window of closed data (|Q_0 - Q_n| < MTOL) ends at n/2. The result is
+ * a rational quadratic, tangent-continuous, with double knots at the
+ * chord-length parameters of the arc ends. ITLIM is 10 during the call and
+ * restored on every exit after the argument checks. 2-D data as for
+ * N_fitcon. Option 3 fits a cubic by least squares (closed data with
+ * equal first and second derivatives at the seam), its control-point count
+ * raised from an estimate by the box and length of the data until every
+ * residual is within tol (at most n: interpolation), inverts the data onto
+ * it and takes the window ends and tangents from it at the parameters found.
+ * @param[in]  Q       the points Q_0..Q_n in the xy plane; not null; not changed.
+ * @param[in]  n       highest point index, n >= 1 (n >= 2 with option 2 or closed data).
+ * @param[in]  T       tangent vectors T_0..T_n (any non-zero length) for option 1, not null
+ *                     then; not read otherwise (may be null).
+ * @param[in]  option  1 the caller's T; 2 tangents by the five-point rule; 3 window ends and
+ *                     tangents from the pre-fitted cubic.
+ * @param[in]  k       the largest number of data intervals of one window, >= 1.
+ * @param[in]  tol     the largest distance of a data point from the arcs, >= 0.
+ * @param[out] out     the curve: an empty record (U_inicur), prepared for highest index 12n
+ *                     and compacted to its final size, or one with room for at least 8n + 1
+ *                     control points and 8n + 4 knots, which keeps its arrays.
+ * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITCBA": n < 1, k < 1, T null with option 1, n < 2 with option 2 or closed
+ *     data, tol below 0 or NaN;
+ *   - 13 "N_FITCBA": option outside 1..3;
+ *   - 9 "N_FITCBA": a pre-allocated out with room below 8n, or a biarc that would pass the
+ *     room its arrays have (nothing written past them);
+ *   - the errors of N_fitbia, N_appber, N_fitcpa, and for option 3 of N_fitkah, N_fitghu,
+ *     N_fitgcu, N_curevn, N_curder and N_gprpin (except its error 12, which is accepted),
+ *     passed on unchanged; 15: out of memory.
+ */
+KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Curve *out,
+
 /* ---- evaluator-driven curve approximation: adaptive sampling ---- */
 
 /**

@@ -735,6 +735,266 @@ KW_API short N_igspsn(long K1, long K2, short M1, short M2, double *S, double *T
                       AllocationStack *stack);
 
 
+/* ==== (section: IGES arc, conic, copious-data and line entities) ==== */
+/*
+ * The entity's parameter data as the host read them, in the entity's order;
+ * the entity's transformation matrix is not applied. Results are curves
+ * prepared on the caller's stack: an empty record (U_inicur) is allocated
+ * there, a record with storage must hold the sizes (error 9).
+ */
+
+/**
+ * @brief Build the circular arc of a circular arc entity (100).
+ *
+ * The arc runs counter-clockwise from the start to the end point about the
+ * centre in the plane z = ZT, radius the mean of the two end distances. Its
+ * first and last control points are the exact end points (times their
+ * weights) and its parameter is the polar angle in radians: the knots run
+ * from the start angle as in [0, 2 pi) to the end angle, above as and at
+ * most as + 2 pi. End points closer than tol give the full circle
+ * [as, as + 2 pi]; an end point off the start point in the start's
+ * direction also closes the turn.
+ * @param[in]  ZT     z of the arc's plane.
+ * @param[in]  X1     x of the centre.
+ * @param[in]  Y1     y of the centre.
+ * @param[in]  X2     x of the start point.
+ * @param[in]  Y2     y of the start point.
+ * @param[in]  X3     x of the end point.
+ * @param[in]  Y3     y of the end point.
+ * @param[in]  type   CircleType of the arc: 2, 4 or 5.
+ * @param[in]  tol    model-space tolerance of the radius and the closing test, >= 0.
+ * @param[out] out    the arc, rational and 3-D; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGS100": mean radius below tol (or not a number);
+ *   - 17 "G_VECCOS": the start point, or the end point of an arc that is not
+ *     a full circle, at the centre;
+ *   - the errors of N_concir (13 for a bad type, 9, 15).
+ */
+KW_API short N_igs100(double ZT, double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                      short type, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build the conic arc of a conic arc entity (104) in standard position.
+ *
+ * The conic A x^2 + B xy + C y^2 + D x + E y + F = 0 is classified from
+ * its coefficients (a coefficient is negligible below 1e-7 times the
+ * largest magnitude): a parabola y = k x^2 or x = k y^2 with its vertex at
+ * the origin, an ellipse or a hyperbola centred at the origin, axes along
+ * x and y. Ellipses are built by N_conell about (0, 0, ZT) between the
+ * eccentric angles of the end points in degrees (start in (0, 360], end
+ * above it); parabolas and hyperbolas by N_conarc from the end points, their
+ * tangents and a middle point of the arc.
+ * @param[in]  A      coefficient of x^2.
+ * @param[in]  B      coefficient of xy; must be negligible.
+ * @param[in]  C      coefficient of y^2.
+ * @param[in]  D      coefficient of x.
+ * @param[in]  E      coefficient of y.
+ * @param[in]  F      constant term.
+ * @param[in]  ZT     z of the conic's plane.
+ * @param[in]  X1     x of the start point.
+ * @param[in]  Y1     y of the start point.
+ * @param[in]  X2     x of the end point.
+ * @param[in]  Y2     y of the end point.
+ * @param[in]  type   CircleType of an ellipse (2, 4 or 5); unused otherwise.
+ * @param[out] out    the arc; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGS104": largest coefficient below ZCTL (or not finite); no
+ *     quadratic term; an xy term; a parabola whose vertex is not at the
+ *     origin or whose axis is not x or y; a central conic whose centre is
+ *     not the origin or whose F is negligible; an ellipse without real points;
+ *   - 11 "N_IGS104": F/A, F/C or a hyperbola tangent slope cannot be formed
+ *     safely (an end point on the axis y = 0 or x = 0 of its branch);
+ *   - the errors of N_conell and N_conarc.
+ */
+KW_API short N_igs104(double A, double B, double C, double D, double E, double F, double ZT,
+                      double X1, double Y1, double X2, double Y2, short type, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Build the polyline of a copious data entity (106).
+ *
+ * A degree-1 curve through the points, end knots double, 2-D when every z
+ * is exactly 0, non-rational. Mode 6 takes the point indices 0..n as
+ * parameters and keeps every point; other modes drop each point exactly
+ * equal to the one before it when two distinct points remain (so that no
+ * interior knot is doubled) and take chord-length parameters in [0, 1]
+ * (N_fitcpa; coincident points get uniform ones).
+ * @param[in]  n      highest point index, n >= 1.
+ * @param[in]  P      the n+1 points; not null.
+ * @param[in]  mode   6 index parameters; anything else chord length.
+ * @param[out] out    the polyline; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGS106": n < 1 (nothing is read);
+ *   - 9 "N_IGS106": the pre-allocated curve is too small;
+ *   - 15 (the allocator's name): out of memory; the errors of N_fitcpa.
+ */
+KW_API short N_igs106(long n, Point *P, short mode, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Build the segment of a line entity (110): degree 1, knots 0, 0, 1, 1,
+ *        control points the start and end point, non-rational and 3-D.
+ * @param[in]  X1     x of the start point.
+ * @param[in]  Y1     y of the start point.
+ * @param[in]  Z1     z of the start point.
+ * @param[in]  X2     x of the end point.
+ * @param[in]  Y2     y of the end point.
+ * @param[in]  Z2     z of the end point.
+ * @param[out] out    the segment; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 with the errors of N_curlin (9 "N_CURLIN", 15).
+ */
+KW_API short N_igs110(double X1, double Y1, double Z1, double X2, double Y2, double Z2,
+                      Curve *out, AllocationStack *stack);
+
+/* ==== (section: IGES parametric spline entities) ==== */
+/*
+ * One polynomial per segment (patch) in power form in the local parameter
+ * t - T(s). The result has the lowest degree (3, 2 or else 1) at which some
+ * coefficient is not exactly 0, the Bezier form of each piece, break points
+ * of multiplicity equal to the degree and end knots of one more; it is
+ * non-rational.
+ */
+
+/**
+ * @brief Build the curve of a parametric spline curve entity (112).
+ *
+ * 2-D when every z coefficient is exactly 0, else 3-D.
+ * @param[in]  N      the number of segments, >= 1.
+ * @param[in]  T      the N+1 break points, strictly increasing; not null.
+ * @param[in]  coef   N segments of 3 rows (x, y, z) of 4 coefficients:
+ *                    coef[s][c][k] multiplies (t - T(s))^k; not null.
+ * @param[out] out    the curve (n = N p, knot highest index (N+1) p + 1);
+ *                    an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGS112": N < 1 or the sizes beyond a long (nothing is read);
+ *   - 1 "N_IGS112": a break point not below the next one;
+ *   - 9 "N_IGS112": the pre-allocated curve is too small;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igs112(long N, double *T, double (*coef)[3][4], Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Build the surface of a parametric spline surface entity (114).
+ *
+ * Always 3-D. The break points are not checked (equal ones give a patch of
+ * zero width). Patches later in the order overwrite the shared boundary
+ * rows and columns of the net.
+ * @param[in]  M      the number of patches in u, >= 1.
+ * @param[in]  N      the number of patches in v, >= 1.
+ * @param[in]  TU     the M+1 break points in u; not null.
+ * @param[in]  TV     the N+1 break points in v; not null.
+ * @param[in]  coef   M rows of N patches of 48 coefficients: for coordinate
+ *                    c (0 x, 1 y, 2 z) the coefficient of
+ *                    (u - TU(i))^k (v - TV(j))^l at index 16c + 4l + k; not null.
+ * @param[out] out    the surface (net M p x N q); an empty record or one
+ *                    large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGS114": M or N < 1, or the sizes beyond a long (nothing is read);
+ *   - 9 "N_IGS114": the pre-allocated surface is too small;
+ *   - the errors of B_ipomat and M_rmcprm; 15 (the allocator's name).
+ */
+KW_API short N_igs114(long M, long N, double *TU, double *TV, double (**coef)[48], Surface *out,
+                      AllocationStack *stack);
+
+/* ==== (section: IGES surface entities and the transformation matrix) ==== */
+
+/**
+ * @brief Build a square patch of a plane entity (108) covering a box.
+ *
+ * The eight box corners are projected onto A x + B y + C z = D; c is their
+ * mean and f the first projection farthest from c. With U = 1.02 (f - c)
+ * and V = 1.02 N x (f - c) (N the unit normal) the degree 1 x 1 patch on
+ * knots 0, 0, 1, 1 has the control points c -U -V, c +U -V (row 1),
+ * c -U +V (column 1) and c +U +V, non-rational and 3-D.
+ * @param[in]  A      x coefficient of the plane.
+ * @param[in]  B      y coefficient of the plane.
+ * @param[in]  C      z coefficient of the plane.
+ * @param[in]  D      right-hand side of the plane.
+ * @param[in]  box    the box to cover, by value.
+ * @param[out] out    the patch; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 11 "N_IGS108": a projection cannot be divided safely (A = B = C = 0
+ *     among others), before the output is prepared;
+ *   - 9 "N_IGS108": the pre-allocated surface is too small; 15 (the allocator's name).
+ */
+KW_API short N_igs108(double A, double B, double C, double D, Box box, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Build the ruled surface of a ruled surface entity (118): N_cmsrls
+ *        with flag 2 (u along the rails, v linear on 0, 0, 1, 1).
+ * @param[in,out] a           the first rail; made compatible with b in place; not null.
+ * @param[in,out] b           the second rail; made compatible with a in place; not null.
+ * @param[out]    out         the surface; an empty record or one large enough; not null.
+ * @param[in,out] curveStack  the stack that owns (or receives) the rails' arrays.
+ * @param[in,out] outStack    the caller's stack; out's arrays are allocated on it.
+ * @return the status of N_cmsrls, with its errors.
+ */
+KW_API short N_igs118(Curve *a, Curve *b, Surface *out, AllocationStack *curveStack,
+                      AllocationStack *outStack);
+
+/**
+ * @brief Build the surface of revolution of a revolution entity (120).
+ *
+ * The generatrix (turned by SA degrees about the axis on a copy when SA is
+ * not 0) is revolved by min(TA - SA, 360) degrees in quadratic rational
+ * circles; u runs along the generatrix with its knots, v around the axis
+ * with the knots re-ranged to [SA, TA], so v is the angle in degrees (a
+ * sweep above 360 still spans [SA, TA]).
+ * @param[in,out] generatrix  the curve revolved; made rational and 3-D in
+ *                            place when SA is 0, unchanged otherwise; not null.
+ * @param[in]  SA         start angle in degrees.
+ * @param[in]  TA         terminate angle in degrees, above SA.
+ * @param[out] out        the surface; an empty record or one large enough; not null.
+ * @param[in,out] stack   the caller's stack; out's arrays are allocated on it.
+ * @param[in]  axisStart  first point of the axis.
+ * @param[in]  axisEnd    second point of the axis, not axisStart.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_IGS120": TA - SA not above 0 (or not a number);
+ *   - the errors of U_curcop, G_tragnr, N_cmsrev (17 for a zero axis) and U_swapuv.
+ */
+KW_API short N_igs120(Curve *generatrix, double SA, double TA, Surface *out,
+                      AllocationStack *stack, Point axisStart, Point axisEnd);
+
+/**
+ * @brief Build the surface of a tabulated cylinder entity (122): the
+ *        directrix swept to the terminate point L of the generatrix.
+ *
+ * The sweep vector is L minus the directrix point at its first knot (N_cmsgcl
+ * with flag 2: u along the directrix, v linear on 0, 0, 1, 1).
+ * @param[in,out] directrix  the directrix; a valid curve, made 3-D in place when 2-D; not null.
+ * @param[out] out    the surface; an empty record or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  L      terminate point of the generatrix.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17: L at the directrix start (zero direction);
+ *   - the errors of N_curevn and N_cmsgcl.
+ */
+KW_API short N_igs122(Curve *directrix, Surface *out, AllocationStack *stack, Point L);
+
+/**
+ * @brief Build the 4 x 4 homogeneous matrix of a transformation matrix entity (124).
+ *
+ * Rows 0..2 are (R[3i], R[3i+1], R[3i+2], T_i), row 3 is (0, 0, 0, 1); a
+ * full matrix with band-width field 4.
+ * @param[in]  R      the rotation part R11..R33 row by row, nine doubles; not null.
+ * @param[out] out    the matrix; an empty record (M_inirma) or one with room for 4 x 4; not null.
+ * @param[in,out] stack  the caller's stack; out's rows are allocated on it.
+ * @param[in]  T      the translation.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_IGS124": the pre-allocated matrix is too small;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_igs124(double *R, RealMatrix *out, AllocationStack *stack, Point T);
+
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_EXCHANGE_H */

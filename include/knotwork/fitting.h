@@ -1128,6 +1128,454 @@ KW_API short N_fitcwl(Point *Q, double *wq, long r, Point *D, double *wd, long *
 KW_API short N_fitcwp(void *Q, double *wq, long r, void *D, double *wd, long *I, long s,
                       short kind, double *u, KnotVector *knots, long n, short p, short clamped,
                       Curve *C, AllocationStack *stack);
+/* ==== Grid parameters ==== */
+/* A grid of data is a pointer to n+1 row pointers, each to m+1 entries: the
+ * first index i (0..n) belongs to the u parameter, the second j (0..m) to
+ * v. A grid column (0..n, j) is a u line, a grid row (i, 0..m) a v line.
+ * The routines only read the grid. */
+
+/**
+ * @brief Parameters of a grid in both directions: one per grid row (u) and one per grid column (v).
+ *
+ * Each direction's value is the average, over the lines of that direction
+ * whose total chord is above MTOL, of the normalised cumulative chords
+ * (method 2) or of their square roots (method 3, the roots summed before
+ * the MTOL test); method 1 gives i * (1/n) and j * (1/m) and reads no
+ * data. Chords are Euclidean for Points and homogeneous (G_discpo) for
+ * ControlPoints. Every array starts at exactly 0, ends at exactly 1 and
+ * does not decrease. The u direction is computed before the v direction.
+ * @param[in]  grid    the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                     not null unless method is 1.
+ * @param[in]  n       highest u index, n >= 1.
+ * @param[in]  m       highest v index, m >= 1.
+ * @param[in]  kind    DataKind, 1 or 2.
+ * @param[in]  method  ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[out] uk      n + 1 u parameters; not null.
+ * @param[out] vl      m + 1 v parameters; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPA": method or kind unknown (nothing written);
+ *   - 14 "N_FITSPA": n < 1 or m < 1 (nothing written); every grid column
+ *     with total chord not above MTOL (ends written, inner u values 0,
+ *     inner v values untouched); every grid row so (u complete, inner v 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspa(void *grid, long n, long m, short kind, short method, double *uk,
+                      double *vl);
+
+/**
+ * @brief Parameters of a grid in one direction.
+ *
+ * As N_fitspa for the one direction: direction 1 gives the n + 1 u values,
+ * averaged over the m + 1 grid columns; direction 2 the m + 1 v values,
+ * averaged over the n + 1 grid rows.
+ * @param[in]  grid       the grid, Points (kind 1) or ControlPoints (kind 2);
+ *                        not null unless method is 1.
+ * @param[in]  n          highest u index (n >= 1 for direction 1).
+ * @param[in]  m          highest v index (m >= 1 for direction 2).
+ * @param[in]  kind       DataKind, 1 or 2.
+ * @param[in]  method     ParameterMethod: 1 uniform, 2 chord length, 3 centripetal.
+ * @param[in]  direction  DirectionFlag: 1 u, 2 v (3 is refused).
+ * @param[out] params     n + 1 (direction 1) or m + 1 (direction 2) values; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSPR": method, kind or direction unknown (nothing written);
+ *   - 14 "N_FITSPR": the direction's highest index below 1 (nothing
+ *     written); every line of the direction with total chord not above
+ *     MTOL (ends written, inner values 0);
+ *   - 15 "S_GETR1D": out of memory (ends written).
+ */
+KW_API short N_fitspr(void *grid, long n, long m, short kind, short method, short direction,
+                      double *params);
+
+/* ==== Global grid interpolation ==== */
+/* The grid interpolators solve every grid column along u first, then every
+ * row of the intermediate net along v. Each direction's collocation matrix
+ * (band width 2p - 1: unit rows 0 and n, row i the basis values at uk[i])
+ * is built and factored once without pivoting and reused for all its
+ * lines; a degree-1 direction builds no matrix. The result is prepared by
+ * the output protocol on the caller's stack; after a failure past that
+ * point it keeps its sizes and whatever was written. Scratch lives on a
+ * stack of the routine's own, released on every exit. */
+
+/**
+ * @brief Interpolate a grid of points by a surface of degrees p, q (parameters by a method, averaged knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkni in each direction.
+ * @param[in]  grid    the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational interpolant (n, m, p, q, n+p+1, m+q+1);
+ *                     an empty record (U_inisur) or one large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITGSI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITGSI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITGSI": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular collocation matrix (coinciding grid lines);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsi(Point **grid, long n, long m, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of points or control points at given parameters on given knot vectors.
+ *
+ * The knots are copied into the result. ControlPoint data are solved in
+ * all four homogeneous components (rational data give a rational result);
+ * a degree-1 u direction copies the data (ControlPoints unchanged, Points
+ * made non-rational).
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (n+1) x (m+1); not null.
+ * @param[in]  n      highest u index, n >= p.
+ * @param[in]  m      highest v index, m >= q.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..n] inside U's range; not null.
+ * @param[in]  vl     v parameters vl[0..m] inside V's range; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSIU": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSIU": U->m other than n + p + 1, V->m other than m + q + 1,
+ *     n < p or m < q (out untouched); a collocation row outside the band;
+ *   - 9 "N_FITSIU": pre-allocated out too small;
+ *   - 13 "N_FITSIU": p = 1 and kind other than 1 or 2;
+ *   - 13 "N_FITCFS": p >= 2 and kind other than 1 or 2 (after factoring);
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsiu(void *grid, long n, long m, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, short p, short q, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid of scalar values at given parameters by a surface function (averaged knots).
+ *
+ * Knots by N_fitkni in each direction; the lines are solved with M_rafoba;
+ * a degree-1 u direction copies the values.
+ * @param[in]  values  the grid of values, (n+1) x (m+1); not null.
+ * @param[in]  n       highest u index, n >= p.
+ * @param[in]  m       highest v index, m >= q.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  uk      u parameters uk[0..n], non-decreasing; not null.
+ * @param[in]  vl      v parameters vl[0..m], non-decreasing; not null.
+ * @param[out] out     the interpolant (n, m, p, q, n+p+1, m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITSFI": a degree outside 1..min(DMAX, 28);
+ *   - 14 "N_FITSFI": n < p or m < q; a collocation row outside the band;
+ *   - 9 "N_FITSFI": pre-allocated out too small;
+ *   - 11 "M_LUDCMP": singular collocation matrix;
+ *   - 11 "M_RAFOBA": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsfi(double **values, long n, long m, short p, short q, double *uk, double *vl,
+                      SurfaceFunction *out, AllocationStack *stack);
+
+/* ==== Local bicubic grid interpolation ==== */
+
+/**
+ * @brief Interpolate a grid of points by a tangent-continuous bicubic surface, patch by patch.
+ *
+ * Each grid cell becomes a bicubic Bezier patch with the data at its
+ * corners, corner tangents estimated from the neighbouring data (mode 1:
+ * three-point rule weighted by the parameter steps; mode 2: differences
+ * weighted by cross products, 0.5 each when their sum is not above LTOL)
+ * and inner points from estimated twists. Parameters are total chord
+ * lengths over the whole grid; a direction whose first and last lines
+ * coincide within MTOL (G_isntlc) wraps its differences around. The
+ * result has double inner knots at the parameters. No system is solved.
+ * @param[in]  Q     the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n     highest u index, n >= 2.
+ * @param[in]  m     highest v index, m >= 2.
+ * @param[in]  mode  1 parameter-weighted or 2 cross-product-weighted tangents.
+ * @param[out] out   the non-rational bicubic (2n+1, 2m+1, 3, 3, 2n+5, 2m+5);
+ *                   empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSLB": n < 2 or m < 2 (out untouched);
+ *   - 9 "N_FITSLB": pre-allocated out too small;
+ *   - 11 "N_FITSLB": a direction of total chord length 0, a parameter step
+ *     of 0 (coinciding grid lines) or a weight division the guard refuses;
+ *   - 13 "N_FITSLB": mode other than 1 or 2 (out sized, knots written);
+ *   - 17 "G_VECNIP": a tangent that cannot be normalised at a border even
+ *     after its replacement by the end chord, or (mode 1) at an inner
+ *     point; mode 2 keeps an inner zero tangent;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitslb(Point **Q, long n, long m, short mode, Surface *out, AllocationStack *stack);
+
+/* ==== Grid least squares ==== */
+/* The least-squares grid fits approximate every grid column along u, then
+ * every row of the intermediate net along v. The end control points of a
+ * line are its end data (so the corner control points are the corner data
+ * and each boundary curve depends on its boundary line alone); the inner
+ * ones minimise the squared distances of the interior data k = 1..r-1 from
+ * the curve points at their parameters. Each direction's normal band
+ * (width 2p + 1) is assembled once from the data windows of the free
+ * points, factored without pivoting and reused for all lines. Only the
+ * interior parameters are read: the end parameters are expected at the
+ * ends of the knot range. */
+
+/**
+ * @brief Approximate a grid of points or control points in the least-squares sense on given knots.
+ *
+ * ControlPoint data are fitted in all homogeneous components as given
+ * (rational data give a rational result). n = m = 1 gives the bilinear
+ * patch of the corner data, reading nothing else.
+ * @param[in]  grid   the grid, Points (kind 1) or ControlPoints (kind 2), (r+1) x (s+1); not null.
+ * @param[in]  r      highest u data index, r >= n.
+ * @param[in]  s      highest v data index, s >= m.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  uk     u parameters uk[0..r], interior values non-decreasing; not null.
+ * @param[in]  vl     v parameters vl[0..s], interior values non-decreasing; not null.
+ * @param[in]  U      clamped u knots of highest index n + p + 1; read only,
+ *                    may be out's own knot vector; not null.
+ * @param[in]  V      clamped v knots of highest index m + q + 1; as U.
+ * @param[in]  n      highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m      highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p      u degree, 1..min(DMAX, 28).
+ * @param[in]  q      v degree, 1..min(DMAX, 28).
+ * @param[out] out    the approximation (n, m, p, q, n+p+1, m+q+1); empty or
+ *                    large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSAU": U->m or V->m wrong; n > r, n < 1, p > n, m > s, m < 1
+ *     or q > m; decreasing interior parameters (out untouched); the first
+ *     or last inner control point of a direction without data;
+ *   - 3 "N_FITSAU": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITSAU": pre-allocated out too small;
+ *   - 13 "N_FITSAU": kind other than 1 or 2 (out prepared, knots copied);
+ *   - 6 "N_KNTALB" or "N_KNTBAS": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP": singular normal band (inner control points without data);
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsau(void *grid, long r, long s, short kind, double *uk, double *vl,
+                      KnotVector *U, KnotVector *V, long n, long m, short p, short q,
+                      Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a grid of points in the least-squares sense (parameters by a method, least-squares knots).
+ *
+ * Parameters by N_fitspa, knots by N_fitkna in each direction, then the
+ * passes of N_fitsau.
+ * @param[in]  grid    the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r       highest u data index, r >= n.
+ * @param[in]  s       highest v data index, s >= m.
+ * @param[in]  n       highest u control index, p <= n <= r, n >= 1.
+ * @param[in]  m       highest v control index, q <= m <= s, m >= 1.
+ * @param[in]  p       u degree, 1..min(DMAX, 28).
+ * @param[in]  q       v degree, 1..min(DMAX, 28).
+ * @param[in]  method  ParameterMethod, 1..3.
+ * @param[out] out     the non-rational approximation (n, m, p, q, n+p+1,
+ *                     m+q+1); empty or large enough; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITGSA": n > r, n < 1, p > n, m > s, m < 1 or q > m (out
+ *     untouched); the first or last inner control point of a direction
+ *     without data;
+ *   - 3 "N_FITGSA": a degree outside 1..min(DMAX, 28);
+ *   - 9 "N_FITGSA": pre-allocated out too small;
+ *   - 13, 14 "N_FITSPA": bad method, or every line of a direction degenerate;
+ *   - 11 "M_LUDCMP": singular normal band;
+ *   - 11 "M_FORBAC": a pivot reciprocal refused;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitgsa(Point **grid, long r, long s, long n, long m, short p, short q,
+                      short method, Surface *out, AllocationStack *stack);
+
+/* ==== Grid interpolation with end derivatives ==== */
+
+/**
+ * @brief Interpolate a grid of points by a surface with given first derivatives across its boundaries.
+ *
+ * The result is the Boolean sum u net + v net - tensor net of three
+ * interpolants on one pair of knot vectors: the u net honours the u
+ * derivatives of the columns, the v net the v derivatives of the rows, the
+ * tensor net neither. A direction's end state (0 none, 1 start, 2 end,
+ * 3 both, over all its lines) adds 0, 1, 1 or 2 control points. Each
+ * direction builds and factors at most four matrices (plain, start, end,
+ * both, band width 2p - 1) once; a line that lacks a derivative is solved
+ * with the smaller system and lifted to the common knots by single knot
+ * insertions (L_toocki). Without derivatives for a direction of at least
+ * three grid lines whose first and last lines coincide within MTOL, both
+ * derivatives of line l are made up as Q_1 - Q_{n-1} of that line. With no
+ * derivative in either direction the result is N_fitsiu's. The caller's
+ * vectors are copied before any change.
+ * @param[in]  grid          the grid of Points, (n+1) x (m+1); not null.
+ * @param[in]  n             highest u index, n >= 1.
+ * @param[in]  m             highest v index, m >= 1.
+ * @param[in]  uk            u parameters uk[0..n], or null for chord-length ones.
+ * @param[in]  vl            v parameters vl[0..m], or null for chord-length ones.
+ * @param[in]  U             the final u knots (highest index n'+p+1), or null for
+ *                           computed ones; only together with uk.
+ * @param[in]  V             the final v knots (highest index m'+q+1), or null;
+ *                           only together with vl.
+ * @param[in]  p             u degree, 1..min(DMAX, 28); at least 2 when the u
+ *                           direction carries derivatives.
+ * @param[in]  q             v degree, likewise for v.
+ * @param[in]  uDerivatives  u derivatives at (u_0, v_j) and (u_n, v_j), entries
+ *                           may be null; null for none (closure rule).
+ * @param[in]  vDerivatives  n+1 non-null pairs of v derivatives at (u_i, v_0)
+ *                           and (u_i, v_m); null for none (closure rule).
+ * @param[in]  scaling       1: each derivative is a direction, given the length
+ *                           of its line's polyline over the knot range; 2: used
+ *                           as given, both parameter arrays required; other
+ *                           values: used as given.
+ * @param[out] out           the non-rational interpolant (n', m', p, q,
+ *                           n'+p+1, m'+q+1); empty or large enough; not null.
+ * @param[in,out] stack      the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": U without uk, V without vl, scaling 2 without both
+ *     parameter arrays, a null entry in vDerivatives, n' < p or m' < q, a
+ *     given knot vector of the wrong highest index, a data row outside the
+ *     band of its matrix;
+ *   - 3 "N_FITSIT": a degree outside 1..min(DMAX, 28), or degree 1 in a
+ *     direction that carries derivatives;
+ *   - 4 "N_FITSIT": a given knot vector that is not a knot vector;
+ *   - 9 "N_FITSIT": pre-allocated out too small;
+ *   - 17 "G_VECNIP": scaling 1 and a derivative of zero length;
+ *   - 14 "N_FITSPR": every grid line of a direction degenerate;
+ *   - 6 "N_KNTALB": a parameter outside the knot range;
+ *   - 11 "M_LUDCMP" or "M_FORBAC": a singular matrix or refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsit(Point **grid, long n, long m, double *uk, double *vl, KnotVector *U,
+                      KnotVector *V, short p, short q, EndDerivativeArrays *uDerivatives,
+                      EndDerivativePair **vDerivatives, short scaling, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Solve one line with a factored collocation matrix.
+ * @param[in]  Q     the line's data, A->n + 1 Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  kind  DataKind, 1 or 2.
+ * @param[in]  A     the factored matrix (M_ludcmp); not null.
+ * @param[out] out   A->n + 1 control points; may be Q for ControlPoint data; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "M_FORBAC": kind other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short L_fitciu(const void *Q, short kind, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one line with derivatives at both ends with a factored both-ends matrix.
+ *
+ * Right-hand side Q_0, a Ds, Q_1..Q_{n-1}, b De, Q_n with
+ * a = (U[p+1] - U[1]) / p and b = (U[n+2+p] - U[n+2]) / p; ControlPoint
+ * derivatives are scaled in all four components.
+ * @param[in]  Q      the n + 1 data, Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  p      degree of the line.
+ * @param[in]  Ds     start derivative of the data's type; not null.
+ * @param[in]  De     end derivative of the data's type; not null.
+ * @param[in]  knots  the line's knots (highest index n + p + 3); not null.
+ * @param[in]  A      the factored matrix of highest index n + 2; not null.
+ * @param[out] out    n + 3 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": A's highest row or column index other than n + 2;
+ *   - 13 "N_FITSIT": kind other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal; 15: out of memory.
+ */
+KW_API short L_fitcdu(const void *Q, long n, short kind, short p, const void *Ds, const void *De,
+                      KnotVector *knots, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Solve one line with a derivative at one end with a factored start- or end-matrix.
+ *
+ * End 1: right-hand side Q_0, a D, Q_1..Q_n with a = (U[p+1] - U[1]) / p;
+ * end 2: Q_0..Q_{n-1}, b D, Q_n with b = (U[n+1+p] - U[n+1]) / p.
+ * @param[in]  Q      the n + 1 data, Points (kind 1) or ControlPoints (kind 2); not null.
+ * @param[in]  n      highest data index.
+ * @param[in]  kind   DataKind, 1 or 2.
+ * @param[in]  p      degree of the line.
+ * @param[in]  D      the derivative, of the data's type; not null.
+ * @param[in]  end    1 start, 2 end.
+ * @param[in]  knots  the line's knots (highest index n + p + 2); not null.
+ * @param[in]  A      the factored matrix of highest index n + 1; not null.
+ * @param[out] out    n + 2 control points; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": A's highest row or column index other than n + 1;
+ *   - 13 "N_FITSIT": end other than 1 or 2, or kind other than 1 or 2;
+ *   - 11 "M_FORBAC": a refused reciprocal; 15: out of memory.
+ */
+KW_API short L_fitctu(const void *Q, long n, short kind, short p, const void *D, short end,
+                      KnotVector *knots, RealMatrix *A, ControlPoint *out);
+
+/**
+ * @brief Insert a knot once into a curve's control points, in place.
+ *
+ * The knot vector record is read only (the vector before the insertion);
+ * the caller keeps track of the vector after it. Allocates nothing.
+ * @param[in,out] cp     control points cp[0..n]; cp[0..n+1] afterwards; room for n + 2.
+ * @param[in]     n      highest control-point index.
+ * @param[in]     p      degree, 1..min(DMAX, 28).
+ * @param[in]     knots  the knot vector before insertion (highest index n + p + 1); not null.
+ * @param[in]     t      the knot to insert, inside the knot range.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIT": t already occurs p or more times;
+ *   - 3 "N_FITSIT": degree outside 1..min(DMAX, 28);
+ *   - the span search's errors (6 "N_KNTFSM" ...) for t outside the range.
+ */
+KW_API short L_toocki(ControlPoint *cp, long n, short p, KnotVector *knots, double t);
+
+/* ==== Grid fit to four boundary curves ==== */
+
+/**
+ * @brief Fit a grid of points by least squares inside four given boundary curves.
+ *
+ * Parameters, when not given, come from inverting the border data on the
+ * boundary curves (N_gprpin from three start values, the mean of the two
+ * curves' parameters). Each direction's least-squares knots (N_fitkna)
+ * are snapped to the nearest boundary knot inside a window between the
+ * knots of degrees p and p-1; the grid is fitted by N_fitsau; the surface
+ * is refined by the boundary knots it lacks and the curves (copies) by the
+ * surface knots they lack; the net's first and last rows and columns then
+ * become the curves' control points (Euclidean, non-rational), the corners
+ * those of the v curves.
+ * @param[in]  grid     the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r        highest u data index, r > p.
+ * @param[in]  s        highest v data index, s > q.
+ * @param[in]  uk       u parameters uk[0..r] on the u curves' range, or null
+ *                      (then vl is null too and both are computed).
+ * @param[in]  vl       v parameters vl[0..s] on the v curves' range, or null.
+ * @param[in]  uCurves  the u boundary curves through data column 0 (entry 0)
+ *                      and column s (entry 1): one degree p >= 2, one control
+ *                      count, one knot vector (read from entry 1); not null.
+ * @param[in]  vCurves  the v boundary curves through data row 0 and row r,
+ *                      degree q >= 2, likewise; not null.
+ * @param[in]  mode     1: the counts n, m are the caller's; 2: the curves'
+ *                      counts, then boundary knots added in spans dense with
+ *                      data; other values: the curves' counts.
+ * @param[in]  n        highest u control index in mode 1, p <= n < r.
+ * @param[in]  m        highest v control index in mode 1, q <= m < s.
+ * @param[out] out      the surface (degrees p, q); empty or large enough; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success (a failed inversion followed by a successful one
+ *   leaves its code in NERR); 1 on failure with NERR set:
+ *   - 14 "N_FITSAB": one of uk, vl null without the other; mode 1 with
+ *     n >= r, m >= s, n < p or m < q; the curves of a pair differing in
+ *     count, degree, end knots or an interior knot (by more than PTOL); a
+ *     pair of degree 1 or of degree not below r (u) or s (v);
+ *   - 11 "N_FITSAB": a border datum that inverts on neither curve of its pair;
+ *   - the errors of N_fitkna, N_fitsau, N_toosrf and N_toocrf;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsab(Point **grid, long r, long s, double *uk, double *vl, Curve **uCurves,
+                      Curve **vCurves, long mode, long n, long m, Surface *out,
+                      AllocationStack *stack);
 
 /* ---- knot removal within data tolerances, approximation within a tolerance, smoothing ---- */
 
@@ -1418,6 +1866,268 @@ KW_API short N_fitcat(Point *Q, long r, long n, short p, Point *T0, Point *T1, s
 KW_API short N_fitcak(Point *Q, long r, double *u, Point *T0, Point *T1, short scale,
                       KnotVector **shared, double w, long n, short p, Curve *curve,
                       AllocationStack *curve_stack, AllocationStack *shared_stack);
+
+/* ==== (section: knot placement for scattered data) ==== */
+/*
+ * Strips are intervals [x1, x2] of a sorted parameter array a[lo..hi]; a
+ * value equal to a strip or sub-strip boundary counts on both sides. These
+ * helpers set no error state.
+ */
+
+/**
+ * @brief Binary search in the sorted a[lo..hi].
+ * @param[in] a     the sorted values; not null.
+ * @param[in] lo    first index searched.
+ * @param[in] hi    last index searched, >= lo.
+ * @param[in] x     the value sought.
+ * @param[in] kind  1: the first i with a[i] >= x (hi + 1 when x > a[hi]);
+ *                  2: the last i with a[i] <= x (lo - 1 when a[lo] > x);
+ *                  any other value: (lo + hi) / 2.
+ * @return the index.
+ */
+KW_API long L_binars(double *a, long lo, long hi, double x, short kind);
+
+/**
+ * @brief Number of values of the sorted a[lo..hi] in [x1, x2].
+ * @param[in]  a      the sorted values; not null.
+ * @param[in]  lo     first index, <= hi.
+ * @param[in]  hi     last index.
+ * @param[in]  x1     lower end of the strip.
+ * @param[in]  x2     upper end of the strip.
+ * @param[out] first  min(first index with a >= x1, hi); not null.
+ * @param[out] last   max(last index with a <= x2, lo); not null.
+ * @return the count, 0 when no value lies in the strip.
+ */
+KW_API long L_numstp(double *a, long lo, long hi, double x1, double x2, long *first, long *last);
+
+/**
+ * @brief Number of data points in the closed box [x1, x2] x [y1, y2].
+ * @param[in] su    the sorted u values su[lo..hi]; not null.
+ * @param[in] perm  perm[k]: the data index of su[k]; not null.
+ * @param[in] lo    first sorted index.
+ * @param[in] hi    last sorted index, >= lo.
+ * @param[in] v     the v parameters by data index; not null.
+ * @param[in] x1    lowest u of the box.
+ * @param[in] x2    highest u of the box.
+ * @param[in] y1    lowest v of the box.
+ * @param[in] y2    highest v of the box.
+ * @return the count.
+ */
+KW_API long L_numbox(double *su, long *perm, long lo, long hi, double *v, double x1, double x2,
+                     double y1, double y2);
+
+/**
+ * @brief Place k knots in the strip [x1, x2] of the sorted a[lo..hi] by one
+ *        rule and count the values of the k + 1 sub-strips.
+ *
+ * Rules (StripRule): 1 interpolated quantiles, 2 midpoints of the means of
+ * k + 1 groups, 3 windowed means of d + k - 1 equal-width bins, 4
+ * gap-weighted windowed means of k + d - 1 groups; other values leave the
+ * knots and only count. An empty strip gets uniform knots, all counts 0 and
+ * smallest = largest = 0. Every sorted index read is clamped to the strip;
+ * a rule that would average an empty group (rules 2 and 4 on strips with
+ * few values) and k < 0 give smallest = largest = -1 (not to be chosen).
+ * @param[in]  a         the sorted values; not null.
+ * @param[in]  lo        first index of the data window.
+ * @param[in]  hi        last index of the data window, >= lo.
+ * @param[in]  x1        lower end of the strip.
+ * @param[in]  x2        upper end of the strip, > x1.
+ * @param[in]  k         the number of knots.
+ * @param[in]  rule      the StripRule, 1..4.
+ * @param[in]  d         the degree of the direction, >= 1.
+ * @param[out] knots     k + 1 places: the knots, then x2; not null.
+ * @param[out] counts    k + 1 sub-strip counts; not null.
+ * @param[out] smallest  the smallest count (-1: rule not usable); not null.
+ * @param[out] largest   the largest count; not null.
+ * @param[out] first     the strip's first sorted index (clamped to hi); not null.
+ * @param[out] last      the strip's last sorted index (clamped to lo); not null.
+ * @param[out] scratch   k + d - 1 doubles for rule 4; not null when rule is 4.
+ */
+KW_API void L_dstrip(double *a, long lo, long hi, double x1, double x2, long k, long rule,
+                     short d, double *knots, long *counts, long *smallest, long *largest,
+                     long *first, long *last, double *scratch);
+
+/**
+ * @brief Choose among rule results 0..lastRule by their sub-strip counts.
+ *
+ * The largest smallest count wins, then the fewest sub-strips holding it,
+ * then the smallest largest count; the first rule wins remaining ties and
+ * a rule with smallest < 0 is skipped (0 when every one is).
+ * @param[in] lastRule   highest rule index.
+ * @param[in] counts     counts[r][0..lastCount] per rule; not null.
+ * @param[in] lastCount  highest count index.
+ * @param[in] smallest   smallest count per rule; not null.
+ * @param[in] largest    largest count per rule; not null.
+ * @return the chosen rule index.
+ */
+KW_API long L_bestsp(long lastRule, long **counts, long lastCount, long *smallest,
+                     long *largest);
+
+/**
+ * @brief Knot vectors of a scattered-data surface fit by jittered grouping.
+ *
+ * Per direction, the parameters (copies) are shaken by less than 1% of the
+ * group width with the library's random numbers (4 draws per point), sorted,
+ * reduced to representatives by splitting the fullest group at its mean,
+ * and averaged by N_fitkna. With snap knots, interior knot i moves to the
+ * snap knot nearest to it strictly inside the window between
+ * (1 - blend) K_p[i] + blend K_(p-1)[i-1] and (1 - blend) K_p[i] + blend K_(p-1)[i].
+ * Group counts: gv = trunc(sqrt(n / (nu / nv))), gu = trunc(gv nu / nv).
+ * @param[in]  u           the u parameters 0..n; not null.
+ * @param[in]  v           the v parameters 0..n; not null.
+ * @param[in]  n           highest point index; n + 1 >= (nu + 1)(nv + 1).
+ * @param[in]  p           degree in u, 1..DMAX.
+ * @param[in]  q           degree in v, 1..DMAX.
+ * @param[in]  nu          highest control-point index in u, >= p.
+ * @param[in]  nv          highest control-point index in v, >= q.
+ * @param[in]  umin        lowest u (read when rangeGiven is not 0).
+ * @param[in]  umax        highest u (read when rangeGiven is not 0).
+ * @param[in]  vmin        lowest v (read when rangeGiven is not 0).
+ * @param[in]  vmax        highest v (read when rangeGiven is not 0).
+ * @param[in]  rangeGiven  0 takes the ranges from the data.
+ * @param[in]  uSnap       the increasing u snap knots 0..mu, or null.
+ * @param[in]  vSnap       the increasing v snap knots 0..mv, or null.
+ * @param[in]  mu          highest index of uSnap.
+ * @param[in]  mv          highest index of vSnap.
+ * @param[in]  blend       the KnotSnapBlend factor of the window.
+ * @param[out] uKnots      room for nu + p + 2 knots; m set to nu + p + 1; not null.
+ * @param[out] vKnots      room for nv + q + 2 knots; m set to nv + q + 1; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 3 "N_FITKNF": a degree outside 1..DMAX, or snap knots with degree 1
+ *     in that direction (before any draw);
+ *   - 14 "N_FITKNF": nu < p, nv < q, too few points, a group count 0 or an
+ *     empty range (before any draw); a group that cannot be split or stays
+ *     empty;
+ *   - 14 "N_FITKNA": too few representatives for the control points;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitknf(double *u, double *v, long n, short p, short q, long nu, long nv,
+                      double umin, double umax, double vmin, double vmax, short rangeGiven,
+                      double *uSnap, double *vSnap, long mu, long mv, double blend,
+                      KnotVector *uKnots, KnotVector *vKnots);
+
+
+/**
+ * @brief Knot vectors of both directions for a scattered-data surface fit
+ *        by strip splitting.
+ *
+ * Knots are placed in strips of the sorted parameters by the four strip
+ * rules of L_dstrip. When one direction needs interior knots the rule is
+ * chosen per strip by L_bestsp; when both do, every rule's candidate of
+ * each direction is scored in pairs by the cells of the u x v grid (largest
+ * smallest cell count, then fewest cells holding it, then smallest largest
+ * count). A given vector is kept: copied when it has the output's size, or
+ * completed strip by strip (fullest strips first) when shorter; a given
+ * vector may be the output itself (that direction is then left as it is).
+ * The two-direction merge with a given vector writes exactly the output's
+ * interior Uo[p+1..mu-p-1]; a shortfall is filled with copies of the last
+ * value while its multiplicity stays at most the degree.
+ * @param[in]  u          the u parameters 0..N; not null.
+ * @param[in]  v          the v parameters 0..N; not null.
+ * @param[in]  N          highest data index, >= 0.
+ * @param[in]  p          degree in u, >= 1.
+ * @param[in]  q          degree in v, >= 1.
+ * @param[in]  rangeFlag  1: a direction without a given vector uses the range passed.
+ * @param[in]  umin       lowest u (rangeFlag 1).
+ * @param[in]  umax       highest u (rangeFlag 1).
+ * @param[in]  vmin       lowest v (rangeFlag 1).
+ * @param[in]  vmax       highest v (rangeFlag 1).
+ * @param[in]  Ug         a given u vector (clamped, highest index 2p+1..mu), or null.
+ * @param[in]  Vg         a given v vector (clamped, highest index 2q+1..mv), or null.
+ * @param[in,out] Uo      the u output: its highest index mu >= 2p+1 is kept, its knots written.
+ * @param[in,out] Vo      the v output: its highest index mv >= 2q+1 is kept, its knots written.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITKNR": Uo is Ug and Vo is Vg; an output missing, without a
+ *     knot array or too short; a given vector too long, too short or not
+ *     clamped; N < 0 or a degree below 1; fewer than two parameters in the
+ *     range of a direction that needs interior knots; a merge that cannot
+ *     fill the interior exactly;
+ *   - 15 (allocator's name): out of memory (the knots of a direction
+ *     handled before may be written).
+ */
+KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rangeFlag,
+                      double umin, double umax, double vmin, double vmax, KnotVector *Ug,
+                      KnotVector *Vg, KnotVector *Uo, KnotVector *Vo);
+
+
+/* ==== (section: parametrisation of scattered points by a plane) ==== */
+
+/**
+ * @brief Parameters (u, v) for an unordered point cloud from a plane.
+ *
+ * Mode 1: the plane through origin with the given normal, which must point
+ * like xaxis x yaxis within 0.5 degrees; the coordinates are the oblique
+ * ones along the unit xaxis and yaxis. Other modes: the least-squares plane
+ * of the points about their centroid, its first axis built on the
+ * coordinate axis most nearly perpendicular to the normal and then turned
+ * into the orientation of the smallest enclosing rectangle (a search of
+ * L_frp1_1 over [-10, 108] degrees). The coordinates are mapped linearly
+ * onto [umin, umax] x [vmin, vmax] (the smallest onto the lower end; values
+ * above the upper end are clamped to it).
+ * @param[in]  points  the points 0..n; not null.
+ * @param[in]  n       highest point index, >= 0 (>= 2 for the fitted plane).
+ * @param[in]  mode    1 the frame given by the last four arguments; other values fit it.
+ * @param[in]  umin    lower end of the u range.
+ * @param[in]  umax    upper end of the u range.
+ * @param[in]  vmin    lower end of the v range.
+ * @param[in]  vmax    upper end of the v range.
+ * @param[out] u       n+1 u parameters; not null.
+ * @param[out] v       n+1 v parameters; not null.
+ * @param[in]  origin  a point of the plane (mode 1).
+ * @param[in]  xaxis   the u direction, any length (mode 1).
+ * @param[in]  yaxis   the v direction, any length, not parallel to xaxis (mode 1).
+ * @param[in]  normal  the plane normal (mode 1).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITRP1": n < 0; mode 1 with the normal more than 0.5 degrees
+ *     from xaxis x yaxis or the angle not measurable (nothing written); a
+ *     zero coordinate range along an axis (u and v then hold the unscaled
+ *     coordinates);
+ *   - the errors of G_lsqpln, G_prjppl, G_traort, G_vecnor and M_ludcmp;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitrp1(Point *points, long n, short mode, double umin, double umax, double vmin,
+                      double vmax, double *u, double *v, Point origin, Point xaxis, Point yaxis,
+                      Point normal);
+
+/**
+ * @brief Area of the axis-aligned bounding rectangle of the frame
+ *        coordinates of the running N_fitrp1 turned by angle degrees.
+ * @param[in] angle  the angle in degrees.
+ * @return the area; -1.0 when no fitted-frame N_fitrp1 is running (the
+ *         search state is cleared when it returns).
+ */
+KW_API double L_frp1_1(double angle);
+
+/* ==== Surface knot removal against data ==== */
+
+/**
+ * @brief Removal distances of one surface knot in a range of net columns or rows, into a table and a bound.
+ *
+ * For the u knot (direction 1) or v knot (direction 2) whose last index is
+ * r and multiplicity s, the distance d_k of removing one copy from net
+ * column k (u) or net row k (v), k = first..last, by the removal
+ * recurrences (homogeneous distances, G_discpo) is added to table[r][k]
+ * (u) or table[k][r] (v), and *bound is raised to d_k when d_k is larger.
+ * A *bound of DBL_MAX on entry is first set to -1, so the maximum starts
+ * afresh. first > last computes nothing.
+ * @param[in]     surface    the surface; not null; not changed.
+ * @param[in]     r          last index of the knot, p+1..n (u) or q+1..m (v).
+ * @param[in]     s          its multiplicity, 1..p+1 (u) or 1..q+1 (v).
+ * @param[in]     first      first net column (u) or row (v) index.
+ * @param[in]     last       last net column (u) or row (v) index, at most m (u) or n (v).
+ * @param[in]     direction  DirectionFlag: 1 u knot, 2 v knot.
+ * @param[in,out] table      distance table with the entries [r][first..last]
+ *                           (u) or [first..last][r] (v); not null.
+ * @param[in,out] bound      the running maximum; not null.
+ * @return 0 on success; 1 on failure with NERR set (a DBL_MAX bound is
+ *   already -1 then):
+ *   - 13 "N_FITSRB": direction other than 1 or 2;
+ *   - 14 "N_FITSRB": r or s outside its range, or (first <= last) first < 0
+ *     or last beyond the net;
+ *   - 15 (the allocator's name): out of memory (nothing else changed).
+ */
+KW_API short N_fitsrb(Surface *surface, long r, long s, long first, long last, short direction,
+                      double **table, double *bound);
 
 /**
  * @brief Approximate points within a tolerance on a knot vector shared by a family of curves.

@@ -25,7 +25,9 @@ KW_BEGIN_DECLS
  *        inversion).
  *
  * Point inversion: Newton from u0 towards the curve point nearest to P; *u and *point hold the
- * nearest point met (also after error 12).
+ * nearest point met (also after error 12): the latest iterate whose distance d lies within the
+ * rounding margin 4 DBL_EPSILON max(|Q|, |P|) of the smallest distance met (Q the curve point).
+ * The cosine and step stops fire only at such an iterate, never on exact equality.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      u0     the start parameter, within the knot range.
  * @param[in]      eps1   the distance tolerance of the iteration (model units), > 0.
@@ -46,7 +48,10 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
  *
  * The curve point nearest to P without a start: samples per span (kept in cache when one is
  * given), three refined starts; dmax >= 0 limits the search radius and *found tells whether a
- * point lay within it.
+ * point lay within it. Then every span kept by that search whose control-point box lies nearer
+ * than the distance d found (less eps1) is searched between its samples: its Bezier segment is
+ * halved four times, pieces that cannot come nearer are dropped, and the inversion runs from
+ * the middle of every other piece; a nearer converged foot replaces the result (status 0).
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      dmax   the search radius (model units); a negative value searches without
  *                        limit.
@@ -305,8 +310,9 @@ KW_API short N_curadm(Curve *C, double *mean);
 /**
  * @brief Arc length of a curve between two parameters (curve length).
  *
- * *length = the arc length between a and b (lines by chord, arcs exactly, other pieces within
- * tol); error 13 for a mode other than 1 or 2.
+ * *length = the arc length between a and b (straight pieces whose control points run in order
+ * along the line by their chord, arcs exactly, other pieces, straight ones that run back
+ * included, within tol); error 13 for a mode other than 1 or 2.
  * @param[in]      curve   the curve; a valid non-empty record; not null.
  * @param[in]      a       the start parameter, within the knot range.
  * @param[in]      b       the end parameter, within the knot range.
@@ -325,6 +331,7 @@ KW_API short N_curadm(Curve *C, double *mean);
  *   - 13 "N_GPRCLE": a mode other than 1 or 2 on a free-form curve (lines and circular arcs do
  *     not read the mode);
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
+ *   - 12 "B_ARCLEN": a Bezier piece still not flat after 56 halvings;
  *   - 14 "B_ARCLEN": an invalid argument;
  *   - 15 "S_GETC1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_curtyp, N_kntmma, N_toocsg, passed on unchanged.
@@ -368,7 +375,7 @@ KW_API short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short
  *
  * Target search in the Bezier segment Q on [t0, t1]: adds the doubled lengths of flat pieces
  * to *sum until the doubled target is passed, then *found = 1 and [*ta, *tb] holds the piece where
- * it lies.
+ * it lies. Flatness as for B_arclen (an allowance of 0 ends at the rounding of the lengths).
  * @param[in]      Q          the p + 1 control points of the Bezier segment; not null.
  * @param[in]      p          the degree of the segment, 1..DMAX.
  * @param[in]      target     the doubled target length.
@@ -381,6 +388,8 @@ KW_API short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short
  * @param[out]     found      receives 1 once the target is passed, else 0; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "L_BEZLEN": a degree outside the range the routine accepts;
+ *   - 12 "L_BEZLEN": a piece still not flat after 56 halvings;
+ *   - 14 "L_BEZLEN": a negative or NaN *allowance;
  *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
@@ -605,8 +614,10 @@ KW_API short N_surndr(Surface *surface, double u, double v, short sideU, short s
  * mean H; 1: principal curvatures k1 <= k2 with their unit parameter-plane and space
  * directions; 3: both; other kinds only the point, normal and tangents. *umbilic is 1, or 0
  * where kinds 1 and 3 find one double principal curvature (then only the space directions are
- * written, a tangent and normal x tangent). Error 11 when the quotients are refused or no real
- * curvature exists.
+ * written, a tangent and normal x tangent). The principal curvatures are solved in units of the
+ * control-net box diagonal l (the quadratic in k l), so that they scale as 1/s with the model and
+ * do not depend on its unit; a discriminant negative only by rounding is a double root. Error 11
+ * when the quotients are refused or no real curvature exists.
  * @param[in]      surface    the surface; a valid non-empty record; not null.
  * @param[in]      u          the u parameter, within the u knot range.
  * @param[in]      v          the v parameter, within the v knot range.
@@ -740,7 +751,9 @@ KW_API short N_surcgc(Surface *surface, long order, ClosureTolerances *tol, shor
  * Parameters (*u, *v) and the point of the surface nearest to P by Newton iteration from (us,
  * vs): converged within the distance eps1 or the cosine eps2; the outputs hold the nearest
  * point met, also after error 12 (no convergence within ITLIM, singular system, far
- * overshoots).
+ * overshoots): the latest iterate whose distance lies within the rounding margin 4 DBL_EPSILON
+ * max(|S|, |P|) of the smallest distance met. The cosine and step stops fire only at such an
+ * iterate, never on exact equality.
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      us       the start u parameter, within the u knot range.
  * @param[in]      vs       the start v parameter, within the v knot range.

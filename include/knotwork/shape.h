@@ -472,6 +472,373 @@ KW_API short N_shasap(Surface *surface, Point *points, long n, long k0u, long k1
 KW_API short N_shasin(Surface *surface, Point *points, long n, long k0u, long k1u, long k0v,
                       long k1v, short refine, Surface *out, AllocationStack *stack);
 
+/* ==== (section: knot removal over index ranges) ==== */
+
+/**
+ * @brief Remove, within a tolerance, the knots of a curve whose indices lie in a range, in place.
+ *
+ * Greedy removal: the knot of least removal bound (N_toocrb) in first..last goes next (ties to
+ * the lowest index); the error each removal may add is charged span by span (basis maxima from
+ * N_kntmma, searched to 1e-5 times the knot range; a failed search uses neutral values and leaves
+ * its report in NERR), and a knot whose charge would take a span above tol is marked not
+ * removable until a removal near it gives it a fresh bound. A rational curve has tol scaled by
+ * wmin / (1 + dmax) (N_curmwp) and refuses removals that would put a weight outside
+ * [WMIN, WMAX] (such a knot keeps the error it was charged). Removing one copy of a multiple
+ * knot leaves the others to later passes; last moves down with each removal.
+ * @param[in,out] curve  a valid curve; changed in place; when a knot was removed it is compacted
+ *                      onto stack (U_curcmp), otherwise its arrays are untouched; not null.
+ * @param[in]  tol      largest allowed deviation of any point of the result from the input
+ *                      (model units).
+ * @param[in]  first    lowest knot index that may be removed, first > p.
+ * @param[in]  last     highest knot index that may be removed, last <= n (first > last removes
+ *                      nothing).
+ * @param[in,out] stack  the stack that receives the compacted arrays; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACRA": an invalid curve record;
+ *   - 7 "N_SHACRA": first <= p or last > n, nothing changed;
+ *   - 15: out of memory (reported by the allocator);
+ *   - the errors of N_toocrb and U_curcmp, passed on; removals made before such a failure stay
+ *     (the sizes are consistent) but the record is not compacted.
+ */
+KW_API short N_shacra(Curve *curve, double tol, long first, long last, AllocationStack *stack);
+
+/**
+ * @brief Remove, within a tolerance, the u and v knots of a surface whose indices lie in two ranges.
+ *
+ * N_shacra on a net: the u candidate (least bound in uFirst..uLast over all columns,
+ * N_toosrb) and the v candidate (in vFirst..vLast over all rows) compete and the smaller bound
+ * goes next, v on a tie; the error is charged per span cell (u span by v span). After a removal
+ * the bounds of its own direction are recomputed in the window it changed, and those of the
+ * other direction over the changed lines only, folded into their running maximum; a knot of
+ * the other direction marked not removable is measured over all its lines, since it has no
+ * running maximum to fold into. Rational surfaces scale tol as N_shacra and test the weights
+ * row by row before any row is changed.
+ * @param[in,out] surface  a valid surface; changed in place, compacted onto stack (U_surcmp)
+ *                        when a knot was removed; not null.
+ * @param[in]  tol     largest allowed deviation of the result from the input (model units).
+ * @param[in]  uFirst  lowest u knot index that may be removed, uFirst > p.
+ * @param[in]  uLast   highest u knot index, uLast <= n (the highest net row index).
+ * @param[in]  vFirst  lowest v knot index that may be removed, vFirst > q.
+ * @param[in]  vLast   highest v knot index, vLast <= m (the highest net column index).
+ * @param[in,out] stack  the stack that receives the compacted arrays; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASRA": an invalid surface record;
+ *   - 7 "N_SHASRA": an index range outside those limits, nothing changed;
+ *   - 15: out of memory (reported by the allocator);
+ *   - the errors of N_toosrb and U_surcmp, passed on (removals made before stay).
+ */
+KW_API short N_shasra(Surface *surface, double tol, long uFirst, long uLast, long vFirst,
+                      long vLast, AllocationStack *stack);
+
+/* ==== (section: warp profiles) ==== */
+/* A warp profile of degree p: 2p + 1 coefficients, all 1 but the middle c[p], on the clamped
+ * knots 0 (p + 1 times), 1/(p+1), ..., p/(p+1), 1 (p + 1 times); its middle coefficient's
+ * Greville abscissa is 0.5. The surface profile is the tensor product of two such. */
+
+/**
+ * @brief Build a warp profile on [0, 1], or set the middle coefficient of one.
+ *
+ * @param[in]  value    the middle coefficient c[p].
+ * @param[in]  p        the degree (mode 1: not tested against DMAX; a negative p makes the
+ *                      allocator refuse the arrays); mode 2: must be the profile's degree.
+ * @param[in,out] profile  mode 1: receives the profile (arrays and records on stack); mode 2:
+ *                      a profile of degree p with 2p + 1 coefficients, of which only c[p] is
+ *                      written; not null.
+ * @param[in]  mode     1 build, 2 set the middle coefficient.
+ * @param[in,out] stack  the caller's stack for the new arrays (mode 1); not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_SHACRB": mode not 1 or 2;
+ *   - 14 "N_SHACRB": mode 2 with a profile whose degree is not p or that has not 2p + 1
+ *     coefficients, nothing written;
+ *   - 15: out of memory (reported by the allocator; arrays already made stay on stack).
+ */
+KW_API short N_shacrb(double value, short p, CurveFunction *profile, short mode,
+                      AllocationStack *stack);
+
+/**
+ * @brief Build a warp profile on the unit square, or set its middle coefficient.
+ *
+ * The tensor product of N_shacrb's profiles of degrees p and q: (2p + 1) x (2q + 1)
+ * coefficients, all 1 but c[p][q].
+ * @param[in]  value    the middle coefficient c[p][q].
+ * @param[in]  p        the degree in u (mode 2: the profile's).
+ * @param[in]  q        the degree in v (mode 2: the profile's).
+ * @param[in,out] profile  mode 1: receives the profile; mode 2: a profile of degrees p, q and
+ *                      (2p + 1) x (2q + 1) coefficients, of which only c[p][q] is written;
+ *                      not null.
+ * @param[in]  mode     1 build, 2 set the middle coefficient.
+ * @param[in,out] stack  the caller's stack for the new arrays (mode 1); not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_SHASRB": mode not 1 or 2;
+ *   - 14 "N_SHASRB": mode 2 with a profile of other degrees or layout, nothing written;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_shasrb(double value, short p, short q, SurfaceFunction *profile, short mode,
+                      AllocationStack *stack);
+
+/* ==== (section: curve warping) ==== */
+/* EditMode (short): 1 prepares (refinement, copy into out, the region and its data handed back)
+ * and edits; 2 edits again into a separate out holding the prepared input's layout, from the
+ * prepared input and the data step 1 handed back; 3 removes the knots the edit no longer needs
+ * (N_shacra / N_shasra). Any other value is error 13. */
+
+/**
+ * @brief Warp a parameter range of a curve along a direction by a warp profile.
+ *
+ * The control points first..last - p - 1, whose basis functions live inside [a, b], move by
+ * s(t) times the direction, t the control point's chord-length place in the range's polygon
+ * (reflected past a curve end when the range sticks out, t then taken from [s0, s1] so that
+ * the profile's [0, 1] spans [a, b]). s(t) = factor R(t) / R(0.5) for factor >= 0, R the
+ * profile's middle rational basis function (N_cfnrbf), else the profile's value at t. Every
+ * scale is found and checked before any control point is written. Mode 1 refines with refine =
+ * 1: N_kntrki lists the knots raising the clipped ends to ma and mb and k = trunc((b' - a') /
+ * (b - a) max(nk, 3p)) + 1 halvings, inserted into in in place (N_toocrf on stackIn). Mode 3
+ * removes within tol the knots with indices p + 1 (a <= U[0]) or first + (p + 1) / 2, up to N
+ * (b >= U[m]) or last - (p + 2) / 2. A 2-D curve stays 2-D.
+ * @param[in,out] in     the curve; mode 1 with refine = 1 refines it in place on stackIn (shape
+ *                       kept); not null.
+ * @param[in]  a         start of the warp range; a < b, a < U[m].
+ * @param[in]  b         end of the warp range; b > U[0]; the range may stick out of the knots.
+ * @param[in]  nk        mode 1, refine = 1: the knot count is scaled from max(nk, 3p).
+ * @param[in]  ma        multiplicity 1..p of the clipped start after refinement.
+ * @param[in]  mb        multiplicity 1..p of the clipped end after refinement.
+ * @param[in]  dircurve  null, or a curve whose point at t is the direction of a control point
+ *                       at profile parameter t (its knot range must hold the parameters).
+ * @param[in]  profile   the warp profile on [0, 1] (N_shacrb); not null.
+ * @param[in]  factor    >= 0: the scale factor at t = 0.5; negative: the profile's values are
+ *                       the scales.
+ * @param[in]  tol       mode 3: tolerance of the knot removal (model units).
+ * @param[in]  direction the displacement when dircurve is null (its length scales it).
+ * @param[in]  mode      EditMode 1, 2 or 3.
+ * @param[in]  refine    mode 1: 1 refines; 0 does not, and then at least p + 1 control points
+ *                       must move; another value neither refines nor tests.
+ * @param[in,out] parameters  mode 1: receives the profile parameters t[0..cnt], cnt = last - p
+ *                       - first + 1, on stackOut; mode 2: that array; not null.
+ * @param[in,out] first  mode 1: receives the lower span index of the moved range; modes 2, 3:
+ *                       that value (mode 2: first >= 0); not null.
+ * @param[in,out] last   mode 1: receives the upper span index (the moved control points are
+ *                       first..last - p - 1); modes 2, 3: that value (mode 2: last - p - 1 <=
+ *                       N); not null.
+ * @param[in,out] out    the result: in itself (modes 1 and 3), an empty record (U_inicur) or a
+ *                       large enough one (mode 1); mode 2: a record other than in with the
+ *                       prepared in's control-point and knot highest indices and degree.
+ * @param[in,out] stackIn   the stack that owns in (its refinement); not null.
+ * @param[in,out] stackOut  the stack for out, the parameter array and the knot removal; not
+ *                       null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACWA": an invalid curve record;
+ *   - 13 "N_SHACWA": mode outside 1..3;
+ *   - 14 "N_SHACWA": a >= b, a >= U[m] or b <= U[0]; refine = 0 with fewer than p + 1 moved
+ *     control points; a range polygon of no length; mode 2 with out equal to in, of another
+ *     layout, or first, last outside out's control points; a scale that is not a finite number
+ *     or R(0.5) refused by the division guard (nothing written);
+ *   - 14 "N_KNTRKI": ma or mb outside 1..p; 7 "N_SHACRA": a mode 3 index range refused;
+ *   - 15: out of memory; the errors of N_toocrf, N_cfnrbf, N_cfnevn, N_curevn, N_shacra, passed
+ *     on. In mode 1 the curve may already have been refined.
+ */
+KW_API short N_shacwa(Curve *in, double a, double b, long nk, long ma, long mb, Curve *dircurve,
+                      CurveFunction *profile, double factor, double tol, Point direction,
+                      short mode, short refine, double **parameters, long *first, long *last,
+                      Curve *out, AllocationStack *stackIn, AllocationStack *stackOut);
+
+/* ==== (section: flattening) ==== */
+/* Flattening mode: 0 region mode (the control points of a parameter region), 1 side mode
+ * (every control point on the chosen side of the target). Side: as the side tests report it,
+ * 1 left of or on a line (xy) or behind a plane, 2 right of a line or on the normal's side of
+ * a plane or on it. */
+
+/**
+ * @brief Press part of a curve onto a line or a plane along a direction.
+ *
+ * The result is the input refined (refine = 1: N_kntrki lists the knots raising a and b to
+ * ma and mb and max(nk, 3p) + 1 halvings, N_toocrf inserts them into out) or copied. Each
+ * control point of the range (region mode: first..last - p - 1 from the spans of a and b, all
+ * when a and b are the knot range's ends; side mode: all on the chosen side) moves, keeping its
+ * weight, to: for a 3-D curve and a line, the line's point on the plane through it normal to D;
+ * for a 2-D curve and a line, the closest approach of the line and the line through it along
+ * D; for a plane, the plane's point on the line through it along D. Where no intersection
+ * exists (D parallel to the target, a point off a segment) it stays. Then N_shacra removes,
+ * within tol, the knots with indices first + (p + 1) / 2 (p + 1 when first = 0) up to
+ * last - (p + 2) / 2 (n when last = n + p + 1). A 2-D curve stays 2-D; the input is unchanged.
+ * @param[in]  curve    the curve; a valid record, unchanged; not null.
+ * @param[in]  a        start of the region, a < b, a < U[m]; clamped to U[0].
+ * @param[in]  b        end of the region, b > U[0]; clamped to U[m].
+ * @param[in]  nk       refine = 1: least number of halvings (max(nk, 3p) + 1 are made).
+ * @param[in]  ma       refine = 1: multiplicity 1..p of a after refinement.
+ * @param[in]  mb       refine = 1: multiplicity 1..p of b after refinement.
+ * @param[in]  line     the target line or segment, or null; only for 2-D curves in side mode.
+ * @param[in]  plane    the target plane, or null; not both line and plane (none: nothing moves).
+ * @param[in]  tol      tolerance of the knot removal (model units).
+ * @param[in]  D        the direction of travel, as a vector.
+ * @param[in]  mode     0 region mode, 1 side mode.
+ * @param[in]  side     1 or 2: the side that moves in side mode.
+ * @param[in]  refine   1 refines first, 0 copies (the region must then hold p + 1 control
+ *                      points).
+ * @param[out] out      the result: an empty record (U_inicur) or one large enough; a
+ *                      record other than curve.
+ * @param[in,out] inStack   the stack that owns curve; not null.
+ * @param[in,out] outStack  the stack for out and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACFL": an invalid curve record;
+ *   - 14 "N_SHACFL": a >= b, a >= U[m] or b <= U[0] (out untouched); without refinement a
+ *     region of p or fewer control points (out holds the copy);
+ *   - 13 "N_SHACFL": mode, refine or side out of range, both line and plane, or a 3-D curve
+ *     with a line in side mode (out untouched);
+ *   - 14 "N_KNTRKI": ma or mb outside 1..p; 17, 11 from the intersections (zero D, zero line
+ *     direction or normal); 15: out of memory; the errors of N_toocrf, N_kntfsp and N_shacra,
+ *     passed on (out as far as it was built).
+ */
+KW_API short N_shacfl(Curve *curve, double a, double b, long nk, long ma, long mb, Line *line,
+                      Plane *plane, double tol, Point D, short mode, short side, short refine,
+                      Curve *out, AllocationStack *inStack, AllocationStack *outStack);
+
+/**
+ * @brief Press part of a surface onto a plane along a direction.
+ *
+ * The result is the input refined over the region polygon's box [umin, umax] x [vmin, vmax]
+ * (clamped to the domain; refine = 1: max(nku, 3p) + 1 halvings in u with the ends raised to
+ * mua, mub, then max(nkv, 3q) + 1 in v with mva, mvb) or copied. Region mode: the control
+ * points of the spans of the box whose grid node lies inside the polygon (G_ispgpl) move; the
+ * nodes are the chord-length parameters (N_fitspa) of the Euclidean control points around the
+ * region mapped onto the box, moved inward by PTOL on the domain's edges. Side mode: every
+ * control point on the chosen side of the plane moves. A moving point goes, weight kept, to
+ * the plane's point on the line through it along D; where there is none it stays. Then
+ * N_shasra removes within tol the knots of the box's index ranges (as N_shacfl per direction).
+ * The input is unchanged.
+ * @param[in]  surface  the surface; a valid record, unchanged; not null.
+ * @param[in]  region   the closed region polygon in the parameter plane (x = u, y = v); its box
+ *                      must overlap the domain; not null.
+ * @param[in]  nku      refine = 1: least number of halvings in u.
+ * @param[in]  nkv      refine = 1: least number of halvings in v.
+ * @param[in]  mua      refine = 1: multiplicity 1..p of umin.
+ * @param[in]  mub      refine = 1: multiplicity 1..p of umax.
+ * @param[in]  mva      refine = 1: multiplicity 1..q of vmin.
+ * @param[in]  mvb      refine = 1: multiplicity 1..q of vmax.
+ * @param[in]  plane    the target plane; not null.
+ * @param[in]  tol      tolerance of the knot removal (model units).
+ * @param[in]  D        the direction of travel, as a vector.
+ * @param[in]  mode     0 region mode, 1 side mode.
+ * @param[in]  side     1 or 2: the side that moves in side mode.
+ * @param[in]  refine   1 refines first, 0 copies (each direction of the box must then hold
+ *                      degree + 1 control points).
+ * @param[out] out      the result: an empty record (U_inisur) or one large enough; a record
+ *                      other than surface.
+ * @param[in,out] inStack   the stack that owns surface; not null.
+ * @param[in,out] outStack  the stack for out and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASFL": an invalid surface record;
+ *   - 13 "N_SHASFL": mode, refine or side out of range (out untouched);
+ *   - 14 "N_SHASFL": a polygon box outside the domain (out untouched); without refinement too
+ *     few control points in a direction (out holds the copy);
+ *   - 14 "N_KNTRKI": a multiplicity outside 1..degree; 14 "N_FITSPA": coincident grid points;
+ *     17, 11 from the intersections; 15: out of memory; the errors of N_toosrf, N_kntfsp,
+ *     G_ispgpl and N_shasra, passed on (out as far as it was built).
+ */
+KW_API short N_shasfl(Surface *surface, PointPolyline *region, long nku, long nkv, long mua,
+                      long mub, long mva, long mvb, Plane *plane, double tol, Point D, short mode,
+                      short side, short refine, Surface *out, AllocationStack *inStack,
+                      AllocationStack *outStack);
+
+/* ==== (section: crossings of a line and a planar curve) ==== */
+
+/**
+ * @brief Bracket a crossing of a line by a 2-D curve by sampling.
+ *
+ * The curve is sampled at 20 equal steps of [a, b] (b itself last); at the first sample on
+ * another side of the line (G_lipost, xy) than C(a), [a, b] becomes the last sample on the old
+ * side and that sample, and t their middle.
+ * @param[in]  curve   the curve; a valid record whose knot range holds [a, b]; not null.
+ * @param[in]  line    the line; not null.
+ * @param[in,out] a    start of the interval; narrowed when a change of side is found; not null.
+ * @param[in,out] b    end of the interval, b >= a; narrowed likewise; not null.
+ * @param[out] t       the middle of the new bracket (unchanged when none); not null.
+ * @param[out] found   1 when a change of side was found, else 0; not null.
+ * @return 0 on success; 1 with the report of N_curevn when an evaluation fails.
+ */
+KW_API short L_refine(Curve *curve, Line *line, double *a, double *b, double *t, short *found);
+
+/**
+ * @brief Where a line crosses a 2-D curve.
+ *
+ * An end of [ua, ub] whose curve point lies within tol of the line's unbounded carrier is the
+ * answer at once. Otherwise (start = 1: after bracketing with L_refine) up to 10 passes of up
+ * to 10 steps: intersect the carrier with the tangent line at the current parameter, invert the
+ * meeting point onto the curve (N_gprpin, eps1 = tol, cosine tolerance 1e-5) and stop when the
+ * foot is within tol of it; a pass without convergence narrows the bracket (L_refine) and
+ * restarts at its middle.
+ * @param[in]  curve   a 2-D curve (z marker); not null.
+ * @param[in]  line    the line; its carrier is used; not null.
+ * @param[in]  ua      start of the parameter interval searched, within the knot range.
+ * @param[in]  ub      end of the interval, ub >= ua.
+ * @param[in]  t0      the starting parameter when start is not 1.
+ * @param[in]  start   1 brackets a crossing by sampling first.
+ * @param[in]  tol     the distance tolerance (model units).
+ * @param[out] Q       the curve point found; not null.
+ * @param[out] t       its parameter; not null.
+ * @param[out] found   1 when a crossing in [ua, ub] was found, 0 otherwise (a normal outcome:
+ *                     no change of side, a stalled step, or a crossing outside [ua, ub]); not
+ *                     null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_SHALCI": a 3-D curve;
+ *   - 12 "N_SHALCI": no convergence in 10 passes;
+ *   - the errors of N_curevn, N_curder, G_displn and G_intlnl, passed on.
+ */
+KW_API short N_shalci(Curve *curve, Line *line, double ua, double ub, double t0, short start,
+                      double tol, Point *Q, double *t, short *found);
+
+/* ==== (section: curve bending) ==== */
+
+/**
+ * @brief Bend a region of a curve towards a planar bend curve along rays from a centre.
+ *
+ * Region control points k1..k2 - p - 1 slide along the ray from O: with Q the crossing of the
+ * ray with the bend curve (N_shalci, tolerance 1e-4 times the diagonal of the box of the
+ * curve's control points),
+ * r = |Q - O| / |X - O| and s = L r / (1 + (L - 1) r), X goes to (1 - s) O + s X, weight kept
+ * (L = 1 puts it on the bend curve; O and points on the bend curve stay). The control points
+ * 0..k1 - 1 (when k1 > 0) and k2 - p..n (when k2 < n + p + 1) follow the rigid motions of the
+ * xy plane (G_travec) that take the curve point at u1 (u2) to its bent place and its tangent
+ * towards the meeting point of the curve's and the bend curve's tangent lines. Every crossing,
+ * point and tangent is taken from the prepared input before any control point moves, so a
+ * result in place equals a separate one, and a failure writes no control point. Mode 1 raises
+ * a degree-1 input to degree 2 (N_toocde) and, with refine = 1, inserts into in the knots of
+ * N_kntrki making u1, u2 knots plus max((k2 - k1 + 1)(p + 1), nkMin) halvings. Mode 3 removes
+ * within tol the knots with indices p + 1 (k1 < p) or k1 + (p + 1) / 2 up to n (k2 > n) or
+ * k2 - (p + 2) / 2. The bend works in the xy plane; a 2-D curve stays 2-D.
+ * @param[in,out] in     the curve; mode 1 raises and refines it in place on stackIn; not null.
+ * @param[in]  u1       start of the region, u1 < u2, u1 < U[m]; clamped to U[0].
+ * @param[in]  u2       end of the region, u2 > U[0]; clamped to U[m].
+ * @param[in]  nkMin    mode 1, refine = 1: the least number of halvings.
+ * @param[in]  bend     the bend curve, 2-D; not null.
+ * @param[in]  O        the centre of the bend.
+ * @param[in]  L        the bend factor.
+ * @param[in]  tol      mode 3: tolerance of the knot removal (model units).
+ * @param[in]  mode     EditMode 1, 2 or 3.
+ * @param[in]  refine   mode 1: 1 refines the region, any other value does not.
+ * @param[in,out] k1    mode 1: receives the span of u1 (0 when u1 = U[0]); modes 2, 3: that
+ *                      value; not null.
+ * @param[in,out] k2    mode 1: receives the span of u2 (n + p + 1 when u2 = U[m]); modes 2, 3:
+ *                      that value (mode 2: 0 <= k1 <= k2, k1 <= n, p <= k2 <= n + p + 1); not
+ *                      null.
+ * @param[in,out] out   the result: in itself (modes 1, 3) or a separate record (mode 1:
+ *                      emptied with U_inicur and filled on stackOut; mode 2: a record other
+ *                      than in with the prepared in's layout).
+ * @param[in,out] stackIn   the stack that owns in; not null.
+ * @param[in,out] stackOut  the stack for out and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1 "N_SHACBE": an invalid curve record;
+ *   - 13 "N_SHACBE": mode outside 1..3;
+ *   - 14 "N_SHACBE": u1 >= u2 or a region outside the knot range; mode 2 with out = in, out of
+ *     another layout or k1, k2 outside those limits; a control point or end point closer to O
+ *     than MTOL; a ray that meets the bend curve nowhere (out's control points as they were);
+ *   - 14 "N_SHALCI": a 3-D bend curve; 12 "N_SHALCI": no convergence; 17 "G_VECNOR": a zero
+ *     tangent; 15: out of memory; the errors of N_toocde, N_kntrki, N_toocrf, N_curder,
+ *     G_intlnl, G_travec and N_shacra, passed on (in may already be raised and refined).
+ */
+KW_API short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O,
+                      double L, double tol, short mode, short refine, long *k1, long *k2,
+                      Curve *out, AllocationStack *stackIn, AllocationStack *stackOut);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */

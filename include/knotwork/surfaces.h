@@ -1,6 +1,6 @@
 /**
  * @file surfaces.h
- * @brief Skinning, sweeping, boundary and network surfaces (not built yet).
+ * @brief Skinning, sweeping, boundary and network surfaces.
  *
  * Every routine that returns a short gives 0 on success and 1 on failure
  * with NERR set (code and reporting name).
@@ -11,6 +11,710 @@
 #include "types.h"
 
 KW_BEGIN_DECLS
+
+/* ==== Skinning: interpolating and least-squares skins ==== */
+/* A skin passes through sections S_0..S_n (n + 1 Curves). The sections are
+ * made compatible in place when compatible is 1 (N_toocco on compatStack);
+ * any other value trusts the caller, but every section must still have
+ * section 0's control-point and knot highest indices, degree, and rational
+ * and 3-D kinds. The first and last sections are always made compatible
+ * with each other on compatStack (the closure test); the family is closed
+ * when they then coincide within MTOL and close is 1. Every line of j-th
+ * section control points is fitted in homogeneous coordinates across the
+ * sections; direction 1 puts the skin in u (net rows across the sections,
+ * degrees (q, p), v knots the sections' own), direction 2 in v (the
+ * transposed net, degrees (p, q), u knots the sections' own). A closed
+ * family is first fitted in a cyclically shifted order and its derivative
+ * at the seam is held at both ends, so the skin meets itself with equal
+ * first derivatives across the seam. The result follows the output
+ * protocol on outStack; scratch lives on the routine's own stack. */
+
+/**
+ * @brief Interpolating skin through section curves, with its own parameters and knots.
+ *
+ * Skin parameters by chord length over the section grid (N_fitspa), knots
+ * by N_fitkni (open) or N_fitknd (closed, two more control points across),
+ * every line interpolated by N_fitciu, or by N_fitcdu with the seam
+ * derivative at both ends when closed.
+ * @param[in,out] sections     n + 1 section curves; changed in place (see above); not null.
+ * @param[in]     n            highest section index, n >= 1.
+ * @param[in]     compatible   1 makes the sections compatible first; else they must be.
+ * @param[in]     close        1 allows a closed skin; any other value never closes.
+ * @param[in]     q            skin degree across the sections.
+ * @param[in]     direction    DirectionFlag: 1 skin in u, 2 skin in v.
+ * @param[out]    out          the skin, (N+1) x (m+1) for direction 1 with N = n, or n + 2
+ *                             when closed; empty or large enough; not null.
+ * @param[in,out] compatStack  the stack that owns the sections' arrays; not null.
+ * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGSK": n < 1, or a section whose sizes or kinds differ from section 0's;
+ *   - 13 "N_ASCGSK": direction other than 1 or 2 (after the closure test);
+ *   - 9 "N_ASCGSK": pre-allocated out too small;
+ *   - 5 "N_ASCGSK": a result weight outside [WMIN, WMAX] (out filled all the same);
+ *   - the errors of N_toocco, U_arecuc, N_fitspa, N_fitciu, N_fitcdu (14 when q > n open,
+ *     q < 2 closed), N_currdr, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascgsk(Curve **sections, long n, short compatible, short close, short q,
+                      short direction, Surface *out, AllocationStack *compatStack,
+                      AllocationStack *outStack);
+
+/**
+ * @brief Interpolating skin through section curves at the caller's parameters and knots.
+ *
+ * As N_ascgsk with the caller's t and K; for a closed family only the
+ * shifted family's parameters and knots are computed. K is copied into the
+ * result's knots across the sections.
+ * @param[in,out] sections     n + 1 section curves; changed in place; not null.
+ * @param[in]     n            highest section index, n >= 1.
+ * @param[in]     compatible   1 makes the sections compatible first; else they must be.
+ * @param[in]     close        1 allows a closed skin; any other value never closes.
+ * @param[in]     q            skin degree across the sections.
+ * @param[in]     direction    DirectionFlag: 1 skin in u, 2 skin in v.
+ * @param[in]     t            n + 1 skin parameters inside K's range; not null.
+ * @param[in]     K            skin knots of degree q, highest index n + q + 1 (n + q + 3 when
+ *                             the family is closed); not null.
+ * @param[out]    out          the skin; empty or large enough; not null.
+ * @param[in,out] compatStack  the stack that owns the sections' arrays; not null.
+ * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGSU": n < 1, a section whose sizes or kinds differ from section 0's, or K of
+ *     the wrong highest index (out untouched);
+ *   - 13 "N_ASCGSU": direction other than 1 or 2;
+ *   - 9 "N_ASCGSU": pre-allocated out too small;
+ *   - 5 "N_ASCGSU": a result weight outside [WMIN, WMAX] (out filled all the same);
+ *   - the errors of N_toocco, U_arecuc, N_fitspa, N_fitciu, N_fitcdu, N_currdr (6 for a
+ *     parameter outside K), passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascgsu(Curve **sections, long n, short compatible, short close, short q,
+                      short direction, double *t, KnotVector *K, Surface *out,
+                      AllocationStack *compatStack, AllocationStack *outStack);
+
+/**
+ * @brief Compare two knot vectors and list the interior knots each lacks against the other.
+ *
+ * Knots closer than PTOL times A's range match; a run is a sequence of
+ * exactly equal interior knots, and the shorter of two matching runs gets
+ * the difference. The lists come out increasing; values are copied, never
+ * averaged. Nothing is allocated and neither vector is changed.
+ * @param[in]  A      first knot vector, degree p, clamped; not null.
+ * @param[in]  B      second knot vector, degree p, same range within PTOL; not null.
+ * @param[in]  p      the common degree, >= 0.
+ * @param[out] listA  receives B's knots missing from A; room for mB - 2p - 1; not null.
+ * @param[out] lastA  highest index written to listA, -1 when none; not null.
+ * @param[out] listB  receives A's knots missing from B; room for mA - 2p - 1; not null.
+ * @param[out] lastB  highest index written to listB, -1 when none; not null.
+ * @return 0 on success; 1 on failure with NERR set (lists untouched):
+ *   - 14 "N_ASCKIM": first or last knots differing by more than PTOL, or A's range not
+ *     above 0.
+ */
+KW_API short N_asckim(KnotVector *A, KnotVector *B, short p, double *listA, long *lastA,
+                      double *listB, long *lastB);
+
+/**
+ * @brief Least-squares skin through section curves, with its own parameters and knots.
+ *
+ * As N_ascgsk with M + 1 control points across the sections (M does not
+ * grow when closed): knots by N_fitkna, every line fitted by N_fitcau with
+ * its end points held; a closed family holds the end points and the seam
+ * derivative exactly (N_fitcwu) and fits the inner sections with weight 1.
+ * @param[in,out] sections     n + 1 section curves; changed in place; not null.
+ * @param[in]     n            highest section index, n >= 1.
+ * @param[in]     compatible   1 makes the sections compatible first; else they must be.
+ * @param[in]     close        1 allows a closed skin; any other value never closes.
+ * @param[in]     M            highest control-point index across, 2 <= M <= n (closed:
+ *                             n >= M + 5).
+ * @param[in]     q            skin degree across the sections, q <= M.
+ * @param[in]     direction    DirectionFlag: 1 skin in u, 2 skin in v.
+ * @param[out]    out          the skin, (M+1) x (m+1) for direction 1; empty or large enough;
+ *                             not null.
+ * @param[in,out] compatStack  the stack that owns the sections' arrays; not null.
+ * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCASK": n < 1, M < 0, or a section whose sizes or kinds differ from section 0's;
+ *   - 13 "N_ASCASK": direction other than 1 or 2;
+ *   - 9 "N_ASCASK": pre-allocated out too small;
+ *   - 5 "N_ASCASK": a result weight outside [WMIN, WMAX] (out filled all the same);
+ *   - the errors of N_toocco, U_arecuc, N_fitspa, N_fitkna (14 when n < M), N_fitcau,
+ *     N_fitcwu, N_currdr, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascask(Curve **sections, long n, short compatible, short close, long M, short q,
+                      short direction, Surface *out, AllocationStack *compatStack,
+                      AllocationStack *outStack);
+
+/**
+ * @brief Least-squares skin through section curves at the caller's parameters and knots.
+ *
+ * As N_ascask with the caller's t and K (copied into the result's knots
+ * across); for a closed family the shifted family's parameters and
+ * knots are computed.
+ * @param[in,out] sections     n + 1 section curves; changed in place; not null.
+ * @param[in]     n            highest section index, n >= 1.
+ * @param[in]     compatible   1 makes the sections compatible first; else they must be.
+ * @param[in]     close        1 allows a closed skin; any other value never closes.
+ * @param[in]     M            highest control-point index across, 2 <= M <= n.
+ * @param[in]     q            skin degree across the sections, q <= M.
+ * @param[in]     direction    DirectionFlag: 1 skin in u, 2 skin in v.
+ * @param[in]     t            n + 1 skin parameters inside K's range; not null.
+ * @param[in]     K            skin knots of degree q, highest index M + q + 1; not null.
+ * @param[out]    out          the skin; empty or large enough; not null.
+ * @param[in,out] compatStack  the stack that owns the sections' arrays; not null.
+ * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCASU": n < 1, M < 0, a section whose sizes or kinds differ from section 0's, or
+ *     K of the wrong highest index (out untouched);
+ *   - 13 "N_ASCASU": direction other than 1 or 2;
+ *   - 9 "N_ASCASU": pre-allocated out too small;
+ *   - 5 "N_ASCASU": a result weight outside [WMIN, WMAX] (out filled all the same);
+ *   - the errors of N_toocco, U_arecuc, N_fitspa, N_fitkna, N_fitcau, N_fitcwu, N_currdr,
+ *     passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascasu(Curve **sections, long n, short compatible, short close, long M, short q,
+                      short direction, double *t, KnotVector *K, Surface *out,
+                      AllocationStack *compatStack, AllocationStack *outStack);
+
+/* ==== Skinning: swung and translational surfaces ==== */
+/* Exact surfaces from two curves of any degree, rational or not, 2-D or
+ * 3-D (a missing z reads as 0): rows (u, degree, knots) from one curve,
+ * columns (v) from the other. Control point (i, j) is plain when both
+ * curves' points are plain, else weighted by the product of the weights
+ * present. The result follows the output protocol on stack. */
+
+/**
+ * @brief Swung surface: a profile in the x-z plane swung about the z axis along a trajectory.
+ *
+ * Control point (i, j) is (alpha P_i.x T_j.x, alpha P_i.x T_j.y, P_i.z):
+ * the profile's y and the trajectory's z are not used. A unit circle about
+ * the origin as the trajectory and alpha = 1 give the surface of
+ * revolution of the profile.
+ * @param[in]  profile     the profile, rows of the result; not null.
+ * @param[in]  trajectory  the trajectory in the x-y plane, columns of the result; not null.
+ * @param[in]  alpha       scale of the trajectory.
+ * @param[out] out         the surface; empty or large enough; not null.
+ * @param[in,out] stack    the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_ASCSWU": pre-allocated out too small;
+ *   - 15: out of memory (the allocator's name).
+ */
+KW_API short N_ascswu(Curve *profile, Curve *trajectory, double alpha, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Translational surface: S(u, v) = B(u) + A(v) for non-rational curves.
+ *
+ * Control point (i, j) is B_i + A_j; the rows follow the second curve,
+ * the columns the first.
+ * @param[in]  first   the curve A, columns of the result; not null.
+ * @param[in]  second  the curve B, rows of the result; not null.
+ * @param[out] out     the surface; empty or large enough; not null.
+ * @param[in,out] stack  the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_ASCTSW": pre-allocated out too small;
+ *   - 15: out of memory (the allocator's name).
+ */
+KW_API short N_asctsw(Curve *first, Curve *second, Surface *out, AllocationStack *stack);
+
+/* ==== Skinning: orientation frames along a trajectory ==== */
+
+/**
+ * @brief Carry an up vector along a trajectory: one unit vector per parameter, normal to the
+ *        tangent there.
+ *
+ * V[0] is V0 normalised (not projected). For i = 1..n, V[i] is V[i-1]
+ * projected onto the plane normal to the unit tangent at u[i] (right-hand
+ * limit) and normalised. When the trajectory is closed (end control points
+ * within MTOL) and |V[n] - V[0]| > MTOL, V[n] is set to V[0] and, for
+ * i = n down to 2, V[i-1] becomes the normalised mean of its forward value
+ * and V[i] projected onto the normal plane at u[i-1]. Sets no error under
+ * its own name.
+ * @param[in]  trajectory  the trajectory, any degree and kind; not null.
+ * @param[in]  u           parameters u[0..n] in the knot range (u[0] is not read); not null.
+ * @param[in]  n           highest parameter index, n >= 0.
+ * @param[out] V           receives the n + 1 unit vectors; entries written before a failure
+ *                         stay; not null.
+ * @param[in]  V0          the start vector, not of zero length.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a zero V0, a projection that vanishes (the tangent along the previous
+ *     vector), or a backward mean that vanishes;
+ *   - 15 "S_GETP1D": out of memory;
+ *   - the errors of N_curtan (6 "N_CURDER" outside the knot range, 17 "G_VECNOR" for a
+ *     vanishing derivative), passed on unchanged.
+ */
+KW_API short N_asccbv(Curve *trajectory, double *u, long n, Point *V, Point V0);
+/* ==== Coons surfaces ==== */
+
+/**
+ * @brief Bilinearly blended Coons surface of four boundary curves.
+ *
+ * The sum of the ruled surfaces between opposite boundaries less the bilinear patch on the
+ * four corners, each corner the average of the two curve ends that meet there. When any curve
+ * is rational, the others get weight 1 and all four are reparametrised to one common end
+ * weight (the mean of the eight end weights). Degrees follow the boundaries; 2-D curves give
+ * z = 0. The surface runs over the range of uPair[0] in u and of vPair[0] in v.
+ * @param[in,out] uPair  the boundaries along u: [0] at the low end of v, [1] at its high end;
+ *                       changed in place (made compatible, possibly made rational and
+ *                       reparametrised, rescaled to [0, 1] when their ranges differ); not null.
+ * @param[in,out] vPair  the boundaries along v: [0] at the low end of u, [1] at its high end;
+ *                       changed in place as uPair; not null.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  the stack that owns the four curves' arrays; receives their
+ *                       replacement arrays; not null.
+ * @param[in,out] outStack  the stack on which an empty out is allocated; may be curveStack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_ASCBLC": a pre-allocated out too small;
+ *   - the errors of N_curevn, N_gprcew, N_cmsrls, N_cmsbil and N_toosco, passed on unchanged
+ *     (15 from the allocators).
+ */
+KW_API short N_ascblc(OppositeCurvePair uPair, OppositeCurvePair vPair, Surface *out,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
+/**
+ * @brief Bicubically blended Coons surface of four boundaries and four cross-boundary
+ *        derivative curves.
+ *
+ * The sum of the cubic Hermite lofts in u and in v less the bicubic corner patch, whose
+ * inner points carry the averaged corner twists. The surface runs over [a, b] (the range of
+ * C3) by [c, d] (the range of C1), is non-rational and of degree at least 3 both ways.
+ * @param[in,out] C1     the boundary at u = a, along v over [c, d]; non-rational; made
+ *                       compatible with C2, D1, D2 in place; not null.
+ * @param[in,out] D1     the derivative across C1 per unit of u, over [c, d]; not null.
+ * @param[in,out] C2     the boundary at u = b, over [c, d]; not null.
+ * @param[in,out] D2     the derivative across C2 per unit of u, over [c, d]; not null.
+ * @param[in,out] C3     the boundary at v = c, along u over [a, b]; made compatible with C4,
+ *                       D3, D4 in place; not null.
+ * @param[in,out] D3     the derivative across C3 per unit of v, over [a, b]; not null.
+ * @param[in,out] C4     the boundary at v = d, over [a, b]; not null.
+ * @param[in,out] D4     the derivative across C4 per unit of v, over [a, b]; not null.
+ * @param[in]  check     1 compares, within 10000 MTOL, the derivative curves' corner values
+ *                       with the boundary tangents and the two twists at each corner (corner
+ *                       positions are not compared); any other value skips the tests.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  the stack that owns the eight curves; receives their
+ *                       replacement arrays and the two family pointer arrays; not null.
+ * @param[in,out] outStack  the stack on which an empty out is allocated; may be curveStack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCBBC": a rational curve, ranges within a family that differ at all (both
+ *     refused before anything changes), or a failed corner test;
+ *   - 9 "N_ASCBBC": a pre-allocated out too small;
+ *   - the errors of N_toocco, N_curevn, N_curder and N_toosco, passed on unchanged (15 from
+ *     the allocators).
+ */
+KW_API short N_ascbbc(Curve *C1, Curve *D1, Curve *C2, Curve *D2, Curve *C3, Curve *D3,
+                      Curve *C4, Curve *D4, short check, Surface *out,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
+/**
+ * @brief Cross-boundary derivative curves fitted by least squares to points inside four
+ *        boundaries.
+ *
+ * Finds the four derivative curves for which the bicubically blended Coons surface of the
+ * boundaries comes closest to the points, with the two derivative curves at each corner held
+ * to one twist. The end control points come from the boundary tangents at the corners; the
+ * inner ones solve the normal equations bordered by the four twist constraints, by singular
+ * values. Without given knots, each inner knot is the averaged knot of the parameters
+ * (N_fitkna), moved to the nearest boundary knot inside a window around it (A1's or B1's at
+ * an equal distance).
+ * @param[in]  uPair     A0 at v = c and A1 at v = d, non-rational, both over [a, b]; not
+ *                       null; not changed.
+ * @param[in]  vPair     B0 at u = a and B1 at u = b, non-rational, both over [c, d]; not
+ *                       null; not changed.
+ * @param[in]  Q         the points Q[0..n]; not null.
+ * @param[in]  n         the highest point index, n >= 0.
+ * @param[in]  u         the u parameters u[0..n], in [a, b]; not null.
+ * @param[in]  v         the v parameters v[0..n], in [c, d]; not null.
+ * @param[in]  p         the degree of DA0 and DA1, 2..DMAX.
+ * @param[in]  q         the degree of DB0 and DB1, 2..DMAX.
+ * @param[in]  nA        the highest control-point index of DA0 and DA1, nA >= max(2, p).
+ * @param[in]  nB        the highest control-point index of DB0 and DB1, nB >= max(2, q).
+ * @param[in]  uKnots    nA + p + 2 knots of DA0 and DA1 (non-decreasing, from a to b, the last
+ *                       two equal), or null to place them from the parameters.
+ * @param[in]  vKnots    nB + q + 2 knots of DB0 and DB1 likewise, or null.
+ * @param[out] uDerivs   receive DA0 (the v derivative along A0) and DA1 (along A1); their
+ *                       previous storage is neither used nor released; not null.
+ * @param[out] vDerivs   receive DB0 (the u derivative along B0) and DB1 (along B1); as
+ *                       uDerivs; not null.
+ * @param[in,out] stack  the caller's stack; receives the four curves' storage, in the order
+ *                       DA0, DB0, DA1, DB1, which stays there after a later failure; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCCD3": a rational boundary, p < 2 or q < 2, ranges of a pair that differ,
+ *     nA < max(2, p) or nB < max(2, q) (all before anything is allocated), or given knots
+ *     whose last two differ, whose ends are not the pair's range, or that decrease;
+ *   - 14 "N_FITKNA": fewer distinct parameters (with the range ends) than control points;
+ *   - 6: a parameter outside its boundary's or knot vector's range (the evaluator's name);
+ *   - 11, 12, 14: the errors of M_svdcpf and M_svdsbf;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_asccd3(OppositeCurvePair uPair, OppositeCurvePair vPair, Point *Q, long n,
+                      double *u, double *v, short p, short q, long nA, long nB, double *uKnots,
+                      double *vKnots, OppositeCurvePair uDerivs, OppositeCurvePair vDerivs,
+                      AllocationStack *stack);
+
+/* ==== Coons variants and the fitted correction surface ==== */
+
+/**
+ * @brief Bicubically blended Coons surface with a given correction surface.
+ *
+ * As N_ascbbc, with a copy of the caller's correction surface subtracted in place of the
+ * bicubic corner patch: out = Lu + Lv - T; no corner tests, no twists. A correction surface
+ * on another range than [a, b] x [c, d] makes that direction of the result run over [0, 1].
+ * @param[in,out] uPair  (C3, C4): the boundaries at v = c and v = d, along u over [a, b];
+ *                       non-rational; made compatible with uDerivativePair in place; not null.
+ * @param[in,out] uDerivativePair  (D3, D4): the derivatives across them per unit of v, over
+ *                       exactly [a, b]; non-rational; not null.
+ * @param[in,out] vPair  (C1, C2): the boundaries at u = a and u = b, along v over [c, d];
+ *                       non-rational; made compatible with vDerivativePair in place; not null.
+ * @param[in,out] vDerivativePair  (D1, D2): the derivatives across them per unit of u, over
+ *                       exactly [c, d]; non-rational; not null.
+ * @param[in]  correction  the surface subtracted; not changed (a copy is used); not null.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  owns the eight curves; receives their replacement arrays and
+ *                       the two family pointer arrays; not null.
+ * @param[in,out] outStack  the stack on which an empty out is allocated; may be curveStack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCBC3": a rational curve, or ranges that differ within a family (before anything
+ *     changes);
+ *   - 9 "N_ASCBC3": a pre-allocated out too small;
+ *   - the errors of N_toocco, U_surcop and N_toosco, passed on unchanged (15 from the
+ *     allocators).
+ */
+KW_API short N_ascbc3(OppositeCurvePair uPair, OppositeCurvePair uDerivativePair,
+                      OppositeCurvePair vPair, OppositeCurvePair vDerivativePair,
+                      Surface *correction, Surface *out, AllocationStack *curveStack,
+                      AllocationStack *outStack);
+
+/**
+ * @brief Bicubically blended Coons surface of four boundaries and given corner twists.
+ *
+ * The four cross-boundary derivative curves are made as cubic Hermite curves: D1 (at u = a)
+ * from C3'(a), C3'(a) + (dv/3) K00, C4'(a) - (dv/3) K01, C4'(a) over [c, d], D2 likewise at b
+ * with K10, K11, D3 and D4 along u from C1', C2' at c and d with the factor du/3. The given
+ * twists fill the inner points of the corner patch.
+ * @param[in,out] uPair  (C3, C4) over [a, b]; non-rational; always made compatible with D3,
+ *                       D4 in place (so at least of degree 3); not null.
+ * @param[in,out] vPair  (C1, C2) over [c, d]; non-rational; always made compatible with D1,
+ *                       D2 in place; not null.
+ * @param[in]  twists    [i][j] the twist at u = a (i = 0) or b (1) and v = c (j = 0) or d (1);
+ *                       read only; not null.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  owns the four curves; receives their replacement arrays, the
+ *                       four derivative curves and the two family pointer arrays; not null.
+ * @param[in,out] outStack  the stack on which an empty out is allocated; may be curveStack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCBCC": a rational curve, or ranges that differ within a pair (before anything
+ *     changes);
+ *   - 9 "N_ASCBCC": a pre-allocated out too small;
+ *   - the errors of N_curder, N_toocco and N_toosco, passed on unchanged (15 from the
+ *     allocators).
+ */
+KW_API short N_ascbcc(OppositeCurvePair uPair, OppositeCurvePair vPair, CornerTwists twists,
+                      Surface *out, AllocationStack *curveStack, AllocationStack *outStack);
+
+/**
+ * @brief Corner twists for which the surface of N_ascbcc passes through four points.
+ *
+ * Each point gives one row of the twist-dependent part of the bicubic Coons surface,
+ * [G0(s) G0(t), G0(s) G1(t), G1(s) G0(t), G1(s) G1(t)] with s, t the point's parameters
+ * mapped onto [0, 1]; the 4 x 4 system is solved by pivoted LU and the solutions divided by
+ * du dv.
+ * @param[in]  uPair     (C3, C4) over [a, b]; non-rational; read only; not null.
+ * @param[in]  vPair     (C1, C2) over [c, d]; non-rational; read only; not null.
+ * @param[in]  points    the four points Q0..Q3; not null.
+ * @param[in]  u         their u parameters, in [a, b]; not null.
+ * @param[in]  v         their v parameters, in [c, d]; not null.
+ * @param[out] twists    receives the four twists ([i][j] as in N_ascbcc), only after the
+ *                       solve succeeded; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGT1": a rational curve, or ranges that differ within a pair (before anything is
+ *     allocated);
+ *   - 6: a parameter outside its curve's range (the evaluator's name);
+ *   - 11: a singular system (a point on the domain boundary, two points at one (u, v));
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_ascgt1(OppositeCurvePair uPair, OppositeCurvePair vPair, Point *points,
+                      double *u, double *v, CornerTwists twists);
+
+/**
+ * @brief Bicubic correction surface fitted to boundary data and points.
+ *
+ * T starts as the bicubic corner patch of the eight curves (corner points, tangents and
+ * twists averaged from two estimates each), refined by nu - 3 u knots and nv - 3 v knots;
+ * its (nu - 3)(nv - 3) inner control points then solve, by singular values, the
+ * least-squares problem Q ~ (Hermite lofts) - T at the points. Without given knots, each
+ * knot is the averaged knot of the parameters moved to the nearest knot of the four curves
+ * along that direction inside a window (the earlier curve, boundaries before derivative
+ * curves, at an equal distance).
+ * @param[in]  uPair     A0 at v = c and A1 at v = d, over [a, b]; non-rational; not null.
+ * @param[in]  uDerivs   DA0, DA1: the v derivatives along A0 and A1, over exactly [a, b];
+ *                       non-rational; not null.
+ * @param[in]  vPair     B0 at u = a and B1 at u = b, over [c, d]; non-rational; not null.
+ * @param[in]  vDerivs   DB0, DB1: the u derivatives along B0 and B1, over exactly [c, d];
+ *                       non-rational; not null.
+ * @param[in]  Q         the points Q[0..n]; not null.
+ * @param[in]  n         the highest point index, n + 1 >= (nu - 3)(nv - 3).
+ * @param[in]  u         the u parameters, in [a, b]; not null.
+ * @param[in]  v         the v parameters, in [c, d]; not null.
+ * @param[in]  nu        the highest u control-point index of T, nu >= 4.
+ * @param[in]  nv        the highest v control-point index of T, nv >= 4.
+ * @param[in]  uKnots    nu + 5 u knots of T (V[0] = V[3] = a, V[nu+1] = V[nu+4] = b, not
+ *                       decreasing in V[4..nu+1]; V[4..nu] are inserted), or null.
+ * @param[in]  vKnots    nv + 5 v knots of T likewise on [c, d], or null.
+ * @param[out] result    set empty and given new storage on stack (what it held is not
+ *                       released); keeps what it reached after a failure; not null.
+ * @param[in,out] stack  the caller's stack; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGTN": a rational curve, nu or nv below 4, fewer points than free control
+ *     points, ranges that differ, or given knots not clamped, off the range or decreasing;
+ *   - 14 "N_FITKNA": fewer distinct parameters (with the range ends) than nu + 1 or nv + 1;
+ *   - 6: a parameter outside its range, or a new knot not strictly inside it;
+ *   - 11, 12: the errors of M_svdcpf and M_svdsbf;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_ascgtn(OppositeCurvePair uPair, OppositeCurvePair uDerivs,
+                      OppositeCurvePair vPair, OppositeCurvePair vDerivs, Point *Q, long n,
+                      double *u, double *v, long nu, long nv, double *uKnots, double *vKnots,
+                      Surface *result, AllocationStack *stack);
+
+/* ==== Cross-boundary derivative curves, end derivatives, boundary strips ==== */
+
+/**
+ * @brief Cross-boundary derivative curve along a boundary, blended between two end frames.
+ *
+ * Each end vector is split into a part along the boundary tangent (per unit of its length)
+ * and a part along the unit in-surface cross direction N x E'; the two parts are blended
+ * linearly: D = alpha E' + beta B on the range the spline algebra gives ([a, b] when
+ * b - a > 1, [0, 1] when b - a < 1). The end control points are exactly P0 and P1.
+ * @param[in]  E         the boundary curve over [a, b]; read only; not null.
+ * @param[out] out       the derivative curve D; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  N0        the surface normal at E(a), any non-zero length.
+ * @param[in]  N1        the surface normal at E(b).
+ * @param[in]  P0        the cross-boundary derivative D must take at the start.
+ * @param[in]  P1        the cross-boundary derivative D must take at the end.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a normal parallel to the end tangent (zero cross direction);
+ *   - 17 "N_ASCCBD": parallel lines in an end decomposition;
+ *   - the errors of N_curder, N_symcrd, N_sympfc and N_symscc, passed on unchanged (15 from
+ *     the allocators).
+ */
+KW_API short N_asccbd(Curve *E, Curve *out, AllocationStack *stack, Point N0, Point N1,
+                      Point P0, Point P1);
+
+/**
+ * @brief Cross-boundary derivative curve a(t) C1(t) + b(t) C2(t) from sampled vectors.
+ *
+ * At each sample the least-squares coefficients of V[i] on C1(t[i]) and C2(t[i]) are found;
+ * a and b interpolate them (degree 1 for n = 1, degree 2 otherwise).
+ * @param[in,out] C1     the first direction curve over [a, b], non-rational; its knots are
+ *                       copied before the product and written back after it; not null.
+ * @param[in,out] C2     the second direction curve over exactly [a, b], non-rational; as C1.
+ * @param[in]  V         the n + 1 sample vectors; not null.
+ * @param[in]  t         their parameters, ascending, t[0] = a and t[n] = b exactly; not null.
+ * @param[in]  n         the highest sample index, n >= 1.
+ * @param[out] out       the derivative curve; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCCD2": a rational curve, ranges that differ, n < 1, or end parameters off the
+ *     range;
+ *   - 11: direction curves parallel at a sample (singular least-squares system);
+ *   - the errors of N_curevn, N_fitgfu, N_sympfc and N_symscc, passed on unchanged (a
+ *     failing product leaves that curve's knots as it left them).
+ */
+KW_API short N_asccd2(Curve *C1, Curve *C2, Point *V, double *t, long n, Curve *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Cross-boundary derivative curve of a surface side with new end values and twists.
+ *
+ * All four end data null: the side's cross-boundary derivative curve (N_symcbn). Otherwise
+ * that curve D0 (n + 1 control points, degree p) is rebuilt with the given ends, a null
+ * datum taken from the surface at the corner: n > 3, interpolation at the Greville abscissae
+ * with end derivatives on D0's knots; n <= 3 and p = 3, the cubic V0, V0 + T0/3, V1 - T1/3,
+ * V1 on [0, 1]; otherwise (p = 2, or p = 1 with at most four control points) the quadratic
+ * V0, V0 + h0 T0, V1 - h1 T1, V1 with knots {a, a, a, k, b, b, b} on the side's range, k =
+ * U[3] for p = 2 and n = 3, else (a + b)/2, h0 = (k - a)/2, h1 = (b - k)/2.
+ * @param[in]  S         the surface; read only; not null.
+ * @param[in]  side      BoundarySide 1..4; other values give N_symcbn's error 14.
+ * @param[in]  V0        the cross derivative at the start of the side, or null (from S).
+ * @param[in]  V1        the cross derivative at the end of the side, or null.
+ * @param[in]  T0        the twist (derivative of the cross derivative along the side) at the
+ *                       start, or null.
+ * @param[in]  T1        the twist at the end, or null.
+ * @param[out] out       the derivative curve; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 9 "N_ASCDFB": a pre-allocated out too small for the quadratic;
+ *   - the errors of N_symcbn, N_surder, N_curevn, N_fitcdu and N_fither, passed on unchanged.
+ */
+KW_API short N_ascdfb(Surface *S, short side, Point *V0, Point *V1, Point *T0, Point *T1,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Give a curve prescribed end derivatives, with a knot inserted first where needed.
+ *
+ * Control points 1 and n - 1 become P[0] + (h0/p) T0 and P[n] - (h1/p) T1 (h0, h1 the end
+ * spans). An end whose control point would turn by more than `limit` degrees (as vectors from
+ * the origin) first gets a knot at the distance s p |P| / (|T - K'| + s |K'|) from its end,
+ * s = sin(limit); a single segment whose two knots would be closer than a quarter of it is
+ * first split at its midpoint (in K itself).
+ * @param[in,out] K      the curve, non-rational, n >= 2; changed in place when out is K; gets
+ *                       the midpoint knot in any case when that rule fires; not null.
+ * @param[in]  limit     the largest turn in degrees accepted without an insertion.
+ * @param[out] out       the result: K itself, an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack  the stack that owns K's arrays (new arrays of an in-place insertion)
+ *                       and receives a separate out; not null.
+ * @param[in]  T0        the wanted first derivative at the start.
+ * @param[in]  T1        the wanted first derivative at the end.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCACB": K rational, or fewer than three control points (before anything is
+ *     written);
+ *   - 4 "N_ASCACB": an insertion knot beyond the end span (before out is written);
+ *   - 9 "N_ASCACB": a separate pre-allocated out too small;
+ *   - 17: a zero control-point vector in the angle;
+ *   - the errors of N_curder, N_toocki and N_toocrf, passed on unchanged.
+ */
+KW_API short N_ascacb(Curve *K, double limit, Curve *out, AllocationStack *stack, Point T0,
+                      Point T1);
+
+/**
+ * @brief The strip of the first or last knot span of a surface across one side.
+ *
+ * Side 1: [U[0], U[p+1]] x [V[0], V[mv]]; 2: [U[n], U[mu]] x the v range; 3: the u range x
+ * [V[0], V[q+1]]; 4: the u range x [V[m], V[mv]].
+ * @param[in]  S         the surface; read only; not null.
+ * @param[in]  side      BoundarySide 1..4.
+ * @param[out] out       the strip, a record other than S; an empty record (U_inisur) or one
+ *                       large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCDFS": a side outside 1..4;
+ *   - the errors of N_toossg, passed on unchanged (14 for an empty interval, 9 for a
+ *     pre-allocated out too small).
+ */
+KW_API short N_ascdfs(Surface *S, short side, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief The degree-1 strip across a side from a boundary curve and a derivative curve.
+ *
+ * Two rows (sides 1, 2) or two columns (sides 3, 4) over {0, 0, 1, 1} across the side: E and
+ * E + D (sides 1, 3), E - D and E (sides 2, 4), D's control points taken Euclidean; along the
+ * side E's count, degree and knots.
+ * @param[in]  E         the boundary curve, non-rational; not null.
+ * @param[in]  D         the cross-boundary derivative curve on exactly E's knots; not null.
+ * @param[in]  side      BoundarySide 1, 2 or 3; any other value is taken as 4.
+ * @param[out] out       the strip; an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCDVF": E rational, or knots of D that differ from E's at all;
+ *   - 9 "N_ASCDVF": a pre-allocated out too small;
+ *   - 15: out of memory (reported by the allocator).
+ */
+KW_API short N_ascdvf(Curve *E, Curve *D, short side, Surface *out, AllocationStack *stack);
+
+/* ==== Surfaces through or near points inside four boundaries ==== */
+
+/**
+ * @brief Surface inside four boundary curves that approximates scattered points.
+ *
+ * The start surface is the bilinear Coons surface when no derivative curve is given, else the
+ * bicubic Coons surface of the boundaries and the four derivative curves; missing ones are made
+ * from a first fit (the bilinear surface deformed with the boundary rows held) with N_ascdfb,
+ * ends from the crossing boundaries' tangents and the neighbours' end derivatives or the first
+ * fit's twists. A bicubic start that is one Bezier segment in a direction gets its mid-range
+ * knot there. The start is then deformed by N_shasap, holding the boundary rows and, where a
+ * derivative curve was given, the next row.
+ * @param[in]  points    the data points Q[0..n]; not null.
+ * @param[in]  n         the highest point index (handed to the deformation).
+ * @param[in,out] uPair  C3 (v = c) and C4 (v = d), along u; non-rational; made compatible in
+ *                       place; not null.
+ * @param[in,out] vPair  C1 (u = a) and C2 (u = b), along v; non-rational; made compatible in
+ *                       place; not null.
+ * @param[in,out] vDerivs  D1 and D2 (dS/du along C1, C2), or null; a null entry receives the
+ *                       curve made for that side (on curveStack); given ones non-rational and
+ *                       made compatible in place.
+ * @param[in,out] uDerivs  D3 and D4 (dS/dv along C3, C4), or null; as vDerivs.
+ * @param[in]  tol       the approximation tolerance of the deformation.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[out] done      1 when the last deformation met tol, else 0; not null.
+ * @param[in,out] curveStack  owns the caller's curves; receives their replacement arrays and
+ *                       every made derivative curve with its pointer array; not null.
+ * @param[in,out] outStack  receives out and the first fit when one is made.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSAS": a rational boundary or given derivative curve (before anything changes);
+ *   - the errors of N_ascblc, N_shasap, N_ascdfb, N_symcbn, N_ascbbc (14 for given data that
+ *     disagree at a corner) and N_tooski, passed on unchanged.
+ */
+KW_API short N_fitsas(Point *points, long n, OppositeCurvePair uPair, OppositeCurvePair vPair,
+                      Curve **vDerivs, Curve **uDerivs, double tol, Surface *out, short *done,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
+/**
+ * @brief Surface inside four boundary curves that interpolates scattered points.
+ *
+ * As N_fitsas, with N_shasin as the deformation (first fit and final fit) and no knot
+ * insertion into a single-segment start surface.
+ * @param[in]  points    the data points Q[0..n]; not null.
+ * @param[in]  n         the highest point index (handed to the deformation).
+ * @param[in,out] uPair  C3 and C4, along u; non-rational; changed in place; not null.
+ * @param[in,out] vPair  C1 and C2, along v; non-rational; changed in place; not null.
+ * @param[in,out] vDerivs  D1 and D2, or null; as in N_fitsas.
+ * @param[in,out] uDerivs  D3 and D4, or null; as in N_fitsas.
+ * @param[in]  refine    handed to N_shasin: 1 refines the knots at clusters of parameters.
+ * @param[out] out       the surface; an empty record (U_inisur) or one large enough.
+ * @param[in,out] curveStack  as in N_fitsas.
+ * @param[in,out] outStack  receives out and the first fit when one is made.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIS": a rational boundary or given derivative curve (before anything changes);
+ *   - the errors of N_ascblc, N_shasin, N_ascdfb, N_symcbn and N_ascbbc, passed on unchanged.
+ */
+KW_API short N_fitsis(Point *points, long n, OppositeCurvePair uPair, OppositeCurvePair vPair,
+                      Curve **vDerivs, Curve **uDerivs, short refine, Surface *out,
+                      AllocationStack *curveStack, AllocationStack *outStack);
+
+/* ==== Filling of an n-sided hole ==== */
+
+/**
+ * @brief Fill a closed loop of three or more sides with one bicubic Coons patch per corner.
+ *
+ * Every side is halved at its mid-parameter; a cubic inner curve runs from each side's
+ * midpoint to a common centre P, with equal speed at its start, middle and end, leaving the
+ * midpoint along the side's cross derivative and reaching P in the central plane. Derivative
+ * curves along the sides (given or made linear between the neighbouring sides' tangents) and
+ * along the inner curves (blended end frames) are scaled to the network's tangent lengths at
+ * the nodes and adjusted to common corner twists; patch i (at corner i) is then N_ascbbc of
+ * the half sides and inner curves that meet there, and neighbouring patches get one knot
+ * vector along their common inner curve.
+ * @param[in,out] curves  the sides C[0..n] in loop order, C[i] ending where C[i+1] starts;
+ *                       non-rational; a 2-D side is made 3-D in place, and a side is made
+ *                       compatible with its given derivative curve in place; not null.
+ * @param[in,out] derivs  the cross-boundary derivative curves D[0..n] into the region, or
+ *                       null; a null entry has its curve made; given ones non-rational, made
+ *                       compatible with their side in place.
+ * @param[in]  n         the highest side index, n >= 2.
+ * @param[in]  angle     the limit angle in degrees handed to N_ascacb (halved for the inner
+ *                       curves' derivative curves).
+ * @param[in,out] centre  with given nonzero the centre on input; receives the centre used on
+ *                       success; not null.
+ * @param[in,out] normal  with given nonzero the central plane's normal (any nonzero length) on
+ *                       input; receives the unit normal used on success; not null.
+ * @param[in]  given     nonzero: centre and normal are taken as given; 0: they are computed.
+ * @param[out] patches   receives, on success, the array of n + 1 patch pointers (on outStack);
+ *                       not null.
+ * @param[in,out] curveStack  owns the caller's sides and derivative curves; receives their
+ *                       replacement arrays; not null.
+ * @param[in,out] outStack  receives the pointer array and the patches (which stay there after
+ *                       a failure).
+ * @return 0 on success; 1 on failure with NERR set (patches, centre and normal unwritten):
+ *   - 14 "N_ASCNPI": n < 2, a rational side or given derivative curve, or sides that do not
+ *     close within MTOL 10 (1 + the diagonal of the box of their end points);
+ *   - 17 "N_ASCNPI": a zero midpoint cross derivative or derivative-curve end before its
+ *     rescaling, or an inner curve whose speed equation has no two roots;
+ *   - 17 "G_VECNIP": a zero normal, direction or midpoint normal;
+ *   - the errors of the splits, degree changes, refinements, N_gprcle, N_asccbd, N_sympfc,
+ *     N_ascacb, N_ascbbc (14 for disagreeing given data), N_kntmer and N_toosrf, passed on
+ *     unchanged (15 from the allocators).
+ */
+KW_API short N_ascnpi(Curve **curves, Curve **derivs, long n, double angle, Point *centre,
+                      Point *normal, short given, Surface ***patches,
+                      AllocationStack *curveStack, AllocationStack *outStack);
 
 KW_END_DECLS
 

@@ -1002,6 +1002,73 @@ KW_API short N_tesbtt(long **lists, long *listLast, long n, long i, long j, long
                       long **first, long **second, long **third, long *last,
                       AllocationStack *stack);
 
+/* ==== The tessellation driver ======================================== */
+/* Not re-entrant: the TES_ settings carry the state of one call to its
+ * steps; two tessellations must not run at the same time. */
+
+/**
+ * @brief Size estimate of a surface from its control net.
+ *
+ * With the Euclidean control points: the polygon length of every net column
+ * (u direction) and of every row (v direction).
+ * @param[in]  surface  a valid surface; not null.
+ * @param[out] area     the longest column polygon times the longest row polygon.
+ * @param[out] lenU     the mean column polygon length.
+ * @param[out] lenV     the mean row polygon length.
+ * @return 0 on success; 1 with error 15 (the allocator) when the work array
+ *         of points cannot be had.
+ */
+KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV);
+
+/**
+ * @brief Tessellate a trimmed surface: a triangle mesh of its trimmed parameter domain.
+ *
+ * Publishes the size estimate in TES_AREA, TES_LENU, TES_LENV; turns every
+ * trim loop into a closed polyline in the rescaled domain [0, TES_LENU] x
+ * [0, TES_LENV]; subdivides the domain into flat boxes, which rescales the
+ * surface's knot vectors in place onto that rectangle; adds the missing
+ * twin points on the seam of a surface closed in u or v; publishes the
+ * rescaled ranges in TES_UMIN, TES_UMAX, TES_VMIN, TES_VMAX; triangulates,
+ * and for a single region checks that every mesh point lies within 1.2 t'
+ * of the outer loop's box (t' = t max(TES_LENU, TES_LENV)). The mesh (u, v)
+ * values are parameters of the rescaled surface.
+ * @param[in,out] surface  the surface; its knot vectors are rescaled in place
+ *                       (and stay so after a failure of the later steps).
+ * @param[in]  outer     outer[r][0..outerLast[r]]: the curves of the outer loop
+ *                       of region r, in loop order, in the surface's entry domain
+ *                       (x is u, y is v).
+ * @param[in]  holes     holes[r][h][0..holeCurveLast[r][h]]: the curves of hole h.
+ * @param[in]  R         highest region index, >= 0.
+ * @param[in]  outerLast per region the highest curve index of its outer loop.
+ * @param[in]  holeLast  per region the highest hole index (-1: none).
+ * @param[in]  holeCurveLast  per region and hole the highest curve index.
+ * @param[in]  chordTol  chord tolerance of the trim-curve polylines.
+ * @param[in]  flatTol   flatness tolerance of the subdivision, >= MTOL.
+ * @param[in]  t         the domain tolerance in entry-domain units.
+ * @param[out] outU      receives the mesh u array [0..N], on stack.
+ * @param[out] outV      receives the mesh v array, on stack.
+ * @param[out] outN      receives the highest mesh point index N.
+ * @param[out] outLists  receives the per-point neighbour lists (a list
+ *                       starting with -1 belongs to a deleted point), on stack.
+ * @param[out] outListLast  receives the lists' highest indices, on stack.
+ * @param[in,out] stack  the caller's stack: receives the mesh arrays.
+ * @return 0 on success; 1 on failure with NERR set (outputs may hold arrays
+ *         already on stack):
+ *   - 14 "N_TESSUR": the size estimate is at most MTOL squared;
+ *   - 11 "N_TESSUR": an empty knot range (whatever the overflow guard's
+ *     state), or a scale factor the guard refuses;
+ *   - 17 "N_TESSUR": an unusable piece polyline, or a mesh point outside the
+ *     outer loop's box (single region);
+ *   - 19 "N_TESSUR": a loop of fewer than four polyline points;
+ *   - the subdivision's (19 "N_TESSUB" for flatTol below MTOL, ...), the
+ *     trim-curve conversion's and the triangulation's errors; 15 from the
+ *     allocators.
+ */
+KW_API short N_tessur(Surface *surface, Curve ***outer, Curve ****holes, long R, long *outerLast,
+                      long *holeLast, long **holeCurveLast, double chordTol, double flatTol,
+                      double t, double **outU, double **outV, long *outN, long ***outLists,
+                      long **outListLast, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_TESSELLATE_H */

@@ -491,9 +491,9 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
 /**
  * @brief Remove a knot from a curve within a tolerance (knot removal).
  *
- * out = the curve with u removed up to num times, each copy only while the error test against
- * tol and the weight test pass; *removed = the copies removed. out may be in (its arrays are
- * reused; stack unused).
+ * out = the curve with u removed up to num times, each copy only while the error test against tol
+ * and the weight test pass; *removed = the copies removed. out may be in (its arrays are reused;
+ * stack unused). Error 4 "N_TOOCRM", nothing written, when u's multiplicity exceeds the degree.
  * @param[in,out]  in       the curve; not null; its arrays are reused when out is in.
  * @param[in]      u        the knot to remove.
  * @param[in]      num      the largest number of copies to remove, >= 0.
@@ -507,7 +507,8 @@ KW_API short N_toocrb(Curve *curve, long r, long s, double *bound);
  *   - 1 "N_TOOCRM": an invalid curve record (m != n + p + 1, or rational and non-rational
  *     control points mixed);
  *   - 3 "N_TOOCRM": a degree outside the range the routine accepts;
- *   - 4 "N_TOOCRM": a knot vector unfit for the degree;
+ *   - 4 "N_TOOCRM": a knot vector unfit for the degree, or a multiplicity of u above the degree
+ *     (nothing written);
  *   - 6 "N_TOOCRM": a parameter outside its range;
  *   - 9 "N_TOOCRM": a pre-allocated result too small;
  *   - 15 "S_GETC1D": out of memory (reported by the allocator);
@@ -902,7 +903,9 @@ KW_API short N_toocdr(Curve *in, double tol, short *reduced, Curve *out, double 
  * @brief Lower the degree of a curve as far as a tolerance allows (degree reduction).
  *
  * out = the curve reduced by one degree at a time while the accumulated deviation stays below
- * tol (a separate out receives a copy first).
+ * tol (a separate out receives a copy first). A failure (status 1) part-way leaves the working
+ * curve (in when in place, else out) holding the last completed reduction: a valid curve within
+ * tol of the input, not necessarily the input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
@@ -959,7 +962,9 @@ KW_API short N_toosdr(Surface *in, double tol, short direction, short *reduced, 
  * @brief Lower the degrees of a surface as far as a tolerance allows.
  *
  * out = the surface reduced in u and v in turn while the accumulated deviation stays within
- * tol.
+ * tol. A failure (status 1) part-way leaves the working surface (in when in place, else out)
+ * holding the last completed reduction: a valid surface within tol of the input, not
+ * necessarily the input as it was.
  * @param[in,out]  in           the input; a valid non-empty record; not null; replaced by the
  *                              result (new parts on in_stack, the old ones released after
  *                              success) when out is in, otherwise unchanged.
@@ -1638,6 +1643,183 @@ KW_API short N_tooatc(Curve **curves, long n, double tol, short type, short mode
 KW_API short N_tooatr(Curve **curves, long n, double tol, short type, short mode, long count,
                       AllocationStack *stack);
 /* (end of section: curve-set knot removal) */
+
+/* ==== (section: boundary-limited surface knot removal) ==== */
+/*
+ * A knot is addressed by the index r of its last copy in the knots of its
+ * direction and its multiplicity s. EndSelector flags: 1 or 3 select the
+ * start boundary of a direction, 2 or 3 its end; other values none.
+ * BoundarySide: 1 u-start (row 0), 2 u-end (row n), 3 v-start (column 0),
+ * 4 v-end (column m).
+ */
+
+/**
+ * @brief Trial removal of one copy of a surface knot, computed only where
+ *        the cross-boundary derivatives read it.
+ *
+ * A u knot (direction 1): the columns next to the v boundaries that vflags
+ * selects (0 and 1, m - 1 and m) are reduced in full, and when r = p + 1
+ * (r = n) and uflags selects u-start (u-end) the two rows next to that
+ * boundary (new rows 0, 1, or n - 2, n - 1) are written in every other
+ * column; both knot arrays are copied from in and the knot r deleted, and
+ * the trial's sizes become in's less one in that direction. Direction 2 is
+ * the same with rows and columns exchanged. Other parts of the trial keep
+ * what they held. Each line is the library's single removal (the same
+ * chains and blend as N_toosra), no tolerance or weight is tested.
+ * Another direction only copies the knot arrays and returns 0.
+ * @param[in]  in         the surface; a valid record; not null; read only.
+ * @param[in]  r          the last index of the knot's run: p+1..n (u), q+1..m (v).
+ * @param[in]  s          its multiplicity: 1..p (u), 1..q (v).
+ * @param[in]  direction  1 a u knot, 2 a v knot.
+ * @param[in]  uflags     EndSelector of the u boundaries.
+ * @param[in]  vflags     EndSelector of the v boundaries.
+ * @param[out] trial      a surface record with at least in's net and knot
+ *                        capacity (the caller's contract, not checked); not null.
+ * @return 0 on success; 1 on failure with NERR set, the trial untouched:
+ *   - 7 "N_TOOSRD": r outside its range (direction 1 or 2);
+ *   - 14 "N_TOOSRD": s outside its range;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_toosrd(Surface *in, long r, long s, short direction, short uflags, short vflags,
+                      Surface *trial);
+
+/**
+ * @brief Boundary test of a trial removal: how far each selected
+ *        cross-boundary derivative curve moves.
+ *
+ * Runs N_toosrd, then for each boundary tested bounds the distance of the
+ * first-derivative curves across it (N_symcbr of in and of the trial,
+ * N_symbcd). Direction 1 tests v-start, v-end (vflags), then u-start when
+ * r = p + 1 and u-end when r = n (uflags); direction 2 the mirror. All
+ * eight results are set to 0 first; a boundary not tested keeps 0.
+ * @param[in]  in       the surface; a valid record; not null.
+ * @param[out] trial    the trial record, as for N_toosrd; not null.
+ * @param[in]  r        the last index of the knot's run.
+ * @param[in]  s        its multiplicity.
+ * @param[in]  direction  1 a u knot, 2 a v knot; other values test nothing.
+ * @param[in]  uflags   EndSelector of the u boundaries.
+ * @param[in]  vflags   EndSelector of the v boundaries.
+ * @param[out] du0      deviation bound at u-start; not null.
+ * @param[out] du1      deviation bound at u-end; not null.
+ * @param[out] dv0      deviation bound at v-start; not null.
+ * @param[out] dv1      deviation bound at v-end; not null.
+ * @param[in]  minima   1 also writes the minima; other values leave them 0.
+ * @param[out] mu0      smallest control-point magnitude of in's u-start derivative curve; not null.
+ * @param[out] mu1      the same at u-end; not null.
+ * @param[out] mv0      the same at v-start; not null.
+ * @param[out] mv1      the same at v-end; not null.
+ * @return 0 on success; 1 on failure (the results of boundaries already
+ *   tested stay written) with NERR set by N_toosrd, N_symcbr or N_symbcd.
+ */
+KW_API short N_tooste(Surface *in, Surface *trial, long r, long s, short direction,
+                      short uflags, short vflags, double *du0, double *du1, double *dv0,
+                      double *dv1, short minima, double *mu0, double *mu1, double *mv0,
+                      double *mv1);
+
+/**
+ * @brief N_toosra with limits on the boundary curves and on the change of
+ *        the selected cross-boundary derivatives.
+ *
+ * The greedy removal of N_toosra; in addition a removal must keep the
+ * accumulated error of the boundary curves it moves within tolU (u knots
+ * move the curves along u, columns 0 and m) or tolV (v knots, rows 0 and
+ * n), and, on the boundaries uEnds and vEnds select, the accumulated
+ * deviation of the cross-boundary derivative (N_tooste on a trial
+ * removal) within limitU (u boundaries) or limitV (v boundaries): distances,
+ * or with angle 1 angles in degrees, the limit then being the sine of the
+ * angle times the smallest control-point magnitude of the current
+ * derivative curve. A knot that breaks any limit is not tried again.
+ * Rational surfaces: tol, tolU and tolV are scaled by wmin / (1 + dmax),
+ * the limits are not.
+ * @param[in,out] in   the surface; not null; changed when out is in.
+ * @param[in]  uEnds   EndSelector of the limited u boundaries.
+ * @param[in]  vEnds   EndSelector of the limited v boundaries.
+ * @param[in]  angle   1: limitU and limitV are angles in degrees; else distances.
+ * @param[in]  tol     the allowed deviation of the surface, model-space units.
+ * @param[in]  tolU    the allowed deviation of the boundary curves along u.
+ * @param[in]  tolV    the allowed deviation of the boundary curves along v.
+ * @param[in]  limitU  the limit of the derivative change at the u boundaries.
+ * @param[in]  limitV  the limit of the derivative change at the v boundaries.
+ * @param[in]  direction  1 u knots, 2 v knots, 3 both.
+ * @param[out] out     the result: in itself, or an empty or large enough record.
+ * @param[in,out] stack  the caller's stack (as for N_toosra).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_TOOSRT": direction not 1, 2 or 3 (checked first, nothing changed);
+ *   - 2, 3, 4 "N_TOOSRT": an invalid net, degree or knot vector (nothing changed);
+ *   - 9 "N_TOOSRT": a pre-allocated out too small;
+ *   - the errors of N_tooste (out then holds the knots removed so far,
+ *     uncompacted); 15 (allocator's name): out of memory.
+ */
+KW_API short N_toosrt(Surface *in, short uEnds, short vEnds, short angle, double tol,
+                      double tolU, double tolV, double limitU, double limitV, short direction,
+                      Surface *out, AllocationStack *stack);
+
+/* ==== (section: knot removal after arc-length reparametrisation) ==== */
+/*
+ * Each driver gives the record an arc-length parametrisation into out
+ * (N_gprcap / N_gprsap with relative accuracy 1e-3: control points kept,
+ * knots from 0 to the approximate length) and then removes knots from out
+ * in place. out may be in (then in's knots are replaced) or an empty or
+ * large enough record on stack; a failure of the removal leaves out
+ * reparametrised and possibly partly reduced. Argument errors come from the
+ * routines called, under their names.
+ */
+
+/**
+ * @brief Arc-length reparametrisation, then N_toocra.
+ * @param[in,out] in   the curve; a valid record; not null.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[out] out     the result: in, or an empty or large enough record; not null.
+ * @param[in,out] stack  the caller's stack: out and the compacted arrays go on it.
+ * @return 0 on success; 1 with the errors of N_gprcap or N_toocra.
+ */
+KW_API short N_tooccl(Curve *in, double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Arc-length reparametrisation, then N_toocrd with one protected knot
+ *        index at each selected end.
+ * @param[in,out] in   the curve; a valid record; not null.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  type    EndSelector: 1 start, 2 end, 3 both; others protect nothing.
+ * @param[out] out     the result: in, or an empty or large enough record; not null.
+ * @param[in,out] stack  the caller's stack: out and the compacted arrays go on it.
+ * @return 0 on success; 1 with the errors of N_gprcap or N_toocrd.
+ */
+KW_API short N_tooclt(Curve *in, double tol, short type, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Arc-length reparametrisation, then N_toosra.
+ * @param[in,out] in   the surface; a valid record; not null.
+ * @param[in]  tol     the allowed deviation in model-space units.
+ * @param[in]  direction  1 u, 2 v, 3 both.
+ * @param[out] out     the result: in, or an empty or large enough record; not null.
+ * @param[in,out] stack  the caller's stack: out and the compacted arrays go on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_TOOSCL": direction not 1, 2 or 3 (before anything is changed);
+ *   - the errors of N_gprsap and N_toosra.
+ */
+KW_API short N_tooscl(Surface *in, double tol, short direction, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Arc-length reparametrisation, then N_toosrt in angle mode.
+ * @param[in,out] in   the surface; a valid record; not null.
+ * @param[in]  uEnds   EndSelector of the limited u boundaries.
+ * @param[in]  vEnds   EndSelector of the limited v boundaries.
+ * @param[in]  tol     the allowed deviation of the surface.
+ * @param[in]  tolU    the allowed deviation of the boundary curves along u.
+ * @param[in]  tolV    the allowed deviation of the boundary curves along v.
+ * @param[in]  limitU  the angle limit in degrees at the u boundaries.
+ * @param[in]  limitV  the angle limit in degrees at the v boundaries.
+ * @param[in]  direction  1 u, 2 v, 3 both.
+ * @param[out] out     the result: in, or an empty or large enough record; not null.
+ * @param[in,out] stack  the caller's stack: out and the compacted arrays go on it.
+ * @return 0 on success; 1 with the errors of N_gprsap or N_toosrt.
+ */
+KW_API short N_toosct(Surface *in, short uEnds, short vEnds, double tol, double tolU,
+                      double tolV, double limitU, double limitV, short direction, Surface *out,
+                      AllocationStack *stack);
+
 
 KW_END_DECLS
 

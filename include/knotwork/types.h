@@ -518,6 +518,29 @@ enum {
     KW_CROSS_TOUCH_OUT = 5 /**< a vertex touches from outside, or the polyline runs along the side */
 };
 
+/* ==== surface fitting records ==== */
+
+/** Optional first derivatives with respect to u on the two u boundaries of
+ *  a grid of (n+1) x (m+1) points: entry j of an array is the derivative at
+ *  (u_0, v_j) (start) or (u_n, v_j) (end), or null. */
+typedef struct EndDerivativeArrays {
+    Point **start; /**< m+1 pointers to the derivatives at (u_0, v_j), each may be null */
+    Point **end;   /**< m+1 pointers to the derivatives at (u_n, v_j), each may be null */
+} EndDerivativeArrays;
+
+/** Optional first derivatives with respect to v at the two ends of one
+ *  grid row i. */
+typedef struct EndDerivativePair {
+    Point *start; /**< the derivative at (u_i, v_0), or null */
+    Point *end;   /**< the derivative at (u_i, v_m), or null */
+} EndDerivativePair;
+/* ==== boundary and network surface records ==== */
+
+/** CornerTwists: the mixed derivatives d2S/dudv at the four corners of a patch over
+ * [a, b] x [c, d], as two row pointers of two Points each: [i][j] is the twist where u is a
+ * (i = 0) or b (i = 1) and v is c (j = 0) or d (j = 1). */
+typedef Point **CornerTwists;
+
 /* ---- exported settings (values at load) ------------------------------ */
 
 extern KW_API ErrorState NERR; /**< the last error (E_seterr, E_clrerr, E_errtyp) */

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "basis/bezier_halving.h"
 #include "basis/bezier_reference.h"
 #include "support/alloc_failure.h"
 
@@ -214,6 +215,76 @@ TEST(BezierArcLength, AllocationFailuresAreReported) {
         [](long) {
             EXPECT_TRUE(std::strcmp(NERR.name, "S_GETC1D") == 0) << NERR.name;
         });
+}
+
+}  // namespace
+
+namespace {
+
+ControlPoint plane_point(double wx, double wy, double w) {
+    return ControlPoint{wx, wy, KW_ABSENT_Z, w};
+}
+
+// A rational 2-D piece of degree 9 on which halving must go past depth 18
+// to meet the tolerance; its length to 13 digits is 8.4533153655109.
+TEST(BezierArcLength, DeepPiecesMeetTheTolerance) {
+    std::vector<ControlPoint> P = {
+        plane_point(-0.428250145202832, 4.1871996344744264, 1.3353736641738481),
+        plane_point(1.3312453296532918, -0.39712193283237862, 0.73513201326718247),
+        plane_point(4.7617709848631735, -0.78538619444286695, 1.7576835058209361),
+        plane_point(4.4004420828698692, 1.4736538652764724, 1.1020069088782372),
+        plane_point(0.27649033082053381, 1.0090789610484139, 0.61789222302228353),
+        plane_point(7.1442619971606449, 0.12120697286917434, 1.6898570504578891),
+        plane_point(1.6589494615933404, 1.1265405669377688, 0.50349441973998077),
+        plane_point(0.78636624540339828, 5.3199265316291751, 3.0048336691419824),
+        plane_point(-0.96535165711098381, 0.93950624071387279, 1.076645076597865),
+        plane_point(-0.16901001837950444, 0.31651178966414639, 0.26504954058098151)};
+    const double tol = 1.7383231227108523e-10;
+    double length = 0.0;
+    ASSERT_EQ(B_arclen(P.data(), 9, tol, &length), 0);
+    EXPECT_NEAR(length, 8.4533153655109, tol);
+}
+
+// A cubic with a cusp at t = 1/3 (C'(1/3) = 0), off every halving point.
+// Its length, 5.30361608804786236, comes from 5-point Gauss quadrature of
+// |C'| on 4,000 panels each side of the cusp in extended precision. A
+// tolerance of 0, or one below what doubles can resolve, ends at the
+// rounding of the lengths and stays within a few ulps of it.
+TEST(BezierArcLength, ToleranceBelowRoundingEndsAtTheRoundingOfTheLengths) {
+    std::vector<ControlPoint> P = {plane_point(0, 0, KW_ABSENT_W), plane_point(1, 0, KW_ABSENT_W),
+                                   plane_point(1, 1, KW_ABSENT_W),
+                                   plane_point(-3, -3, KW_ABSENT_W)};
+    for (double tol : {1e-12, 1e-16, 1e-300, 0.0}) {
+        double length = 0.0;
+        ASSERT_EQ(B_arclen(P.data(), 3, tol, &length), 0) << tol;
+        EXPECT_NEAR(length, 5.30361608804786236, std::max(tol, 1e-14)) << tol;
+    }
+}
+
+// A piece still not flat at the depth bound is reported, not accepted.
+TEST(BezierArcLength, DepthBoundReachedIsReported) {
+    auto P = cubic_quarter_circle();
+    std::vector<ControlPoint> work(knotwork::detail::halving_scratch(3, 3));
+    struct Count {
+        int accepted = 0;
+        bool operator()(const knotwork::detail::PieceLengths &, double used, double *allowance,
+                        double, double) {
+            ++accepted;
+            *allowance = used;
+            return false;
+        }
+    } count;
+    const auto len = knotwork::detail::piece_lengths(P.data(), 3);
+    double allowance = 0.0;
+    EXPECT_EQ(knotwork::detail::halve_piece(P.data(), 3, len, &allowance, 3, work.data(), 0.0,
+                                            1.0, count),
+              knotwork::detail::HalvingEnd::bound);
+    EXPECT_EQ(count.accepted, 0);
+    allowance = 1.0;
+    EXPECT_EQ(knotwork::detail::halve_piece(P.data(), 3, len, &allowance, 3, work.data(), 0.0,
+                                            1.0, count),
+              knotwork::detail::HalvingEnd::finished);
+    EXPECT_GE(count.accepted, 1);
 }
 
 }  // namespace

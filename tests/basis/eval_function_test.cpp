@@ -276,3 +276,38 @@ TEST(SurfaceFunction, ErrorsAndWeightBasis) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weight function that vanishes at its middle knot: the rational basis
+// there is 0/0, refused with error 11 and nothing written; elsewhere it is
+// w_i N_i / W.
+TEST(WeightBasis, VanishingWeightSumIsRefused) {
+    TestFunction w({1, 0, 1}, 1, {0, 0, 0.5, 1, 1});
+    for (long i = 0; i <= 2; ++i) {
+        double r = -7;
+        E_clrerr();
+        EXPECT_EQ(N_cfnrbf(w.get(), i, 0.5, 1, &r), 1);
+        kwtest::expect_error(11, "N_CFNRBF");
+        EXPECT_EQ(r, -7);
+    }
+    // At u = 0.25: N_0 = N_1 = 0.5, W = 0.5.
+    const double expected[3] = {1.0, 0.0, 0.0};
+    for (long i = 0; i <= 2; ++i) {
+        double r = -7;
+        ASSERT_EQ(N_cfnrbf(w.get(), i, 0.25, 1, &r), 0);
+        EXPECT_DOUBLE_EQ(r, expected[i]);
+    }
+
+    TestSurfaceFunction s({{1, 1}, {0, 0}, {1, 1}}, 1, 1, {0, 0, 0.5, 1, 1}, {0, 0, 1, 1});
+    double r = -7;
+    E_clrerr();
+    EXPECT_EQ(N_sfnrbf(s.get(), 1, 0, 0.5, 0.3, 1, 1, &r), 1);
+    kwtest::expect_error(11, "N_SFNRBF");
+    EXPECT_EQ(r, -7);
+    // At (0.75, 0.3): N_1(u) = N_2(u) = 0.5, W = 0.5, N_0(v) = 0.7.
+    ASSERT_EQ(N_sfnrbf(s.get(), 2, 0, 0.75, 0.3, 1, 1, &r), 0);
+    EXPECT_DOUBLE_EQ(r, 0.7);
+}
+
+}  // namespace

@@ -309,11 +309,18 @@ TEST(SurfaceDerivatives, FailuresAndTheHeapTable) {
     EXPECT_EQ(N_surder(s.get(), 0.5, 0.5, 1, 0, 0, 1, 1, D.get()), 1);
     kwtest::expect_error(13, "N_KNTFSP");
     for (const Point &P : D.values) EXPECT_EQ(P.x, kUnset);
-    // Each of the four heap blocks failing in turn; nothing may leak.
+    // Orders up to 2 with small degrees use a table in the call's frame: no
+    // heap request. A larger table (orders 3) takes four heap blocks, each
+    // failing in turn; nothing may leak.
+    PointTable D3(3, 3, kNoPoint);
     for (TestSurface *t : {&s, &cyl}) {
+        knotwork::detail::set_heap_failure(1);
+        EXPECT_EQ(N_surder(t->get(), 0.5, 0.5, 1, 1, 1, 1, 1, D.get()), 0);
+        EXPECT_EQ(knotwork::detail::heap_requests(), 0);
+        knotwork::detail::set_heap_failure(0);
         const long points = kwtest::for_each_heap_failure(
             [&](AllocationStack *) {
-                return N_surder(t->get(), 0.5, 0.5, 1, 1, 1, 1, 1, D.get()) == 1;
+                return N_surder(t->get(), 0.5, 0.5, 1, 1, 1, 3, 3, D3.get()) == 1;
             },
             [](long) { EXPECT_STREQ(NERR.name, "N_SURDER"); });
         EXPECT_EQ(points, 4);

@@ -28,6 +28,10 @@ const FuzzTarget kTargets[] = {
     {"igs128", fuzz_igs128},
     {"igspcn", fuzz_igspcn},
     {"igspsn", fuzz_igspsn},
+    {"igs104", fuzz_igs104},
+    {"igs106", fuzz_igs106},
+    {"igs112", fuzz_igs112},
+    {"igs114", fuzz_igs114},
 };
 
 // In TMPDIR when set, else in memory (/dev/shm) when there is one: the

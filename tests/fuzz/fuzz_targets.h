@@ -41,6 +41,10 @@ void fuzz_igs126(const std::uint8_t *data, std::size_t size);
 void fuzz_igs128(const std::uint8_t *data, std::size_t size);
 void fuzz_igspcn(const std::uint8_t *data, std::size_t size);
 void fuzz_igspsn(const std::uint8_t *data, std::size_t size);
+void fuzz_igs104(const std::uint8_t *data, std::size_t size);
+void fuzz_igs106(const std::uint8_t *data, std::size_t size);
+void fuzz_igs112(const std::uint8_t *data, std::size_t size);
+void fuzz_igs114(const std::uint8_t *data, std::size_t size);
 
 // Seed inputs (selector byte included) written by the library's writers,
 // into `dir`; returns the number written.

@@ -172,4 +172,60 @@ void fuzz_igspsn(const std::uint8_t *data, std::size_t size) {
     });
 }
 
+void fuzz_igs104(const std::uint8_t *data, std::size_t size) {
+    Bytes in(data, size);
+    double v[11];
+    for (double &x : v) x = in.value();
+    const short type = static_cast<short>(in.next() % 6);
+    on_stack([&](AllocationStack *s) {
+        Curve c;
+        U_inicur(&c);
+        N_igs104(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], type, &c, s);
+    });
+}
+
+void fuzz_igs106(const std::uint8_t *data, std::size_t size) {
+    Bytes in(data, size);
+    const long n = in.count(12);
+    const short mode = static_cast<short>(in.next() % 8);
+    std::vector<Point> P;
+    // A repeat of the previous point is likely, so that the dropping runs.
+    for (long i = 0; i <= n; ++i) P.push_back(i > 0 && in.next() % 3 == 0 ? P.back() : in.point());
+    on_stack([&](AllocationStack *s) {
+        Curve c;
+        U_inicur(&c);
+        N_igs106(n, P.data(), mode, &c, s);
+    });
+}
+
+void fuzz_igs112(const std::uint8_t *data, std::size_t size) {
+    Bytes in(data, size);
+    const long N = in.count(6);
+    std::vector<double> T = in.knots(N >= 0 ? N + 1 : 0);
+    std::vector<double> coef(N > 0 ? static_cast<std::size_t>(12 * N) : 0);
+    for (double &x : coef) x = in.next() % 3 == 0 ? 0.0 : in.value();
+    on_stack([&](AllocationStack *s) {
+        Curve c;
+        U_inicur(&c);
+        N_igs112(N, T.data(), reinterpret_cast<double(*)[3][4]>(coef.data()), &c, s);
+    });
+}
+
+void fuzz_igs114(const std::uint8_t *data, std::size_t size) {
+    Bytes in(data, size);
+    const long M = in.count(3), N = in.count(3);
+    std::vector<double> TU = in.knots(M >= 0 ? M + 1 : 0), TV = in.knots(N >= 0 ? N + 1 : 0);
+    const std::size_t patches = M > 0 && N > 0 ? static_cast<std::size_t>(M * N) : 0;
+    std::vector<double> coef(48 * patches);
+    for (double &x : coef) x = in.next() % 3 == 0 ? 0.0 : in.value();
+    std::vector<double (*)[48]> rows;
+    for (long i = 0; patches && i < M; ++i)
+        rows.push_back(reinterpret_cast<double(*)[48]>(coef.data() + 48 * i * N));
+    on_stack([&](AllocationStack *s) {
+        Surface out;
+        U_inisur(&out);
+        N_igs114(M, N, TU.data(), TV.data(), rows.data(), &out, s);
+    });
+}
+
 }  // namespace kwfuzz

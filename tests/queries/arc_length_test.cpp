@@ -51,6 +51,31 @@ TEST_F(ArcLength, StraightCurvesMeasureTheirChord) {
     }
 }
 
+// Collinear control points that run back along their line: the curve
+// covers part of the segment twice, so its length exceeds the chord.
+TEST_F(ArcLength, StraightCurveThatRunsBackIsNotItsChord) {
+    TestCurve back = plain_curve(
+        {{0.01145107565171366, 0.72311608720715337, 0.90951444187704777},
+         {0.27213198421424456, 0.075771560995664955, 0.84617313228778213},
+         {0.23290999679732513, 0.17317086423381589, 0.85570345064281972},
+         {0.052359511137417734, 0.62152885577706951, 0.89957434349699739},
+         {0.38346477279894792, -0.20069928481957688, 0.81912103757142363}},
+        4);
+    // The total variation of the position along the line, from its turning
+    // points (the speed has kinks there, which quadrature resolves badly).
+    EXPECT_NEAR(length_of(back.get(), 0, 1, 1e-9, 1), 1.0219745271436738, 1e-9);
+    // The same points in order along the line: the chord, exactly.
+    TestCurve ahead = plain_curve(
+        {{0.01145107565171366, 0.72311608720715337, 0.90951444187704777},
+         {0.052359511137417734, 0.62152885577706951, 0.89957434349699739},
+         {0.23290999679732513, 0.17317086423381589, 0.85570345064281972},
+         {0.27213198421424456, 0.075771560995664955, 0.84617313228778213},
+         {0.38346477279894792, -0.20069928481957688, 0.81912103757142363}},
+        4);
+    const Point chord = sub(at(ahead.get(), 1.0), at(ahead.get(), 0.0));
+    EXPECT_DOUBLE_EQ(length_of(ahead.get(), 0, 1, 1e-1, 1), norm3(chord));
+}
+
 TEST_F(ArcLength, FreeFormLengthWithinTolerance) {
     TestCurve cubic = clamped_cubic();
     const double exact = quadrature_length(cubic.get(), 0, 1);

@@ -185,15 +185,15 @@ TEST_F(PolylineApprox, AllocationFailures) {
     TestCurve cubic = clamped_cubic();
     TestCurve loop = plain_curve({{0, 0, 0}, {2, 2, 0}, {-2, 2, 1}, {0, 0, 0}}, 3);
     TestCurve poly = plain_curve({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, 1);
-    // One segment and a tolerance tight enough for the output buffer to
-    // grow twice (437 vertices).
+    // One segment and a tolerance tight enough for the output buffer,
+    // which doubles from 251 entries, to grow twice.
     Point *V = nullptr;
     double *w = nullptr;
     long last = -1;
-    ASSERT_EQ(N_gprcla(loop.get(), 1e-5, 2, 3, &V, &w, &last, &stack), 0);
-    EXPECT_GT(last, 400);
+    ASSERT_EQ(N_gprcla(loop.get(), 2e-6, 2, 3, &V, &w, &last, &stack), 0);
+    EXPECT_GT(last, 502);
     kwtest::for_each_heap_failure([&](AllocationStack *s) {
-        return N_gprcla(loop.get(), 1e-5, 2, 3, &V, &w, &last, s) == 1;
+        return N_gprcla(loop.get(), 2e-6, 2, 3, &V, &w, &last, s) == 1;
     });
     kwtest::for_each_heap_failure([&](AllocationStack *s) {
         return N_gprcla(poly.get(), 1e-7, 1, 3, &V, &w, &last, s) == 1;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "queries/surface_query_fixtures.h"
 #include "support/alloc_failure.h"
@@ -91,6 +93,80 @@ TEST(SurfaceCurvature, SphereIsUmbilicWithCurvatureOneOverRadiusSquared) {
                 expect_point_near(c1.d1, c1.tu, 0.0);
                 expect_point_near(c1.d2, crossp(c1.normal, c1.tu), 1e-15);
                 expect_point_near(c1.pd1, pt(9, 9, 9), 0.0);
+            }
+        }
+    }
+}
+
+// A surface scaled by s has principal curvatures scaled by 1/s and the
+// same umbilic flag: random nets of degrees 1 to 4, rational and not.
+TEST(SurfaceCurvature, PrincipalCurvaturesDoNotDependOnTheUnit) {
+    std::mt19937 rng(121);
+    std::uniform_real_distribution<double> jitter(-0.4, 0.4);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    int compared = 0;
+    for (short p = 1; p <= 4; ++p) {
+        for (short q = 1; q <= 4; ++q) {
+            for (int rational = 0; rational < 2; ++rational) {
+                std::vector<std::vector<Point>> X(p + 2, std::vector<Point>(q + 2));
+                std::vector<std::vector<double>> W(p + 2, std::vector<double>(q + 2, 1.0));
+                for (auto &row : X)
+                    for (Point &x : row) x = pt(jitter(rng), jitter(rng), jitter(rng));
+                for (long i = 0; i <= p + 1; ++i)
+                    for (long j = 0; j <= q + 1; ++j) {
+                        X[i][j].x += i;
+                        X[i][j].y += j;
+                        if (rational) W[i][j] = weight(rng);
+                    }
+                auto build = [&](double scale) {
+                    std::vector<std::vector<ControlPoint>> rows;
+                    for (long i = 0; i <= p + 1; ++i) {
+                        std::vector<ControlPoint> row;
+                        for (long j = 0; j <= q + 1; ++j) {
+                            const Point &x = X[i][j];
+                            row.push_back(rational ? weighted_point(scale * x.x, scale * x.y,
+                                                                    scale * x.z, W[i][j])
+                                                   : plain_point(scale * x.x, scale * x.y,
+                                                                 scale * x.z));
+                        }
+                        rows.push_back(std::move(row));
+                    }
+                    return TestSurface(std::move(rows), p, q, clamped_uniform_knots(p + 1, p),
+                                       clamped_uniform_knots(q + 1, q));
+                };
+                TestSurface unit = build(1.0);
+                for (double u : {0.3, 0.7}) {
+                    const double v = 1.0 - 0.8 * u;
+                    const Curvature c = curvature(unit.get(), u, v, 1);
+                    ASSERT_EQ(c.status, 0) << p << " " << q << " " << rational;
+                    const double big = std::max(std::fabs(c.k1), std::fabs(c.k2));
+                    for (double scale : {1e-3, 1e3}) {
+                        TestSurface scaled = build(scale);
+                        const Curvature d = curvature(scaled.get(), u, v, 1);
+                        ASSERT_EQ(d.status, 0) << p << " " << q << " " << rational << " " << scale;
+                        EXPECT_EQ(d.umbilic, c.umbilic);
+                        EXPECT_NEAR(d.k1 * scale, c.k1, 1e-9 * big) << p << " " << q << " " << scale;
+                        EXPECT_NEAR(d.k2 * scale, c.k2, 1e-9 * big) << p << " " << q << " " << scale;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 4 * 4 * 2 * 2 * 2);
+}
+
+// Points of exact spheres of any size are umbilic with |k| = 1 / r.
+TEST(SurfaceCurvature, SpheresOfEverySizeAreUmbilic) {
+    for (double r : {1e-3, 1.0, 1e3}) {
+        TestSurface ball = sphere(r);
+        for (double u : {0.05, 0.3, 0.55, 0.9}) {
+            for (double v : {0.03, 0.25, 0.5, 0.77, 0.96}) {
+                const Curvature c = curvature(ball.get(), u, v, 3);
+                ASSERT_EQ(c.status, 0) << r << " " << u << " " << v;
+                EXPECT_EQ(c.umbilic, 0) << r << " " << u << " " << v;
+                EXPECT_NEAR(std::fabs(c.k1) * r, 1.0, 1e-7) << r << " " << u << " " << v;
+                EXPECT_EQ(c.k1, c.k2);
             }
         }
     }

@@ -199,21 +199,40 @@ inline TestCurve clamped_cubic(long n = 9) {
     return TestCurve(std::move(P), 3, clamped_uniform_knots(n, 3));
 }
 
-// The full unit circle in the xy plane about the origin as a rational
-// quadratic: 9 control points on the square of side 2, weights 1 at the
-// axis points and sqrt(2)/2 at the corners, knots 0,0,0,1/4,1/4,1/2,1/2,
-// 3/4,3/4,1,1,1. The point at 0 (and 1) is (1, 0, 0).
-inline TestCurve unit_circle() {
+// The knots of a rational quadratic full circle in four quarters.
+inline std::vector<double> quarter_circle_knots() {
+    return {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+}
+
+// The 9 control points of a 2-D rational quadratic full circle of centre
+// (cx, cy) and radius r, counter-clockwise (clockwise when asked), on
+// quarter_circle_knots(). Used as a trim loop, x is u and y is v.
+inline std::vector<ControlPoint> planar_circle_points(double cx, double cy, double r,
+                                                      bool clockwise = false) {
     const double c = std::sqrt(0.5);
     const double xy[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
                              {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
     std::vector<ControlPoint> P;
     for (int i = 0; i < 9; ++i) {
         const double w = (i % 2 == 1) ? c : 1.0;
-        P.push_back(weighted_point(xy[i][0], xy[i][1], 0.0, w));
+        const double y = clockwise ? -xy[i][1] : xy[i][1];
+        P.push_back(ControlPoint{w * (cx + r * xy[i][0]), w * (cy + r * y), KW_ABSENT_Z, w});
     }
-    return TestCurve(std::move(P), 2,
-                     {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1});
+    return P;
+}
+
+inline TestCurve planar_circle(double cx, double cy, double r, bool clockwise = false) {
+    return TestCurve(planar_circle_points(cx, cy, r, clockwise), 2, quarter_circle_knots());
+}
+
+// The full unit circle in the xy plane about the origin as a rational
+// quadratic: 9 control points on the square of side 2, weights 1 at the
+// axis points and sqrt(2)/2 at the corners, knots 0,0,0,1/4,1/4,1/2,1/2,
+// 3/4,3/4,1,1,1. The point at 0 (and 1) is (1, 0, 0).
+inline TestCurve unit_circle() {
+    std::vector<ControlPoint> P = planar_circle_points(0.0, 0.0, 1.0);
+    for (ControlPoint &q : P) q.wz = 0.0;
+    return TestCurve(std::move(P), 2, quarter_circle_knots());
 }
 
 // A non-rational 3-D bicubic patch with (n+1) x (m+1) control points on

@@ -55,6 +55,14 @@ TEST_F(KnotRemovalTest, DegreeOneCornerNeedsItsHeightAsTolerance) {
 
 // Inserting a knot k times and removing it k times gives back the control
 // points, each copy with a removal bound of 0.
+// A cubic on unclamped uniform knots 0, 1, ..., 11.
+TestCurve unclamped_cubic() {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i < 8; ++i)
+        P.push_back(kwtest::plain_point(i, std::sin(0.8 * i), 0.2 * i * i - i));
+    return TestCurve(std::move(P), 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
 TEST_F(KnotRemovalTest, InsertedCopiesComeOutAgain) {
     struct Kind {
         const char *label;
@@ -67,6 +75,7 @@ TEST_F(KnotRemovalTest, InsertedCopiesComeOutAgain) {
         {"2-D quartic", planar_quartic, 1.8},
         {"rational cubic", rational_cubic, 0.6},
         {"circle", kwtest::unit_circle, 0.4},
+        {"unclamped cubic", unclamped_cubic, 5.5},
     };
     for (const Kind &kind : kinds) {
         TestCurve c = kind.make();
@@ -217,6 +226,35 @@ TEST_F(KnotRemovalTest, RemovalArgumentsAndOutputs) {
             EXPECT_EQ(status, 0);
             break;
         }
+    }
+}
+
+// A knot run longer than the degree leaves the removal no room in the
+// chain: error 4 before anything is written (a degree-0 curve's interior
+// knots are such runs).
+TEST_F(KnotRemovalTest, RunLongerThanTheDegreeIsRefused) {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i < 9; ++i) P.push_back(kwtest::plain_point(i, 0.5 * i * i, 1.0 - i));
+    TestCurve five(P, 3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1});
+    TestCurve step({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 2, 3)}, 0, {0, 0.5, 1});
+    for (TestCurve *c : {&five, &step}) {
+        const CurveSnapshot before(c->get());
+        Stack stack;
+        Curve out;
+        ASSERT_EQ(U_getcur(&out, c->get()->pol->n, c->get()->p, c->get()->knt->m, stack), 0);
+        for (long i = 0; i <= out.pol->n; ++i) out.pol->Pw[i] = ControlPoint{-9, -9, -9, -9};
+        for (long i = 0; i <= out.knt->m; ++i) out.knt->U[i] = -9;
+        long removed = -1;
+        E_clrerr();
+        EXPECT_EQ(N_toocrm(c->get(), 0.5, 1, 1e300, &removed, &out, stack), 1);
+        expect_error(4, "N_TOOCRM");
+        EXPECT_EQ(removed, -1);
+        for (long i = 0; i <= out.pol->n; ++i) EXPECT_EQ(out.pol->Pw[i].wx, -9);
+        for (long i = 0; i <= out.knt->m; ++i) EXPECT_EQ(out.knt->U[i], -9);
+        E_clrerr();
+        EXPECT_EQ(N_toocrm(c->get(), 0.5, 1, 1e300, &removed, c->get(), stack), 1);
+        expect_error(4, "N_TOOCRM");
+        EXPECT_TRUE(before.unchanged(c->get()));
     }
 }
 

@@ -1,0 +1,88 @@
+// Trimmed-surface tessellation end to end, per call: a wavy non-rational
+// bicubic with 20 x 20 control points over [0, 1]^2, trimmed by a circle of
+// radius 0.45 about (0.5, 0.5) with a hole of radius 0.15 about
+// (0.58, 0.45), at deflections 1e-2, 1e-3 and 1e-4 (chord and flatness
+// tolerance, domain tolerance 1e-6). Each call meshes a fresh copy of the
+// surface (the call rescales it). Counters: points, triangles, and the
+// relative error of the 3-D triangle area against 0.5160668.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "knotwork.h"
+#include "tests/support/curves.h"
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+constexpr double kArea = 0.5160668;
+
+kwtest::TestSurface face() {
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i < 20; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j < 20; ++j) {
+            const double x = i / 19.0, y = j / 19.0;
+            const double h = 0.10 * std::sin(2 * kPi * x) * std::cos(2 * kPi * y) +
+                             0.05 * std::sin(6 * x + 4 * y);
+            row.push_back(kwtest::plain_point(x, y, h));
+        }
+        rows.push_back(std::move(row));
+    }
+    return kwtest::TestSurface(std::move(rows), 3, 3, kwtest::clamped_uniform_knots(19, 3),
+                               kwtest::clamped_uniform_knots(19, 3));
+}
+
+void BM_TessellateFace(benchmark::State &state) {
+    const double deflection = std::pow(10.0, -static_cast<double>(state.range(0)));
+    kwtest::TestCurve outer = kwtest::planar_circle(0.5, 0.5, 0.45, false);
+    kwtest::TestCurve hole = kwtest::planar_circle(0.58, 0.45, 0.15, true);
+    Curve *outer_loop[] = {outer.get()};
+    Curve *hole_loop[] = {hole.get()};
+    Curve **outer_regions[] = {outer_loop};
+    Curve **holes0[] = {hole_loop};
+    Curve ***hole_regions[] = {holes0};
+    long outer_last[] = {0}, hole_last[] = {0}, curves0[] = {0};
+    long *curve_last[] = {curves0};
+    double area = 0.0;
+    long points = 0, triangles = 0;
+    for (auto _ : state) {
+        kwtest::TestSurface s = face();
+        AllocationStack stack;
+        N_inurbs(&stack);
+        double *u, *v;
+        long N, **lists, *last;
+        if (N_tessur(s.get(), outer_regions, hole_regions, 0, outer_last, hole_last, curve_last,
+                     deflection, deflection, 1e-6, &u, &v, &N, &lists, &last, &stack)) {
+            state.SkipWithError("N_tessur failed");
+            N_enurbs(&stack);
+            break;
+        }
+        state.PauseTiming();
+        if (area == 0.0) {
+            long *a, *b, *c, tl;
+            N_tesbat(lists, last, N, &a, &b, &c, &tl, &stack);
+            triangles = tl + 1;
+            points = 0;
+            for (long k = 0; k <= N; ++k) points += lists[k][0] != -1;
+            for (long k = 0; k <= tl; ++k) {
+                Point P, Q, R;
+                N_surevn(s.get(), u[a[k]], v[a[k]], 1, 1, &P);
+                N_surevn(s.get(), u[b[k]], v[b[k]], 1, 1, &Q);
+                N_surevn(s.get(), u[c[k]], v[c[k]], 1, 1, &R);
+                const Point e{Q.x - P.x, Q.y - P.y, Q.z - P.z}, f{R.x - P.x, R.y - P.y, R.z - P.z};
+                const Point n{e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+                area += 0.5 * std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            }
+        }
+        N_enurbs(&stack);
+        state.ResumeTiming();
+    }
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["area_error"] = std::fabs(area - kArea) / kArea;
+}
+BENCHMARK(BM_TessellateFace)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace

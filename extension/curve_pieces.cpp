@@ -1,0 +1,352 @@
+// The constructions shared by the curve extensions (see curve_pieces.h).
+#include "extension/curve_pieces.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "basis/bezier_internal.h"
+
+namespace knotwork::detail::ext {
+
+short check_extension_input(Curve *c, const char *name) {
+    if (E_curdef(c, name)) return 1;
+    if (c->p < 1) return fail(KW_ERR_DEGREE, name);
+    return E_kntdef(c->knt, c->p, name);
+}
+
+short arc_length(Curve *c, double a, double b, double acc, double *length) {
+    return N_gprcle(c, a, b, acc, 2, length);
+}
+
+short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue) {
+    const double U0 = c->knt->U[0];
+    const double Um = c->knt->U[c->knt->m];
+    // A step below the spacing guard finds nothing the guard would keep,
+    // and a step that rounds away would never reach the far end.
+    du = std::max(du, kKnotTol * (Um - U0));
+    const double far = start ? Um : U0;
+    auto measure = [&](double t, double *L) {
+        return start ? arc_length(c, U0, t, kPartLengthAcc, L)
+                     : arc_length(c, t, Um, kPartLengthAcc, L);
+    };
+    auto close_enough = [&](double L, bool *met) -> short {
+        const double gap = std::fabs(D - L);
+        if (M_chkfop(gap, D, 4)) return fail(KW_ERR_NUMERIC, name);
+        *met = gap / D < kSearchTol;
+        return 0;
+    };
+    double a = start ? U0 : Um, La = 0.0, b = a, Lb = 0.0;
+    for (;;) {
+        b = a;
+        Lb = La;
+        a = start ? std::min(a + du, Um) : std::max(a - du, U0);
+        if (measure(a, &La)) return 1;
+        bool met = false;
+        if (close_enough(La, &met)) return 1;
+        if (met) {
+            *ue = a;
+            return 0;
+        }
+        if (La > D) break;
+        if (a == far) {
+            *ue = far;
+            return 0;
+        }
+    }
+    // False position on the bracket (b, Lb) .. (a, La), Lb <= D < La.
+    double t = a;
+    for (int it = 0; it < kSearchRefinements; ++it) {
+        t = start ? b + (D - Lb) * (a - b) / (La - Lb) : b - (D - Lb) * (b - a) / (La - Lb);
+        double Lt = 0.0;
+        if (measure(t, &Lt)) return 1;
+        bool met = false;
+        if (close_enough(Lt, &met)) return 1;
+        if (met) break;
+        if (Lt > D) {
+            a = t;
+            La = Lt;
+        } else {
+            b = t;
+            Lb = Lt;
+        }
+    }
+    *ue = t;
+    return 0;
+}
+
+short spacing_guard(Curve *c, bool start, double ue, Reflection *out) {
+    const double *U = c->knt->U;
+    const double gap = kKnotTol * (U[c->knt->m] - U[0]);
+    long s = 0, r = 0;
+    if (N_kntfsm(c->knt, c->p, ue, start ? KW_SIDE_LEFT : KW_SIDE_RIGHT, &s, &r)) return 1;
+    if (start) {
+        if (ue != U[s + 1] && ue - U[s] < gap && U[s] + gap < U[s + 1]) ue = U[s] + gap;
+    } else {
+        if (ue != U[s] && U[s + 1] - ue < gap && U[s + 1] - gap > U[s]) ue = U[s + 1] - gap;
+    }
+    *out = Reflection{ue, s, r};
+    return 0;
+}
+
+short end_leg(const Raw &c, bool start, const char *name, EndLeg *leg) {
+    const Point end = euclid(c.P[start ? 0 : c.n]);
+    const Point next = euclid(c.P[start ? 1 : c.n - 1]);
+    const Point d = difference(end, next);
+    const double l = length(d);
+    if (!(l > 0.0) || M_chkfop(1.0, l, 4)) return fail(KW_ERR_ZERO_VECTOR, name);
+    leg->t = Point{d.x / l, d.y / l, d.z / l};
+    leg->l = l;
+    return 0;
+}
+
+short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double outer,
+                    Curve *out, AllocationStack *e, AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    const ControlPoint &Pe = c.P[start ? 0 : c.n];
+    const ControlPoint &Pn = c.P[start ? 1 : c.n - 1];
+    const Point E = euclid(Pe);
+    const Point target{E.x + d * leg.t.x, E.y + d * leg.t.y, E.z + d * leg.t.z};
+    // The new end carries the neighbour's weight, so that the line keeps the
+    // curve's end speed also for a rational curve.
+    ControlPoint Q = is_rational(Pn) ? weight(Pn.w, target)
+                                     : ControlPoint{target.x, target.y, target.z, KW_ABSENT_W};
+    if (is_2d(Pe)) Q.wz = KW_ABSENT_Z;
+    CurveTarget result;
+    if (result.prepare(in, out, rec::Dims1{c.n + p, p, c.m + p}, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    double *V = out->knt->U;
+    if (start) {
+        P[0] = Q;
+        for (short j = 1; j < p; ++j) P[j] = combine(1.0 - double(j) / p, Q, double(j) / p, Pe);
+        std::copy(c.P, c.P + c.n + 1, P + p);
+        long w = repeat_knot(outer, p + 1, V, 0);
+        copy_knots(c.U, 1, c.m, V, w);
+    } else {
+        std::copy(c.P, c.P + c.n + 1, P);
+        for (short j = 1; j < p; ++j)
+            P[c.n + j] = combine(1.0 - double(j) / p, Pe, double(j) / p, Q);
+        P[c.n + p] = Q;
+        long w = copy_knots(c.U, 0, c.m - 1, V, 0);
+        repeat_knot(outer, p + 1, V, w);
+    }
+    result.commit();
+    return 0;
+}
+
+short build_reflected(Curve *in, bool start, const Reflection &ref, double outer, Curve *out,
+                      AllocationStack *e, AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    Plane plane;
+    {
+        EndLeg leg;
+        if (end_leg(c, start, name, &leg)) return 1;
+        G_makpln(&plane, euclid(c.P[start ? 0 : c.n]), leg.t);
+    }
+    // The working curve passes through a control point at ue: ue gets
+    // multiplicity p (the input itself when it has it already).
+    LocalStack local;
+    Curve work = *in;
+    long s = ref.s;
+    if (ref.r < p) {
+        U_inicur(&work);
+        if (N_toocki(in, ref.ue, p - ref.r, &work, local, local)) return 1;
+        if (!start) s += p - ref.r;
+    }
+    const Raw W = raw_of(&work);
+    const rec::Dims1 d = start ? rec::Dims1{c.n + s, p, c.m + s}
+                               : rec::Dims1{c.n + W.n - s + p, p, c.m + W.m - s - 1};
+    CurveTarget result;
+    if (result.prepare(in, out, d, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    double *V = out->knt->U;
+    auto mirror = [&](const ControlPoint &X, ControlPoint *Y) { return G_reflcp(X, plane, Y); };
+    if (start) {
+        for (long i = 0; i < s; ++i)
+            if (mirror(W.P[s - i], &P[i])) {
+                result.undo();
+                return 1;
+            }
+        std::copy(c.P, c.P + c.n + 1, P + s);
+        long w = repeat_knot(outer, p + 1, V, 0);
+        for (long j = s; j >= p + 1; --j) V[w++] = 2.0 * c.U[0] - W.U[j];
+        copy_knots(c.U, 1, c.m, V, w);
+    } else {
+        std::copy(c.P, c.P + c.n + 1, P);
+        long i = c.n + 1;
+        for (long j = W.n - 1; j >= s - p; --j)
+            if (mirror(W.P[j], &P[i++])) {
+                result.undo();
+                return 1;
+            }
+        long w = copy_knots(c.U, 0, c.m - 1, V, 0);
+        for (long j = W.m - p - 1; j >= s + 1; --j) V[w++] = 2.0 * c.U[c.m] - W.U[j];
+        repeat_knot(outer, p + 1, V, w);
+    }
+    result.commit();
+    return 0;
+}
+
+namespace {
+
+// The components of a homogeneous point that carry a value (no markers).
+inline int components(const ControlPoint &X) { return 2 + !is_2d(X) + is_rational(X); }
+inline double &component(ControlPoint &X, int i) {
+    if (i == 0) return X.wx;
+    if (i == 1) return X.wy;
+    if (i == 2) return is_2d(X) ? X.w : X.wz;
+    return X.w;
+}
+inline double component(const ControlPoint &X, int i) {
+    return component(const_cast<ControlPoint &>(X), i);
+}
+
+}  // namespace
+
+void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+                     bool start, ControlPoint *Q) {
+    // Q[k] holds the point k steps away from the joint.
+    ControlPoint X[kMaxDegree + 1];
+    X[0] = Dk[0];
+    double g = 1.0;
+    for (short k = 1; k <= orders; ++k) {
+        g *= ratio;
+        // The k-th derivatives outwards agree at the joint:
+        // sum_{j=0..k} (-1)^(k-j) C(k, j) X[j] = (h/h0)^k Dk[k], solved for X[k].
+        ControlPoint v = Dk[0];
+        const int nc = components(v);
+        for (int i = 0; i < nc; ++i) {
+            double sum = g * component(Dk[k], i);
+            for (short j = 0; j < k; ++j) {
+                const double sign = ((k - j) % 2 == 0) ? 1.0 : -1.0;
+                sum -= sign * static_cast<double>(C[k][j]) * component(X[j], i);
+            }
+            component(v, i) = sum;
+        }
+        X[k] = v;
+    }
+    if (start)
+        for (short k = 1; k <= orders; ++k) Q[p - k] = X[k];
+    else
+        for (short k = 1; k <= orders; ++k) Q[k - 1] = X[k];
+}
+
+long end_run(const Raw &c, bool start, double *x) {
+    const short p = c.p;
+    long k = 1;
+    if (start) {
+        while (p + k + 1 < c.m && c.U[p + k + 1] == c.U[p + 1]) ++k;
+        *x = c.U[p + 1];
+    } else {
+        while (c.m - p - k - 1 > 0 && c.U[c.m - p - k - 1] == c.U[c.m - p - 1]) ++k;
+        *x = c.U[c.m - p - 1];
+    }
+    return k;
+}
+
+void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk) {
+    const short p = W.p;
+    auto point_from_end = [&](long j) -> const ControlPoint & {
+        return start ? W.P[j] : W.P[W.n - j];
+    };
+    for (short kk = 0; kk <= p; ++kk) {
+        ControlPoint s = point_from_end(0);
+        const int nc = components(s);
+        for (int i = 0; i < nc; ++i) {
+            double sum = 0.0;
+            for (short j = 0; j <= kk; ++j) {
+                const double sign = (j % 2 == 0) ? 1.0 : -1.0;
+                sum += sign * static_cast<double>(C[kk][j]) * component(point_from_end(j), i);
+            }
+            component(s, i) = sum;
+        }
+        Dk[kk] = s;
+    }
+}
+
+short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
+                      AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    double ue = 0.0;
+    const long k = end_run(c, start, &ue);
+    LocalStack local;
+    long **C = triangle_or_built(nullptr, p, local, name);
+    if (!C) return 1;
+    Curve work = *in;
+    if (k < p) {
+        U_inicur(&work);
+        if (N_toocki(in, ue, p - k, &work, local, local)) return 1;
+    }
+    const Raw W = raw_of(&work);
+    ControlPoint Dk[kMaxDegree + 1];
+    end_differences(W, start, C, Dk);
+    const double h0 = start ? W.U[p + 1] - W.U[0] : W.U[W.m] - W.U[W.m - p - 1];
+    CurveTarget result;
+    if (result.prepare(in, out, rec::Dims1{W.n + p, p, W.m + p}, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    double *V = out->knt->U;
+    ControlPoint *fresh = start ? P : P + W.n + 1;
+    if (start) {
+        std::copy(W.P, W.P + W.n + 1, P + p);
+        copy_knots(W.U, 1, W.m, V, p + 1);
+    } else {
+        std::copy(W.P, W.P + W.n + 1, P);
+        copy_knots(W.U, 0, W.m - 1, V, 0);
+    }
+    const double U0 = c.U[0], Um = c.U[c.m];
+    // Builds the piece for the trial length t; false when a new weight
+    // leaves [WMIN, WMAX].
+    auto build = [&](double t) {
+        continue_points(Dk, C, p, p, t / h0, start, fresh);
+        if (start)
+            repeat_knot(U0 - t, p + 1, V, 0);
+        else
+            repeat_knot(Um + t, p + 1, V, W.m);
+        if (!is_rational(W.P[0])) return true;
+        for (short j = 0; j < p; ++j)
+            if (!(fresh[j].w >= WMIN && fresh[j].w <= WMAX)) return false;
+        return true;
+    };
+    auto failed = [&](short status) {
+        result.undo();
+        return status;
+    };
+    if (h > 0.0) {
+        if (!build(h)) return failed(fail(KW_ERR_WEIGHT, name));
+    } else {
+        // Length matching: secant steps on the piece's length from h0.
+        double t = h0, lo = 0.0, Llo = 0.0;
+        for (int pass = 0; pass < 5; ++pass) {
+            if (!build(t)) {
+                if (pass == 4 || lo >= t) return failed(fail(KW_ERR_WEIGHT, name));
+                t = 0.5 * (lo + t);
+                continue;
+            }
+            double Lt = 0.0;
+            const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
+                                   : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
+            if (st) return failed(1);
+            if (std::fabs(D - Lt) / D < 0.03) break;
+            if (M_chkfop(t - lo, Lt - Llo, 4)) break;
+            const double next = lo + (D - Llo) * (t - lo) / (Lt - Llo);
+            // A secant step that does not move outwards would fold the knots:
+            // the piece built last stays.
+            if (!(next > 0.0) || !is_finite(next)) break;
+            lo = t;
+            Llo = Lt;
+            t = next;
+        }
+    }
+    // The follow-up removals act on the result in place, with the stack
+    // that owns it.
+    AllocationStack *owner = (out == in) ? e : f;
+    long removed = 0;
+    if (N_toocrm(out, start ? U0 : Um, p, kRemoveAll, &removed, out, owner)) return failed(1);
+    if (k < p && N_toocrm(out, ue, p - k, kRemoveAll, &removed, out, owner)) return failed(1);
+    result.commit();
+    return 0;
+}
+
+}  // namespace knotwork::detail::ext

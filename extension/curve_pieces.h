@@ -1,0 +1,173 @@
+// The pieces a curve extension adds beyond an end, written once for every
+// extension and move routine: the tangent-line piece, the reflected end
+// portion, the continued end polynomial, the arc-length search from an end,
+// the knot-spacing guard and the frame that keeps an in-place input intact
+// on failure.
+#ifndef KNOTWORK_EXTENSION_CURVE_PIECES_H
+#define KNOTWORK_EXTENSION_CURVE_PIECES_H
+
+#include "core/arith_inline.h"
+#include "core/geom_inline.h"
+#include "tools/tool_support.h"
+
+namespace knotwork::detail::ext {
+
+// Cuts, mirrors and joins keep this fraction of the knot range away from
+// neighbouring knots.
+constexpr double kKnotTol = 1e-6;
+// The tolerance that lets every knot removal pass its distance test.
+constexpr double kRemoveAll = 1.7976931348623156e306;
+// Relative accuracies of whole and partial arc lengths.
+constexpr double kWholeLengthAcc = 0.01;
+constexpr double kPartLengthAcc = 0.005;
+// Relative tolerance of the arc-length search, and its refinements.
+constexpr double kSearchTol = 0.05;
+constexpr int kSearchRefinements = 4;
+// A mirrored piece longer than this fraction of the curve is split off in
+// steps of the second constant.
+constexpr double kSplitStep = 0.4671;
+
+// The sizes and raw arrays of a curve.
+struct Raw {
+    long n = 0;
+    short p = 0;
+    long m = 0;
+    ControlPoint *P = nullptr;
+    double *U = nullptr;
+};
+inline Raw raw_of(const Curve *c) { return Raw{c->pol->n, c->p, c->knt->m, c->pol->Pw, c->knt->U}; }
+
+// The argument checks every curve extension starts with: the record's
+// sizes, markers and knots under the routine's name, and a degree of at
+// least 1.
+short check_extension_input(Curve *c, const char *name);
+
+// Arc length of c over [a, b] with the relative accuracy acc.
+short arc_length(Curve *c, double a, double b, double acc, double *length);
+
+// The parameter at which the arc length measured from the chosen end
+// reaches D (within the search tolerance), stepping by du from the end and
+// refining a bracket by false position. The far end stops the search only
+// when the length there is still at most D. Error 11 under name when the
+// relative test cannot divide by D.
+short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue);
+
+// The mirrored end portion up to ue: ue moved off a knot closer than the
+// spacing guard allows, its span s and multiplicity r.
+struct Reflection {
+    double ue = 0.0;
+    long s = 0;
+    long r = 0;
+};
+short spacing_guard(Curve *c, bool start, double ue, Reflection *out);
+
+// The reflected piece: mirrors the end portion [end, ref.ue] through the
+// plane normal to the end tangent and joins it on in reverse order, the
+// outermost p+1 knots being `outer`. Builds into target (prepared on the
+// two stacks by the usual protocol); error 17 under name for a zero end leg.
+short build_reflected(Curve *in, bool start, const Reflection &ref, double outer, Curve *out,
+                      AllocationStack *e, AllocationStack *f, const char *name);
+
+// The tangent-line piece: the end leg's unit direction (outwards) and its
+// length; error 17 under name when the leg has zero length.
+struct EndLeg {
+    Point t{0, 0, 0};
+    double l = 0.0;
+};
+short end_leg(const Raw &c, bool start, const char *name, EndLeg *leg);
+
+// Builds the tangent-line piece with its new end point at distance d along
+// the leg and p+1 new end knots `outer`.
+short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double outer,
+                    Curve *out, AllocationStack *e, AllocationStack *f, const char *name);
+
+// The continued end polynomial: h = 0 asks for the length matching with
+// target length D (relative tolerance 0.03, at most five passes), h > 0 for
+// one piece of parameter length h (error 5 at once for a weight outside
+// [WMIN, WMAX]). The joint and the knots inserted for the construction are
+// removed afterwards.
+short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
+                      AllocationStack *f, const char *name);
+
+// The count k of knots equal to the inner knot x of the end span (p for a
+// curve without interior knots).
+long end_run(const Raw &c, bool start, double *x);
+
+// Differences of the end Bezier segment of W (k = 0..p) about the joint:
+// Dk[k] = sum_j (-1)^j C(k, j) W[j steps from the end], that is the k-th
+// derivative outwards times h0^k (p-k)!/p!; homogeneous, markers kept.
+void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk);
+
+// The points 1..orders steps from the joint of the end polynomial
+// continued over an interval `ratio` times the end segment's length, so
+// that derivatives 1..orders agree: Q[p-k] at the start, Q[k-1] at the end.
+void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+                     bool start, ControlPoint *Q);
+
+// The number of whole steps split off a mirrored reach beyond the
+// threshold, and the reach left for the first extension.
+inline long split_steps(double reach, double threshold, double step, double *first) {
+    long steps = 0;
+    while (reach > threshold) {
+        reach -= step;
+        ++steps;
+    }
+    *first = reach;
+    return steps;
+}
+
+inline void init_record(Curve *c) { U_inicur(c); }
+inline void init_record(Surface *s) { U_inisur(s); }
+inline bool is_empty(Curve *c) { return U_iscurn(c) != 0; }
+inline bool is_empty(Surface *s) { return U_issurn(s) != 0; }
+
+// A chain of extensions: the first into out, then `steps` more in place on
+// it. In place on the input the chain is built in a scratch record on the
+// input's stack and installed only when it is complete, so a failure
+// leaves the input as it was.
+template <class R, class First, class Next>
+short chain(R *in, R *out, long steps, AllocationStack *e, AllocationStack *f, const First &first,
+            const Next &next) {
+    if (out != in) {
+        if (first(out, f)) return 1;
+        for (long i = 1; i <= steps; ++i)
+            if (next(out, i, f)) return 1;
+        return 0;
+    }
+    R scratch;
+    init_record(&scratch);
+    short status = first(&scratch, e);
+    for (long i = 1; status == 0 && i <= steps; ++i) status = next(&scratch, i, e);
+    if (status) {
+        if (!is_empty(&scratch)) release_parts(&scratch, e);
+        return 1;
+    }
+    release_parts(in, e);
+    *in = scratch;
+    return 0;
+}
+
+// x moved onto the first of the interior knots U[p+1..m-p-1] nearest to
+// it when that one lies closer than tol; otherwise x itself.
+inline double snap_to_interior_knot(const double *U, long m, long p, double x, double tol,
+                                    bool *snapped = nullptr) {
+    long best = -1;
+    double dist = 0.0;
+    for (long j = p + 1; j <= m - p - 1; ++j) {
+        const double d = x > U[j] ? x - U[j] : U[j] - x;
+        if (best < 0 || d < dist) {
+            best = j;
+            dist = d;
+        }
+    }
+    const bool snap = best >= 0 && dist < tol;
+    if (snapped) *snapped = snap;
+    return snap ? U[best] : x;
+}
+
+// Checks that a value is a finite double.
+inline bool is_finite(double x) { return x - x == 0.0; }
+
+}  // namespace knotwork::detail::ext
+
+#endif

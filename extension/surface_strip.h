@@ -1,0 +1,38 @@
+// The new boundary strip of the surface extensions by a distance and to a
+// parameter value, built on the control net for a given reflection
+// parameter.
+#ifndef KNOTWORK_EXTENSION_SURFACE_STRIP_H
+#define KNOTWORK_EXTENSION_SURFACE_STRIP_H
+
+#include "extension/curve_pieces.h"
+
+namespace knotwork::detail::ext {
+
+// The removals that finish a strip: the construction knot x `inserted`
+// times (within 100 MTOL), then the joint knot `joint` times (within MTOL).
+struct StripRemovals {
+    long inserted = 0;
+    double x = 0.0;
+    long joint = 0;
+};
+
+// Builds into R (on local) the surface S (in the u frame, changed: the
+// construction knot is inserted into it) extended across its start
+// (start) or end boundary in u. kind: 6 tangent strip with new end knot a6;
+// 4 continued boundary polynomial; 3 mirrored with the second-derivative
+// adjustment; any other value mirrored. ur is the reflection parameter (the
+// new end knot's mirror image about the boundary).
+short build_strip(Surface *S, bool start, short kind, double ur, double a6, Surface *R,
+                  StripRemovals *plan, const char *name, AllocationStack *local);
+
+// The whole extension of a surface in direction u (along_u) or v: the strip
+// built on a working copy, installed into out by the two-stack frame, then
+// the removals in place with the stack that owns out. In place, a failure
+// leaves the input as it was.
+short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, double ur,
+                           double a6, Surface *out, AllocationStack *e, AllocationStack *f,
+                           const char *name);
+
+}  // namespace knotwork::detail::ext
+
+#endif

@@ -1,0 +1,47 @@
+// The step codes of the region edits (bends, warps): 1 prepares and edits,
+// 2 edits again into a separate result from what step 1 handed back, 3
+// removes the knots the edit no longer needs. The checks that every edit
+// makes of its step code and of the result a step 2 writes into live here.
+#ifndef KNOTWORK_SHAPE_EDIT_MODE_H
+#define KNOTWORK_SHAPE_EDIT_MODE_H
+
+#include "core/internal.h"
+
+namespace knotwork::detail {
+
+constexpr short kEditPrepare = 1;
+constexpr short kEditRepeat = 2;
+constexpr short kEditClean = 3;
+
+// Error 13 for a step code other than 1, 2, 3.
+inline short check_edit_mode(short mode, const char *name) {
+    if (mode < kEditPrepare || mode > kEditClean) return fail(KW_ERR_OPTION, name);
+    return 0;
+}
+
+// A step 2 writes into a separate result that holds the prepared input's
+// layout (the step 1 result or a copy of the prepared input); anything else
+// would let the kept indices write past its arrays. Error 14.
+inline short check_repeat_target(const Curve *in, const Curve *out, const char *name) {
+    if (out == in || out->pol == nullptr || out->knt == nullptr || out->p != in->p ||
+        out->pol->n != in->pol->n || out->knt->m != in->knt->m)
+        return fail(KW_ERR_ARGUMENT, name);
+    return 0;
+}
+inline short check_repeat_target(const Surface *in, const Surface *out, const char *name) {
+    if (out == in || out->net == nullptr || out->uknt == nullptr || out->vknt == nullptr ||
+        out->p != in->p || out->q != in->q || out->net->n != in->net->n ||
+        out->net->m != in->net->m || out->uknt->m != in->uknt->m ||
+        out->vknt->m != in->vknt->m)
+        return fail(KW_ERR_ARGUMENT, name);
+    return 0;
+}
+
+// True when the curve's control points carry the 2-D marker.
+inline bool is_planar_record(const Curve *c) {
+    return c->pol->n >= 0 && is_absent_z(c->pol->Pw[0].wz);
+}
+
+}  // namespace knotwork::detail
+
+#endif

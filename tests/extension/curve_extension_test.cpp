@@ -1,0 +1,393 @@
+// Curve extension by a length and to a parameter value: the old range is
+// kept, the new piece has the asked length (dense polyline), a tangent piece
+// is straight and tangent, a mirrored piece mirrors the end portion, a
+// continued piece continues the end polynomial (Lagrange extrapolation).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "extension/extension_fixtures.h"
+
+namespace {
+
+using namespace kwext;
+
+// The largest distance between a and b on the old range of b, sampled.
+double old_range_gap(const Curve *a, const Curve *b) {
+    return kwtools::curve_deviation(a, b, first_knot(b), last_knot(b));
+}
+
+struct EndCase {
+    short end;
+};
+
+class TangentByLength : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(TangentByLength, StraightTangentPieceOfTheAskedLength) {
+    const bool start = GetParam().end == 1;
+    TestCurve in = kwtools::cubic_with_double_knot();
+    Curve *c = in.get();
+    const double L = polyline_length(c, first_knot(c), last_knot(c));
+    const double D = 0.3 * L;
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(c, D, 1, GetParam().end, 2, &out, e, f), 0);
+    EXPECT_EQ(out.pol->n, c->pol->n + 3);
+    EXPECT_LT(old_range_gap(&out, c), 1e-12);
+    const double joint = start ? first_knot(c) : last_knot(c);
+    const double tip = start ? first_knot(&out) : last_knot(&out);
+    const Point E = reference_point(c, joint, start ? 1 : 2);
+    const Point T = reference_point(&out, tip, start ? 1 : 2);
+    EXPECT_NEAR(dist3(E, T), D, 1e-9 * L);
+    // Straight and tangent: every point of the piece lies on the tangent.
+    const Point d = unit(derivative(c, joint, start ? 1 : 2));
+    for (int i = 0; i <= 10; ++i) {
+        const Point X = reference_point(&out, tip + (joint - tip) * i / 10.0, 1);
+        EXPECT_LT(norm3(cross3(sub(X, E), d)), 1e-9 * L) << i;
+    }
+    // The same speed on both sides of the joint.
+    kwtest::expect_point_near(derivative(&out, joint, 1), derivative(&out, joint, 2), 1e-8 * L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TangentByLength, ::testing::Values(EndCase{1}, EndCase{2}));
+
+TEST(CurveExtensionByLength, TinyTangentStepIsRaisedToTheKnotFloor) {
+    TestCurve in = kwtools::cubic_with_double_knot();
+    Curve *c = in.get();
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    const double D = 1e-9;
+    ASSERT_EQ(N_curxcd(c, D, 1, 1, 2, &out, e, f), 0);
+    EXPECT_DOUBLE_EQ(first_knot(&out), -1e-6);
+    EXPECT_NEAR(dist3(reference_point(&out, first_knot(&out)), reference_point(c, 0.0)), D, 1e-15);
+}
+
+// Half the curve's length by fraction, for the tangent and continued kinds.
+TEST(CurveExtensionByLength, FractionAddsHalfTheLength) {
+    struct Case {
+        short kind;
+        double tol;
+    } cases[] = {{2, 0.02}, {4, 0.05}};
+    for (const Case &k : cases) {
+        TestCurve in = planar_cubic();
+        Curve *c = in.get();
+        const double L = polyline_length(c, 0, 1);
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_curxcd(c, 0.5, 2, 2, k.kind, &out, e, f), 0) << k.kind;
+        EXPECT_NEAR(polyline_length(&out, 1.0, last_knot(&out)), 0.5 * L, k.tol * 0.5 * L)
+            << k.kind;
+        EXPECT_LT(old_range_gap(&out, c), 1e-9) << k.kind;
+    }
+}
+
+// The mirrored piece: C_new(2 U0 - t) is the mirror image of C(t) up to
+// the mirrored end, of arc length within 5 % of D.
+void expect_mirrored_start(Curve *c, Curve *out, double D) {
+    const double U0 = first_knot(c);
+    const double ue = 2.0 * U0 - first_knot(out);
+    const Point O = reference_point(c, U0);
+    const Point n = unit(derivative(c, U0, 1));
+    for (int i = 0; i <= 20; ++i) {
+        const double t = U0 + (ue - U0) * i / 20.0;
+        kwtest::expect_point_near(reference_point(out, 2.0 * U0 - t), mirror(reference_point(c, t), O, n),
+                                  1e-9);
+    }
+    EXPECT_NEAR(polyline_length(out, first_knot(out), U0), D, 0.05 * D);
+    EXPECT_LT(old_range_gap(out, c), 1e-12);
+}
+
+TEST(CurveExtensionByLength, MirroredPieceMirrorsTheEndPortion) {
+    TestCurve in = planar_cubic();
+    Curve *c = in.get();
+    const double L = polyline_length(c, 0, 1);
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(c, 0.4 * L, 1, 1, 3, &out, e, f), 0);
+    expect_mirrored_start(c, &out, 0.4 * L);
+}
+
+TEST(CurveExtensionByLength, MirrorSearchStopsAtTheBracketNotAtTheFarEnd) {
+    // A straight cubic whose speed is small on most of its range: a step
+    // capped at the far end overshoots D, and the bracket must be refined.
+    TestCurve in({kwtest::plain_point(0, 0, 0), kwtest::plain_point(0.01, 0, 0),
+                  kwtest::plain_point(0.02, 0, 0), kwtest::plain_point(1, 0, 0)},
+                 3, {0, 0, 0, 0, 1, 1, 1, 1});
+    Curve *c = in.get();
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(c, 0.6, 1, 1, 3, &out, e, f), 0);
+    EXPECT_NEAR(polyline_length(&out, first_knot(&out), 0.0), 0.6, 0.05 * 0.6);
+}
+
+TEST(CurveExtensionByLength, LongMirrorIsTheSequenceOfSingleSteps) {
+    TestCurve in = planar_cubic();
+    Curve *c = in.get();
+    double L = 0.0;
+    ASSERT_EQ(N_gprcle(c, 0, 1, 0.01, 2, &L), 0);
+    const double Lp = polyline_length(c, 0, 1);
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(c, 3.0 * L, 1, 2, 3, &out, e, f), 0);
+    // 3 L - 5 x 0.4671 L is the first piece, then five steps of 0.4671 L.
+    Stack g;
+    Curve seq;
+    U_inicur(&seq);
+    double first = 3.0 * L;
+    for (int i = 0; i < 5; ++i) first -= 0.4671 * L;
+    ASSERT_EQ(N_curxcd(c, first, 1, 2, 3, &seq, g, g), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(N_curxcd(&seq, 0.4671 * L, 1, 2, 3, &seq, g, g), 0);
+    ASSERT_EQ(out.knt->m, seq.knt->m);
+    for (long j = 0; j <= out.knt->m; ++j) EXPECT_DOUBLE_EQ(out.knt->U[j], seq.knt->U[j]);
+    EXPECT_LT(kwtools::curve_deviation(&out, &seq, 0, last_knot(&out)), 1e-12);
+    EXPECT_NEAR(polyline_length(&out, 1.0, last_knot(&out)), 3.0 * Lp, 0.05 * 3.0 * Lp);
+}
+
+// Continued polynomial: same number of points, the end polynomial carried
+// on beyond the end.
+TEST(CurveExtensionByLength, ContinuedPieceContinuesTheEndPolynomial) {
+    struct Case {
+        const char *what;
+        TestCurve *curve;
+        double a, b;  // the end segment at the start
+    };
+    TestCurve bezier({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 2, 0),
+                      kwtest::plain_point(3, 2, 1), kwtest::plain_point(4, 0, 0)},
+                     3, {0, 0, 0, 0, 1, 1, 1, 1});
+    TestCurve spline = planar_cubic();
+    Case cases[] = {{"one segment", &bezier, 0.0, 1.0}, {"simple first knot", &spline, 0.0, 0.35}};
+    for (const Case &k : cases) {
+        Curve *c = k.curve->get();
+        const double D = 0.2 * polyline_length(c, 0, last_knot(c));
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_curxcd(c, D, 1, 1, 4, &out, e, f), 0) << k.what;
+        EXPECT_EQ(out.pol->n, c->pol->n) << k.what;
+        const double u0 = first_knot(&out);
+        EXPECT_LT(u0, 0.0);
+        for (int i = 0; i <= 10; ++i) {
+            const double t = u0 * i / 10.0;
+            kwtest::expect_point_near(reference_point(&out, t), extrapolate(c, k.a, k.b, t), 1e-9);
+        }
+        EXPECT_LT(old_range_gap(&out, c), 1e-9) << k.what;
+        EXPECT_NEAR(polyline_length(&out, u0, 0.0), D, 0.03 * D) << k.what;
+    }
+}
+
+// Every trial piece of a segment with all weights 2 keeps weight 2.
+TEST(CurveExtension, ContinuedRationalPieceOutsideTheWeightRange) {
+    TestCurve in = rational_segment(2.0);
+    const double saved = WMAX;
+    WMAX = 1.5;
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    EXPECT_EQ(N_curxcd(in.get(), 0.5, 1, 1, 4, &out, e, f), 1);
+    expect_error(5, "N_CURXCD");
+    EXPECT_EQ(N_curxcr(in.get(), -0.2, 1, 4, &out, e, f), 1);
+    expect_error(5, "N_CURXCR");
+    WMAX = saved;
+}
+
+TEST(CurveExtensionByLength, RefusedArguments) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double len;
+        short mode, kind;
+        long code;
+    } cases[] = {{0.5, 1, 5, 13}, {0.5, 1, 1, 13}, {-0.1, 1, 2, 14}, {0.0, 1, 2, 14},
+                 {0.0, 1, 4, 14}, {-0.1, 1, 3, 14}, {0.0, 1, 3, 11}, {inf, 1, 2, 14},
+                 {-inf, 1, 4, 14}, {nan, 1, 3, 14}, {nan, 2, 2, 14}, {inf, 2, 4, 14}};
+    for (const Case &k : cases) {
+        TestCurve in = planar_cubic();
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        E_clrerr();
+        EXPECT_EQ(N_curxcd(in.get(), k.len, k.mode, 1, k.kind, &out, e, f), 1) << k.len;
+        expect_error(k.code, "N_CURXCD");
+        EXPECT_TRUE(U_iscurn(&out)) << k.len;
+    }
+}
+
+TEST(CurveExtensionByLength, BadRecordsAndDegenerateLegs) {
+    {  // m < n + p + 1
+        TestCurve in = planar_cubic();
+        in.get()->knt->m = 8;
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        EXPECT_EQ(N_curxcd(in.get(), 0.1, 1, 1, 3, &out, e, f), 1);
+        expect_error(1, "N_CURXCD");
+        EXPECT_TRUE(U_iscurn(&out));
+        EXPECT_EQ(N_curxcr(in.get(), -0.1, 1, 3, &out, e, f), 1);
+        expect_error(1, "N_CURXCR");
+    }
+    {  // degree 0
+        TestCurve in({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 0, 0)}, 0, {0, 0.5, 1});
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        EXPECT_EQ(N_curxcd(in.get(), 0.1, 1, 1, 2, &out, e, f), 1);
+        expect_error(3, "N_CURXCD");
+    }
+    {  // coincident end control points
+        TestCurve in({kwtest::plain_point(0, 0, 0), kwtest::plain_point(0, 0, 0),
+                      kwtest::plain_point(1, 1, 0), kwtest::plain_point(2, 0, 0)},
+                     3, {0, 0, 0, 0, 1, 1, 1, 1});
+        for (short kind : {2, 3}) {
+            Stack e, f;
+            Curve out;
+            U_inicur(&out);
+            EXPECT_EQ(N_curxcr(in.get(), -0.5, 1, kind, &out, e, f), 1);
+            expect_error(17, "N_CURXCR");
+        }
+    }
+}
+
+// In place with e != f: the result lives on e and survives releasing f.
+TEST(CurveExtensionInPlace, ResultOwnedByTheInputStack) {
+    TestCurve in = planar_cubic();
+    const double L = polyline_length(in.get(), 0, 1);
+    struct Case {
+        short kind;
+        double D;
+    } cases[] = {{2, 0.3 * L}, {3, 2.5 * L}, {4, 0.3 * L}};
+    for (const Case &k : cases) {
+        Stack e;
+        Curve c = copy_on(in.get(), e);
+        {
+            Stack f;
+            ASSERT_EQ(N_curxcd(&c, k.D, 1, 2, k.kind, &c, e, f), 0) << k.kind;
+        }
+        EXPECT_LT(old_range_gap(&c, in.get()), 1e-9) << k.kind;
+        EXPECT_NEAR(polyline_length(&c, 1.0, last_knot(&c)), k.D, 0.05 * k.D) << k.kind;
+    }
+}
+
+TEST(CurveExtensionInPlace, HeapFailuresLeaveTheInputAsItWas) {
+    TestCurve in = planar_cubic();
+    for (short kind : {2, 3, 4}) {
+        expect_in_place_heap_failures(in.get(), [&](Curve *c, AllocationStack *e) {
+            Stack f;
+            return N_curxcd(c, 2.0, 1, 1, kind, c, e, f);
+        });
+        expect_in_place_heap_failures(in.get(), [&](Curve *c, AllocationStack *e) {
+            Stack f;
+            return N_curxcr(c, 2.2, 2, kind, c, e, f);
+        });
+    }
+}
+
+TEST(CurveExtensionByLength, HeapFailureOfASeparateResult) {
+    TestCurve in = planar_cubic();
+    for (short kind : {2, 3, 4})
+        expect_heap_failures([&](AllocationStack *f) {
+            Curve out;
+            U_inicur(&out);
+            return N_curxcd(in.get(), 0.3, 1, 2, kind, &out, f, f);
+        });
+}
+
+// ---- extension to a parameter ---------------------------------------------
+
+TEST(CurveExtensionToParameter, TangentPieceJoinsAtAThirdOfTheSpeed) {
+    TestCurve in = planar_cubic();
+    Curve *c = in.get();
+    const double u = -0.5;
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcr(c, u, 1, 2, &out, e, f), 0);
+    for (int j = 0; j <= 3; ++j) EXPECT_EQ(out.knt->U[j], u);
+    const double l = dist3(euclid_of(c, 0), euclid_of(c, 1));
+    const Point P0 = reference_point(c, 0.0);
+    EXPECT_NEAR(dist3(reference_point(&out, u), P0), l * 0.5 / 0.35, 1e-12);
+    kwtest::expect_point_near(derivative(&out, 0.0, 2), scale(1.0 / 3.0, derivative(c, 0.0, 1)),
+                              1e-9);
+    EXPECT_LT(old_range_gap(&out, c), 1e-12);
+}
+
+TEST(CurveExtensionToParameter, TableOfCases) {
+    TestCurve line({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 0.5, 0),
+                    kwtest::plain_point(2, 0.2, 0)},
+                   1, {0, 0, 0.4, 1, 1});
+    TestCurve cubic = planar_cubic();
+    Stack e, f;
+    {  // degree 1: kind 3 is kind 2
+        Curve a, b;
+        U_inicur(&a);
+        U_inicur(&b);
+        ASSERT_EQ(N_curxcr(line.get(), -0.3, 1, 3, &a, e, f), 0);
+        ASSERT_EQ(N_curxcr(line.get(), -0.3, 1, 2, &b, e, f), 0);
+        EXPECT_TRUE(kwtools::points_of(&a).size() == kwtools::points_of(&b).size());
+        EXPECT_EQ(kwtools::knots_of(&a), kwtools::knots_of(&b));
+        EXPECT_LT(kwtools::curve_deviation(&a, &b, -0.3, 1.0), 1e-15);
+    }
+    {  // a reach of R: two mirrored steps, the first to u + 0.4671 R
+        Curve once, two;
+        U_inicur(&once);
+        U_inicur(&two);
+        ASSERT_EQ(N_curxcr(cubic.get(), -1.0, 1, 3, &once, e, f), 0);
+        EXPECT_EQ(first_knot(&once), -1.0);
+        ASSERT_EQ(N_curxcr(cubic.get(), -1.0 + 0.4671, 1, 3, &two, e, f), 0);
+        ASSERT_EQ(N_curxcr(&two, -1.0, 1, 3, &two, f, f), 0);
+        EXPECT_EQ(kwtools::knots_of(&once), kwtools::knots_of(&two));
+        EXPECT_LT(kwtools::curve_deviation(&once, &two, -1.0, 1.0), 1e-12);
+    }
+    {  // a mirror parameter next to a knot snaps onto it; the first knot is u
+        const double u = -0.35 + 3e-7;
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_curxcr(cubic.get(), u, 1, 3, &out, e, f), 0);
+        EXPECT_EQ(first_knot(&out), u);
+        const Point O = reference_point(cubic.get(), 0.0);
+        const Point n = unit(derivative(cubic.get(), 0.0, 1));
+        kwtest::expect_point_near(reference_point(&out, u),
+                                  mirror(reference_point(cubic.get(), 0.35), O, n), 1e-12);
+        EXPECT_EQ(out.pol->n, cubic.get()->pol->n + 3);
+    }
+    {  // continued polynomial: exactly from u, n kept
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_curxcr(cubic.get(), 1.4, 2, 4, &out, e, f), 0);
+        EXPECT_EQ(last_knot(&out), 1.4);
+        EXPECT_EQ(out.pol->n, cubic.get()->pol->n);
+        for (int i = 0; i <= 8; ++i) {
+            const double t = 1.0 + 0.4 * i / 8.0;
+            kwtest::expect_point_near(reference_point(&out, t, 2),
+                                      extrapolate(cubic.get(), 0.6, 1.0, t), 1e-9);
+        }
+        EXPECT_LT(old_range_gap(&out, cubic.get()), 1e-9);
+    }
+}
+
+TEST(CurveExtensionToParameter, RefusedArguments) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double u;
+        short end, kind;
+        long code;
+    } cases[] = {{-0.5, 1, 5, 13}, {0.0, 1, 2, 6},  {0.3, 1, 4, 6},  {1.0, 2, 3, 6},
+                 {nan, 1, 2, 14},  {-HUGE_VAL, 1, 3, 14}, {HUGE_VAL, 2, 4, 14}};
+    for (const Case &k : cases) {
+        TestCurve in = planar_cubic();
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        EXPECT_EQ(N_curxcr(in.get(), k.u, k.end, k.kind, &out, e, f), 1) << k.u;
+        expect_error(k.code, "N_CURXCR");
+    }
+}
+
+}  // namespace

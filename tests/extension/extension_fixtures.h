@@ -1,0 +1,157 @@
+// Shared pieces of the extension tests: fixture curves, lengths as dense
+// polylines of reference points, mirror images, polynomial extrapolation
+// of a curve segment, and a heap-failure loop for in-place calls.
+#ifndef KNOTWORK_TESTS_EXTENSION_FIXTURES_H
+#define KNOTWORK_TESTS_EXTENSION_FIXTURES_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "support/alloc_failure.h"
+#include "support/geometry_checks.h"
+#include "tools/tool_fixtures.h"
+
+namespace kwext {
+
+using kwtest::cross3;
+using kwtest::dist3;
+using kwtest::dot3;
+using kwtest::norm3;
+using kwtest::scale;
+using kwtest::sub;
+using kwtest::TestCurve;
+using kwtools::copy_on;
+using kwtools::CurveSnapshot;
+using kwtools::expect_error;
+using kwtools::reference_point;
+using kwtools::Stack;
+
+// The Euclidean point of control point i of c.
+inline Point euclid_of(const Curve *c, long i) {
+    Point P;
+    A_euclid(c->pol->Pw[i], &P);
+    return P;
+}
+
+inline double first_knot(const Curve *c) { return c->knt->U[0]; }
+inline double last_knot(const Curve *c) { return c->knt->U[c->knt->m]; }
+
+// Arc length over [a, b] as a polyline through `samples` + 1 reference
+// points.
+inline double polyline_length(const Curve *c, double a, double b, int samples = 4000) {
+    double L = 0.0;
+    Point prev = reference_point(c, a, 1);
+    for (int i = 1; i <= samples; ++i) {
+        const double u = a + (b - a) * i / samples;
+        const Point P = reference_point(c, u, i == samples ? 2 : 1);
+        L += dist3(prev, P);
+        prev = P;
+    }
+    return L;
+}
+
+// The mirror image of X in the plane through O with unit normal n.
+inline Point mirror(const Point &X, const Point &O, const Point &n) {
+    const double d = dot3(sub(X, O), n);
+    return sub(X, scale(2.0 * d, n));
+}
+
+inline Point unit(const Point &v) { return scale(1.0 / norm3(v), v); }
+
+// The polynomial through the points of c at p+1 parameters of [a, b],
+// evaluated at t (Lagrange form): the continuation of a polynomial segment.
+inline Point extrapolate(const Curve *c, double a, double b, double t) {
+    const int p = c->p;
+    std::vector<double> s(p + 1);
+    std::vector<Point> Y(p + 1);
+    for (int i = 0; i <= p; ++i) {
+        s[i] = a + (b - a) * (i + 0.5) / (p + 1);
+        Y[i] = reference_point(c, s[i], 1);
+    }
+    Point r{0, 0, 0};
+    for (int i = 0; i <= p; ++i) {
+        double l = 1.0;
+        for (int j = 0; j <= p; ++j)
+            if (j != i) l *= (t - s[j]) / (s[i] - s[j]);
+        r = kwtest::add(r, scale(l, Y[i]));
+    }
+    return r;
+}
+
+// First derivative of c at u from one side (1 right, 2 left).
+inline Point derivative(Curve *c, double u, short side, int k = 1) {
+    Point D[6];
+    EXPECT_EQ(N_curder(c, u, side, k, D), 0);
+    return D[k];
+}
+
+// A clamped planar cubic (z = 0) on [0, 1] with two interior knots: a gentle
+// arc, so that arc-length searches converge.
+inline TestCurve planar_cubic() {
+    return TestCurve({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 0.6, 0),
+                      kwtest::plain_point(2, 1.0, 0), kwtest::plain_point(3, 1.1, 0),
+                      kwtest::plain_point(4, 0.8, 0), kwtest::plain_point(5, 0.2, 0)},
+                     3, {0, 0, 0, 0, 0.35, 0.6, 1, 1, 1, 1});
+}
+
+// One rational cubic Bezier segment on [0, 1].
+inline TestCurve rational_segment(double w) {
+    return TestCurve({kwtest::weighted_point(0, 0, 0, w), kwtest::weighted_point(1, 1, 0, w),
+                      kwtest::weighted_point(2, 1, 0.5, w), kwtest::weighted_point(3, 0, 1, w)},
+                     3, {0, 0, 0, 0, 1, 1, 1, 1});
+}
+
+// Runs setup() and then attempt() with the k-th heap request of the attempt
+// failing, k = 1, 2, ... until an attempt makes fewer requests; that last
+// one must succeed, every failing one must record error 15 and pass
+// check(). Callees that answer a failed scratch request with a neutral
+// value (the basis maxima of a knot removal) may still succeed at some k.
+inline void heap_failure_loop(const std::function<void()> &setup,
+                              const std::function<short()> &attempt,
+                              const std::function<void()> &check) {
+    for (long k = 1;; ++k) {
+        setup();
+        E_clrerr();
+        knotwork::detail::set_heap_failure(k);
+        const short status = attempt();
+        const long used = knotwork::detail::heap_requests();
+        knotwork::detail::set_heap_failure(0);
+        if (used < k) {
+            EXPECT_EQ(status, 0) << "k = " << k;
+            break;
+        }
+        if (status == 0) continue;
+        EXPECT_EQ(NERR.code, 15) << "k = " << k;
+        check();
+    }
+}
+
+// In place on a copy of `source` on stack e: a failure leaves the copy
+// bit-identical; a sanitizer build reports any block that leaked.
+inline void expect_in_place_heap_failures(
+    Curve *source, const std::function<short(Curve *, AllocationStack *)> &call) {
+    std::optional<Stack> e;
+    Curve c;
+    std::optional<CurveSnapshot> before;
+    heap_failure_loop(
+        [&]() {
+            e.reset();
+            e.emplace();
+            c = copy_on(source, *e);
+            before.emplace(&c);
+        },
+        [&]() { return call(&c, *e); }, [&]() { EXPECT_TRUE(before->unchanged(&c)); });
+}
+
+// The same for a call into a separate result on a fresh stack.
+inline void expect_heap_failures(const std::function<short(AllocationStack *)> &call) {
+    std::optional<Stack> f;
+    heap_failure_loop([&]() { f.reset(); f.emplace(); }, [&]() { return call(*f); }, []() {});
+}
+
+}  // namespace kwext
+
+#endif

@@ -1,0 +1,156 @@
+// Surface extension by a distance: on an extrusion every isocurve is the
+// same profile, so the new end knot is the one the profile's own extension
+// by that length gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "extension/extension_fixtures.h"
+
+namespace {
+
+using namespace kwext;
+using kwtest::TestSurface;
+using kwtools::surface_deviation;
+
+// The planar cubic profile extruded along z (rows along u).
+TestSurface extrusion() {
+    TestCurve profile = planar_cubic();
+    std::vector<std::vector<ControlPoint>> rows;
+    for (const ControlPoint &C : profile.points())
+        rows.push_back({ControlPoint{C.wx, C.wy, 0, KW_ABSENT_W}, ControlPoint{C.wx, C.wy, 1, KW_ABSENT_W},
+                        ControlPoint{C.wx, C.wy, 2, KW_ABSENT_W}});
+    return TestSurface(rows, 3, 2, profile.knot_values(), {0, 0, 0, 1, 1, 1});
+}
+
+double profile_end_knot(double d, short side, short kind) {
+    TestCurve profile = planar_cubic();
+    Stack s;
+    Curve out;
+    U_inicur(&out);
+    EXPECT_EQ(N_curxcd(profile.get(), d, 1, side, kind, &out, s, s), 0);
+    return side == 1 ? out.knt->U[0] : out.knt->U[out.knt->m];
+}
+
+TEST(SurfaceByDistance, EndKnotFromTheProfileAndTheStripOfThatKnot) {
+    struct Case {
+        short kind, side, iso_kind;
+    } cases[] = {{4, 1, 4}, {6, 2, 2}};
+    for (const Case &k : cases) {
+        TestSurface in = extrusion();
+        const double d = 1.3;
+        const double knot = profile_end_knot(d, k.side, k.iso_kind);
+        Stack e, f;
+        Surface out, ref;
+        U_inisur(&out);
+        U_inisur(&ref);
+        ASSERT_EQ(N_surxsd(in.get(), d, 1, k.side, k.kind, &out, e, f), 0) << k.kind;
+        const double got = k.side == 1 ? out.uknt->U[0] : out.uknt->U[out.uknt->m];
+        EXPECT_NEAR(got, knot, 1e-12) << k.kind;
+        ASSERT_EQ(N_surxsr(in.get(), knot, 1, k.side, k.kind, &ref, e, f), 0);
+        EXPECT_LT(surface_deviation(&out, &ref, std::min(got, 0.0), std::max(got, 1.0), 0, 1), 1e-9);
+        EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-9);
+    }
+}
+
+TEST(SurfaceByDistance, LongMirrorIsTheChainOfExplicitCalls) {
+    TestSurface in = extrusion();
+    Stack e, f;
+    Surface out;
+    U_inisur(&out);
+    const double d = 9.0;  // well beyond the profile's length: several splits
+    ASSERT_EQ(N_surxsd(in.get(), d, 1, 1, 2, &out, e, f), 0);
+    // The same chain by hand, each reach read off the profile's extension.
+    std::vector<double> x;
+    double di = d;
+    for (;;) {
+        const double reach = -profile_end_knot(di, 1, 3);
+        if (!(reach > 0.9313)) break;
+        x.push_back(di / (2.0 * reach));
+        di -= x.back();
+    }
+    ASSERT_GE(x.size(), 2u);
+    Surface seq;
+    U_inisur(&seq);
+    ASSERT_EQ(N_surxsd(in.get(), di, 1, 1, 2, &seq, f, f), 0);
+    for (size_t i = x.size(); i-- > 0;) ASSERT_EQ(N_surxsd(&seq, x[i], 1, 1, 2, &seq, f, f), 0);
+    EXPECT_NEAR(out.uknt->U[0], seq.uknt->U[0], 1e-9);
+    EXPECT_LT(surface_deviation(&out, &seq, out.uknt->U[0] + 1e-9, 1, 0, 1), 1e-9);
+    EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-9);
+}
+
+TEST(SurfaceByDistance, FailingIsocurvesDropOutOfTheMean) {
+    // Columns 0 and 1 start with a repeated control point, so the tangent
+    // extensions of the isocurves at 0.07 and 0.19 (which blend only those
+    // columns) fail; the other three blend column 2 in and extend.
+    std::vector<std::vector<ControlPoint>> rows;
+    const double y[4] = {0.0, 0.0, 1.0, 1.5};
+    for (int i = 0; i <= 3; ++i)
+        rows.push_back({kwtest::plain_point(i == 0 ? 1 : i, y[i], 0),
+                        kwtest::plain_point(i == 0 ? 1 : i, y[i] + 0.2, 1),
+                        kwtest::plain_point(i, y[i] + 0.4 * i, 2)});
+    TestSurface in(rows, 3, 1, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0.3, 1, 1});
+    const double d = 0.7;
+    double sum = 0.0;
+    int ok = 0;
+    for (double t : {0.07, 0.19, 0.45, 0.73, 0.92}) {
+        Stack s;
+        Curve iso, ext;
+        U_inicur(&iso);
+        U_inicur(&ext);
+        ASSERT_EQ(N_tooscx(in.get(), t, 1, &iso, s), 0);
+        if (N_curxcd(&iso, d, 1, 1, 2, &ext, s, s) == 0) {
+            sum += ext.knt->U[0];
+            ++ok;
+        }
+    }
+    ASSERT_EQ(ok, 3);
+    Stack e, f;
+    Surface out;
+    U_inisur(&out);
+    E_clrerr();
+    ASSERT_EQ(N_surxsd(in.get(), d, 1, 1, 6, &out, e, f), 0);
+    EXPECT_NEAR(out.uknt->U[0], sum / 3.0, 1e-12);
+    EXPECT_EQ(NERR.code, 17);  // kept from a failed isocurve extension
+}
+
+TEST(SurfaceByDistance, RefusalsAndInPlaceHeapFailures) {
+    TestSurface in = extrusion();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double d : {0.0, -1.0, nan, HUGE_VAL}) {
+        Stack e, f;
+        Surface out;
+        U_inisur(&out);
+        EXPECT_EQ(N_surxsd(in.get(), d, 1, 1, 4, &out, e, f), 1) << d;
+        kwtools::expect_error(14, "N_SURXSD");
+        EXPECT_TRUE(U_issurn(&out));
+    }
+    for (long k = 1; k <= 5000; ++k) {
+        Stack e;
+        Surface c = kwtools::copy_on(in.get(), e);
+        ControlNet *net = c.net;
+        std::vector<ControlPoint> before;
+        for (long i = 0; i <= c.net->n; ++i)
+            for (long j = 0; j <= c.net->m; ++j) before.push_back(c.net->Pw[i][j]);
+        E_clrerr();
+        knotwork::detail::set_heap_failure(k);
+        const short status = N_surxsd(&c, 0.8, 1, 2, 4, &c, e, e);
+        const long used = knotwork::detail::heap_requests();
+        knotwork::detail::set_heap_failure(0);
+        if (used < k) {
+            EXPECT_EQ(status, 0);
+            break;
+        }
+        if (status == 0) continue;
+        EXPECT_EQ(NERR.code, 15) << k;
+        ASSERT_EQ(c.net, net);
+        size_t w = 0;
+        for (long i = 0; i <= c.net->n; ++i)
+            for (long j = 0; j <= c.net->m; ++j)
+                EXPECT_TRUE(kwtools::same_bits(before[w++], c.net->Pw[i][j]));
+    }
+}
+
+}  // namespace
