@@ -1280,6 +1280,7 @@ KW_API short N_fitlca(Point *Q, long n, Point *T, long s, long e, double *v, dou
  *     passed on unchanged; 15: out of memory.
  */
 KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double tol, Curve *out,
+                      AllocationStack *stack);
 
 /* ---- evaluator-driven curve approximation: adaptive sampling ---- */
 
