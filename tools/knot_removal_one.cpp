@@ -36,6 +36,24 @@ double basis_peak_or_one(KnotVector *knots, long k, long p, double h) {
 
 bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
 
+// After removing `count` copies of the knot run (r, s) in direction dir:
+// every line of the net is compacted and the surface's sizes in that
+// direction shrink by count.
+void shrink_after_removal(Surface *out, ControlPoint **Q, const Direction &D, short dir,
+                          const rec::Dims2 &sizes, long r, long s, long count) {
+    for_each_line(dir, Q, Q, D.lines,
+                  [&](const auto &line, const auto &) { removal_compact(line, D.N, r, s, D.d, count); });
+    rec::Dims2 reduced = sizes;
+    if (dir == KW_DIR_U) {
+        reduced.n -= count;
+        reduced.mu -= count;
+    } else {
+        reduced.m -= count;
+        reduced.mv -= count;
+    }
+    U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+}
+
 }  // namespace
 
 extern "C" {
@@ -160,19 +178,7 @@ short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
         });
         removal_delete_knot(T, r, mT, t);
     }
-    if (num >= 1) {
-        for_each_line(dir, Q, Q, D.lines,
-                      [&](const auto &line, const auto &) { removal_compact(line, D.N, r, s, d, num); });
-        rec::Dims2 reduced = sizes;
-        if (dir == KW_DIR_U) {
-            reduced.n -= num;
-            reduced.mu -= num;
-        } else {
-            reduced.m -= num;
-            reduced.mv -= num;
-        }
-        U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
-    }
+    if (num >= 1) shrink_after_removal(out, Q, D, dir, sizes, r, s, num);
     return 0;
 }
 
@@ -262,17 +268,7 @@ short N_toosrm(Surface *in, double u, long num, double tol, short dir, long *rem
         removal_delete_knot(T, r, k, t);
     }
     if (t >= 1) {
-        for_each_line(dir, Q, Q, D.lines,
-                      [&](const auto &line, const auto &) { removal_compact(line, D.N, r, s, d, t); });
-        rec::Dims2 reduced = sizes;
-        if (dir == KW_DIR_U) {
-            reduced.n -= t;
-            reduced.mu -= t;
-        } else {
-            reduced.m -= t;
-            reduced.mv -= t;
-        }
-        U_defsur(out, reduced.n, reduced.m, reduced.p, reduced.q, reduced.mu, reduced.mv);
+        shrink_after_removal(out, Q, D, dir, sizes, r, s, t);
         *removed = t;
     }
     return 0;
