@@ -1387,6 +1387,137 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
 KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short knots,
                       short rule, short method, Curve *out, AllocationStack *stack);
 
+/* ---- approximation by derivative bounds and planar offset curves ---- */
+
+/**
+ * @brief Approximate a curve within tol by a non-rational curve of degree p, sampled by the
+ *        second-derivative bounds of its Bezier segments.
+ *
+ * Each segment gets ceil(F max(p, sqrt(M / 8))) sample intervals, M the bound of |C''| on the
+ * segment mapped onto [0, 1] and F = (1/tol)^e, e = 0.5 for p = 1, else 0.34; the samples are
+ * interpolated (with end derivatives when asked) and every knot that can go within tol is
+ * removed. Methods 1 to 3 fit on [0, 1] and the result is mapped back onto [U[0], U[m]];
+ * method 4 keeps the curve's own parameters. A 2-D curve gives a 2-D result.
+ * @param[in]  curve  the curve (rational or not, 2-D or 3-D); a valid record; not null; only
+ *                    read.
+ * @param[in]  tol    the distance tolerance (model units), > 0.
+ * @param[in]  p      the degree of the result, 1..DMAX.
+ * @param[in]  method ParameterMethod 1 (uniform), 2 (chord), 3 (centripetal), or 4 to fit at
+ *                    the sample parameters themselves.
+ * @param[in]  endDerivatives  1: the result takes the curve's end derivatives at U[0] and
+ *                    U[m] (with methods 1 to 3 as unit vectors times the curve length); a
+ *                    quadratic then keeps its first interior knot at each end; other values:
+ *                    plain interpolation.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPGCA": tol below 0 or not a number; a sample count or their sum that does not
+ *     fit a long (e.g. tol = 1e-300), or a count below 1 (p < 1 on a straight segment);
+ *   - 11 "N_APPGCA": tol zero or infinite (also with the overflow guard off), or 1/tol refused
+ *     by the guard;
+ *   - 4 "N_APPGCA": segments that do not match the non-empty knot spans;
+ *   - 17 "G_VECNIP": a zero end derivative (endDerivatives 1, methods 1 to 3);
+ *   - 13 "N_FITCPA": a method outside 1..4; 14 "N_FITCIU" / "N_FITCDU": too few samples for p;
+ *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcdu, N_fitciu,
+ *     N_toocrd and U_curcmp, passed on; 15: out of memory.
+ */
+KW_API short N_appgca(Curve *curve, double tol, short p, short method, short endDerivatives,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a curve within tol on a knot vector shared by a family of curves, from
+ *        samples placed by derivative bounds.
+ *
+ * The samples are taken as for N_appgca and handed to N_fitcek (tangents used as passed), so
+ * that curves approximated one after another stay knot-compatible. The result lies on [0, 1]
+ * or on the shared vector's range. A 2-D curve gives a 2-D result. ITLIM is restored.
+ * @param[in]  curve        the curve; a valid record; not null; only read.
+ * @param[in]  tol          the distance tolerance (model units), > 0.
+ * @param[in]  p            the degree of the result, 2..DMAX.
+ * @param[in]  endTangents  1: the curve's first derivatives at U[0] and U[m] become the end
+ *                          tangents; other values: none.
+ * @param[in]  unitTangents with endTangents 1: 1 normalises both and scales them to the curve
+ *                          length; other values pass the raw derivatives.
+ * @param[in]  refine       the refit switch of N_fitcek (nonzero: least-squares refit).
+ * @param[in,out] shared    the family's shared knot vector: *shared null receives the result's
+ *                          vector, otherwise it is replaced by the merged vector; not null.
+ * @param[out] out          the result; set empty and allocated anew on curveStack; not null.
+ * @param[in,out] curveStack the stack of the result.
+ * @param[in,out] knotStack  the stack of the shared knot vector.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca;
+ *   - 14 "N_FITCEK": p < 2 or fewer samples than p;
+ *   - 17 "G_VECNIP": a zero end derivative with unitTangents 1;
+ *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcek and U_curcmp,
+ *     passed on; 15: out of memory.
+ */
+KW_API short N_appgck(Curve *curve, double tol, short p, short endTangents, short unitTangents,
+                      short refine, KnotVector **shared, Curve *out, AllocationStack *curveStack,
+                      AllocationStack *knotStack);
+
+/**
+ * @brief Approximate a surface within tol by a non-rational surface of degrees (p, q), sampled
+ *        by the second-derivative bounds of its Bezier patches.
+ *
+ * Each patch gets c = ceil(F max(max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals (F as for
+ * N_appgca; e = 0.5 when p or q is 1); a count of 1000 or more becomes ceil(sqrt(A / tol))
+ * when that is smaller (A the patch's net measure). Span counts are the largest over each row
+ * and column of patches; the grid is interpolated and knots are removed in both directions.
+ * With method 4 a surface linear in u or v (two rows or columns, degree 1 there) becomes the
+ * ruled surface between fits of its two boundary curves, raised to p (q) in the linear
+ * direction; no grid is sampled. The result has the input's parameter rectangle.
+ * @param[in]  surface  the surface (rational or not); a valid record; not null; only read.
+ * @param[in]  tol      the distance tolerance (model units), > 0.
+ * @param[in]  p        the u degree of the result, 1..DMAX.
+ * @param[in]  q        the v degree of the result, 1..DMAX.
+ * @param[in]  method   ParameterMethod 1 to 3 applied to the grid, or 4 to fit at the sample
+ *                      parameters themselves.
+ * @param[out] out      the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPGSA", 11 "N_APPGSA", 4 "N_APPGSA": as for N_appgca (counts of patches and
+ *     spans);
+ *   - 13 "N_FITSPA": a method outside 1..4;
+ *   - the errors of N_toosdc, N_surbsd, N_surevg, N_fitspa, N_fitsiu, N_tooscx, N_toocdc,
+ *     N_curbsd, N_curevn, N_fitciu, N_cmsrls, N_toosde, N_toosra and U_surcmp, passed on;
+ *     15: out of memory.
+ */
+KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Planar offset of a curve at a signed distance d: exact for lines and arcs, otherwise
+ *        approximated within tol.
+ *
+ * Lines and circular arcs are recognised within MTOL. A line gives the degree-1 segment moved
+ * by d along normal x chord (unit), on [0, 1]. An arc gives the arc of radius r + d about the
+ * same centre (quartic for p = 4, quintic for p = 5, else rational quadratic); the normal plays
+ * no part, so a positive d always enlarges the radius. Any other curve is sampled at
+ * C + d (n x T) (n the unit normal, T the unit tangent) with ceil(F max(2p, sqrt(M / 8)))
+ * intervals per segment, M the bound of the offset's second derivative, interpolated with
+ * degree p and thinned within tol as N_appgca does. A 2-D input gives a 2-D result.
+ * @param[in]  curve  the curve; a valid record; not null; only read.
+ * @param[in]  d      the signed offset distance (model units).
+ * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or
+ *                    quintic arc.
+ * @param[in]  endDerivatives  1: a sampled result takes the input's end derivatives (with
+ *                    methods 1 to 3 as unit vectors times the sample polyline's length).
+ * @param[in]  method ParameterMethod 1 to 3, or 4 to fit at the sample parameters.
+ * @param[in]  tol    the distance tolerance of a sampled result (model units), > 0; lines and
+ *                    arcs do not read it.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in]  normal the normal of the curve's plane, any non-zero length (not read for arcs).
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOCS", 11 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for N_appgca;
+ *   - 17 "G_VECNIP": a zero normal (lines and free-form curves), or a chord parallel to the
+ *     normal;
+ *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
+ *     N_fitcpa, N_fitcdu, N_fitciu, N_toocrd and U_curcmp, passed on; 15: out of memory.
+ */
+KW_API short N_appocs(Curve *curve, double d, short p, short endDerivatives, short method,
+                      double tol, Curve *out, Point normal, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
