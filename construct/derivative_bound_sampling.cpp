@@ -52,6 +52,23 @@ short place_parameters(const KnotVector *U, short degree, const long *counts, lo
     return 0;
 }
 
+void limit_grid(long *countU, long lastU, long *countV, long lastV, long minU, long minV,
+                double limit, long *Nu, long *Nv) {
+    const double points = (static_cast<double>(*Nu) + 1.0) * (static_cast<double>(*Nv) + 1.0);
+    if (!(points > limit)) return;
+    const double s = std::sqrt(limit / points);
+    auto shrink = [s](long *c, long last, long least) {
+        long sum = 0;
+        for (long i = 0; i <= last; ++i) {
+            c[i] = std::max(static_cast<long>(static_cast<double>(c[i]) * s), least);
+            sum += c[i];
+        }
+        return sum;
+    };
+    *Nu = shrink(countU, lastU, minU);
+    *Nv = shrink(countV, lastV, minV);
+}
+
 short curve_parameters(Curve *curve, const long *counts, long last, long N, const char *name,
                        AllocationStack *stack, double **t) {
     double *u = S_getr1d(N, stack);

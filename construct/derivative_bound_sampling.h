@@ -138,6 +138,12 @@ short span_counts(long lastU, long lastV, PatchCount patch, const char *name,
     return total_count(cv, lastV, name, Nv);
 }
 
+// The grid limit: when (Nu + 1)(Nv + 1) passes limit, every span count is
+// multiplied by s = sqrt(limit / ((Nu + 1)(Nv + 1))) and truncated, but not
+// below minU (u spans) or minV (v spans); *Nu and *Nv are summed again.
+void limit_grid(long *countU, long lastU, long *countV, long lastV, long minU, long minV,
+                double limit, long *Nu, long *Nv);
+
 // The sample parameters t[0..N] of a curve from its segment counts, on
 // stack (see place_parameters).
 short curve_parameters(Curve *curve, const long *counts, long last, long N, const char *name,

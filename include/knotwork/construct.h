@@ -1518,6 +1518,140 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
 KW_API short N_appocs(Curve *curve, double d, short p, short endDerivatives, short method,
                       double tol, Curve *out, Point normal, AllocationStack *stack);
 
+/* ---- displaced curves and surfaces, offset surfaces, unit normal fields ---- */
+
+/**
+ * @brief Approximate the displaced curve K + f D within tol by a non-rational curve of
+ *        degree p.
+ *
+ * K, f and D are matched within PTOL times the shortest of their ranges: a knot vector whose
+ * ends lie off the common range [smallest start, largest end] is mapped onto it in place, and
+ * local copies are refined with the interior knots the others have. Each common Bezier piece
+ * gets ceil(F max(2p, sqrt(M / 8))) intervals, M the largest |(K + f D)''| at 10 P + 1
+ * parameters of the piece on [0, 1] (P the largest degree), F = (1/tol)^e, e = 0.5 for p = 1
+ * else 0.34. The samples are interpolated and every removable knot within tol is removed; the
+ * result lies on the common range. A 2-D K gives a 2-D result.
+ * @param[in,out] curve     the curve K; a valid record; not null; its knots may be re-ranged.
+ * @param[in,out] f         the scalar function; a valid record; not null; its knots may be
+ *                          re-ranged.
+ * @param[in,out] direction the direction field D (a curve read as vectors); a valid record;
+ *                          not null; its knots may be re-ranged.
+ * @param[in]  p      the degree of the result, 1..DMAX.
+ * @param[in]  method ParameterMethod 1 to 3, or 4 to fit at the sample parameters.
+ * @param[in]  tol    the distance tolerance (model units), > 0.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPFOC": tol below 0 or not a number; a count or sum that does not fit a long
+ *     (e.g. tol = 1e-300);
+ *   - 11 "N_APPFOC": tol zero or infinite (also with the overflow guard off), or 1/tol refused
+ *     by the guard;
+ *   - 4 "N_APPFOC": the refined copies have different numbers of Bezier pieces;
+ *   - the errors of N_kntmik, the copies, N_toocrf, N_toocfr, N_toocdc, N_toocfd, N_curfod,
+ *     N_curevn, N_cfnevn, N_fitcpa, N_fitciu, N_toocra and U_curcmp, passed on; 15: out of
+ *     memory.
+ */
+KW_API short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p, short method,
+                      double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate the displaced surface S + f D within tol by a non-rational surface of
+ *        degrees (p, q).
+ *
+ * As N_appfoc, per direction: the u and the v knot vectors of S, f and D
+ * are matched and refined; each common patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 +
+ * Muv/4))) intervals, the bounds taken on a (2 Pu + 1) x (2 Pv + 1) grid of the patch on the
+ * unit square, F = (1/tol)^e with e = 0.5 when p or q is 1, else 0.3; no area cap. The grid is
+ * interpolated and knots are removed in both directions; the result has the common rectangle.
+ * @param[in,out] surface   the surface S; a valid record; not null; its knots may be
+ *                          re-ranged.
+ * @param[in,out] f         the scalar surface function; a valid record; not null; its knots
+ *                          may be re-ranged.
+ * @param[in,out] direction the direction field D; a valid record; not null; its knots may be
+ *                          re-ranged.
+ * @param[in]  p      the u degree of the result, 1..DMAX.
+ * @param[in]  q      the v degree of the result, 1..DMAX.
+ * @param[in]  method ParameterMethod 1 to 3 applied to the grid, or 4 (own parameters).
+ * @param[in]  tol    the distance tolerance (model units), > 0.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPFOS", 11 "N_APPFOS": as for N_appfoc;
+ *   - 4 "N_APPFOS": the refined copies have different numbers of patches in u or in v;
+ *   - the errors of N_kntmik, the copies, N_toosrf, N_toosfr, N_toosdc, N_toosfd, N_surfod,
+ *     N_surevg, N_sfnevg, N_fitspa, N_fitsiu, N_toosra and U_surcmp, passed on; 15: out of
+ *     memory.
+ */
+KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, short p,
+                      short q, short method, double tol, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Offset of a surface at a signed distance d along its unit normal S_u x S_v.
+ *
+ * The shape is recognised within shapeTol (N_surtyp). A plane gives the bilinear patch on the
+ * unit square of its corners moved by d along (Pn0 - P00) x (P0m - P00) normalised. A surface
+ * of revolution with a generatrix plane normal f revolves the offset of its generatrix
+ * (N_appocs with f, reversed when the generatrix runs along u; so lines and arcs are exact and
+ * an arc's radius becomes r + d) with quadratic rational circles, u and v exchanged back when
+ * the generatrix runs along u. Any other surface is sampled at S + d N: each patch gets
+ * ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from the offset's bounds (one
+ * interval when the patch is at most 5e-5 of the range wide; a count of 1000 or more becomes
+ * 1000, or ceil(sqrt(A / tol)) when smaller, A the measure of the net moved along its
+ * normals); a grid above 1,000,000 points is scaled down, never below the surface's degrees.
+ * The grid is interpolated and knots are removed in both directions.
+ * @param[in]  surface  the surface; a valid record; not null; only read.
+ * @param[in]  d        the signed offset distance (model units).
+ * @param[in]  p        the u degree of a sampled result (the generatrix degree when it runs
+ *                      along u), 1..DMAX.
+ * @param[in]  q        the v degree of a sampled result (the generatrix degree when it runs
+ *                      along v), 1..DMAX.
+ * @param[in]  method   ParameterMethod 1 to 3, or 4 (own parameters).
+ * @param[in]  shapeTol the tolerance of the shape recognition (model units).
+ * @param[in]  tol      the distance tolerance of the approximation (model units), > 0 on the
+ *                      sampled and generatrix paths; a plane does not read it.
+ * @param[out] out      the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOSS": tol below 0 or not a number (sampled path); a patch count below 1 (a
+ *     net collapsed to a point);
+ *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
+ *     by the guard (sampled path);
+ *   - 17 "G_VECNIP": a plane whose corner vectors are parallel;
+ *   - the errors of N_surtyp, N_appocs (the generatrix offset), N_cmsbil, N_cmsrev, U_swapuv,
+ *     N_toosdc, N_surbod, N_surnor and N_surnrp (both failing), N_surngp, N_fitspa, N_fitsiu,
+ *     N_toosra and U_surcmp, passed on; 15: out of memory.
+ */
+KW_API short N_apposs(Surface *surface, double d, short p, short q, short method,
+                      double shapeTol, double tol, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate the unit normal field of a surface within tol by a non-rational surface
+ *        of degrees (p, q).
+ *
+ * Each patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from bounds
+ * of the unit normal's second derivatives (F = (1/tol)^e, e = 0.5 when p or q is 1, else 0.34);
+ * the unit normals on the grid (collapse-safe where S_u x S_v vanishes) are interpolated and
+ * knots are removed in both directions. With method 4 the result evaluated at (u, v) gives the
+ * normal at (u, v); methods 1 to 3 re-parametrise by the chords between the normals. The
+ * result has the input's parameter rectangle; its control points are vectors.
+ * @param[in]  surface  the surface; a valid record; not null; only read.
+ * @param[in]  tol      the largest deviation of the approximating vectors, > 0.
+ * @param[in]  p        the u degree of the result, 1..DMAX.
+ * @param[in]  q        the v degree of the result, 1..DMAX.
+ * @param[in]  method   ParameterMethod 1 to 3 applied to the normal grid, or 4 (own
+ *                      parameters).
+ * @param[out] out      the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
+ *   - 14 "N_FITSPA": methods 2 and 3 on a surface whose normal does not change along one
+ *     direction (a plane);
+ *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,
+ *     passed on; 15: out of memory.
+ */
+KW_API short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
