@@ -477,7 +477,10 @@ TEST_F(Displaced, HeapFailures) {
                   return N_appfos(S.get(), g.get(), E.get(), 2, 2, 2, 1e-1, &out, st) == 1;
               }),
               0);
-    for (Surface *in : {S.get(), plane.get()})
+    TestCurve line({plain_point(2, 0, 0), plain_point(2, 0, 3)}, 1, {0, 0, 1, 1});
+    Surface cylinder = empty();
+    revolve(line, true, &cylinder, &stack);
+    for (Surface *in : {S.get(), plane.get(), &cylinder})
         EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
                       Surface out = empty();
                       return N_apposs(in, 0.2, 2, 2, 2, 1e-6, 1e-1, &out, st) == 1;
