@@ -10,6 +10,7 @@
 #include "construct/derivative_bound_sampling.h"
 #include "construct/sample_fits.h"
 #include "core/arith_inline.h"
+#include "core/record_traits.h"
 
 namespace {
 
@@ -29,11 +30,29 @@ short missing_knots(KnotVector *a, KnotVector *b, KnotVector *c, AllocationStack
     return N_kntmik(vectors, 2, tk, lists, local);
 }
 
-// Refines in place unless the list is empty.
-short refine(Curve *c, KnotVector *X, AllocationStack *local) {
+// Local copies of records (empty targets on the local stack).
+short copy_into(Curve *in, Curve *c, AllocationStack *local) {
+    U_inicur(c);
+    return U_curcop(in, c, local);
+}
+short copy_into(CurveFunction *in, CurveFunction *c, AllocationStack *local) {
+    U_inicfn(c);
+    return U_cfncop(in, c, local);
+}
+short copy_into(Surface *in, Surface *c, AllocationStack *local) {
+    U_inisur(c);
+    return U_surcop(in, c, local);
+}
+short copy_into(SurfaceFunction *in, SurfaceFunction *c, AllocationStack *local) {
+    U_inisfn(c);
+    return U_sfncop(in, c, local);
+}
+
+// Refines in place in direction dir unless the list is empty.
+short refine(Curve *c, KnotVector *X, short, AllocationStack *local) {
     return X->m < 0 ? 0 : N_toocrf(c, X, c, local, local);
 }
-short refine(CurveFunction *f, KnotVector *X, AllocationStack *local) {
+short refine(CurveFunction *f, KnotVector *X, short, AllocationStack *local) {
     return X->m < 0 ? 0 : N_toocfr(f, X, f, local, local);
 }
 short refine(Surface *s, KnotVector *X, short dir, AllocationStack *local) {
@@ -43,25 +62,33 @@ short refine(SurfaceFunction *f, KnotVector *X, short dir, AllocationStack *loca
     return X->m < 0 ? 0 : N_toosfr(f, X, dir, f, local, local);
 }
 
-// Local copies of the three inputs of a displaced curve, refined to common
-// knots.
-struct CurveTriple {
-    Curve K, D;
-    CurveFunction f;
+// Local copies of the base K (or S), the function f and the field D, refined
+// to common knots in every direction.
+template <class Shape, class Function>
+struct Triple {
+    Shape K;
+    Function f;
+    Shape D;
 };
 
-short curve_copies(Curve *K, CurveFunction *f, Curve *D, AllocationStack *local,
-                   CurveTriple &c) {
-    KnotVector **lists = nullptr;
-    if (missing_knots(K->knt, f->knt, D->knt, local, &lists)) return 1;
-    U_inicur(&c.K);
-    U_inicfn(&c.f);
-    U_inicur(&c.D);
-    if (U_curcop(K, &c.K, local) || U_cfncop(f, &c.f, local) || U_curcop(D, &c.D, local))
+template <class Shape, class Function>
+short local_copies(Shape *K, Function *f, Shape *D, AllocationStack *local,
+                   Triple<Shape, Function> &c) {
+    KnotVector *kK[2], *kf[2], *kD[2];
+    const int directions = rec::knot_vectors(K, kK);
+    rec::knot_vectors(f, kf);
+    rec::knot_vectors(D, kD);
+    KnotVector **lists[2] = {nullptr, nullptr};
+    for (int k = 0; k < directions; ++k)
+        if (missing_knots(kK[k], kf[k], kD[k], local, &lists[k])) return 1;
+    if (copy_into(K, &c.K, local) || copy_into(f, &c.f, local) || copy_into(D, &c.D, local))
         return 1;
-    if (refine(&c.K, lists[0], local) || refine(&c.f, lists[1], local) ||
-        refine(&c.D, lists[2], local))
-        return 1;
+    for (int k = 0; k < directions; ++k) {
+        const short dir = static_cast<short>(k + 1);
+        if (refine(&c.K, lists[k][0], dir, local) || refine(&c.f, lists[k][1], dir, local) ||
+            refine(&c.D, lists[k][2], dir, local))
+            return 1;
+    }
     return 0;
 }
 
@@ -80,32 +107,6 @@ short piece_bound(Curve *K, CurveFunction *f, Curve *D, long P, double *M) {
         worst = std::max(worst, length(T[2]));
     }
     *M = worst;
-    return 0;
-}
-
-// Local copies of the three inputs of a displaced surface.
-struct SurfaceTriple {
-    Surface S, D;
-    SurfaceFunction f;
-};
-
-short surface_copies(Surface *S, SurfaceFunction *f, Surface *D, AllocationStack *local,
-                     SurfaceTriple &c) {
-    KnotVector **u_lists = nullptr;
-    KnotVector **v_lists = nullptr;
-    if (missing_knots(S->uknt, f->uknt, D->uknt, local, &u_lists)) return 1;
-    if (missing_knots(S->vknt, f->vknt, D->vknt, local, &v_lists)) return 1;
-    U_inisur(&c.S);
-    U_inisfn(&c.f);
-    U_inisur(&c.D);
-    if (U_surcop(S, &c.S, local) || U_sfncop(f, &c.f, local) || U_surcop(D, &c.D, local))
-        return 1;
-    for (short dir : {KW_DIR_U, KW_DIR_V}) {
-        KnotVector **lists = dir == KW_DIR_U ? u_lists : v_lists;
-        if (refine(&c.S, lists[0], dir, local) || refine(&c.f, lists[1], dir, local) ||
-            refine(&c.D, lists[2], dir, local))
-            return 1;
-    }
     return 0;
 }
 
@@ -141,8 +142,8 @@ short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p, short 
     static const char *const name = "N_APPFOC";
     LocalStack local;
     const bool two_d = !U_iscur3(curve);
-    CurveTriple c;
-    if (curve_copies(curve, f, direction, local, c)) return 1;
+    Triple<Curve, CurveFunction> c;
+    if (local_copies(curve, f, direction, local, c)) return 1;
     const long P = std::max({c.K.p, c.f.p, c.D.p});
     double F = 0.0;
     if (sample_factor(tol, sample_exponent(p), name, &F)) return 1;
@@ -183,10 +184,10 @@ short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, short p
                short method, double tol, Surface *out, AllocationStack *stack) {
     static const char *const name = "N_APPFOS";
     LocalStack local;
-    SurfaceTriple c;
-    if (surface_copies(surface, f, direction, local, c)) return 1;
-    const long Pu = std::max({c.S.p, c.f.p, c.D.p});
-    const long Pv = std::max({c.S.q, c.f.q, c.D.q});
+    Triple<Surface, SurfaceFunction> c;
+    if (local_copies(surface, f, direction, local, c)) return 1;
+    const long Pu = std::max({c.K.p, c.f.p, c.D.p});
+    const long Pv = std::max({c.K.q, c.f.q, c.D.q});
     const double e = (p == 1 || q == 1) ? kLinearExponent : kDisplacedSurfaceExponent;
     double F = 0.0;
     if (sample_factor(tol, e, name, &F)) return 1;
@@ -194,7 +195,7 @@ short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, short p
     Surface ***Sp = nullptr, ***Dp = nullptr;
     SurfaceFunction ***fp = nullptr;
     long su = -1, sv = -1, fu = -1, fv = -1, du = -1, dv = -1;
-    if (N_toosdc(&c.S, &Sp, &su, &sv, local) || N_toosfd(&c.f, &fp, &fu, &fv, local) ||
+    if (N_toosdc(&c.K, &Sp, &su, &sv, local) || N_toosfd(&c.f, &fp, &fu, &fv, local) ||
         N_toosdc(&c.D, &Dp, &du, &dv, local))
         return 1;
     if (su != fu || su != du || sv != fv || sv != dv) return fail(KW_ERR_KNOTS, name);
@@ -211,22 +212,22 @@ short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, short p
     long Nu = 0, Nv = 0;
     if (span_counts(su, sv, count, name, local, &cu, &cv, &Nu, &Nv)) return 1;
     double *us = nullptr, *vs = nullptr;
-    if (grid_parameters(&c.S, cu, su, Nu, cv, sv, Nv, name, local, &us, &vs)) return 1;
+    if (grid_parameters(&c.K, cu, su, Nu, cv, sv, Nv, name, local, &us, &vs)) return 1;
     Point **gridS = S_getp2d(Nu, Nv, local);
     if (!gridS) return 1;
     Point **gridD = S_getp2d(Nu, Nv, local);
     if (!gridD) return 1;
     double **values = S_getr2d(Nu, Nv, local);
     if (!values) return 1;
-    if (N_surevg(&c.S, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, gridS) ||
+    if (N_surevg(&c.K, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, gridS) ||
         N_sfnevg(&c.f, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, values) ||
         N_surevg(&c.D, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, gridD))
         return 1;
     for (long a = 0; a <= Nu; ++a)
         for (long b = 0; b <= Nv; ++b)
             G_vecpfv(gridS[a][b], values[a][b], gridD[a][b], &gridS[a][b]);
-    const KnotVector *U = c.S.uknt;
-    const KnotVector *V = c.S.vknt;
+    const KnotVector *U = c.K.uknt;
+    const KnotVector *V = c.K.vknt;
     const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
     return fit_surface_grid(gridS, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
 }

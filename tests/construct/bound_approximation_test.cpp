@@ -143,28 +143,11 @@ TEST_F(BoundApproximation, ToleranceErrors) {
         return N_appgsa(patch.get(), tol, 3, 3, 2, &out, &stack);
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double tol;
-        long guard_off;
-        long code;
-    } cases[] = {
+    const ToleranceCase cases[] = {
         {0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14}, {1e-300, 0, 14},
     };
-    struct Routine {
-        const char *name;
-        std::function<short(double)> call;
-    } routines[] = {{"N_APPGCA", gca}, {"N_APPGCK", gck}, {"N_APPGSA", gsa}};
-    for (const Routine &r : routines)
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << r.name << " tol " << c.tol << " off "
-                                            << c.guard_off);
-            E_clrerr();
-            M_NoErrChk(c.guard_off);
-            const short status = r.call(c.tol);
-            M_NoErrChk(0);
-            EXPECT_EQ(status, 1);
-            expect_error(c.code, r.name);
-        }
+    const ToleranceRoutine routines[] = {{"N_APPGCA", gca}, {"N_APPGCK", gck}, {"N_APPGSA", gsa}};
+    expect_tolerance_errors(routines, cases);
     EXPECT_EQ(shared, nullptr);
 }
 

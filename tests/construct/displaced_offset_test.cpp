@@ -228,6 +228,18 @@ void revolve(TestCurve &generatrix, bool swap, Surface *out, AllocationStack *st
     }
 }
 
+// The arc of radius r in the xz plane about the origin from latitude a to
+// latitude b (degrees), as a test curve.
+TestCurve meridian(double r, double a, double b, AllocationStack *stack) {
+    Curve half;
+    U_inicur(&half);
+    EXPECT_EQ(N_concir(r, a, b, KW_CIRCLE_QUADRATIC, &half, stack, Point{0, 0, 0},
+                       Point{1, 0, 0}, Point{0, 0, 1}),
+              0);
+    return TestCurve(std::vector<ControlPoint>(half.pol->Pw, half.pol->Pw + half.pol->n + 1),
+                     half.p, std::vector<double>(half.knt->U, half.knt->U + half.knt->m + 1));
+}
+
 double radial(const Point &P) { return std::hypot(P.x, P.y); }
 
 TEST_F(Displaced, CylinderOffsetRevolvesAnExactLine) {
@@ -264,15 +276,8 @@ TEST_F(Displaced, CylinderOffsetRevolvesAnExactLine) {
 TEST_F(Displaced, SphereOffsetHasRadiusRPlusDForEitherOrientation) {
     for (bool swap : {false, true}) {
         SCOPED_TRACE(testing::Message() << "swap " << swap);
-        Curve half;
-        U_inicur(&half);
-        // The half circle of radius 3 in the xz plane from the south pole.
-        ASSERT_EQ(N_concir(3.0, -90.0, 90.0, KW_CIRCLE_QUADRATIC, &half, &stack, Point{0, 0, 0},
-                           Point{1, 0, 0}, Point{0, 0, 1}),
-                  0);
-        TestCurve generatrix(std::vector<ControlPoint>(half.pol->Pw, half.pol->Pw + half.pol->n + 1),
-                             half.p,
-                             std::vector<double>(half.knt->U, half.knt->U + half.knt->m + 1));
+        // The half circle of radius 3 from the south pole to the north pole.
+        TestCurve generatrix = meridian(3.0, -90.0, 90.0, &stack);
         Surface sphere = empty();
         revolve(generatrix, swap, &sphere, &stack);
         Surface out = empty();
@@ -375,15 +380,9 @@ TEST_F(Displaced, NormalFieldOfAPlane) {
 }
 
 TEST_F(Displaced, NormalFieldOfASphere) {
-    Curve half;
-    U_inicur(&half);
     // A zone between the latitudes -70 and 70 degrees: at the poles the
     // normal's derivatives that bound the counts do not exist.
-    ASSERT_EQ(N_concir(2.0, -70.0, 70.0, KW_CIRCLE_QUADRATIC, &half, &stack, Point{0, 0, 0},
-                       Point{1, 0, 0}, Point{0, 0, 1}),
-              0);
-    TestCurve generatrix(std::vector<ControlPoint>(half.pol->Pw, half.pol->Pw + half.pol->n + 1),
-                         half.p, std::vector<double>(half.knt->U, half.knt->U + half.knt->m + 1));
+    TestCurve generatrix = meridian(2.0, -70.0, 70.0, &stack);
     Surface sphere = empty();
     revolve(generatrix, false, &sphere, &stack);
     Surface out = empty();
@@ -428,31 +427,12 @@ TEST_F(Displaced, ToleranceErrors) {
         return N_appsun(S.get(), tol, 3, 3, 2, &out, &stack);
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double tol;
-        long guard_off;
-        long code;
-        bool offset_too;  // N_apposs caps its counts, so 1e-300 passes there
-    } cases[] = {{0.0, 0, 11, true}, {0.0, 1, 11, true}, {-1.0, 0, 14, true},
-                 {nan, 0, 14, true}, {1e-300, 0, 14, false}};
-    struct Routine {
-        const char *name;
-        std::function<short(double)> call;
-        bool offset;
-    } routines[] = {{"N_APPFOC", foc, false}, {"N_APPFOS", fos, false},
-                    {"N_APPOSS", oss, true}, {"N_APPSUN", sun, false}};
-    for (const Routine &r : routines)
-        for (const Case &c : cases) {
-            if (r.offset && !c.offset_too) continue;
-            SCOPED_TRACE(testing::Message() << r.name << " tol " << c.tol << " off "
-                                            << c.guard_off);
-            E_clrerr();
-            M_NoErrChk(c.guard_off);
-            const short status = r.call(c.tol);
-            M_NoErrChk(0);
-            EXPECT_EQ(status, 1);
-            expect_error(c.code, r.name);
-        }
+    // N_apposs caps its patch counts, so 1e-300 passes there.
+    const ToleranceCase cases[] = {{0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14},
+                                   {1e-300, 0, 14, "N_APPOSS"}};
+    const ToleranceRoutine routines[] = {
+        {"N_APPFOC", foc}, {"N_APPFOS", fos}, {"N_APPOSS", oss}, {"N_APPSUN", sun}};
+    expect_tolerance_errors(routines, cases);
     // A plane ignores tol.
     TestSurface plane = parallelogram();
     Surface out = empty();

@@ -186,23 +186,21 @@ TEST_F(OffsetCurve, ToleranceErrorsOnTheSampledPath) {
     TestCurve free_form = wave();
     TestCurve line = straight();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double tol;
-        long guard_off;
-        long code;
-    } cases[] = {{0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14}, {1e-300, 0, 14}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "tol " << c.tol << " off " << c.guard_off);
-        E_clrerr();
+    const ToleranceCase cases[] = {
+        {0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14}, {1e-300, 0, 14}};
+    const ToleranceRoutine routines[] = {{"N_APPOCS", [&](double tol) {
+                                              Curve out = fresh();
+                                              return N_appocs(free_form.get(), 0.2, 3, 0, 2, tol,
+                                                              &out, kUp, &stack);
+                                          }}};
+    expect_tolerance_errors(routines, cases);
+    // Lines and arcs do not read tol.
+    for (const ToleranceCase &c : cases) {
         M_NoErrChk(c.guard_off);
-        Curve out = fresh();
-        const short status = N_appocs(free_form.get(), 0.2, 3, 0, 2, c.tol, &out, kUp, &stack);
         Curve exact = fresh();
-        const short line_status = N_appocs(line.get(), 0.2, 3, 0, 2, c.tol, &exact, kUp, &stack);
+        const short status = N_appocs(line.get(), 0.2, 3, 0, 2, c.tol, &exact, kUp, &stack);
         M_NoErrChk(0);
-        EXPECT_EQ(status, 1);
-        expect_error(c.code, "N_APPOCS");
-        EXPECT_EQ(line_status, 0);
+        EXPECT_EQ(status, 0) << c.tol;
     }
 }
 
