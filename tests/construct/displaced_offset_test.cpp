@@ -403,13 +403,24 @@ TEST_F(Displaced, NormalFieldOfASphere) {
         }
 }
 
-TEST_F(Displaced, ToleranceErrors) {
+// Small inputs of the four routines for the error and heap tables.
+struct SmallInputs {
     TestCurve K = base_curve();
     TestFunction f = linear_function(0.1, 0.2);
     TestCurve D = constant_field(kE);
     TestSurface S = bicubic_patch(3, 3);
     TestSurfaceFunction g = constant_surface_function(0.1);
     TestSurface E = constant_surface_field(kE);
+};
+
+TEST_F(Displaced, ToleranceErrors) {
+    SmallInputs in;
+    TestCurve &K = in.K;
+    TestFunction &f = in.f;
+    TestCurve &D = in.D;
+    TestSurface &S = in.S;
+    TestSurfaceFunction &g = in.g;
+    TestSurface &E = in.E;
     auto foc = [&](double tol) {
         Curve out = fresh();
         return N_appfoc(K.get(), f.get(), D.get(), 3, 2, tol, &out, &stack);
@@ -440,12 +451,13 @@ TEST_F(Displaced, ToleranceErrors) {
 }
 
 TEST_F(Displaced, HeapFailures) {
-    TestCurve K = base_curve();
-    TestFunction f = linear_function(0.1, 0.2);
-    TestCurve D = constant_field(kE);
-    TestSurface S = bicubic_patch(3, 3);
-    TestSurfaceFunction g = constant_surface_function(0.1);
-    TestSurface E = constant_surface_field(kE);
+    SmallInputs in;
+    TestCurve &K = in.K;
+    TestFunction &f = in.f;
+    TestCurve &D = in.D;
+    TestSurface &S = in.S;
+    TestSurfaceFunction &g = in.g;
+    TestSurface &E = in.E;
     TestSurface plane = parallelogram();
     EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
                   Curve out = fresh();
@@ -460,10 +472,10 @@ TEST_F(Displaced, HeapFailures) {
     TestCurve line({plain_point(2, 0, 0), plain_point(2, 0, 3)}, 1, {0, 0, 1, 1});
     Surface cylinder = empty();
     revolve(line, true, &cylinder, &stack);
-    for (Surface *in : {S.get(), plane.get(), &cylinder})
+    for (Surface *surface : {S.get(), plane.get(), &cylinder})
         EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
                       Surface out = empty();
-                      return N_apposs(in, 0.2, 2, 2, 2, 1e-6, 1e-1, &out, st) == 1;
+                      return N_apposs(surface, 0.2, 2, 2, 2, 1e-6, 1e-1, &out, st) == 1;
                   }),
                   0);
     EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
