@@ -1387,6 +1387,271 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
 KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short knots,
                       short rule, short method, Curve *out, AllocationStack *stack);
 
+/* ---- approximation by derivative bounds and planar offset curves ---- */
+
+/**
+ * @brief Approximate a curve within tol by a non-rational curve of degree p, sampled by the
+ *        second-derivative bounds of its Bezier segments.
+ *
+ * Each segment gets ceil(F max(p, sqrt(M / 8))) sample intervals, M the bound of |C''| on the
+ * segment mapped onto [0, 1] and F = (1/tol)^e, e = 0.5 for p = 1, else 0.34; the samples are
+ * interpolated (with end derivatives when asked) and every knot that can go within tol is
+ * removed. Methods 1 to 3 fit on [0, 1] and the result is mapped back onto [U[0], U[m]];
+ * method 4 keeps the curve's own parameters. A 2-D curve gives a 2-D result.
+ * @param[in]  curve  the curve (rational or not, 2-D or 3-D); a valid record; not null; only
+ *                    read.
+ * @param[in]  tol    the distance tolerance (model units), > 0.
+ * @param[in]  p      the degree of the result, 1..DMAX.
+ * @param[in]  method ParameterMethod 1 (uniform), 2 (chord), 3 (centripetal), or 4 to fit at
+ *                    the sample parameters themselves.
+ * @param[in]  endDerivatives  1: the result takes the curve's end derivatives at U[0] and
+ *                    U[m] (with methods 1 to 3 as unit vectors times the curve length); a
+ *                    quadratic then keeps its first interior knot at each end; other values:
+ *                    plain interpolation.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack  the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPGCA": tol below 0 or not a number; a sample count or their sum that does not
+ *     fit a long (e.g. tol = 1e-300), or a count below 1 (p < 1 on a straight segment);
+ *   - 11 "N_APPGCA": tol zero or infinite (also with the overflow guard off), or 1/tol refused
+ *     by the guard;
+ *   - 4 "N_APPGCA": segments that do not match the non-empty knot spans;
+ *   - 17 "G_VECNIP": a zero end derivative (endDerivatives 1, methods 1 to 3);
+ *   - 13 "N_FITCPA": a method outside 1..4; 14 "N_FITCIU" / "N_FITCDU": too few samples for p;
+ *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcdu, N_fitciu,
+ *     N_toocrd and U_curcmp, passed on; 15: out of memory.
+ */
+KW_API short N_appgca(Curve *curve, double tol, short p, short method, short endDerivatives,
+                      Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a curve within tol on a knot vector shared by a family of curves, from
+ *        samples placed by derivative bounds.
+ *
+ * The samples are taken as for N_appgca and handed to N_fitcek (tangents used as passed), so
+ * that curves approximated one after another stay knot-compatible. The result lies on [0, 1]
+ * or on the shared vector's range. A 2-D curve gives a 2-D result. ITLIM is restored.
+ * @param[in]  curve        the curve; a valid record; not null; only read.
+ * @param[in]  tol          the distance tolerance (model units), > 0.
+ * @param[in]  p            the degree of the result, 2..DMAX.
+ * @param[in]  endTangents  1: the curve's first derivatives at U[0] and U[m] become the end
+ *                          tangents; other values: none.
+ * @param[in]  unitTangents with endTangents 1: 1 normalises both and scales them to the curve
+ *                          length; other values pass the raw derivatives.
+ * @param[in]  refine       the refit switch of N_fitcek (nonzero: least-squares refit).
+ * @param[in,out] shared    the family's shared knot vector: *shared null receives the result's
+ *                          vector, otherwise it is replaced by the merged vector; not null.
+ * @param[out] out          the result; set empty and allocated anew on curveStack; not null.
+ * @param[in,out] curveStack the stack of the result.
+ * @param[in,out] knotStack  the stack of the shared knot vector.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca;
+ *   - 14 "N_FITCEK": p < 2 or fewer samples than p;
+ *   - 17 "G_VECNIP": a zero end derivative with unitTangents 1;
+ *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcek and U_curcmp,
+ *     passed on; 15: out of memory.
+ */
+KW_API short N_appgck(Curve *curve, double tol, short p, short endTangents, short unitTangents,
+                      short refine, KnotVector **shared, Curve *out, AllocationStack *curveStack,
+                      AllocationStack *knotStack);
+
+/**
+ * @brief Approximate a surface within tol by a non-rational surface of degrees (p, q), sampled
+ *        by the second-derivative bounds of its Bezier patches.
+ *
+ * Each patch gets c = ceil(F max(max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals (F as for
+ * N_appgca; e = 0.5 when p or q is 1); a count of 1000 or more becomes ceil(sqrt(A / tol))
+ * when that is smaller (A the patch's net measure). Span counts are the largest over each row
+ * and column of patches; the grid is interpolated and knots are removed in both directions.
+ * With method 4 a surface linear in u or v (two rows or columns, degree 1 there) becomes the
+ * ruled surface between fits of its two boundary curves, raised to p (q) in the linear
+ * direction; no grid is sampled. The result has the input's parameter rectangle.
+ * @param[in]  surface  the surface (rational or not); a valid record; not null; only read.
+ * @param[in]  tol      the distance tolerance (model units), > 0.
+ * @param[in]  p        the u degree of the result, 1..DMAX.
+ * @param[in]  q        the v degree of the result, 1..DMAX.
+ * @param[in]  method   ParameterMethod 1 to 3 applied to the grid, or 4 to fit at the sample
+ *                      parameters themselves.
+ * @param[out] out      the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPGSA", 11 "N_APPGSA", 4 "N_APPGSA": as for N_appgca (counts of patches and
+ *     spans);
+ *   - 13 "N_FITSPA": a method outside 1..4;
+ *   - the errors of N_toosdc, N_surbsd, N_surevg, N_fitspa, N_fitsiu, N_tooscx, N_toocdc,
+ *     N_curbsd, N_curevn, N_fitciu, N_cmsrls, N_toosde, N_toosra and U_surcmp, passed on;
+ *     15: out of memory.
+ */
+KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Planar offset of a curve at a signed distance d: exact for lines and arcs, otherwise
+ *        approximated within tol.
+ *
+ * Lines and circular arcs are recognised within MTOL. A line gives the degree-1 segment moved
+ * by d along normal x chord (unit), on [0, 1]. An arc gives the arc of radius r + d about the
+ * same centre (quartic for p = 4, quintic for p = 5, else rational quadratic); the normal plays
+ * no part, so a positive d always enlarges the radius. Any other curve is sampled at
+ * C + d (n x T) (n the unit normal, T the unit tangent) with ceil(F max(2p, sqrt(M / 8)))
+ * intervals per segment, M the bound of the offset's second derivative, interpolated with
+ * degree p and thinned within tol as N_appgca does. A 2-D input gives a 2-D result.
+ * @param[in]  curve  the curve; a valid record; not null; only read.
+ * @param[in]  d      the signed offset distance (model units).
+ * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or
+ *                    quintic arc.
+ * @param[in]  endDerivatives  1: a sampled result takes the input's end derivatives (with
+ *                    methods 1 to 3 as unit vectors times the sample polyline's length).
+ * @param[in]  method ParameterMethod 1 to 3, or 4 to fit at the sample parameters.
+ * @param[in]  tol    the distance tolerance of a sampled result (model units), > 0; lines and
+ *                    arcs do not read it.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in]  normal the normal of the curve's plane, any non-zero length (not read for arcs).
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOCS", 11 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for N_appgca;
+ *   - 17 "G_VECNIP": a zero normal (lines and free-form curves), or a chord parallel to the
+ *     normal;
+ *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
+ *     N_fitcpa, N_fitcdu, N_fitciu, N_toocrd and U_curcmp, passed on; 15: out of memory.
+ */
+KW_API short N_appocs(Curve *curve, double d, short p, short endDerivatives, short method,
+                      double tol, Curve *out, Point normal, AllocationStack *stack);
+
+/* ---- displaced curves and surfaces, offset surfaces, unit normal fields ---- */
+
+/**
+ * @brief Approximate the displaced curve K + f D within tol by a non-rational curve of
+ *        degree p.
+ *
+ * K, f and D are matched within PTOL times the shortest of their ranges: a knot vector whose
+ * ends lie off the common range [smallest start, largest end] is mapped onto it in place, and
+ * local copies are refined with the interior knots the others have. Each common Bezier piece
+ * gets ceil(F max(2p, sqrt(M / 8))) intervals, M the largest |(K + f D)''| at 10 P + 1
+ * parameters of the piece on [0, 1] (P the largest degree), F = (1/tol)^e, e = 0.5 for p = 1
+ * else 0.34. The samples are interpolated and every removable knot within tol is removed; the
+ * result lies on the common range. A 2-D K gives a 2-D result.
+ * @param[in,out] curve     the curve K; a valid record; not null; its knots may be re-ranged.
+ * @param[in,out] f         the scalar function; a valid record; not null; its knots may be
+ *                          re-ranged.
+ * @param[in,out] direction the direction field D (a curve read as vectors); a valid record;
+ *                          not null; its knots may be re-ranged.
+ * @param[in]  p      the degree of the result, 1..DMAX.
+ * @param[in]  method ParameterMethod 1 to 3, or 4 to fit at the sample parameters.
+ * @param[in]  tol    the distance tolerance (model units), > 0.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPFOC": tol below 0 or not a number; a count or sum that does not fit a long
+ *     (e.g. tol = 1e-300);
+ *   - 11 "N_APPFOC": tol zero or infinite (also with the overflow guard off), or 1/tol refused
+ *     by the guard;
+ *   - 4 "N_APPFOC": the refined copies have different numbers of Bezier pieces;
+ *   - the errors of N_kntmik, the copies, N_toocrf, N_toocfr, N_toocdc, N_toocfd, N_curfod,
+ *     N_curevn, N_cfnevn, N_fitcpa, N_fitciu, N_toocra and U_curcmp, passed on; 15: out of
+ *     memory.
+ */
+KW_API short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p, short method,
+                      double tol, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate the displaced surface S + f D within tol by a non-rational surface of
+ *        degrees (p, q).
+ *
+ * As N_appfoc, per direction: the u and the v knot vectors of S, f and D
+ * are matched and refined; each common patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 +
+ * Muv/4))) intervals, the bounds taken on a (2 Pu + 1) x (2 Pv + 1) grid of the patch on the
+ * unit square, F = (1/tol)^e with e = 0.5 when p or q is 1, else 0.3; no area cap. The grid is
+ * interpolated and knots are removed in both directions; the result has the common rectangle.
+ * @param[in,out] surface   the surface S; a valid record; not null; its knots may be
+ *                          re-ranged.
+ * @param[in,out] f         the scalar surface function; a valid record; not null; its knots
+ *                          may be re-ranged.
+ * @param[in,out] direction the direction field D; a valid record; not null; its knots may be
+ *                          re-ranged.
+ * @param[in]  p      the u degree of the result, 1..DMAX.
+ * @param[in]  q      the v degree of the result, 1..DMAX.
+ * @param[in]  method ParameterMethod 1 to 3 applied to the grid, or 4 (own parameters).
+ * @param[in]  tol    the distance tolerance (model units), > 0.
+ * @param[out] out    the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPFOS", 11 "N_APPFOS": as for N_appfoc;
+ *   - 4 "N_APPFOS": the refined copies have different numbers of patches in u or in v;
+ *   - the errors of N_kntmik, the copies, N_toosrf, N_toosfr, N_toosdc, N_toosfd, N_surfod,
+ *     N_surevg, N_sfnevg, N_fitspa, N_fitsiu, N_toosra and U_surcmp, passed on; 15: out of
+ *     memory.
+ */
+KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, short p,
+                      short q, short method, double tol, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Offset of a surface at a signed distance d along its unit normal S_u x S_v.
+ *
+ * The shape is recognised within shapeTol (N_surtyp). A plane gives the bilinear patch on the
+ * unit square of its corners moved by d along (Pn0 - P00) x (P0m - P00) normalised. A surface
+ * of revolution with a generatrix plane normal f revolves the offset of its generatrix
+ * (N_appocs with f, reversed when the generatrix runs along u; so lines and arcs are exact and
+ * an arc's radius becomes r + d) with quadratic rational circles, u and v exchanged back when
+ * the generatrix runs along u. Any other surface is sampled at S + d N: each patch gets
+ * ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from the offset's bounds (one
+ * interval when the patch is at most 5e-5 of the range wide; a count of 1000 or more becomes
+ * 1000, or ceil(sqrt(A / tol)) when smaller, A the measure of the net moved along its
+ * normals); a grid above 1,000,000 points is scaled down, never below the surface's degrees.
+ * The grid is interpolated and knots are removed in both directions.
+ * @param[in]  surface  the surface; a valid record; not null; only read.
+ * @param[in]  d        the signed offset distance (model units).
+ * @param[in]  p        the u degree of a sampled result (the generatrix degree when it runs
+ *                      along u), 1..DMAX.
+ * @param[in]  q        the v degree of a sampled result (the generatrix degree when it runs
+ *                      along v), 1..DMAX.
+ * @param[in]  method   ParameterMethod 1 to 3, or 4 (own parameters).
+ * @param[in]  shapeTol the tolerance of the shape recognition (model units).
+ * @param[in]  tol      the distance tolerance of the approximation (model units), > 0 on the
+ *                      sampled and generatrix paths; a plane does not read it.
+ * @param[out] out      the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOSS": tol below 0 or not a number (sampled path); a patch count below 1 (a
+ *     net collapsed to a point);
+ *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
+ *     by the guard (sampled path);
+ *   - 17 "G_VECNIP": a plane whose corner vectors are parallel;
+ *   - the errors of N_surtyp, N_appocs (the generatrix offset), N_cmsbil, N_cmsrev, U_swapuv,
+ *     N_toosdc, N_surbod, N_surnor and N_surnrp (both failing), N_surngp, N_fitspa, N_fitsiu,
+ *     N_toosra and U_surcmp, passed on; 15: out of memory.
+ */
+KW_API short N_apposs(Surface *surface, double d, short p, short q, short method,
+                      double shapeTol, double tol, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate the unit normal field of a surface within tol by a non-rational surface
+ *        of degrees (p, q).
+ *
+ * Each patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from bounds
+ * of the unit normal's second derivatives (F = (1/tol)^e, e = 0.5 when p or q is 1, else 0.34);
+ * the unit normals on the grid (collapse-safe where S_u x S_v vanishes) are interpolated and
+ * knots are removed in both directions. With method 4 the result evaluated at (u, v) gives the
+ * normal at (u, v); methods 1 to 3 re-parametrise by the chords between the normals. The
+ * result has the input's parameter rectangle; its control points are vectors.
+ * @param[in]  surface  the surface; a valid record; not null; only read.
+ * @param[in]  tol      the largest deviation of the approximating vectors, > 0.
+ * @param[in]  p        the u degree of the result, 1..DMAX.
+ * @param[in]  q        the v degree of the result, 1..DMAX.
+ * @param[in]  method   ParameterMethod 1 to 3 applied to the normal grid, or 4 (own
+ *                      parameters).
+ * @param[out] out      the result; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
+ *   - 14 "N_FITSPA": methods 2 and 3 on a surface whose normal does not change along one
+ *     direction (a plane);
+ *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,
+ *     passed on; 15: out of memory.
+ */
+KW_API short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/alloc_failure.h"
@@ -115,6 +116,37 @@ inline void expect_surface_heap_failures(const SurfaceCall (&calls)[N]) {
                       return call(st, &s) == 1;
                   }),
                   0);
+}
+
+// A table of tolerance errors: each routine, called with each tolerance
+// while the overflow guard is switched off when asked, fails with the code
+// under its own name. A case with skip_name set is not run for the routine
+// of that name.
+struct ToleranceCase {
+    double tol;
+    long guard_off;
+    long code;
+    const char *skip_name = nullptr;
+};
+struct ToleranceRoutine {
+    const char *name;
+    std::function<short(double)> call;
+};
+template <size_t R, size_t C>
+inline void expect_tolerance_errors(const ToleranceRoutine (&routines)[R],
+                                    const ToleranceCase (&cases)[C]) {
+    for (const ToleranceRoutine &r : routines)
+        for (const ToleranceCase &c : cases) {
+            if (c.skip_name && std::string(c.skip_name) == r.name) continue;
+            SCOPED_TRACE(testing::Message() << r.name << " tol " << c.tol << " guard off "
+                                            << c.guard_off);
+            E_clrerr();
+            M_NoErrChk(c.guard_off);
+            const short status = r.call(c.tol);
+            M_NoErrChk(0);
+            EXPECT_EQ(status, 1);
+            expect_error(c.code, r.name);
+        }
 }
 
 class ConstructTest : public GeometryTest {

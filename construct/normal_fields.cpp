@@ -1,0 +1,50 @@
+// Approximation of the unit normal field of a surface (N_appsun): a
+// non-rational surface whose values are, within the tolerance, the unit
+// normals of the input, sampled by bounds on the normal's second
+// derivatives, interpolated and thinned by knot removal.
+
+#include <algorithm>
+
+#include "construct/derivative_bound_sampling.h"
+#include "construct/sample_fits.h"
+
+extern "C" {
+
+short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,
+               AllocationStack *stack) {
+    using namespace knotwork::detail;
+    static const char *const name = "N_APPSUN";
+    LocalStack local;
+    const double e = (p == 1 || q == 1) ? kLinearExponent : kCurveExponent;
+    double F = 0.0;
+    if (sample_factor(tol, e, name, &F)) return 1;
+    const double floor = 2.0 * std::max(p, q);
+    Surface ***patches = nullptr;
+    long lastU = -1, lastV = -1;
+    if (N_toosdc(surface, &patches, &lastU, &lastV, local)) return 1;
+    auto count = [&](long i, long j, double *c) {
+        Surface *patch = patches[i][j];
+        U_surkts(patch, KW_DIR_UV, UNITSQUARE);
+        double Muu = 0.0, Muv = 0.0, Mvv = 0.0;
+        if (N_surbnd(patch, &Muu, &Muv, &Mvv)) return short(1);
+        *c = sample_count(F, floor, patch_bound_term(Muu, Muv, Mvv));
+        return short(0);
+    };
+    long *cu = nullptr, *cv = nullptr;
+    long Nu = 0, Nv = 0;
+    if (span_counts(lastU, lastV, count, name, local, &cu, &cv, &Nu, &Nv)) return 1;
+    double *us = nullptr, *vs = nullptr;
+    if (grid_parameters(surface, cu, lastU, Nu, cv, lastV, Nv, name, local, &us, &vs)) return 1;
+    Point **points = S_getp2d(Nu, Nv, local);
+    if (!points) return 1;
+    Point **normals = S_getp2d(Nu, Nv, local);
+    if (!normals) return 1;
+    if (N_surngp(surface, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, points, normals))
+        return 1;
+    const KnotVector *U = surface->uknt;
+    const KnotVector *V = surface->vknt;
+    const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
+    return fit_surface_grid(normals, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
+}
+
+}  // extern "C"

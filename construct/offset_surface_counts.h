@@ -1,0 +1,28 @@
+// The sample count of one Bezier patch of an offset surface: one interval
+// for a patch narrower than a fraction of the surface's range, else the
+// derivative-bound count of the offset, cut to the patch cap and then to
+// the area count of the patch's net moved along its normals.
+#ifndef KNOTWORK_CONSTRUCT_OFFSET_SURFACE_COUNTS_H
+#define KNOTWORK_CONSTRUCT_OFFSET_SURFACE_COUNTS_H
+
+#include "core/internal.h"
+
+namespace knotwork::detail {
+
+// Patches at most this fraction of the surface's range wide get one interval.
+constexpr double kNarrowPatchFraction = 5e-5;
+
+// Largest number of grid points of a sampled offset surface.
+constexpr double kOffsetGridLimit = 1000000.0;
+
+// The count of patch (its own knots, not yet re-ranged) of a surface whose
+// parameter widths are widthU and widthV, at offset distance d, with
+// F = (1/tol)^e and the given floor. The patch is re-ranged onto the unit
+// square and, on the area path, its net is moved. 0, or 1 with the error
+// of the bound or of both normal evaluations.
+short offset_patch_count(Surface *patch, double widthU, double widthV, double d, double F,
+                         double floor, double tol, double *count);
+
+}  // namespace knotwork::detail
+
+#endif

@@ -1,0 +1,151 @@
+// Offset of a surface at a signed distance along its unit normal
+// (N_apposs): planes exactly as a bilinear patch, surfaces of revolution by
+// revolving the offset of their generatrix, any other surface sampled by the
+// offset's derivative bounds, interpolated and thinned by knot removal.
+
+#include <algorithm>
+#include <cmath>
+
+#include "construct/derivative_bound_sampling.h"
+#include "construct/offset_surface_counts.h"
+#include "construct/sample_fits.h"
+
+namespace knotwork::detail {
+
+short offset_patch_count(Surface *patch, double widthU, double widthV, double d, double F,
+                         double floor, double tol, double *count) {
+    const KnotVector *U = patch->uknt;
+    const KnotVector *V = patch->vknt;
+    if (U->U[U->m] - U->U[0] <= kNarrowPatchFraction * widthU ||
+        V->U[V->m] - V->U[0] <= kNarrowPatchFraction * widthV) {
+        *count = 1.0;
+        return 0;
+    }
+    U_surkts(patch, KW_DIR_UV, UNITSQUARE);
+    double Muu = 0.0, Muv = 0.0, Mvv = 0.0;
+    if (N_surbod(patch, d, &Muu, &Muv, &Mvv)) return 1;
+    const double c = sample_count(F, floor, patch_bound_term(Muu, Muv, Mvv));
+    if (c < kPatchCountCap) {
+        *count = c;
+        return 0;
+    }
+    // The net moved by d along the normals at the Greville-like positions
+    // (k / ps, l / qs), each control point keeping its weight.
+    const short ps = patch->p;
+    const short qs = patch->q;
+    for (short k = 0; k <= ps; ++k)
+        for (short l = 0; l <= qs; ++l) {
+            const double u = std::min(static_cast<double>(k) / ps, 1.0);
+            const double v = std::min(static_cast<double>(l) / qs, 1.0);
+            Point P, Tu, Tv, n;
+            if (N_surnor(patch, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n) &&
+                N_surnrp(patch, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n))
+                return 1;
+            ControlPoint &Q = patch->net->Pw[k][l];
+            Point E;
+            double w = 0.0;
+            A_mapcpt(Q, &E, &w);
+            G_vecpfv(E, d, n, &E);
+            A_weight(w, E, &Q);
+        }
+    double A = 0.0, meanU = 0.0, meanV = 0.0;
+    N_gprsme(patch, &A, &meanU, &meanV);
+    *count = area_capped_count(kPatchCountCap, A, tol);
+    return 0;
+}
+
+}  // namespace knotwork::detail
+
+namespace {
+
+using namespace knotwork::detail;
+
+short offset_plane(const Point &P00, const Point &Pn0, const Point &Pnm, const Point &P0m,
+                   double d, Surface *out, AllocationStack *stack) {
+    Point E1, E2, n;
+    G_vecdif(Pn0, P00, &E1);
+    G_vecdif(P0m, P00, &E2);
+    G_veccro(E1, E2, &n);
+    if (G_vecnip(&n)) return 1;
+    Point Q[4] = {P00, Pn0, P0m, Pnm};
+    for (Point &P : Q) G_vecpfv(P, d, n, &P);
+    U_inisur(out);
+    return N_cmsbil(out, stack, Q[0], Q[1], Q[2], Q[3]);
+}
+
+// A surface of revolution: the generatrix offset in its plane, revolved.
+short offset_revolution(Curve *generatrix, short kind, short direction, Point f,
+                        const Point &axisPoint, const Point &axis, double sweep, double d,
+                        short p, short q, short method, double tol, Surface *out,
+                        AllocationStack *stack, AllocationStack *local) {
+    const bool line = kind == 6 || kind == 7;
+    const bool along_u = line ? direction == KW_SHAPE_DIR_U : direction == KW_SHAPE_DIR_V;
+    const short degree = line ? 1 : (along_u ? p : q);
+    if (along_u) f = Point{-f.x, -f.y, -f.z};
+    Curve offset;
+    U_inicur(&offset);
+    if (N_appocs(generatrix, d, degree, 0, method, tol, &offset, f, local)) return 1;
+    U_inisur(out);
+    if (N_cmsrev(&offset, sweep, KW_CIRCLE_QUADRATIC, out, stack, axisPoint, axis)) return 1;
+    if (along_u && U_swapuv(out, stack)) return 1;
+    return 0;
+}
+
+short offset_sampled(Surface *surface, double d, short p, short q, short method, double tol,
+                     Surface *out, AllocationStack *stack, AllocationStack *local,
+                     const char *name) {
+    const double e = (p == 1 || q == 1) ? kLinearExponent : kCurveExponent;
+    double F = 0.0;
+    if (sample_factor(tol, e, name, &F)) return 1;
+    const double floor = 2.0 * std::max(p, q);
+    const KnotVector *U = surface->uknt;
+    const KnotVector *V = surface->vknt;
+    const double widthU = U->U[U->m] - U->U[0];
+    const double widthV = V->U[V->m] - V->U[0];
+    Surface ***patches = nullptr;
+    long lastU = -1, lastV = -1;
+    if (N_toosdc(surface, &patches, &lastU, &lastV, local)) return 1;
+    auto count = [&](long i, long j, double *c) {
+        return offset_patch_count(patches[i][j], widthU, widthV, d, F, floor, tol, c);
+    };
+    long *cu = nullptr, *cv = nullptr;
+    long Nu = 0, Nv = 0;
+    if (span_counts(lastU, lastV, count, name, local, &cu, &cv, &Nu, &Nv)) return 1;
+    limit_grid(cu, lastU, cv, lastV, surface->p, surface->q, kOffsetGridLimit, &Nu, &Nv);
+    double *us = nullptr, *vs = nullptr;
+    if (grid_parameters(surface, cu, lastU, Nu, cv, lastV, Nv, name, local, &us, &vs)) return 1;
+    Point **grid = S_getp2d(Nu, Nv, local);
+    if (!grid) return 1;
+    Point **normals = S_getp2d(Nu, Nv, local);
+    if (!normals) return 1;
+    if (N_surngp(surface, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, grid, normals)) return 1;
+    for (long a = 0; a <= Nu; ++a)
+        for (long b = 0; b <= Nv; ++b) G_vecpfv(grid[a][b], d, normals[a][b], &grid[a][b]);
+    const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
+    return fit_surface_grid(grid, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_apposs(Surface *surface, double d, short p, short q, short method, double shapeTol,
+               double tol, Surface *out, AllocationStack *stack) {
+    static const char *const name = "N_APPOSS";
+    LocalStack local;
+    Curve *A = nullptr, *B = nullptr;
+    Point P1, P2, P3, P4, P5, P6;
+    double D1 = 0.0, D2 = 0.0, D3 = 0.0, D4 = 0.0, D5 = 0.0;
+    short kind = KW_SHAPE_NONE, direction = KW_SHAPE_DIR_NONE;
+    if (N_surtyp(surface, shapeTol, &A, &B, &P1, &P2, &P3, &P4, &P5, &P6, &D1, &D2, &D3, &D4,
+                 &D5, &kind, &direction, local))
+        return 1;
+    if (kind == KW_SHAPE_PLANE) return offset_plane(P1, P2, P3, P4, d, out, stack);
+    if (kind >= KW_SHAPE_REVOLUTION_FIRST && kind <= KW_SHAPE_REVOLUTION_LAST &&
+        !G_arepos(P3, ZERO))
+        return offset_revolution(A, kind, direction, P3, P1, P2, D4, d, p, q, method, tol, out,
+                                 stack, local);
+    return offset_sampled(surface, d, p, q, method, tol, out, stack, local, name);
+}
+
+}  // extern "C"

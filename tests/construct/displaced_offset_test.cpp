@@ -1,0 +1,488 @@
+// Displaced curves and surfaces (N_appfoc, N_appfos), offset surfaces
+// (N_apposs) and unit normal fields (N_appsun).
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "construct/construct_checks.h"
+#include "construct/derivative_bound_sampling.h"
+#include "construct/offset_surface_counts.h"
+#include "support/deviation_check.h"
+#include "support/tolerated_heap.h"
+
+namespace {
+
+using namespace kwtest;
+namespace kd = knotwork::detail;
+
+class Displaced : public ConstructTest {
+protected:
+    Surface empty() {
+        Surface s;
+        U_inisur(&s);
+        return s;
+    }
+};
+
+// A 3-D cubic on [a, b] with an interior knot at its middle... and more.
+TestCurve base_curve(double a = 0.0, double b = 1.0, bool two_d = false) {
+    std::vector<ControlPoint> P;
+    for (long i = 0; i <= 5; ++i) {
+        const double t = static_cast<double>(i);
+        P.push_back(ControlPoint{t, std::sin(0.9 * t), two_d ? KW_ABSENT_Z : 0.3 * t,
+                                 KW_ABSENT_W});
+    }
+    return TestCurve(std::move(P), 3, clamped_uniform_knots(5, 3, a, b));
+}
+
+// The curve K moved by c e.
+TestCurve translated(TestCurve &K, double c, const Point &e) {
+    std::vector<ControlPoint> P = K.points();
+    for (ControlPoint &q : P) {
+        q.wx += c * e.x;
+        q.wy += c * e.y;
+        if (q.wz != KW_ABSENT_Z) q.wz += c * e.z;
+    }
+    return TestCurve(std::move(P), K.get()->p, K.knot_values());
+}
+
+// A scalar function of degree 1 with the given values on [a, b].
+TestFunction linear_function(double f0, double f1, double a = 0.0, double b = 1.0) {
+    return TestFunction({f0, f1}, 1, {a, a, b, b});
+}
+
+// A constant field e as a degree-1 curve on [a, b].
+TestCurve constant_field(const Point &e, double a = 0.0, double b = 1.0) {
+    return TestCurve({plain_point(e.x, e.y, e.z), plain_point(e.x, e.y, e.z)}, 1, {a, a, b, b});
+}
+
+const Point kE = scale(1.0 / 3.0, Point{1.0, 2.0, -2.0});
+
+TEST_F(Displaced, CurveDisplacements) {
+    struct Case {
+        double c;
+        short p, method;
+        double tol;
+    } cases[] = {{0.0, 3, 2, 1e-3}, {0.7, 3, 4, 1e-3}, {-0.4, 2, 1, 1e-3}, {0.25, 1, 2, 1e-2}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "c " << k.c << " p " << k.p);
+        TestCurve K = base_curve();
+        TestFunction f = linear_function(k.c, k.c);
+        TestCurve D = constant_field(kE);
+        TestCurve want = translated(K, k.c, kE);
+        Curve out = fresh();
+        ASSERT_EQ(N_appfoc(K.get(), f.get(), D.get(), k.p, k.method, k.tol, &out, &stack), 0);
+        EXPECT_EQ(out.p, k.p);
+        EXPECT_EQ(out.pol->Pw[0].w, KW_ABSENT_W);
+        EXPECT_EQ(out.knt->U[0], 0.0);
+        EXPECT_EQ(out.knt->U[out.knt->m], 1.0);
+        EXPECT_LE(curve_deviation(&out, want.get()), 1.01 * k.tol);
+    }
+}
+
+TEST_F(Displaced, TwoDimensionalCurveGivesTwoDimensionalResult) {
+    TestCurve K = base_curve(0.0, 1.0, true);
+    TestFunction f = linear_function(0.0, 0.5);
+    TestCurve D = constant_field(Point{0.0, 1.0, 5.0});
+    Curve out = fresh();
+    ASSERT_EQ(N_appfoc(K.get(), f.get(), D.get(), 3, 2, 1e-3, &out, &stack), 0);
+    for (long i = 0; i <= out.pol->n; ++i) EXPECT_EQ(out.pol->Pw[i].wz, KW_ABSENT_Z) << i;
+}
+
+TEST_F(Displaced, InputsOnDifferentRangesAreMappedOntoTheCommonRange) {
+    // K on [0, 1] with interior knots 1/3, 2/3; f on [0, 2] with an interior
+    // knot at 0.5; D on [0, 1].
+    TestCurve K = base_curve(0.0, 1.0);
+    TestFunction f({0.3, 0.3, 0.3}, 1, {0, 0, 0.5, 2, 2});
+    TestCurve D = constant_field(kE);
+    TestCurve want = translated(K, 0.3, kE);
+    const std::vector<double> before = K.knot_values();
+    Curve out = fresh();
+    ASSERT_EQ(N_appfoc(K.get(), f.get(), D.get(), 3, 2, 1e-3, &out, &stack), 0);
+    // The caller's K and D now run over [0, 2], interior knots kept relative
+    // to it; f keeps its knots; nothing is inserted into the callers' records.
+    ASSERT_EQ(K.knot_values().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_DOUBLE_EQ(K.knot_values()[i], 2.0 * before[i]);
+    EXPECT_EQ(D.knot_values(), (std::vector<double>{0, 0, 2, 2}));
+    EXPECT_EQ(f.get()->knt->m, 4);
+    EXPECT_EQ(f.get()->knt->U[2], 0.5);
+    EXPECT_EQ(out.knt->U[0], 0.0);
+    EXPECT_EQ(out.knt->U[out.knt->m], 2.0);
+    // want's knots are those of K before: compare by shape, not parameter.
+    EXPECT_LE(curve_deviation(&out, want.get()), 1.01e-3);
+}
+
+TEST_F(Displaced, PieceCountsThatDisagreeGiveError4) {
+    // K has interior knots 0.5 and 1 - 1e-13; f and D have 0.5 only. The
+    // knot 1 - 1e-13 is matched to the end knot within the knot tolerance,
+    // so nothing is inserted into f and D: 3 pieces of K against 2.
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= 5; ++i) P.push_back(plain_point(i, i % 2, 0));
+    TestCurve K(std::move(P), 3, {0, 0, 0, 0, 0.5, 1 - 1e-13, 1, 1, 1, 1});
+    TestFunction f({0, 0.1, 0.2}, 1, {0, 0, 0.5, 1, 1});
+    TestCurve D({plain_point(0, 0, 1), plain_point(0, 1, 1), plain_point(1, 0, 1)}, 1,
+                {0, 0, 0.5, 1, 1});
+    Curve out = fresh();
+    EXPECT_EQ(N_appfoc(K.get(), f.get(), D.get(), 3, 2, 1e-3, &out, &stack), 1);
+    expect_error(4, "N_APPFOC");
+}
+
+// A bicubic patch on [0, 1]^2 and its translate by c e.
+TestSurface patch_moved(double c, const Point &e) {
+    TestSurface S = bicubic_patch(4, 4);
+    std::vector<std::vector<ControlPoint>> rows = S.rows();
+    for (auto &row : rows)
+        for (ControlPoint &q : row) {
+            q.wx += c * e.x;
+            q.wy += c * e.y;
+            q.wz += c * e.z;
+        }
+    return TestSurface(std::move(rows), 3, 3, clamped_uniform_knots(4, 3),
+                       clamped_uniform_knots(4, 3));
+}
+
+TestSurfaceFunction constant_surface_function(double c) {
+    return TestSurfaceFunction({{c, c}, {c, c}}, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
+}
+
+TestSurface constant_surface_field(const Point &e) {
+    const ControlPoint E = plain_point(e.x, e.y, e.z);
+    return TestSurface({{E, E}, {E, E}}, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
+}
+
+TEST_F(Displaced, SurfaceDisplacements) {
+    for (short method : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        TestSurface S = bicubic_patch(4, 4);
+        TestSurfaceFunction f = constant_surface_function(0.6);
+        TestSurface D = constant_surface_field(kE);
+        TestSurface want = patch_moved(0.6, kE);
+        Surface out = empty();
+        ASSERT_EQ(N_appfos(S.get(), f.get(), D.get(), 3, 3, method, 1e-3, &out, &stack), 0);
+        EXPECT_EQ(out.p, 3);
+        EXPECT_EQ(out.q, 3);
+        EXPECT_EQ(out.uknt->U[0], 0.0);
+        EXPECT_EQ(out.vknt->U[out.vknt->m], 1.0);
+        EXPECT_LE(surface_deviation(&out, want.get()), 1.01e-3);
+    }
+}
+
+// A planar parallelogram net of degrees (2, 2): corners O, O + a, O + b,
+// O + a + b.
+const Point kO{1, -1, 2};
+const Point kA{3, 1, 0.5};
+const Point kB{-0.5, 2, 1};
+
+TestSurface parallelogram() {
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= 2; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= 2; ++j) {
+            const Point P = add(kO, add(scale(i / 2.0, kA), scale(j / 2.0, kB)));
+            row.push_back(plain_point(P.x, P.y, P.z));
+        }
+        rows.push_back(std::move(row));
+    }
+    return TestSurface(std::move(rows), 2, 2, clamped_uniform_knots(2, 2, 0.0, 4.0),
+                       clamped_uniform_knots(2, 2, 1.0, 2.0));
+}
+
+Point euclid_of(const ControlPoint &P) {
+    const double w = P.w == KW_ABSENT_W ? 1.0 : P.w;
+    return Point{P.wx / w, P.wy / w, P.wz / w};
+}
+
+TEST_F(Displaced, PlaneOffsetIsTheBilinearPatchOfTheMovedCorners) {
+    TestSurface plane = parallelogram();
+    const Point n = scale(1.0 / norm3(cross3(kA, kB)), cross3(kA, kB));
+    Surface out = empty();
+    ASSERT_EQ(N_apposs(plane.get(), 0.75, 3, 3, 2, 1e-6, -1.0, &out, &stack), 0);
+    ASSERT_EQ(out.p, 1);
+    ASSERT_EQ(out.q, 1);
+    ASSERT_EQ(out.net->n, 1);
+    ASSERT_EQ(out.net->m, 1);
+    for (int k = 0; k <= 3; ++k) {
+        EXPECT_EQ(out.uknt->U[k], k < 2 ? 0.0 : 1.0);
+        EXPECT_EQ(out.vknt->U[k], k < 2 ? 0.0 : 1.0);
+    }
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j) {
+            const Point corner = add(kO, add(scale(i, kA), scale(j, kB)));
+            expect_point_near(euclid_of(out.net->Pw[i][j]), add(corner, scale(0.75, n)), 1e-12);
+        }
+}
+
+// A surface of revolution about the z axis through the origin, built from
+// its generatrix by N_cmsrev (circles along u, generatrix along v); with
+// swap the directions are exchanged.
+void revolve(TestCurve &generatrix, bool swap, Surface *out, AllocationStack *stack) {
+    Curve c;
+    U_inicur(&c);
+    ASSERT_EQ(U_curcop(generatrix.get(), &c, stack), 0);
+    ASSERT_EQ(N_cmsrev(&c, 360.0, KW_CIRCLE_QUADRATIC, out, stack, Point{0, 0, 0},
+                       Point{0, 0, 1}),
+              0);
+    if (swap) {
+        ASSERT_EQ(U_swapuv(out, stack), 0);
+    }
+}
+
+// The arc of radius r in the xz plane about the origin from latitude a to
+// latitude b (degrees), as a test curve.
+TestCurve meridian(double r, double a, double b, AllocationStack *stack) {
+    Curve half;
+    U_inicur(&half);
+    EXPECT_EQ(N_concir(r, a, b, KW_CIRCLE_QUADRATIC, &half, stack, Point{0, 0, 0},
+                       Point{1, 0, 0}, Point{0, 0, 1}),
+              0);
+    return TestCurve(std::vector<ControlPoint>(half.pol->Pw, half.pol->Pw + half.pol->n + 1),
+                     half.p, std::vector<double>(half.knt->U, half.knt->U + half.knt->m + 1));
+}
+
+double radial(const Point &P) { return std::hypot(P.x, P.y); }
+
+TEST_F(Displaced, CylinderOffsetRevolvesAnExactLine) {
+    // The generatrix x = 2, z in [0, 3]. The generatrix plane normal is
+    // axis x radial = z x x = y, and the line moves along y x chord = +x
+    // when the generatrix runs along v; for a generatrix along u the
+    // normal is reversed and the line moves along -x.
+    TestCurve line({plain_point(2, 0, 0), plain_point(2, 0, 3)}, 1, {0, 0, 1, 1});
+    struct Case {
+        bool swap;
+        double radius;
+    } cases[] = {{false, 2.5}, {true, 1.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "swap " << c.swap);
+        Surface cylinder = empty();
+        revolve(line, c.swap, &cylinder, &stack);
+        Surface out = empty();
+        ASSERT_EQ(N_apposs(&cylinder, 0.5, 3, 3, 2, 1e-6, 1e-3, &out, &stack), 0);
+        // Degree 1 along the generatrix, rational quadratic around.
+        EXPECT_EQ(c.swap ? out.p : out.q, 1);
+        EXPECT_EQ(c.swap ? out.q : out.p, 2);
+        EXPECT_NE(out.net->Pw[0][0].w, KW_ABSENT_W);
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 8; ++j) {
+                const Point P = point_on(&out, out.uknt->U[0] + (out.uknt->U[out.uknt->m] -
+                                                                  out.uknt->U[0]) * i / 8.0,
+                                         out.vknt->U[0] + (out.vknt->U[out.vknt->m] -
+                                                           out.vknt->U[0]) * j / 8.0);
+                EXPECT_NEAR(radial(P), c.radius, 1e-9);
+            }
+    }
+}
+
+TEST_F(Displaced, SphereOffsetHasRadiusRPlusDForEitherOrientation) {
+    for (bool swap : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "swap " << swap);
+        // The half circle of radius 3 from the south pole to the north pole.
+        TestCurve generatrix = meridian(3.0, -90.0, 90.0, &stack);
+        Surface sphere = empty();
+        revolve(generatrix, swap, &sphere, &stack);
+        Surface out = empty();
+        ASSERT_EQ(N_apposs(&sphere, 0.5, 3, 3, 2, 1e-6, 1e-3, &out, &stack), 0);
+        for (int i = 0; i <= 10; ++i)
+            for (int j = 0; j <= 10; ++j) {
+                const double u = out.uknt->U[0] +
+                                 (out.uknt->U[out.uknt->m] - out.uknt->U[0]) * i / 10.0;
+                const double v = out.vknt->U[0] +
+                                 (out.vknt->U[out.vknt->m] - out.vknt->U[0]) * j / 10.0;
+                EXPECT_NEAR(norm3(point_on(&out, u, v)), 3.5, 1e-9);
+            }
+    }
+}
+
+// The unit normal S_u x S_v of a surface at (u, v) by central differences.
+Point fd_normal(Surface *S, double u, double v) {
+    const double h = 1e-6;
+    const double uu = std::min(std::max(u, h), 1.0 - h);
+    const double vv = std::min(std::max(v, h), 1.0 - h);
+    const Point Su = scale(0.5 / h, sub(point_on(S, uu + h, vv), point_on(S, uu - h, vv)));
+    const Point Sv = scale(0.5 / h, sub(point_on(S, uu, vv + h), point_on(S, uu, vv - h)));
+    const Point n = cross3(Su, Sv);
+    return scale(1.0 / norm3(n), n);
+}
+
+TEST_F(Displaced, FreeFormOffsetLiesAtTheDistance) {
+    TestSurface S = bicubic_patch(4, 4);
+    const SurfaceDistance distance(S.get());
+    const double d = 0.3;
+    for (short method : {4, 2}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        Surface out = empty();
+        ASSERT_EQ(N_apposs(S.get(), d, 3, 3, method, 1e-6, 1e-3, &out, &stack), 0);
+        EXPECT_EQ(out.uknt->U[0], 0.0);
+        EXPECT_EQ(out.vknt->U[out.vknt->m], 1.0);
+        for (int i = 0; i <= 12; ++i)
+            for (int j = 0; j <= 12; ++j) {
+                const double u = i / 12.0, v = j / 12.0;
+                const Point R = point_on(&out, u, v);
+                EXPECT_NEAR(distance(R), d, 1.01e-3);
+                if (method == 4)
+                    expect_point_near(R, add(point_on(S.get(), u, v), scale(d, fd_normal(S.get(), u, v))),
+                                      1.01e-3);
+            }
+    }
+}
+
+TEST_F(Displaced, OffsetPatchCountsAndGridLimit) {
+    // A patch at most 5e-5 of the range wide gets one interval.
+    TestSurface narrow = bicubic_patch(3, 3);
+    for (long k = 0; k <= narrow.get()->uknt->m; ++k) narrow.get()->uknt->U[k] *= 4e-5;
+    double c = 0.0;
+    ASSERT_EQ(kd::offset_patch_count(narrow.get(), 1.0, 1.0, 0.2, 10.0, 6.0, 1e-3, &c), 0);
+    EXPECT_EQ(c, 1.0);
+    // A wide one gets at least F x floor.
+    TestSurface wide = bicubic_patch(3, 3);
+    ASSERT_EQ(kd::offset_patch_count(wide.get(), 1.0, 1.0, 0.2, 10.0, 6.0, 1e-3, &c), 0);
+    EXPECT_GE(c, 60.0);
+    EXPECT_LT(c, 1000.0);
+
+    // Span counts whose grid passes 1e6 points are scaled by the square
+    // root of the excess, never below the degrees.
+    long cu[2] = {1000, 1000};
+    long cv[3] = {1000, 999, 2};
+    long Nu = 2000, Nv = 2001;
+    kd::limit_grid(cu, 1, cv, 2, 3, 3, 1e6, &Nu, &Nv);
+    const double s = std::sqrt(1e6 / (2001.0 * 2002.0));
+    EXPECT_EQ(cu[0], static_cast<long>(1000 * s));
+    EXPECT_EQ(cv[1], static_cast<long>(999 * s));
+    EXPECT_EQ(cv[2], 3);
+    EXPECT_EQ(Nu, cu[0] + cu[1]);
+    EXPECT_EQ(Nv, cv[0] + cv[1] + cv[2]);
+    // Below the limit nothing changes.
+    long small[1] = {10};
+    long Ns = 10, Nt = 10;
+    kd::limit_grid(small, 0, small, 0, 3, 3, 1e6, &Ns, &Nt);
+    EXPECT_EQ(small[0], 10);
+}
+
+TEST_F(Displaced, NormalFieldOfAPlane) {
+    TestSurface plane = parallelogram();
+    const Point n = scale(1.0 / norm3(cross3(kA, kB)), cross3(kA, kB));
+    for (short method : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        Surface out = empty();
+        ASSERT_EQ(N_appsun(plane.get(), 1e-3, 3, 2, method, &out, &stack), 0);
+        EXPECT_EQ(out.net->n, 3);
+        EXPECT_EQ(out.net->m, 2);
+        EXPECT_EQ(out.uknt->U[0], 0.0);
+        EXPECT_EQ(out.uknt->U[out.uknt->m], 4.0);
+        EXPECT_EQ(out.vknt->U[0], 1.0);
+        for (long i = 0; i <= out.net->n; ++i)
+            for (long j = 0; j <= out.net->m; ++j)
+                expect_point_near(euclid_of(out.net->Pw[i][j]), n, 1e-9);
+    }
+    Surface out = empty();
+    EXPECT_EQ(N_appsun(plane.get(), 1e-3, 3, 3, 2, &out, &stack), 1);
+    expect_error(14, "N_FITSPA");
+}
+
+TEST_F(Displaced, NormalFieldOfASphere) {
+    // A zone between the latitudes -70 and 70 degrees: at the poles the
+    // normal's derivatives that bound the counts do not exist.
+    TestCurve generatrix = meridian(2.0, -70.0, 70.0, &stack);
+    Surface sphere = empty();
+    revolve(generatrix, false, &sphere, &stack);
+    Surface out = empty();
+    ASSERT_EQ(N_appsun(&sphere, 1e-3, 3, 3, 4, &out, &stack), 0) << NERR.code << " " << NERR.name;
+    // Outward or inward as S_u x S_v points (found at one regular point).
+    const double u0 = sphere.uknt->U[0], u1 = sphere.uknt->U[sphere.uknt->m];
+    const double v0 = sphere.vknt->U[0], v1 = sphere.vknt->U[sphere.vknt->m];
+    const double h = 1e-6;
+    const double um = 0.5 * (u0 + u1), vm = 0.5 * (v0 + v1);
+    const Point Su = sub(point_on(&sphere, um + h, vm), point_on(&sphere, um - h, vm));
+    const Point Sv = sub(point_on(&sphere, um, vm + h), point_on(&sphere, um, vm - h));
+    const double sign = dot3(cross3(Su, Sv), point_on(&sphere, um, vm)) > 0 ? 1.0 : -1.0;
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j <= 16; ++j) {
+            const double u = u0 + (u1 - u0) * i / 16.0, v = v0 + (v1 - v0) * j / 16.0;
+            const Point P = point_on(&sphere, u, v);
+            expect_point_near(point_on(&out, u, v), scale(sign / norm3(P), P), 1.01e-3);
+        }
+}
+
+// Small inputs of the four routines for the error and heap tables.
+struct SmallInputs {
+    TestCurve K = base_curve();
+    TestFunction f = linear_function(0.1, 0.2);
+    TestCurve D = constant_field(kE);
+    TestSurface S = bicubic_patch(3, 3);
+    TestSurfaceFunction g = constant_surface_function(0.1);
+    TestSurface E = constant_surface_field(kE);
+};
+
+TEST_F(Displaced, ToleranceErrors) {
+    SmallInputs in;
+    TestCurve &K = in.K;
+    TestFunction &f = in.f;
+    TestCurve &D = in.D;
+    TestSurface &S = in.S;
+    TestSurfaceFunction &g = in.g;
+    TestSurface &E = in.E;
+    auto foc = [&](double tol) {
+        Curve out = fresh();
+        return N_appfoc(K.get(), f.get(), D.get(), 3, 2, tol, &out, &stack);
+    };
+    auto fos = [&](double tol) {
+        Surface out = empty();
+        return N_appfos(S.get(), g.get(), E.get(), 3, 3, 2, tol, &out, &stack);
+    };
+    auto oss = [&](double tol) {
+        Surface out = empty();
+        return N_apposs(S.get(), 0.2, 3, 3, 2, 1e-6, tol, &out, &stack);
+    };
+    auto sun = [&](double tol) {
+        Surface out = empty();
+        return N_appsun(S.get(), tol, 3, 3, 2, &out, &stack);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // N_apposs caps its patch counts, so 1e-300 passes there.
+    const ToleranceCase cases[] = {{0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14},
+                                   {1e-300, 0, 14, "N_APPOSS"}};
+    const ToleranceRoutine routines[] = {
+        {"N_APPFOC", foc}, {"N_APPFOS", fos}, {"N_APPOSS", oss}, {"N_APPSUN", sun}};
+    expect_tolerance_errors(routines, cases);
+    // A plane ignores tol.
+    TestSurface plane = parallelogram();
+    Surface out = empty();
+    EXPECT_EQ(N_apposs(plane.get(), 0.2, 3, 3, 2, 1e-6, -1.0, &out, &stack), 0);
+}
+
+TEST_F(Displaced, HeapFailures) {
+    SmallInputs in;
+    TestCurve &K = in.K;
+    TestFunction &f = in.f;
+    TestCurve &D = in.D;
+    TestSurface &S = in.S;
+    TestSurfaceFunction &g = in.g;
+    TestSurface &E = in.E;
+    TestSurface plane = parallelogram();
+    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                  Curve out = fresh();
+                  return N_appfoc(K.get(), f.get(), D.get(), 3, 2, 1e-2, &out, st) == 1;
+              }),
+              0);
+    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                  Surface out = empty();
+                  return N_appfos(S.get(), g.get(), E.get(), 2, 2, 2, 1e-1, &out, st) == 1;
+              }),
+              0);
+    TestCurve line({plain_point(2, 0, 0), plain_point(2, 0, 3)}, 1, {0, 0, 1, 1});
+    Surface cylinder = empty();
+    revolve(line, true, &cylinder, &stack);
+    for (Surface *surface : {S.get(), plane.get(), &cylinder})
+        EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                      Surface out = empty();
+                      return N_apposs(surface, 0.2, 2, 2, 2, 1e-6, 1e-1, &out, st) == 1;
+                  }),
+                  0);
+    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                  Surface out = empty();
+                  return N_appsun(S.get(), 1e-1, 2, 2, 2, &out, st) == 1;
+              }),
+              0);
+}
+
+}  // namespace

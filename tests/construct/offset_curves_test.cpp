@@ -1,0 +1,224 @@
+// Planar offset curves: exact lines and arcs, sampled free-form offsets
+// (N_appocs).
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "construct/construct_checks.h"
+#include "support/deviation_check.h"
+#include "support/tolerated_heap.h"
+
+namespace {
+
+using namespace kwtest;
+
+class OffsetCurve : public ConstructTest {};
+
+const Point kUp{0, 0, 1};
+const Point kDown{0, 0, -1};
+const Point kZero{0, 0, 0};
+
+// A cubic line from (1, 1) to (4, 7) on [2, 5]; 2-D when asked.
+TestCurve straight(bool two_d = false) {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= 3; ++i)
+        P.push_back(ControlPoint{1.0 + i, 1.0 + 2.0 * i, two_d ? KW_ABSENT_Z : 0.0, KW_ABSENT_W});
+    return TestCurve(std::move(P), 3, clamped_uniform_knots(3, 3, 2.0, 5.0));
+}
+
+// The full circle of radius 5 about (1, 2), in the plane z = 0 or 2-D.
+TestCurve circle5(bool two_d = false, bool clockwise = false) {
+    std::vector<ControlPoint> P = planar_circle_points(1.0, 2.0, 5.0, clockwise);
+    if (!two_d)
+        for (ControlPoint &q : P) q.wz = 0.0;
+    return TestCurve(std::move(P), 2, quarter_circle_knots());
+}
+
+// A gently curved planar cubic on [0, 2] (no line, no arc).
+TestCurve wave(bool two_d = false) {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= 6; ++i) {
+        const double t = static_cast<double>(i);
+        P.push_back(ControlPoint{t, 0.6 * std::sin(0.8 * t), two_d ? KW_ABSENT_Z : 0.0,
+                                 KW_ABSENT_W});
+    }
+    return TestCurve(std::move(P), 3, clamped_uniform_knots(6, 3, 0.0, 2.0));
+}
+
+bool planar_2d(const Curve *c) {
+    for (long i = 0; i <= c->pol->n; ++i)
+        if (c->pol->Pw[i].wz != KW_ABSENT_Z) return false;
+    return true;
+}
+
+Point euclid_of(const ControlPoint &P) {
+    const double w = P.w == KW_ABSENT_W ? 1.0 : P.w;
+    return Point{P.wx / w, P.wy / w, P.wz == KW_ABSENT_Z ? 0.0 : P.wz / w};
+}
+
+// The unit tangent of a curve at u by central differences.
+Point unit_tangent(Curve *c, double u, double h) {
+    const Point D = central_difference([&](double s) { return point_on(c, s); }, u, h);
+    return scale(1.0 / norm3(D), D);
+}
+
+TEST_F(OffsetCurve, LineGivesAnExactSegment) {
+    TestCurve line = straight();
+    const Point A{1, 1, 0}, B{4, 7, 0};
+    const Point W = scale(1.0 / std::sqrt(5.0), Point{-2, 1, 0});  // unit normal x chord
+    struct Case {
+        Point normal;
+        double d;
+        short p, method;
+        double tol;
+    } cases[] = {
+        {kUp, 0.5, 3, 2, 1e-3},
+        {scale(3.0, kUp), -0.75, 5, 4, -1.0},  // tol and p play no part
+        {kDown, 0.5, 1, 1, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "d " << c.d << " normal z " << c.normal.z);
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(line.get(), c.d, c.p, 0, c.method, c.tol, &out, c.normal, &stack), 0);
+        ASSERT_EQ(out.p, 1);
+        ASSERT_EQ(out.pol->n, 1);
+        EXPECT_EQ(knots_of(&out), (std::vector<double>{0, 0, 1, 1}));
+        const double side = c.normal.z > 0 ? c.d : -c.d;
+        expect_point_near(point_on(&out, 0.0), add(A, scale(side, W)), 1e-12);
+        expect_point_near(point_on(&out, 1.0), add(B, scale(side, W)), 1e-12);
+        EXPECT_NEAR(dist3(point_on(&out, 0.0), point_on(&out, 1.0)), dist3(A, B), 1e-12);
+    }
+}
+
+TEST_F(OffsetCurve, CircleGivesTheArcOfRadiusRPlusD) {
+    struct Case {
+        short p;
+        Point normal;
+        bool clockwise;
+        short degree;
+    } cases[] = {
+        {3, kUp, false, 2}, {3, kDown, false, 2}, {2, kUp, true, 2},
+        {4, kDown, false, 4}, {5, kUp, false, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "p " << c.p << " normal z " << c.normal.z);
+        TestCurve circle = circle5(false, c.clockwise);
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(circle.get(), 1.0, c.p, 0, 2, 1e-3, &out, c.normal, &stack), 0);
+        EXPECT_EQ(out.p, c.degree);
+        EXPECT_NE(out.pol->Pw[0].w, KW_ABSENT_W);
+        const Point centre{1, 2, 0};
+        const double a = out.knt->U[0], b = out.knt->U[out.knt->m];
+        for (int i = 0; i <= 64; ++i) {
+            const Point P = point_on(&out, a + (b - a) * i / 64.0);
+            EXPECT_NEAR(dist3(P, centre), 6.0, 1e-9) << i;
+            EXPECT_NEAR(P.z, 0.0, 1e-12);
+        }
+    }
+}
+
+TEST_F(OffsetCurve, FreeFormSamplesLieAtTheDistance) {
+    struct Case {
+        double d;
+        short p, ends, method;
+        double tol;
+    } cases[] = {{0.2, 3, 0, 2, 1e-3}, {-0.15, 3, 1, 1, 1e-3}, {0.1, 4, 0, 4, 1e-4},
+                 {0.0, 3, 0, 2, 1e-3}};
+    TestCurve in = wave();
+    const CurveDistance distance(in.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "d " << c.d << " method " << c.method);
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(in.get(), c.d, c.p, c.ends, c.method, c.tol, &out, kUp, &stack), 0);
+        EXPECT_EQ(out.p, c.p);
+        EXPECT_EQ(out.knt->U[0], 0.0);
+        EXPECT_EQ(out.knt->U[out.knt->m], 2.0);
+        for (int i = 0; i <= 300; ++i) {
+            const Point R = point_on(&out, 2.0 * i / 300.0);
+            EXPECT_NEAR(distance(R), std::fabs(c.d), 1.01 * c.tol) << i;
+        }
+        // The offset moves along normal x T: to the left of the travel.
+        const Point T = unit_tangent(in.get(), 0.5, 1e-5);
+        const Point R = point_on(&out, 0.5);
+        const Point C = point_on(in.get(), 0.5);
+        if (c.method == 4) expect_point_near(R, add(C, scale(c.d, cross3(kUp, T))), 1.01 * c.tol);
+        EXPECT_GE(c.d * dot3(sub(R, C), cross3(kUp, T)), 0.0);
+        if (c.ends == 1) {
+            const Point P0 = euclid_of(out.pol->Pw[0]);
+            const Point P1 = euclid_of(out.pol->Pw[1]);
+            const Point D = sub(P1, P0);
+            const Point T0 = unit_tangent(in.get(), 1e-6, 1e-6);
+            EXPECT_LT(norm3(cross3(scale(1.0 / norm3(D), D), T0)), 1e-5);
+        }
+    }
+}
+
+TEST_F(OffsetCurve, ZeroNormal) {
+    TestCurve line = straight();
+    TestCurve circle = circle5();
+    TestCurve free_form = wave();
+    Curve out = fresh();
+    EXPECT_EQ(N_appocs(line.get(), 0.5, 3, 0, 2, 1e-3, &out, kZero, &stack), 1);
+    EXPECT_EQ(NERR.code, 17);
+    E_clrerr();
+    out = fresh();
+    EXPECT_EQ(N_appocs(free_form.get(), 0.5, 3, 0, 2, 1e-3, &out, kZero, &stack), 1);
+    EXPECT_EQ(NERR.code, 17);
+    E_clrerr();
+    out = fresh();
+    EXPECT_EQ(N_appocs(circle.get(), 0.5, 3, 0, 2, 1e-3, &out, kZero, &stack), 0);
+    EXPECT_EQ(NERR.code, 0);
+}
+
+TEST_F(OffsetCurve, TwoDimensionalInputGivesTwoDimensionalResult) {
+    TestCurve line = straight(true);
+    TestCurve circle = circle5(true);
+    TestCurve free_form = wave(true);
+    for (Curve *in : {line.get(), circle.get(), free_form.get()}) {
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(in, 0.3, 3, 0, 2, 1e-3, &out, kUp, &stack), 0);
+        EXPECT_TRUE(planar_2d(&out));
+    }
+}
+
+TEST_F(OffsetCurve, ToleranceErrorsOnTheSampledPath) {
+    TestCurve free_form = wave();
+    TestCurve line = straight();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ToleranceCase cases[] = {
+        {0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14}, {1e-300, 0, 14}};
+    const ToleranceRoutine routines[] = {{"N_APPOCS", [&](double tol) {
+                                              Curve out = fresh();
+                                              return N_appocs(free_form.get(), 0.2, 3, 0, 2, tol,
+                                                              &out, kUp, &stack);
+                                          }}};
+    expect_tolerance_errors(routines, cases);
+    // Lines and arcs do not read tol.
+    for (const ToleranceCase &c : cases) {
+        M_NoErrChk(c.guard_off);
+        Curve exact = fresh();
+        const short status = N_appocs(line.get(), 0.2, 3, 0, 2, c.tol, &exact, kUp, &stack);
+        M_NoErrChk(0);
+        EXPECT_EQ(status, 0) << c.tol;
+    }
+}
+
+TEST_F(OffsetCurve, HeapFailures) {
+    TestCurve line = straight();
+    TestCurve circle = circle5();
+    TestCurve free_form = wave();
+    for (Curve *in : {line.get(), circle.get()})
+        EXPECT_GT(for_each_heap_failure([&](AllocationStack *st) {
+                      Curve out = fresh();
+                      return N_appocs(in, 0.3, 3, 0, 2, 1e-2, &out, kUp, st) == 1;
+                  }),
+                  0);
+    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                  Curve out = fresh();
+                  return N_appocs(free_form.get(), 0.3, 3, 1, 2, 1e-2, &out, kUp, st) == 1;
+              }),
+              0);
+}
+
+}  // namespace
