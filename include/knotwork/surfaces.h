@@ -805,6 +805,52 @@ KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, d
                       double eps2, double *vl, long mSec, double **E, long i, double *tOut,
                       double *errOut);
 
+/* ==== Skinning with a tolerance per section ==== */
+
+/**
+ * @brief Skin through sections of any degree and knots, each within its own tolerance.
+ *
+ * Each section is cut into its Bezier segments; segment j gets
+ * ceil(f max(p, sqrt(M / 8))) samples, f = (1/tol[i])^0.34 and M a bound of the second
+ * derivative of the segment on [0, 1] (N_curbsd), placed evenly on its span, consecutive
+ * segments sharing their junction. The samples are fitted within tol[i] / 2 by N_fitcek on
+ * a knot vector shared by the family (a closed section whose unit end tangents agree within
+ * MTOL is held to their mean at both ends), the fits are made compatible, and the line of
+ * j-th control points across the fits is interpolated at averaged chord-length parameters
+ * (lines whose points all coincide are left out of the average) by N_fitcik on the
+ * interpolation knots of those parameters. When the first and last sections coincide
+ * (U_arecuc, which makes them compatible in place) and close is 1, each cross curve is held
+ * at both ends to the unit tangent at the seam of an interpolant through the wrap-around
+ * points. The result is non-rational: u across the sections (degree q), v along them
+ * (degree p). The other sections are not changed.
+ * @param[in,out] sections     the sections S_0..S_n; not null, no null entry; rational or
+ *                             not, 2-D or 3-D; S_0 and S_n may be made compatible in place.
+ * @param[in]     n            highest section index, n >= 0 (q <= n).
+ * @param[in]     close        1 allows a closed skin when S_0 and S_n coincide within MTOL.
+ * @param[in]     q            degree across the sections, 2..n.
+ * @param[in]     p            degree of the re-approximated sections, >= 2.
+ * @param[in]     tol          tol[0..n]: each section's distance tolerance (model units),
+ *                             > 0; not null.
+ * @param[out]    out          the skin; empty (U_inisur) or large enough; not null.
+ * @param[in,out] compatStack  the stack owning the sections' arrays (the closure test
+ *                             allocates on it); not null.
+ * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCSKE": a null argument or section, n < 0, q > n, a tol[i] below 0 or not a
+ *     number, a sample count that does not fit a long, or every line of control points
+ *     across the fits coinciding;
+ *   - 11 "N_ASCSKE": a tol[i] of 0 (also with the overflow guard off) or one whose
+ *     reciprocal the guard refuses;
+ *   - 3 "N_ASCSKE": q < 1;
+ *   - 9 "N_ASCSKE": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": a zero end derivative of a closed section or at the seam;
+ *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_fitcek (14 "N_FITCEK" for
+ *     p < 2 or p above a section's sample count), N_toocco, U_arecuc, N_fitcpa, N_fitgci and
+ *     N_fitcik (14 "N_FITCIK" for q = 1), passed on; 15: out of memory.
+ */
+KW_API short N_ascske(Curve **sections, long n, short close, short q, short p, double *tol,
+                      Surface *out, AllocationStack *compatStack, AllocationStack *outStack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */

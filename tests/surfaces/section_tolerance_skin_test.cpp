@@ -1,0 +1,336 @@
+// Skin through sections each within its own tolerance: every section's
+// points lie within its tolerance of the result (nearest point by a dense
+// grid search refined by surface inversion), the result is non-rational,
+// closed families meet themselves with parallel tangents, the sample counts
+// follow the derivative bounds, and the errors carry their codes and names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <vector>
+
+#include "construct/derivative_bound_sampling.h"
+#include "support/alloc_failure.h"
+#include "tools/tool_fixtures.h"
+
+namespace {
+
+using kwtest::plain_point;
+using kwtest::TestCurve;
+using kwtest::weighted_point;
+using kwtools::expect_error;
+using kwtools::Stack;
+
+constexpr double kPi = 3.14159265358979323846;
+
+Point eval_surface(Surface *S, double u, double v) {
+    Point P{0, 0, 0};
+    EXPECT_EQ(N_surevn(S, u, v, 1, 1, &P), 0);
+    return P;
+}
+
+double dist(const Point &a, const Point &b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+// Distance of P from the surface: the nearest node of a dense grid, then a
+// Newton inversion from it (its best point is kept even without
+// convergence).
+double distance_to_surface(Surface *S, const Point &P) {
+    const int N = 120;
+    const double u0 = S->uknt->U[0], u1 = S->uknt->U[S->uknt->m];
+    const double v0 = S->vknt->U[0], v1 = S->vknt->U[S->vknt->m];
+    double best = std::numeric_limits<double>::max(), bu = u0, bv = v0;
+    for (int i = 0; i <= N; ++i)
+        for (int j = 0; j <= N; ++j) {
+            const double u = u0 + (u1 - u0) * i / N, v = v0 + (v1 - v0) * j / N;
+            const double d = dist(eval_surface(S, u, v), P);
+            if (d < best) best = d, bu = u, bv = v;
+        }
+    double u = bu, v = bv;
+    Point F{0, 0, 0};
+    N_gprsin(S, bu, bv, 1e-12, 1e-12, &u, &v, &F, P);
+    E_clrerr();
+    return std::min(best, dist(F, P));
+}
+
+// Largest distance of a section's points (dense in its parameter) from S.
+double section_deviation(Curve *section, Surface *S, int samples = 60) {
+    const double a = section->knt->U[0], b = section->knt->U[section->knt->m];
+    double worst = 0.0;
+    for (int k = 0; k <= samples; ++k) {
+        Point P{0, 0, 0};
+        EXPECT_EQ(N_curevn(section, a + (b - a) * k / samples, 1, &P), 0);
+        worst = std::max(worst, distance_to_surface(S, P));
+    }
+    return worst;
+}
+
+// Open family of unlike sections: a non-rational cubic with an inner knot
+// in the plane x = 0, a rational quadratic quarter circle of radius 1.2
+// about (1, 0, 0) in the plane x = 1, a non-rational quadratic with two
+// spans in x = 2.3.
+struct OpenFamily {
+    TestCurve s0{{plain_point(0, 0, 0), plain_point(0, 0.3, 0.5), plain_point(0, 0.6, 1.2),
+                  plain_point(0, 1.0, 1.1), plain_point(0, 1.3, 0.4)},
+                 3,
+                 {0, 0, 0, 0, 0.45, 1, 1, 1, 1}};
+    TestCurve s1{{weighted_point(1, 0, 1.2, 1), weighted_point(1, 1.2, 1.2, std::sqrt(0.5)),
+                  weighted_point(1, 1.2, 0, 1)},
+                 2,
+                 {0, 0, 0, 1, 1, 1}};
+    TestCurve s2{{plain_point(2.3, 0, 0.2), plain_point(2.3, 0.4, 1.3), plain_point(2.3, 1.0, 0.9),
+                  plain_point(2.3, 1.4, 0.1)},
+                 2,
+                 {0, 0, 0, 0.6, 1, 1, 1}};
+    std::vector<Curve *> sections{s0.get(), s1.get(), s2.get()};
+};
+
+TEST(SectionToleranceSkin, EverySectionLiesWithinItsToleranceOfANonRationalResult) {
+    OpenFamily f;
+    std::vector<double> tol{1e-3, 2e-3, 5e-4};
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascske(f.sections.data(), 2, 0, 2, 3, tol.data(), &out, compat, outStack), 0);
+    EXPECT_EQ(out.p, 2);
+    EXPECT_EQ(out.q, 3);
+    for (long i = 0; i <= out.net->n; ++i)
+        for (long j = 0; j <= out.net->m; ++j) EXPECT_EQ(out.net->Pw[i][j].w, KW_ABSENT_W);
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_LE(section_deviation(f.sections[i], &out), 1.03 * tol[i]) << "section " << i;
+    // The end sections are the end iso-curves: their end points are kept.
+    for (int i : {0, 2}) {
+        Point A{0, 0, 0}, B{0, 0, 0};
+        Curve *s = f.sections[i];
+        N_curevn(s, 0.0, 1, &A);
+        N_curevn(s, 1.0, 1, &B);
+        const double u = i == 0 ? 0.0 : 1.0;
+        EXPECT_LT(dist(eval_surface(&out, u, 0.0), A), 1e-9);
+        EXPECT_LT(dist(eval_surface(&out, u, 1.0), B), 1e-9);
+    }
+}
+
+// Circles of radius 1 about the points (3 cos a, 3 sin a, 0), each in the
+// plane through the z axis: a torus family; the last repeats the first.
+std::deque<TestCurve> torus_family(long n) {
+    std::deque<TestCurve> family;
+    const double c = std::sqrt(0.5);
+    const double xz[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
+                             {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    for (long i = 0; i <= n; ++i) {
+        const double a = 2.0 * kPi * (i % n) / n;
+        std::vector<ControlPoint> P;
+        for (int k = 0; k < 9; ++k) {
+            const double w = (k % 2 == 1) ? c : 1.0;
+            const double r = 3.0 + xz[k][0];
+            P.push_back(weighted_point(r * std::cos(a), r * std::sin(a), xz[k][1], w));
+        }
+        family.emplace_back(P, 2, kwtest::quarter_circle_knots());
+    }
+    return family;
+}
+
+// S_u (direction 1) or S_v (direction 2) at (u, v); at the upper end of a
+// range the left-hand limit.
+Point partial(Surface *S, double u, double v, int direction) {
+    Point row0[2], row1[2];
+    Point *D[2] = {row0, row1};
+    const short su = u >= S->uknt->U[S->uknt->m] ? 2 : 1;
+    const short sv = v >= S->vknt->U[S->vknt->m] ? 2 : 1;
+    EXPECT_EQ(N_surder(S, u, v, su, sv, 0, 1, 1, D), 0);
+    return direction == 1 ? D[1][0] : D[0][1];
+}
+
+double cosine(const Point &a, const Point &b) {
+    return (a.x * b.x + a.y * b.y + a.z * b.z) /
+           (std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) * std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z));
+}
+
+TEST(SectionToleranceSkin, ClosedFamilyOfClosedSectionsMeetsItselfSmoothly) {
+    const long n = 5;
+    std::deque<TestCurve> family = torus_family(n);
+    std::vector<Curve *> sections;
+    for (TestCurve &c : family) sections.push_back(c.get());
+    std::vector<double> tol(n + 1, 1e-3);
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascske(sections.data(), n, 1, 3, 3, tol.data(), &out, compat, outStack), 0);
+    for (long i = 0; i < n; ++i)
+        EXPECT_LE(section_deviation(sections[i], &out, 24), 1.03 * tol[i]) << "section " << i;
+    for (double t : {0.0, 0.2, 0.55, 0.9}) {
+        // Across the sections: the seam of the family.
+        EXPECT_GT(cosine(partial(&out, 0.0, t, 1), partial(&out, 1.0, t, 1)), 1.0 - 1e-9);
+        // Along the sections: the seam of each closed section.
+        EXPECT_GT(cosine(partial(&out, t, 0.0, 2), partial(&out, t, 1.0, 2)), 1.0 - 1e-9);
+    }
+}
+
+TEST(SectionToleranceSkin, OnlyTheClosedSectionIsHeldToItsSeamTangent) {
+    // Section 0 is a closed circle in the plane y = 0; sections 1 and 2 are
+    // open arcs over the same x range in the planes y = 1.5 and y = 3.
+    std::deque<TestCurve> family = torus_family(4);
+    std::deque<TestCurve> open;
+    for (double y : {1.5, 3.0})
+        open.emplace_back(std::vector<ControlPoint>{plain_point(2, y, 0), plain_point(2.2, y, 1),
+                                                    plain_point(3.6, y, 1.4),
+                                                    plain_point(4, y, 0.2)},
+                          3, std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1});
+    std::vector<Curve *> sections{family[0].get(), open[0].get(), open[1].get()};
+    std::vector<double> tol{1e-3, 1e-3, 1e-3};
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascske(sections.data(), 2, 1, 2, 3, tol.data(), &out, compat, outStack), 0)
+        << NERR.code << " " << (NERR.name ? NERR.name : "");
+    EXPECT_GT(cosine(partial(&out, 0.0, 0.0, 2), partial(&out, 0.0, 1.0, 2)), 1.0 - 1e-9);
+    // The open end section is fitted without end conditions: its end
+    // tangents are its own directions, not parallel.
+    EXPECT_LT(cosine(partial(&out, 1.0, 0.0, 2), partial(&out, 1.0, 1.0, 2)), 0.9);
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_LE(section_deviation(sections[i], &out, 30), 1.03e-3) << "section " << i;
+}
+
+TEST(SectionToleranceSkin, SectionsSharingAPoleStayWithinTolerance) {
+    // Quarter meridians of the unit sphere from the north pole, at four
+    // longitudes: the line of first control points coincides.
+    std::deque<TestCurve> family;
+    const double c = std::sqrt(0.5);
+    for (int i = 0; i < 4; ++i) {
+        const double a = kPi / 2 * i / 3;
+        family.emplace_back(
+            std::vector<ControlPoint>{weighted_point(0, 0, 1, 1),
+                                      weighted_point(std::cos(a), std::sin(a), 1, c),
+                                      weighted_point(std::cos(a), std::sin(a), 0, 1)},
+            2, std::vector<double>{0, 0, 0, 1, 1, 1});
+    }
+    std::vector<Curve *> sections;
+    for (TestCurve &s : family) sections.push_back(s.get());
+    std::vector<double> tol(4, 1e-3);
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascske(sections.data(), 3, 0, 3, 3, tol.data(), &out, compat, outStack), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(section_deviation(sections[i], &out), 1.03e-3) << "section " << i;
+}
+
+TEST(SectionToleranceSkin, SampleCountsFollowTheSecondDerivativeBound) {
+    namespace kd = knotwork::detail;
+    double F = 0.0;
+    ASSERT_EQ(kd::sample_factor(1e-3, kd::kCurveExponent, "N_ASCSKE", &F), 0);
+    EXPECT_NEAR(F, 10.4713, 5e-5);
+    auto bound = [](Curve *segment, double *M) { return N_curbsd(segment, M); };
+    struct Case {
+        const char *what;
+        TestCurve curve;
+        std::vector<long> counts;
+    };
+    // |C''| = 2 |P0 - 2 P1 + P2| = 800 for the quadratic on [0, 1].
+    Case cases[] = {
+        {"straight cubic",
+         TestCurve({plain_point(0, 0, 0), plain_point(1, 0, 0), plain_point(2, 0, 0),
+                    plain_point(3, 0, 0)},
+                   3, {0, 0, 0, 0, 1, 1, 1, 1}),
+         {32}},
+        {"quadratic with M = 800",
+         TestCurve({plain_point(0, 0, 0), plain_point(0.5, -200, 0), plain_point(1, 0, 0)}, 2,
+                   {0, 0, 0, 1, 1, 1}),
+         {105}},
+        {"three straight pieces",
+         TestCurve({plain_point(0, 0, 0), plain_point(1, 0, 0), plain_point(2, 0, 0),
+                    plain_point(3, 0, 0), plain_point(4, 0, 0), plain_point(5, 0, 0)},
+                   3, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}),
+         {32, 32, 32}},
+    };
+    for (Case &c : cases) {
+        Stack own;
+        long *counts = nullptr, last = 0, N = 0;
+        ASSERT_EQ(kd::segment_counts(c.curve.get(), F, 3.0, bound, "N_ASCSKE", own, &counts, &last,
+                                     &N),
+                  0)
+            << c.what;
+        ASSERT_EQ(last + 1, static_cast<long>(c.counts.size())) << c.what;
+        long sum = 0;
+        for (long i = 0; i <= last; ++i) {
+            EXPECT_EQ(counts[i], c.counts[i]) << c.what;
+            sum += counts[i];
+        }
+        // Pieces share their junctions: N + 1 samples in all.
+        EXPECT_EQ(N, sum) << c.what;
+    }
+}
+
+TEST(SectionToleranceSkin, ErrorsCarryTheirCodesAndNames) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *what;
+        double tol0;
+        short p;
+        short q;
+        bool guardOff;
+        long code;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"zero tolerance", 0.0, 3, 2, false, 11, "N_ASCSKE"},
+        {"zero tolerance, guard off", 0.0, 3, 2, true, 11, "N_ASCSKE"},
+        {"negative tolerance", -1.0, 3, 2, false, 14, "N_ASCSKE"},
+        {"tolerance not a number", nan, 3, 2, false, 14, "N_ASCSKE"},
+        {"tiny tolerance", 1e-300, 3, 2, false, 14, "N_ASCSKE"},
+        {"degree 1 along", 1e-3, 1, 2, false, 14, "N_FITCEK"},
+        {"degree 0 across", 1e-3, 3, 0, false, 3, "N_ASCSKE"},
+        {"degree across above n", 1e-3, 3, 3, false, 14, "N_ASCSKE"},
+    };
+    for (const Case &c : cases) {
+        OpenFamily f;
+        std::vector<double> tol{c.tol0, 1e-3, 1e-3};
+        Stack compat, outStack;
+        Surface out;
+        U_inisur(&out);
+        E_clrerr();
+        M_NoErrChk(c.guardOff ? 1 : 0);
+        EXPECT_EQ(N_ascske(f.sections.data(), 2, 0, c.q, c.p, tol.data(), &out, compat, outStack),
+                  1)
+            << c.what;
+        M_NoErrChk(0);
+        expect_error(c.code, c.name);
+        EXPECT_EQ(out.net, nullptr) << c.what;
+    }
+}
+
+TEST(SectionToleranceSkin, SmallPreallocatedOutputAndTinyClosedFamilyFailCleanly) {
+    OpenFamily f;
+    std::vector<double> tol{1e-3, 1e-3, 1e-3};
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    // A 2 x 2 bilinear record is too small for the skin.
+    ASSERT_EQ(U_surchk(&out, 1, 1, 1, 1, 3, 3, "TEST", outStack), 0);
+    E_clrerr();
+    EXPECT_EQ(N_ascske(f.sections.data(), 2, 0, 2, 3, tol.data(), &out, compat, outStack), 1);
+    expect_error(9, "N_ASCSKE");
+
+    // Two coincident sections with close = 1: an error, not a crash.
+    std::vector<Curve *> pair{f.sections[0], f.sections[0]};
+    Surface two;
+    U_inisur(&two);
+    E_clrerr();
+    EXPECT_EQ(N_ascske(pair.data(), 1, 1, 1, 3, tol.data(), &two, compat, outStack), 1);
+    EXPECT_NE(NERR.code, 0);
+}
+
+TEST(SectionToleranceSkin, EveryRefusedAllocationFailsCleanly) {
+    kwtest::for_each_heap_failure([](AllocationStack *stack) {
+        OpenFamily f;
+        std::vector<double> tol{2e-2, 2e-2, 2e-2};
+        Surface out;
+        U_inisur(&out);
+        return N_ascske(f.sections.data(), 2, 0, 2, 3, tol.data(), &out, stack, stack) == 1;
+    });
+}
+
+}  // namespace
