@@ -1387,6 +1387,99 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
 KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short knots,
                       short rule, short method, Curve *out, AllocationStack *stack);
 
+/* ---- polynomial arcs and circles ---- */
+
+/**
+ * @brief Size of a polynomial arc: the highest control-point index that keeps a non-rational
+ *        arc of degree p within tol percent of its radius.
+ *
+ * Read from a built-in table of counts by sweep angle (0, 45, ..., 360 degrees) and tolerance
+ * (1e-6, 1e-5, ..., 1 percent) per degree, interpolated bilinearly (linear in the tolerance,
+ * not in its logarithm) by a degree-1 table function, and rounded up (a value within 1e-9
+ * above a whole count is that count). The tolerance is clamped into [1e-6, 1] first, and
+ * into [1e-5, 1] for degree 2.
+ * @param[in]  tol     the tolerance in percent of the radius (clamped as above).
+ * @param[in]  angle   the sweep angle in degrees, in (0, 360].
+ * @param[in]  p       the degree, 2, 3 or 4.
+ * @param[in]  keep    1 builds an empty table on stack and leaves it in table; any other value
+ *                     builds it on the routine's own stack and sets table empty again.
+ * @param[out] n       receives the highest control-point index; written only on success; not
+ *                     null.
+ * @param[in,out] table  the table function: an empty record (U_inisfn) is built for degree p;
+ *                     a non-empty one is evaluated as it is, whatever degree it was built for;
+ *                     not null.
+ * @param[in,out] stack  the caller's stack; used only when keep is 1 and table is empty.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCU1": p outside 2..4; angle not above 0, above 360 or not a number; a kept
+ *     table whose value is not a finite count;
+ *   - 6 "N_SFNEVN": tol not a number;
+ *   - the errors of N_fitsfi, passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appcu1(double tol, double angle, short p, short keep, long *n,
+                      SurfaceFunction *table, AllocationStack *stack);
+
+/**
+ * @brief Non-rational polynomial arc of degree p with n + 1 control points on [0, 1], its end
+ *        points and end tangents held.
+ *
+ * The arc runs from angle a to b about centre in the frame (X, Y); a >= b adds 360 to b, and a
+ * sweep above 359.9999 degrees is a full circle (end tangent equal to the start tangent).
+ * Degree 2: n = 2 gives start, the meeting point of the end tangents and end; n >= 3 a least
+ * squares fit of trunc(4.4 n) + 1 uniform samples whose second and last but one control points
+ * are then moved onto the end tangent lines. Degrees 3 and 4: n = p interpolates start, end
+ * (and for degree 4 the arc's middle point) with the end derivatives; n > p fits 4n + 1
+ * uniform samples on clamped uniform knots, end points and end derivatives held exactly.
+ * @param[in]  r      the radius, above 0.
+ * @param[in]  a      the start angle in degrees, finite.
+ * @param[in]  b      the end angle in degrees, finite.
+ * @param[in]  p      the degree, 2, 3 or 4.
+ * @param[in]  n      the highest control-point index, p <= n <= 2^40.
+ * @param[out] out    the arc; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre the centre.
+ * @param[in]  X      the in-plane axis of angle 0, non-zero (normalised here).
+ * @param[in]  Y      the in-plane axis of angle 90, non-zero (normalised here).
+ * @param[in]  start  the first control point, as given (not checked against the circle).
+ * @param[in]  end    the last control point, as given (not checked against the circle).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCU2": p outside 2..4, n below p or above 2^40, r not above 0, an angle not
+ *     finite, a zero axis; p = 2 and n = 2 with parallel end tangents (a half or full circle);
+ *   - the errors of G_intlnl, G_prjpln, N_fitgca, N_fitgcd and N_fitcwu, passed on
+ *     unchanged; 15 (allocator's name): out of memory. out may hold partial storage then.
+ */
+KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
+                      AllocationStack *stack, Point centre, Point X, Point Y, Point start,
+                      Point end);
+
+/**
+ * @brief Circle or circular arc as a non-rational polynomial curve of degree p within a
+ *        tolerance: sized by N_appcu1, built by N_appcu2.
+ *
+ * a > b adds 360 to b; the sweep b - a is then sized from the table (outside (0, 360]: error
+ * 14 "N_APPCU1"). A missing end point is the circle point at its angle; for a sweep of exactly
+ * 360 the end point is the start point.
+ * @param[in]  r        the radius, above 0.
+ * @param[in]  a        the start angle in degrees.
+ * @param[in]  b        the end angle in degrees, other than a.
+ * @param[in]  start    the exact first point of the result; null for the circle point at a.
+ * @param[in]  end      the exact last point of the result; null for the circle point at b.
+ * @param[in]  p        the polynomial degree, 2, 3 or 4.
+ * @param[in]  tol      the tolerance: a distance when tolKind is 1, else percent of r.
+ * @param[in]  tolKind  1 tol is a distance (model units); any other value: percent.
+ * @param[out] out      the curve on [0, 1]; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre   the centre.
+ * @param[in]  X        the in-plane axis of angle 0, non-zero (normalised here).
+ * @param[in]  Y        the in-plane axis of angle 90, non-zero (normalised here).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCIR": p outside 2..4, r not above 0, a equal to b, a zero axis;
+ *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]) and N_appcu2,
+ *     passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, short p,
+                      double tol, short tolKind, Curve *out, AllocationStack *stack,
+                      Point centre, Point X, Point Y);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
