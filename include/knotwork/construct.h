@@ -1480,6 +1480,78 @@ KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, sh
                       double tol, short tolKind, Curve *out, AllocationStack *stack,
                       Point centre, Point X, Point Y);
 
+/* ---- circular arcs within a distance tolerance ---- */
+
+/**
+ * @brief Circle or circular arc as a non-rational B-spline of degree p within a tolerance,
+ *        with k derivatives continuous at every joint.
+ *
+ * The angles are normalised: whole turns are added to b until b > a, removed while the sweep
+ * is at least 360.1, and a sweep still above 360 becomes 360 (a = b is a full circle). The arc
+ * is cut into i = 1, 2, ... equal pieces; each piece interpolates ns + 1 circle points with the
+ * derivatives of orders 1..k of the exact rational arc at both ends (chord-length parameters,
+ * N_fitgch), and is kept when its error (L_chkerr) is within 0.9 t. The pieces share their end
+ * points and end derivatives (a full circle closes on its start point and start derivatives);
+ * the joined curve, each piece one unit of its knots, is mapped onto [0, 1] and loses every
+ * knot N_toocra can remove within 0.1 t.
+ * @param[in]  r        the radius (not checked; the exact arcs refuse what they cannot build).
+ * @param[in]  a        the start angle in degrees, finite.
+ * @param[in]  b        the end angle in degrees, finite.
+ * @param[in]  p        the degree of the result, 2 <= p <= ns + 2k.
+ * @param[in]  k        the number of matched derivatives, 0 <= k < p (at most 5, the limit of
+ *                      N_curder).
+ * @param[in]  ns       the highest sample index of a piece, 1 <= ns <= 2^40.
+ * @param[in]  tol      the tolerance: percent of r when tolKind is 2, else a distance.
+ * @param[in]  tolKind  2 tol in percent of r (t = 0.01 r tol); any other value: t = tol.
+ * @param[out] out      the curve on [0, 1]; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre   the centre.
+ * @param[in]  X        the in-plane axis of angle 0, non-zero (normalised here).
+ * @param[in]  Y        the in-plane axis of angle 90, non-zero, perpendicular to X (normalised
+ *                      here).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCRA": an angle not finite; p < 2, p > ns + 2k, k < 0, k >= p, ns < 1 or
+ *     ns > 2^40; a tolerance t not above 0 or not a number;
+ *   - 12 "N_APPCRA": no piece count up to 10,000 meets the tolerance;
+ *   - 11 "N_APPCRA": a Newton step of the error measure refused by the overflow guard;
+ *   - 17 "G_VECNIP": a zero axis;
+ *   - the errors of N_conci4, N_curder, N_fitgch, N_curevn and N_toocra, passed on
+ *     unchanged; 15 (allocator's name): out of memory. The knot removal answers a refused
+ *     scratch block of its basis-maximum search with neutral bounds, so a success may leave
+ *     error 15 in NERR.
+ */
+KW_API short N_appcra(double r, double a, double b, short p, long k, long ns, double tol,
+                      short tolKind, Curve *out, AllocationStack *stack, Point centre, Point X,
+                      Point Y);
+
+/**
+ * @brief Radial deviation of a curve from a circular arc: the largest sample, refined by Newton
+ *        steps (the error measure of N_appcra).
+ *
+ * Samples the curve at N - 1 inner parameters spaced evenly over its knot range, N = max(100,
+ * trunc(100 L)) (at most 2e9), L = (b - a) pi r / 180 the arc length, and takes the parameter
+ * of the largest | r - |C(u) - centre| | (the first of equal ones; U[0] when every sample
+ * lies on the circle). From there Newton steps on (C(u) - centre) . C'(u) = 0, clamped to the
+ * knot range, run until the cosine between C'(u) and C(u) - centre is at most cmax; err is
+ * then the deviation at the last point, which is a local extremum near the largest sample,
+ * not always the largest one. A point at the centre with a non-zero derivative ends the steps
+ * with err = |r|. After 50 steps err is the larger of the largest sample and the deviation at
+ * the last point.
+ * @param[in]  c       the curve; a valid non-empty record; not null.
+ * @param[in]  r       the radius.
+ * @param[in]  a       the arc's start angle in degrees (only b - a is read).
+ * @param[in]  b       the arc's end angle in degrees.
+ * @param[in]  cmax    the cosine at which the refinement stops.
+ * @param[out] err     receives the deviation; written only on success; not null.
+ * @param[in]  centre  the circle's centre.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 11 "N_APPCRA": the cosine or the Newton step refused by the overflow guard (a zero
+ *     derivative, or a zero second-order term);
+ *   - the errors of N_curevn and N_curder, passed on unchanged.
+ */
+KW_API short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,
+                      Point centre);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
