@@ -1552,6 +1552,144 @@ KW_API short N_appcra(double r, double a, double b, short p, long k, long ns, do
 KW_API short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,
                       Point centre);
 
+/* ---- polynomial surfaces of revolution ---- */
+
+/**
+ * @brief Non-rational surface of revolution of a non-rational profile, the circular direction
+ *        within a distance tolerance.
+ *
+ * Each profile control point P_i has its foot F_i on the axis, radial vector V_i = P_i - F_i
+ * and radius R_i. The circle of the first point of largest radius above MTOL (the reference)
+ * is approximated by N_appcra(R_j, 0, angle, p, k, max(2, p - 1), tol, 1, ...) in the frame
+ * (F_j; V_j, axisDir x V_j); column i holds that arc mapped onto P_i's circle by the
+ * similarity taking (F_j; V_j, W_j, a) to (F_i; V_i, W_i, a) (unit radial, tangential and
+ * axial directions, W = a x V) scaled by R_i / R_j, so that it starts at P_i whatever side of
+ * the axis P_i lies on. Row 0 holds the profile points, and so does the last row when angle is
+ * exactly 360; a control point within MTOL of the axis fills its column. The reference circle
+ * keeps within tol, the others within tol R_i / R_j. u runs around the axis (right-handed about
+ * axisDir) with the arc's degree and knots, v along the profile with its own.
+ * @param[in,out] profile  the profile; a valid non-rational curve; not null. A 2-D profile is
+ *                     made 3-D in place (z = 0).
+ * @param[in]  angle   the angle of revolution in degrees, in (0, 360].
+ * @param[in]  p       the degree of the circular direction (as for N_appcra).
+ * @param[in]  k       the matched derivatives of the circular direction (as for N_appcra).
+ * @param[in]  tol     the distance tolerance of the reference circle.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  axisPoint  a point of the axis.
+ * @param[in]  axisDir    the axis direction, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1, 3 "N_APPREV": an invalid profile record;
+ *   - 14 "N_APPREV": a rational profile; angle not above 0, above 360 or not a number; every
+ *     control point within MTOL of the axis;
+ *   - 9 "N_APPREV": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": a zero axis direction;
+ *   - the errors of G_prjpab and N_appcra (14 "N_APPCRA" for k < 0, k >= p or
+ *     p > max(2, p - 1) + 2k, as with p = 3 and k = 0), passed on unchanged; 15 (allocator's
+ *     name): out of memory.
+ */
+KW_API short N_apprev(Curve *profile, double angle, short p, long k, double tol, Surface *out,
+                      AllocationStack *stack, Point axisPoint, Point axisDir);
+
+/**
+ * @brief Non-rational sphere zone within a distance tolerance: a meridian arc by N_appcra,
+ *        revolved by N_apprev.
+ *
+ * The meridian of radius r about centre runs from the polar angle a to b, measured from +Z
+ * towards +Y, with degree pMer, kMer matched derivatives and max(2, pRev - 1) samples per
+ * piece (the count follows pRev), within f tol, f = (b - a) / ((b - a) + angle); it is then
+ * revolved about the Z axis through centre by angle degrees within (1 - f) tol. Poles on the
+ * axis are repeated in every row.
+ * @param[in]  r       the radius.
+ * @param[in]  a       the first polar angle in degrees, 0 <= a < b.
+ * @param[in]  b       the second polar angle in degrees, b <= 180.
+ * @param[in]  angle   the angle of revolution in degrees, in (0, 360] (checked by N_apprev).
+ * @param[in]  pRev    the degree of the circular direction.
+ * @param[in]  pMer    the degree of the meridian, at most max(2, pRev - 1) + 2 kMer.
+ * @param[in]  kRev    the matched derivatives of the circular direction.
+ * @param[in]  kMer    the matched derivatives of the meridian.
+ * @param[in]  tol     the distance tolerance of the whole surface.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre  the centre.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_APPSPH": a not below b, a below 0, b above 180, or an angle not a number;
+ *   - the errors of N_appcra (14 "N_APPCRA" also for an angle below a - b, whose tolerance
+ *     share is negative) and of N_apprev (14 "N_APPREV" for angle outside (0, 360]; 9
+ *     "N_APPREV"), passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appsph(double r, double a, double b, double angle, short pRev, short pMer,
+                      long kRev, long kMer, double tol, Surface *out, AllocationStack *stack,
+                      Point centre);
+
+/**
+ * @brief Non-rational torus patch within a distance tolerance: a tube arc by N_appcra,
+ *        revolved by N_apprev.
+ *
+ * The tube circle of radius r about tubeCentre lies in the plane through the axis; its angles
+ * run from the outward radial direction V = tubeCentre - F (F the foot on the axis) towards
+ * axisDir. It is approximated from a to b with degree pTube, kTube matched derivatives and
+ * max(2, pRev - 1) samples per piece within tol / 2, then revolved by angle degrees within
+ * tol / 2. A tube larger than its distance from the axis (a spindle torus) is allowed.
+ * @param[in]  r       the tube radius.
+ * @param[in]  a       the first tube angle in degrees, 0 <= a < b.
+ * @param[in]  b       the second tube angle in degrees, b <= 360.
+ * @param[in]  angle   the angle of revolution in degrees, in (0, 360].
+ * @param[in]  pRev    the degree of the circular direction.
+ * @param[in]  pTube   the degree of the tube arc, at most max(2, pRev - 1) + 2 kTube.
+ * @param[in]  kRev    the matched derivatives of the circular direction.
+ * @param[in]  kTube   the matched derivatives of the tube arc.
+ * @param[in]  tol     the distance tolerance of the whole surface.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  axisPoint   a point of the axis.
+ * @param[in]  axisDir     the axis direction, non-zero.
+ * @param[in]  tubeCentre  the centre of the tube circle, off the axis.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_APPTOR": a not below b, a below 0, b above 360, angle not above 0 or above 360
+ *     (also an angle not a number);
+ *   - 14 "N_APPTOR": tubeCentre within MTOL of the axis;
+ *   - the errors of G_prjpab (11 "G_PRJPAB" for a zero axis direction), N_appcra and
+ *     N_apprev (9 "N_APPREV"), passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_apptor(double r, double a, double b, double angle, short pRev, short pTube,
+                      long kRev, long kTube, double tol, Surface *out, AllocationStack *stack,
+                      Point axisPoint, Point axisDir, Point tubeCentre);
+
+/**
+ * @brief Non-rational cylinder or cone patch between two parallel circular arcs, within a
+ *        distance tolerance.
+ *
+ * The base arc of radius r0 lies in the frame (base, X, Y), the top arc of radius r1 about
+ * base + h N, N = X x Y normalised, both from a to b degrees (normalised as in N_appcra). The
+ * larger arc (the top one for equal radii) is approximated by N_appcra(..., p, k,
+ * max(2, p - 1), tol, 1, ...); the other column is its copy scaled about its own centre by
+ * the ratio of the radii, or its centre in every row (an apex) for a radius below MTOL. u
+ * runs along the arcs, v from the base (column 0) to the top (column 1), degree 1, knots
+ * 0, 0, 1, 1.
+ * @param[in]  a       the start angle in degrees.
+ * @param[in]  b       the end angle in degrees.
+ * @param[in]  r0      the base radius.
+ * @param[in]  r1      the top radius; r0 or r1 above MTOL.
+ * @param[in]  h       the height of the top circle along N.
+ * @param[in]  p       the degree of the circular direction (as for N_appcra).
+ * @param[in]  k       the matched derivatives (as for N_appcra).
+ * @param[in]  tol     the distance tolerance of the larger arc.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  base    the centre of the base circle.
+ * @param[in]  X       the in-plane axis of angle 0, non-zero.
+ * @param[in]  Y       the in-plane axis of angle 90, non-zero, not parallel to X.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCCP": r0 and r1 both at or below MTOL (or not numbers);
+ *   - 9 "N_APPCCP": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": X x Y of zero length;
+ *   - the errors of N_appcra, passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appccp(double a, double b, double r0, double r1, double h, short p, long k,
+                      double tol, Surface *out, AllocationStack *stack, Point base, Point X,
+                      Point Y);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */
