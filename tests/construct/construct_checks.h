@@ -135,33 +135,6 @@ inline void expect_surface_heap_failures(const SurfaceCall (&calls)[N]) {
                   0);
 }
 
-// As for_each_heap_failure, for routines whose knot removal answers a
-// refused scratch block with neutral bounds and succeeds: a failing call
-// must report 15; a succeeding one is accepted only with that refusal left
-// in NERR, and counted in *tolerated. Returns the failure points exercised.
-inline long for_each_heap_failure_or_tolerated(const std::function<short(AllocationStack *)> &call,
-                                               long *tolerated) {
-    *tolerated = 0;
-    long k = 1;
-    for (;; ++k) {
-        AllocationStack stack;
-        N_inurbs(&stack);
-        E_clrerr();
-        knotwork::detail::set_heap_failure(k);
-        const short status = call(&stack);
-        const long used = knotwork::detail::heap_requests();
-        knotwork::detail::set_heap_failure(0);
-        N_enurbs(&stack);
-        if (used < k) {
-            EXPECT_EQ(status, 0) << "call failed without a heap failure at k=" << k;
-            break;
-        }
-        EXPECT_EQ(NERR.code, 15) << "at k=" << k << ", status " << status;
-        if (status == 0) ++*tolerated;
-    }
-    return k - 1;
-}
-
 class ConstructTest : public GeometryTest {
 protected:
     Curve fresh() {
