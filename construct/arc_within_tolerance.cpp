@@ -161,6 +161,7 @@ short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,
         Point P;
         if (N_curevn(c, t, KW_SIDE_RIGHT, &P) != 0) return 1;
         const double d = std::fabs(r - knotwork::detail::distance(P, centre));
+        if (std::isnan(d)) return fail(KW_ERR_NUMERIC, kName);
         if (d > worst) {
             worst = d;
             u = t;
@@ -174,6 +175,7 @@ short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,
         const Point V = difference(D[0], centre);
         const double lv = length(V), l1 = length(D[1]);
         const double deviation = std::fabs(lv - r);
+        if (std::isnan(deviation)) return fail(KW_ERR_NUMERIC, kName);
         // At the centre itself the curve is as far from the circle as r.
         if (lv == 0.0 && l1 > 0.0) {
             *err = deviation;
@@ -199,7 +201,8 @@ short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,
 short N_appcra(double r, double a, double b, short p, long k, long ns, double tol, short tolKind,
                Curve *out, AllocationStack *stack, Point centre, Point X, Point Y) {
     LocalStack local;
-    if (!std::isfinite(a) || !std::isfinite(b)) return fail(KW_ERR_ARGUMENT, kName);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(r))
+        return fail(KW_ERR_ARGUMENT, kName);
     const double w = knotwork::detail::normalised_sweep(a, b);
     if (w != b - a) b = a + w;
     const bool full = w == 360.0;

@@ -221,7 +221,7 @@ short N_appcu2(double r, double a, double b, short p, long n, Curve *out, Alloca
                Point centre, Point X, Point Y, Point start, Point end) {
     static const char *const name = "N_APPCU2";
     LocalStack local;
-    if (p < 2 || p > 4 || n < p || n > kMaxArcIndex || !(r > 0.0))
+    if (p < 2 || p > 4 || n < p || n > kMaxArcIndex || !(r > 0.0) || !std::isfinite(r))
         return fail(KW_ERR_ARGUMENT, name);
     if (!std::isfinite(a) || !std::isfinite(b)) return fail(KW_ERR_ARGUMENT, name);
     if (G_vecnip(&X) != 0 || G_vecnip(&Y) != 0) return fail(KW_ERR_ARGUMENT, name);
@@ -257,7 +257,8 @@ short N_appcir(double r, double a, double b, Point *start, Point *end, short p, 
                short tolKind, Curve *out, AllocationStack *stack, Point centre, Point X, Point Y) {
     static const char *const name = "N_APPCIR";
     LocalStack local;
-    if (p < 2 || p > 4 || !(r > 0.0) || a == b) return fail(KW_ERR_ARGUMENT, name);
+    if (p < 2 || p > 4 || !(r > 0.0) || !std::isfinite(r) || a == b)
+        return fail(KW_ERR_ARGUMENT, name);
     if (a > b) b += 360.0;
     const double w = b - a;
     if (tolKind == 1) tol = 100.0 * tol / r;

@@ -1429,7 +1429,7 @@ KW_API short N_appcu1(double tol, double angle, short p, short keep, long *n,
  * are then moved onto the end tangent lines. Degrees 3 and 4: n = p interpolates start, end
  * (and for degree 4 the arc's middle point) with the end derivatives; n > p fits 4n + 1
  * uniform samples on clamped uniform knots, end points and end derivatives held exactly.
- * @param[in]  r      the radius, above 0.
+ * @param[in]  r      the radius, above 0 and finite.
  * @param[in]  a      the start angle in degrees, finite.
  * @param[in]  b      the end angle in degrees, finite.
  * @param[in]  p      the degree, 2, 3 or 4.
@@ -1442,8 +1442,8 @@ KW_API short N_appcu1(double tol, double angle, short p, short keep, long *n,
  * @param[in]  start  the first control point, as given (not checked against the circle).
  * @param[in]  end    the last control point, as given (not checked against the circle).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPCU2": p outside 2..4, n below p or above 2^40, r not above 0, an angle not
- *     finite, a zero axis; p = 2 and n = 2 with parallel end tangents (a half or full circle);
+ *   - 14 "N_APPCU2": p outside 2..4, n below p or above 2^40, r not above 0 or not finite, an
+ *     angle not finite, a zero axis; p = 2 and n = 2 with parallel end tangents (a half or full circle);
  *   - the errors of G_intlnl, G_prjpln, N_fitgca, N_fitgcd and N_fitcwu, passed on
  *     unchanged; 15 (allocator's name): out of memory. out may hold partial storage then.
  */
@@ -1458,7 +1458,7 @@ KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
  * a > b adds 360 to b; the sweep b - a is then sized from the table (outside (0, 360]: error
  * 14 "N_APPCU1"). A missing end point is the circle point at its angle; for a sweep of exactly
  * 360 the end point is the start point.
- * @param[in]  r        the radius, above 0.
+ * @param[in]  r        the radius, above 0 and finite.
  * @param[in]  a        the start angle in degrees.
  * @param[in]  b        the end angle in degrees, other than a.
  * @param[in]  start    the exact first point of the result; null for the circle point at a.
@@ -1472,7 +1472,7 @@ KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
  * @param[in]  X        the in-plane axis of angle 0, non-zero (normalised here).
  * @param[in]  Y        the in-plane axis of angle 90, non-zero (normalised here).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPCIR": p outside 2..4, r not above 0, a equal to b, a zero axis;
+ *   - 14 "N_APPCIR": p outside 2..4, r not above 0 or not finite, a equal to b, a zero axis;
  *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]) and N_appcu2,
  *     passed on unchanged; 15 (allocator's name): out of memory.
  */
@@ -1494,7 +1494,8 @@ KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, sh
  * points and end derivatives (a full circle closes on its start point and start derivatives);
  * the joined curve, each piece one unit of its knots, is mapped onto [0, 1] and loses every
  * knot N_toocra can remove within 0.1 t.
- * @param[in]  r        the radius (not checked; the exact arcs refuse what they cannot build).
+ * @param[in]  r        the radius, finite (not checked further; the exact arcs and the fits
+ *                      refuse what they cannot build).
  * @param[in]  a        the start angle in degrees, finite.
  * @param[in]  b        the end angle in degrees, finite.
  * @param[in]  p        the degree of the result, 2 <= p <= ns + 2k.
@@ -1510,10 +1511,11 @@ KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, sh
  * @param[in]  Y        the in-plane axis of angle 90, non-zero, perpendicular to X (normalised
  *                      here).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPCRA": an angle not finite; p < 2, p > ns + 2k, k < 0, k >= p, ns < 1 or
+ *   - 14 "N_APPCRA": an angle or r not finite; p < 2, p > ns + 2k, k < 0, k >= p, ns < 1 or
  *     ns > 2^40; a tolerance t not above 0 or not a number;
  *   - 12 "N_APPCRA": no piece count up to 10,000 meets the tolerance;
- *   - 11 "N_APPCRA": a Newton step of the error measure refused by the overflow guard;
+ *   - 11 "N_APPCRA": a Newton step of the error measure refused by the overflow guard, or a
+ *     deviation that is not a number;
  *   - 17 "G_VECNIP": a zero axis;
  *   - the errors of N_conci4, N_curder, N_fitgch, N_curevn and N_toocra, passed on
  *     unchanged; 15 (allocator's name): out of memory. The knot removal answers a refused
@@ -1546,7 +1548,7 @@ KW_API short N_appcra(double r, double a, double b, short p, long k, long ns, do
  * @param[in]  centre  the circle's centre.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 11 "N_APPCRA": the cosine or the Newton step refused by the overflow guard (a zero
- *     derivative, or a zero second-order term);
+ *     derivative, or a zero second-order term); a deviation that is not a number;
  *   - the errors of N_curevn and N_curder, passed on unchanged.
  */
 KW_API short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,

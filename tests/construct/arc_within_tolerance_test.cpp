@@ -123,7 +123,8 @@ TEST_F(ArcWithinTolerance, Errors) {
         {0, 1e-3, 1, 3, 1, 0, 1},    {0, 1e-3, 1, 1, 1, 0, 2},    {0, 0.0, 1, 3, 1, 1, 2},
         {0, -1e-3, 1, 3, 1, 1, 2},   {0, NAN, 1, 3, 1, 1, 2},     {0, 1.0, -2, 3, 2, 1, 2},
         {NAN, 1e-3, 1, 3, 1, 1, 2},  {INFINITY, 1e-3, 1, 3, 1, 1, 2},
-        {0, 1e-3, 1, 3, 1, 1, (1L << 40) + 1},
+        {0, 1e-3, 1, 3, 1, 1, (1L << 40) + 1}, {0, 1e-3, NAN, 3, 1, 1, 2},
+        {0, 1e-3, INFINITY, 3, 1, 1, 2},
     };
     for (const auto &k : bad) {
         SCOPED_TRACE(testing::Message() << k.p << " " << k.k << " " << k.ns << " " << k.tol);
@@ -221,6 +222,11 @@ TEST_F(ArcErrorMeasure, CurvesThroughTheCentre) {
     EXPECT_EQ(L_chkerr(back.get(), 1, 0, 180, 1e-6, &err, O), 1);
     expect_error(11, "N_APPCRA");
     EXPECT_EQ(err, -1);
+    // A curve with a point that is no number has no deviation.
+    TestCurve broken = make(1, {{1, 0, 0}, {NAN, 0, 0}}, {0, 0, 1, 1});
+    E_clrerr();
+    EXPECT_EQ(L_chkerr(broken.get(), 1, 0, 90, 1e-6, &err, O), 1);
+    expect_error(11, "N_APPCRA");
 }
 
 TEST_F(ArcWithinTolerance, HeapFailures) {

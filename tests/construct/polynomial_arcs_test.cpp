@@ -207,7 +207,7 @@ TEST_F(PolynomialArcs, ArcErrors) {
         {1, 0, 90, 1, 4, f.X},  {1, 0, 90, 5, 6, f.X},   {1, 0, 90, 3, 2, f.X},
         {0, 0, 90, 3, 4, f.X},  {-1, 0, 90, 3, 4, f.X},  {1, 0, 90, 3, 4, zero},
         {1, 0, 180, 2, 2, f.X}, {1, 0, 0, 2, 2, f.X},    {1, NAN, 90, 3, 4, f.X},
-        {1, 0, 90, 3, 1L << 41, f.X},
+        {1, 0, 90, 3, 1L << 41, f.X}, {INFINITY, 0, 90, 3, 4, f.X},
     };
     for (const auto &k : bad) {
         SCOPED_TRACE(testing::Message() << k.r << " " << k.b << " " << k.p << " " << k.n);
@@ -258,6 +258,7 @@ TEST_F(PolynomialArcs, CircleErrors) {
         {1, 0, 400, 3, f.Y, "N_APPCU1"}, {1, 30, 30, 3, f.Y, "N_APPCIR"},
         {0, 0, 90, 3, f.Y, "N_APPCIR"},  {1, 0, 90, 1, f.Y, "N_APPCIR"},
         {1, 0, 90, 5, f.Y, "N_APPCIR"},  {1, 0, 90, 3, zero, "N_APPCIR"},
+        {INFINITY, 0, 90, 3, f.Y, "N_APPCIR"},
     };
     for (const auto &k : bad) {
         SCOPED_TRACE(testing::Message() << k.r << " " << k.b << " " << k.p);
