@@ -9,6 +9,7 @@
 #include "construct/conic_support.h"
 #include "core/geom_inline.h"
 #include "knotwork/construct.h"
+#include "queries/curve_support.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using knotwork::detail::frame_point;
 using knotwork::detail::frame_tangent;
 using knotwork::detail::kRadPerDeg;
 using knotwork::detail::LocalStack;
+using knotwork::detail::times;
 using knotwork::detail::weight;
 
 // Highest control-point indices of the polynomial arc, by degree (2, 3, 4),
@@ -78,17 +80,14 @@ short build_table(short p, SurfaceFunction *table, AllocationStack *s, Allocatio
     double **grid = S_getr2d(kAngleRows - 1, kToleranceColumns - 1, local);
     if (!grid) return 1;
     double angles[kAngleRows];
-    double tolerances[kToleranceColumns];
+    double tolerances[kToleranceColumns] = {1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.1, 1.0};
     for (int i = 0; i < kAngleRows; ++i) {
         angles[i] = 45.0 * i;
         for (int j = 0; j < kToleranceColumns; ++j) grid[i][j] = kArcSizeTable[p - 2][i][j];
     }
-    for (int j = 0; j < kToleranceColumns; ++j) tolerances[j] = std::pow(10.0, j - 6);
     return N_fitsfi(grid, kAngleRows - 1, kToleranceColumns - 1, 1, 1, angles, tolerances, table,
                     s);
 }
-
-inline Point scaled(double s, const Point &v) { return Point{s * v.x, s * v.y, s * v.z}; }
 
 // The unbounded tangent line of the arc at P along T.
 Line tangent_line(const Point &P, const Point &T) {
@@ -238,8 +237,8 @@ short N_appcu2(double r, double a, double b, short p, long n, Curve *out, Alloca
     f.start = start;
     f.end = end;
     const double L = r * f.s;
-    f.T0 = scaled(L, frame_tangent(X, Y, f.a));
-    f.T1 = full ? f.T0 : scaled(L, frame_tangent(X, Y, b * kRadPerDeg));
+    f.T0 = times(L, frame_tangent(X, Y, f.a));
+    f.T1 = full ? f.T0 : times(L, frame_tangent(X, Y, b * kRadPerDeg));
     U_inicur(out);
     if (p == 2) {
         if (n == 2) return quadratic_corner(f, out, stack, name);

@@ -10,6 +10,7 @@
 
 #include "core/geom_inline.h"
 #include "knotwork/construct.h"
+#include "queries/curve_support.h"
 
 namespace {
 
@@ -21,11 +22,10 @@ using knotwork::detail::euclid;
 using knotwork::detail::fail;
 using knotwork::detail::length;
 using knotwork::detail::LocalStack;
+using knotwork::detail::times;
 using knotwork::detail::weight;
 
 inline ControlPoint plain(const Point &P) { return weight(KW_ABSENT_W, P); }
-
-inline Point scaled(double s, const Point &v) { return Point{s * v.x, s * v.y, s * v.z}; }
 
 // The highest sample index of one piece of a circular arc of degree p.
 inline long arc_samples(short p) { return std::max<long>(2, p - 1); }
@@ -89,7 +89,7 @@ short N_apprev(Curve *profile, double angle, short p, long k, double tol, Surfac
         AxisCircle c;
         c.F = F[i];
         c.R = R[i];
-        c.V = scaled(1.0 / R[i], difference(P[i], F[i]));
+        c.V = times(1.0 / R[i], difference(P[i], F[i]));
         c.W = cross(A, c.V);
         return c;
     };
