@@ -233,15 +233,11 @@ TEST_F(ArcWithinTolerance, HeapFailures) {
     Frame g;
     const ArcCase cases[] = {{1.0, 0, 360, 3, 1, 2, 1e-4, 360}, {2.0, 10, 100, 4, 2, 1, 1e-3, 90}};
     for (const ArcCase &k : cases) {
-        long tolerated = 0;
-        const long points = for_each_heap_failure_or_tolerated(
-            [&](AllocationStack *st) {
-                Curve c;
-                U_inicur(&c);
-                return N_appcra(k.r, k.a, k.b, k.p, k.k, k.ns, k.tol, 1, &c, st, g.Q, g.X, g.Y);
-            },
-            &tolerated);
-        EXPECT_GT(points, tolerated);
+        expect_heap_failures_tolerated([&](AllocationStack *st) {
+            Curve c;
+            U_inicur(&c);
+            return N_appcra(k.r, k.a, k.b, k.p, k.k, k.ns, k.tol, 1, &c, st, g.Q, g.X, g.Y);
+        });
     }
 }
 

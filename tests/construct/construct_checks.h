@@ -135,6 +135,14 @@ inline void expect_surface_heap_failures(const SurfaceCall (&calls)[N]) {
                   0);
 }
 
+// Every heap request of a call that ends in a knot removal fails in turn:
+// each refusal leaves 15, and most of them fail the call.
+inline void expect_heap_failures_tolerated(const std::function<short(AllocationStack *)> &call) {
+    long tolerated = 0;
+    const long points = for_each_heap_failure_or_tolerated(call, &tolerated);
+    EXPECT_GT(points, 2 * tolerated);
+}
+
 class ConstructTest : public GeometryTest {
 protected:
     Curve fresh() {

@@ -321,15 +321,11 @@ TEST_F(PolynomialRevolution, HeapFailures) {
         },
     };
     for (const auto &call : calls) {
-        long tolerated = 0;
-        const long points = for_each_heap_failure_or_tolerated(
-            [&](AllocationStack *st) {
-                Surface s;
-                U_inisur(&s);
-                return call(st, &s);
-            },
-            &tolerated);
-        EXPECT_GT(points, tolerated);
+        expect_heap_failures_tolerated([&](AllocationStack *st) {
+            Surface s;
+            U_inisur(&s);
+            return call(st, &s);
+        });
     }
 }
 
