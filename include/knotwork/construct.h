@@ -1652,6 +1652,311 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
 KW_API short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,
                       AllocationStack *stack);
 
+/* ---- polynomial arcs and circles ---- */
+
+/**
+ * @brief Size of a polynomial arc: the highest control-point index that keeps a non-rational
+ *        arc of degree p within tol percent of its radius.
+ *
+ * Read from a built-in table of counts by sweep angle (0, 45, ..., 360 degrees) and tolerance
+ * (1e-6, 1e-5, ..., 1 percent) per degree, interpolated bilinearly (linear in the tolerance,
+ * not in its logarithm) by a degree-1 table function, and rounded up (a value within 1e-9
+ * above a whole count is that count). The tolerance is clamped into [1e-6, 1] first, and
+ * into [1e-5, 1] for degree 2.
+ * @param[in]  tol     the tolerance in percent of the radius (clamped as above).
+ * @param[in]  angle   the sweep angle in degrees, in (0, 360].
+ * @param[in]  p       the degree, 2, 3 or 4.
+ * @param[in]  keep    1 builds an empty table on stack and leaves it in table; any other value
+ *                     builds it on the routine's own stack and sets table empty again.
+ * @param[out] n       receives the highest control-point index; written only on success; not
+ *                     null.
+ * @param[in,out] table  the table function: an empty record (U_inisfn) is built for degree p;
+ *                     a non-empty one is evaluated as it is, whatever degree it was built for;
+ *                     not null.
+ * @param[in,out] stack  the caller's stack; used only when keep is 1 and table is empty.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCU1": p outside 2..4; angle not above 0, above 360 or not a number; a kept
+ *     table whose value is not a finite count;
+ *   - 6 "N_SFNEVN": tol not a number;
+ *   - the errors of N_fitsfi, passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appcu1(double tol, double angle, short p, short keep, long *n,
+                      SurfaceFunction *table, AllocationStack *stack);
+
+/**
+ * @brief Non-rational polynomial arc of degree p with n + 1 control points on [0, 1], its end
+ *        points and end tangents held.
+ *
+ * The arc runs from angle a to b about centre in the frame (X, Y); a >= b adds 360 to b, and a
+ * sweep above 359.9999 degrees is a full circle (end tangent equal to the start tangent).
+ * Degree 2: n = 2 gives start, the meeting point of the end tangents and end; n >= 3 a least
+ * squares fit of trunc(4.4 n) + 1 uniform samples whose second and last but one control points
+ * are then moved onto the end tangent lines. Degrees 3 and 4: n = p interpolates start, end
+ * (and for degree 4 the arc's middle point) with the end derivatives; n > p fits 4n + 1
+ * uniform samples on clamped uniform knots, end points and end derivatives held exactly.
+ * @param[in]  r      the radius, above 0 and finite.
+ * @param[in]  a      the start angle in degrees, finite.
+ * @param[in]  b      the end angle in degrees, finite.
+ * @param[in]  p      the degree, 2, 3 or 4.
+ * @param[in]  n      the highest control-point index, p <= n <= 2^40.
+ * @param[out] out    the arc; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre the centre.
+ * @param[in]  X      the in-plane axis of angle 0, non-zero (normalised here).
+ * @param[in]  Y      the in-plane axis of angle 90, non-zero (normalised here).
+ * @param[in]  start  the first control point, as given (not checked against the circle).
+ * @param[in]  end    the last control point, as given (not checked against the circle).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCU2": p outside 2..4, n below p or above 2^40, r not above 0 or not finite, an
+ *     angle not finite, a zero axis; p = 2 and n = 2 with parallel end tangents (a half or full circle);
+ *   - the errors of G_intlnl, G_prjpln, N_fitgca, N_fitgcd and N_fitcwu, passed on
+ *     unchanged; 15 (allocator's name): out of memory. out may hold partial storage then.
+ */
+KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
+                      AllocationStack *stack, Point centre, Point X, Point Y, Point start,
+                      Point end);
+
+/**
+ * @brief Circle or circular arc as a non-rational polynomial curve of degree p within a
+ *        tolerance: sized by N_appcu1, built by N_appcu2.
+ *
+ * a > b adds 360 to b; the sweep b - a is then sized from the table (outside (0, 360]: error
+ * 14 "N_APPCU1"). A missing end point is the circle point at its angle; for a sweep of exactly
+ * 360 the end point is the start point.
+ * @param[in]  r        the radius, above 0 and finite.
+ * @param[in]  a        the start angle in degrees.
+ * @param[in]  b        the end angle in degrees, other than a.
+ * @param[in]  start    the exact first point of the result; null for the circle point at a.
+ * @param[in]  end      the exact last point of the result; null for the circle point at b.
+ * @param[in]  p        the polynomial degree, 2, 3 or 4.
+ * @param[in]  tol      the tolerance: a distance when tolKind is 1, else percent of r.
+ * @param[in]  tolKind  1 tol is a distance (model units); any other value: percent.
+ * @param[out] out      the curve on [0, 1]; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre   the centre.
+ * @param[in]  X        the in-plane axis of angle 0, non-zero (normalised here).
+ * @param[in]  Y        the in-plane axis of angle 90, non-zero (normalised here).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCIR": p outside 2..4, r not above 0 or not finite, a equal to b, a zero axis;
+ *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]) and N_appcu2,
+ *     passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, short p,
+                      double tol, short tolKind, Curve *out, AllocationStack *stack,
+                      Point centre, Point X, Point Y);
+
+/* ---- circular arcs within a distance tolerance ---- */
+
+/**
+ * @brief Circle or circular arc as a non-rational B-spline of degree p within a tolerance,
+ *        with k derivatives continuous at every joint.
+ *
+ * The angles are normalised: whole turns are added to b until b > a, removed while the sweep
+ * is at least 360.1, and a sweep still above 360 becomes 360 (a = b is a full circle). The arc
+ * is cut into i = 1, 2, ... equal pieces; each piece interpolates ns + 1 circle points with the
+ * derivatives of orders 1..k of the exact rational arc at both ends (chord-length parameters,
+ * N_fitgch), and is kept when its error (L_chkerr) is within 0.9 t. The pieces share their end
+ * points and end derivatives (a full circle closes on its start point and start derivatives);
+ * the joined curve, each piece one unit of its knots, is mapped onto [0, 1] and loses every
+ * knot N_toocra can remove within 0.1 t.
+ * @param[in]  r        the radius, finite (not checked further; the exact arcs and the fits
+ *                      refuse what they cannot build).
+ * @param[in]  a        the start angle in degrees, finite.
+ * @param[in]  b        the end angle in degrees, finite.
+ * @param[in]  p        the degree of the result, 2 <= p <= ns + 2k.
+ * @param[in]  k        the number of matched derivatives, 0 <= k < p (at most 5, the limit of
+ *                      N_curder).
+ * @param[in]  ns       the highest sample index of a piece, 1 <= ns <= 2^40.
+ * @param[in]  tol      the tolerance: percent of r when tolKind is 2, else a distance.
+ * @param[in]  tolKind  2 tol in percent of r (t = 0.01 r tol); any other value: t = tol.
+ * @param[out] out      the curve on [0, 1]; set empty and allocated anew on stack; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre   the centre.
+ * @param[in]  X        the in-plane axis of angle 0, non-zero (normalised here).
+ * @param[in]  Y        the in-plane axis of angle 90, non-zero, perpendicular to X (normalised
+ *                      here).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCRA": an angle or r not finite; p < 2, p > ns + 2k, k < 0, k >= p, ns < 1 or
+ *     ns > 2^40; a tolerance t not above 0 or not a number;
+ *   - 12 "N_APPCRA": no piece count up to 10,000 meets the tolerance;
+ *   - 11 "N_APPCRA": a Newton step of the error measure refused by the overflow guard, or a
+ *     deviation that is not a number;
+ *   - 17 "G_VECNIP": a zero axis;
+ *   - the errors of N_conci4, N_curder, N_fitgch, N_curevn and N_toocra, passed on
+ *     unchanged; 15 (allocator's name): out of memory. The knot removal answers a refused
+ *     scratch block of its basis-maximum search with neutral bounds, so a success may leave
+ *     error 15 in NERR.
+ */
+KW_API short N_appcra(double r, double a, double b, short p, long k, long ns, double tol,
+                      short tolKind, Curve *out, AllocationStack *stack, Point centre, Point X,
+                      Point Y);
+
+/**
+ * @brief Radial deviation of a curve from a circular arc: the largest sample, refined by Newton
+ *        steps (the error measure of N_appcra).
+ *
+ * Samples the curve at N - 1 inner parameters spaced evenly over its knot range, N = max(100,
+ * trunc(100 L)) (at most 2e9), L = (b - a) pi r / 180 the arc length, and takes the parameter
+ * of the largest | r - |C(u) - centre| | (the first of equal ones; U[0] when every sample
+ * lies on the circle). From there Newton steps on (C(u) - centre) . C'(u) = 0, clamped to the
+ * knot range, run until the cosine between C'(u) and C(u) - centre is at most cmax; err is
+ * then the deviation at the last point, which is a local extremum near the largest sample,
+ * not always the largest one. A point at the centre with a non-zero derivative ends the steps
+ * with err = |r|. After 50 steps err is the larger of the largest sample and the deviation at
+ * the last point.
+ * @param[in]  c       the curve; a valid non-empty record; not null.
+ * @param[in]  r       the radius.
+ * @param[in]  a       the arc's start angle in degrees (only b - a is read).
+ * @param[in]  b       the arc's end angle in degrees.
+ * @param[in]  cmax    the cosine at which the refinement stops.
+ * @param[out] err     receives the deviation; written only on success; not null.
+ * @param[in]  centre  the circle's centre.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 11 "N_APPCRA": the cosine or the Newton step refused by the overflow guard (a zero
+ *     derivative, or a zero second-order term); a deviation that is not a number;
+ *   - the errors of N_curevn and N_curder, passed on unchanged.
+ */
+KW_API short L_chkerr(Curve *c, double r, double a, double b, double cmax, double *err,
+                      Point centre);
+
+/* ---- polynomial surfaces of revolution ---- */
+
+/**
+ * @brief Non-rational surface of revolution of a non-rational profile, the circular direction
+ *        within a distance tolerance.
+ *
+ * Each profile control point P_i has its foot F_i on the axis, radial vector V_i = P_i - F_i
+ * and radius R_i. The circle of the first point of largest radius above MTOL (the reference)
+ * is approximated by N_appcra(R_j, 0, angle, p, k, max(2, p - 1), tol, 1, ...) in the frame
+ * (F_j; V_j, axisDir x V_j); column i holds that arc mapped onto P_i's circle by the
+ * similarity taking (F_j; V_j, W_j, a) to (F_i; V_i, W_i, a) (unit radial, tangential and
+ * axial directions, W = a x V) scaled by R_i / R_j, so that it starts at P_i whatever side of
+ * the axis P_i lies on. Row 0 holds the profile points, and so does the last row when angle is
+ * exactly 360; a control point within MTOL of the axis fills its column. The reference circle
+ * keeps within tol, the others within tol R_i / R_j. u runs around the axis (right-handed about
+ * axisDir) with the arc's degree and knots, v along the profile with its own.
+ * @param[in,out] profile  the profile; a valid non-rational curve; not null. A 2-D profile is
+ *                     made 3-D in place (z = 0).
+ * @param[in]  angle   the angle of revolution in degrees, in (0, 360].
+ * @param[in]  p       the degree of the circular direction (as for N_appcra).
+ * @param[in]  k       the matched derivatives of the circular direction (as for N_appcra).
+ * @param[in]  tol     the distance tolerance of the reference circle.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  axisPoint  a point of the axis.
+ * @param[in]  axisDir    the axis direction, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 1, 3 "N_APPREV": an invalid profile record;
+ *   - 14 "N_APPREV": a rational profile; angle not above 0, above 360 or not a number; every
+ *     control point within MTOL of the axis;
+ *   - 9 "N_APPREV": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": a zero axis direction;
+ *   - the errors of G_prjpab and N_appcra (14 "N_APPCRA" for k < 0, k >= p or
+ *     p > max(2, p - 1) + 2k, as with p = 3 and k = 0), passed on unchanged; 15 (allocator's
+ *     name): out of memory.
+ */
+KW_API short N_apprev(Curve *profile, double angle, short p, long k, double tol, Surface *out,
+                      AllocationStack *stack, Point axisPoint, Point axisDir);
+
+/**
+ * @brief Non-rational sphere zone within a distance tolerance: a meridian arc by N_appcra,
+ *        revolved by N_apprev.
+ *
+ * The meridian of radius r about centre runs from the polar angle a to b, measured from +Z
+ * towards +Y, with degree pMer, kMer matched derivatives and max(2, pRev - 1) samples per
+ * piece (the count follows pRev), within f tol, f = (b - a) / ((b - a) + angle); it is then
+ * revolved about the Z axis through centre by angle degrees within (1 - f) tol. Poles on the
+ * axis are repeated in every row.
+ * @param[in]  r       the radius.
+ * @param[in]  a       the first polar angle in degrees, 0 <= a < b.
+ * @param[in]  b       the second polar angle in degrees, b <= 180.
+ * @param[in]  angle   the angle of revolution in degrees, in (0, 360] (checked by N_apprev).
+ * @param[in]  pRev    the degree of the circular direction.
+ * @param[in]  pMer    the degree of the meridian, at most max(2, pRev - 1) + 2 kMer.
+ * @param[in]  kRev    the matched derivatives of the circular direction.
+ * @param[in]  kMer    the matched derivatives of the meridian.
+ * @param[in]  tol     the distance tolerance of the whole surface.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  centre  the centre.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_APPSPH": a not below b, a below 0, b above 180, or an angle not a number;
+ *   - the errors of N_appcra (14 "N_APPCRA" also for an angle below a - b, whose tolerance
+ *     share is negative) and of N_apprev (14 "N_APPREV" for angle outside (0, 360]; 9
+ *     "N_APPREV"), passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appsph(double r, double a, double b, double angle, short pRev, short pMer,
+                      long kRev, long kMer, double tol, Surface *out, AllocationStack *stack,
+                      Point centre);
+
+/**
+ * @brief Non-rational torus patch within a distance tolerance: a tube arc by N_appcra,
+ *        revolved by N_apprev.
+ *
+ * The tube circle of radius r about tubeCentre lies in the plane through the axis; its angles
+ * run from the outward radial direction V = tubeCentre - F (F the foot on the axis) towards
+ * axisDir. It is approximated from a to b with degree pTube, kTube matched derivatives and
+ * max(2, pRev - 1) samples per piece within tol / 2, then revolved by angle degrees within
+ * tol / 2. A tube larger than its distance from the axis (a spindle torus) is allowed.
+ * @param[in]  r       the tube radius.
+ * @param[in]  a       the first tube angle in degrees, 0 <= a < b.
+ * @param[in]  b       the second tube angle in degrees, b <= 360.
+ * @param[in]  angle   the angle of revolution in degrees, in (0, 360].
+ * @param[in]  pRev    the degree of the circular direction.
+ * @param[in]  pTube   the degree of the tube arc, at most max(2, pRev - 1) + 2 kTube.
+ * @param[in]  kRev    the matched derivatives of the circular direction.
+ * @param[in]  kTube   the matched derivatives of the tube arc.
+ * @param[in]  tol     the distance tolerance of the whole surface.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  axisPoint   a point of the axis.
+ * @param[in]  axisDir     the axis direction, non-zero.
+ * @param[in]  tubeCentre  the centre of the tube circle, off the axis.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_APPTOR": a not below b, a below 0, b above 360, angle not above 0 or above 360
+ *     (also an angle not a number);
+ *   - 14 "N_APPTOR": tubeCentre within MTOL of the axis;
+ *   - the errors of G_prjpab (11 "G_PRJPAB" for a zero axis direction), N_appcra and
+ *     N_apprev (9 "N_APPREV"), passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_apptor(double r, double a, double b, double angle, short pRev, short pTube,
+                      long kRev, long kTube, double tol, Surface *out, AllocationStack *stack,
+                      Point axisPoint, Point axisDir, Point tubeCentre);
+
+/**
+ * @brief Non-rational cylinder or cone patch between two parallel circular arcs, within a
+ *        distance tolerance.
+ *
+ * The base arc of radius r0 lies in the frame (base, X, Y), the top arc of radius r1 about
+ * base + h N, N = X x Y normalised, both from a to b degrees (normalised as in N_appcra). The
+ * larger arc (the top one for equal radii) is approximated by N_appcra(..., p, k,
+ * max(2, p - 1), tol, 1, ...); the other column is its copy scaled about its own centre by
+ * the ratio of the radii, or its centre in every row (an apex) for a radius below MTOL. u
+ * runs along the arcs, v from the base (column 0) to the top (column 1), degree 1, knots
+ * 0, 0, 1, 1.
+ * @param[in]  a       the start angle in degrees.
+ * @param[in]  b       the end angle in degrees.
+ * @param[in]  r0      the base radius.
+ * @param[in]  r1      the top radius; r0 or r1 above MTOL.
+ * @param[in]  h       the height of the top circle along N.
+ * @param[in]  p       the degree of the circular direction (as for N_appcra).
+ * @param[in]  k       the matched derivatives (as for N_appcra).
+ * @param[in]  tol     the distance tolerance of the larger arc.
+ * @param[out] out     the surface: an empty record (U_inisur) or one large enough.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @param[in]  base    the centre of the base circle.
+ * @param[in]  X       the in-plane axis of angle 0, non-zero.
+ * @param[in]  Y       the in-plane axis of angle 90, non-zero, not parallel to X.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCCP": r0 and r1 both at or below MTOL (or not numbers);
+ *   - 9 "N_APPCCP": a pre-allocated out too small;
+ *   - 17 "G_VECNIP": X x Y of zero length;
+ *   - the errors of N_appcra, passed on unchanged; 15 (allocator's name): out of memory.
+ */
+KW_API short N_appccp(double a, double b, double r0, double r1, double h, short p, long k,
+                      double tol, Surface *out, AllocationStack *stack, Point base, Point X,
+                      Point Y);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */

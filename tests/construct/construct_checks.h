@@ -1,6 +1,6 @@
 // Helpers of the construction tests: a tilted circle frame, evaluation of
-// curves and surfaces, the angle of a point in a frame, and a fixture with
-// its own stack.
+// curves and surfaces, the angle of a point in a frame, the radial
+// deviation of a curve from a circle, and a fixture with its own stack.
 #ifndef KNOTWORK_TESTS_CONSTRUCT_CHECKS_H
 #define KNOTWORK_TESTS_CONSTRUCT_CHECKS_H
 
@@ -66,6 +66,12 @@ inline Point surface_at(Surface *s, double u, double v) {
     return P;
 }
 
+// The Euclidean point of a control point (rational or not, 3-D).
+inline Point point_of(const ControlPoint &P) {
+    if (P.w == KW_ABSENT_W) return Point{P.wx, P.wy, P.wz};
+    return Point{P.wx / P.w, P.wy / P.w, P.wz / P.w};
+}
+
 inline std::vector<double> knots_of(const Curve *c) {
     return std::vector<double>(c->knt->U, c->knt->U + c->knt->m + 1);
 }
@@ -79,6 +85,18 @@ inline std::vector<double> dense(double lo, double hi, int steps) {
     std::vector<double> u;
     for (int i = 0; i <= steps; ++i) u.push_back(lo + (hi - lo) * i / steps);
     return u;
+}
+
+// The largest | |C(u) - centre| - r | of a curve at steps + 1 parameters
+// spread evenly over its knot range.
+inline double radial_deviation(Curve *c, const Point &centre, double r, int steps) {
+    const double lo = c->knt->U[0], hi = c->knt->U[c->knt->m];
+    double worst = 0.0;
+    for (int i = 0; i <= steps; ++i) {
+        const double u = i == steps ? hi : lo + (hi - lo) * i / steps;
+        worst = std::fmax(worst, std::fabs(dist3(curve_at(c, u), centre) - r));
+    }
+    return worst;
 }
 
 // The point at u of the rational Bezier segment on homogeneous control
@@ -147,6 +165,14 @@ inline void expect_tolerance_errors(const ToleranceRoutine (&routines)[R],
             EXPECT_EQ(status, 1);
             expect_error(c.code, r.name);
         }
+}
+
+// Every heap request of a call that ends in a knot removal fails in turn:
+// each refusal leaves 15, and most of them fail the call.
+inline void expect_heap_failures_tolerated(const std::function<short(AllocationStack *)> &call) {
+    long tolerated = 0;
+    const long points = for_each_heap_failure_or_tolerated(call, &tolerated);
+    EXPECT_GT(points, 2 * tolerated);
 }
 
 class ConstructTest : public GeometryTest {
