@@ -19,6 +19,7 @@ using knotwork::detail::degree_unusable;
 using knotwork::detail::fail;
 using knotwork::detail::is_absent_z;
 using knotwork::detail::LocalStack;
+using knotwork::detail::readable_curve;
 
 const char *const kFit1 = "N_FITSR1";
 const char *const kFit2 = "N_FITSR2";
@@ -319,13 +320,6 @@ short place_knots(double *u, double *v, long N, short p, short q, const KnotPlan
 }
 
 // ---- boundary curves of N_fitsr1 --------------------------------------
-
-// A curve record the fit can read: its parts present and its sizes
-// consistent.
-bool readable_curve(const Curve *C) {
-    return C->pol && C->knt && C->pol->Pw && C->knt->U && C->p >= 1 && C->pol->n >= C->p &&
-           C->knt->m == C->pol->n + C->p + 1;
-}
 
 // Every interior knot of the curve C[p+1..nc] occurs in U[p+1..n], matched
 // in order with its multiplicity.

@@ -2369,6 +2369,104 @@ KW_API short N_fitsr2(Point *Q, double *W, double *u, double *v, long N, Point *
  */
 KW_API short L_fetcha2(long row, long column, double *out);
 
+/* ==== (section: parametrisation of scattered points on boundary-curve surfaces) ==== */
+
+/**
+ * @brief Parameters (u, v) for an unordered point cloud by inversion on the
+ *        bilinear Coons surface of four boundary curves.
+ *
+ * The Coons surface of copies of the curves runs over [ua, ub] (the range
+ * of the v-min curve) by [va, vb] (that of the u-max curve). It is sampled
+ * on a grid of 40 x 40 intervals (60 along a direction whose mean boundary
+ * length is more than 20 times the other's), and each point is inverted by
+ * N_gprsin (distance tolerance 2 MTOL, cosine 1e-5, ITLIM lowered to 20)
+ * from its nearest and second-nearest grid node; the nearer foot of a
+ * successful inversion gives its parameters. A point whose parameters lie
+ * within 1e-6 of a range from an edge of the domain is reported with code
+ * 1; a point whose two inversions both fail gets (ua, va) and code 2 (the
+ * failure's code stays in NERR; the routine goes on).
+ * @param[in]  points   the points 0..n; not null.
+ * @param[in]  n        highest point index, >= 0.
+ * @param[in]  curves   the four boundary curves in the order v-min, u-max,
+ *                      v-max, u-min; all given, non-rational, opposite
+ *                      curves with identical knot vectors; not changed.
+ * @param[out] u        n+1 u parameters, all written; not null.
+ * @param[out] v        n+1 v parameters, all written; not null.
+ * @param[out] last     the highest index of the report lists, -1 when no
+ *                      point is reported; not null.
+ * @param[out] indices  the reported point numbers, ascending, last+1 longs on
+ *                      stack, or null when none; not null.
+ * @param[out] codes    their codes (1 on or beyond the border, 2 not
+ *                      inverted), or null when none; not null.
+ * @param[in,out] stack the caller's stack; receives the two lists.
+ * @return 0 on success; 1 on failure with NERR set (u and v may be partly
+ *         written; ITLIM has its value at entry after every return):
+ *   - 14 "N_FITRP2": a null argument, n < 0, a missing, empty or rational
+ *     curve, or opposite curves whose knot vectors differ (before anything
+ *     is allocated);
+ *   - the errors of U_curcop, N_ascblc, N_gprcle and N_surevg;
+ *   - 15 (allocator's name): out of memory (also inside an inversion).
+ */
+KW_API short N_fitrp2(Point *points, long n, SurfaceBoundaryCurves *curves, double *u, double *v,
+                      long *last, long **indices, long **codes, AllocationStack *stack);
+
+/**
+ * @brief Parameters (u, v) for an unordered point cloud by projection onto
+ *        a base surface spanning four boundary curves, or onto the caller's
+ *        surface.
+ *
+ * With a base surface only the projection by N_gprpsp runs (no curve is
+ * read, no random number drawn). Otherwise the bilinear Coons surface of
+ * copies of the curves is built; kind 6 projects onto it at once. Other
+ * kinds draw a random sample of trunc(n fraction)+1 distinct points among
+ * points 0..n-1 (M_inrand) and, for kinds 7 and 8, project it onto that
+ * surface. Kind 7 replaces the base surface by the biquadratic
+ * least-squares surface (N_fitsr1, (nu+1) x (nv+1) control points, knots
+ * from the data) through the projected sample and equal-chord samples of
+ * the four curves; kind 8 by the bicubic Coons surface (check 0) whose
+ * cross-boundary derivative curves are fitted to the projected sample by
+ * N_asccd3 and scaled to the mean magnitudes Lv^2/(Lu+Lv) (along pair A)
+ * and Lu^2/(Lu+Lv) (along pair B), Lu and Lv the mean lengths of the pairs
+ * (a curve of mean magnitude 0 stays unscaled). Any other kind projects
+ * onto the bilinear surface after the draw. The points are then projected
+ * by N_gprpsp with the border band dropped.
+ * @param[in]  points    the points 0..n; not null.
+ * @param[in]  n         highest point index, >= 0 (>= 1 when a sample is drawn).
+ * @param[in]  pairA     the v-min and v-max curves (along u); not read with a
+ *                       base surface, else not null, both curves given.
+ * @param[in]  pairB     the u-min and u-max curves (along v); as pairA.
+ * @param[in]  nearest   1 projects only the points nearest to a grid point of
+ *                       the surface, other values all points.
+ * @param[in]  kind      BaseSurfaceKind: 6 bilinear Coons, 7 least squares,
+ *                       8 bicubic Coons; others as 6 after the draw.
+ * @param[in]  tol       the sampling tolerance of the final projection, > 0.
+ * @param[in]  fraction  the sample fraction, 0 <= fraction < 1 with
+ *                       trunc(n fraction) < n (read when a sample is drawn).
+ * @param[in]  nu        highest control-point index of the kind-7 surface in
+ *                       u, or of the kind-8 derivative curves along pair A;
+ *                       negative: the larger one of pair A's curves.
+ * @param[in]  nv        the same in v, along pair B.
+ * @param[in]  base      the surface to project onto, or null to build one.
+ * @param[out] found     copies of the points that found a foot, on stack; not null.
+ * @param[out] u         their u parameters, on stack; not null.
+ * @param[out] v         their v parameters, on stack; not null.
+ * @param[out] count     the highest index of the three arrays (-1: none); not null.
+ * @param[in,out] stack  the caller's stack; receives the result arrays.
+ * @return 0 on success; 1 on failure with NERR set (the results are written
+ *         only by a successful final projection):
+ *   - 14 "N_FITRP3": a null argument, n < 0; without a base surface a
+ *     missing pair or curve, or (for a kind other than 6) a fraction outside
+ *     [0, 1) or with trunc(n fraction) >= n (before anything is built or
+ *     drawn); kind 8 with n <= 2 (nu + nv) (after the sampling);
+ *   - the errors of U_curcop, N_ascblc, N_gprpsp, N_curesp, N_fitsr1,
+ *     N_asccd3, N_gprcle, N_curadm and N_ascbbc;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitrp3(Point *points, long n, OppositeCurvePair *pairA, OppositeCurvePair *pairB,
+                      short nearest, short kind, double tol, double fraction, long nu, long nv,
+                      Surface *base, Point **found, double **u, double **v, long *count,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */

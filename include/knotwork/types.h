@@ -561,6 +561,14 @@ enum {
  *  LeastSquaresMethod, any other value the caller's LeastSquaresSolver. */
 enum { KW_SOLVER_BUILT_IN = 1 };
 
+/** BaseSurfaceKind: the surface onto which a point cloud inside four
+ *  boundary curves is projected for its parameters. */
+enum {
+    KW_BASE_BILINEAR_COONS = 6, /**< the bilinearly blended Coons surface of the curves */
+    KW_BASE_LEAST_SQUARES = 7,  /**< a biquadratic least-squares surface through a sample and the curves */
+    KW_BASE_BICUBIC_COONS = 8   /**< a bicubic Coons surface with fitted cross-boundary derivatives */
+};
+
 /** Entries of the implicit observation matrix of the scattered-data fit in
  *  progress: row >= 0 with column < 0 writes the whole row, row < 0 with
  *  column >= 0 the whole column, both >= 0 the single entry into out[0].
