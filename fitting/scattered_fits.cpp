@@ -57,12 +57,15 @@ private:
 };
 
 // Entry (r, c): the product of the basis values of row r that belong to
-// the control point of column c, 0 outside the row's support.
-inline double entry(const ObservationMatrixStatics &s, long r, long c) {
-    const long a = s.glo_cind[c][0] + s.glo_p - s.glo_uvsp[r][0];
-    const long b = s.glo_cind[c][1] + s.glo_q - s.glo_uvsp[r][1];
+// the control point (k, l) of column c, 0 outside the row's support.
+inline double entry(const ObservationMatrixStatics &s, long r, long k, long l) {
+    const long a = k + s.glo_p - s.glo_uvsp[r][0];
+    const long b = l + s.glo_q - s.glo_uvsp[r][1];
     if (a < 0 || a > s.glo_p || b < 0 || b > s.glo_q) return 0.0;
     return s.glo_a[r][a] * s.glo_a[r][s.glo_p + 1 + b];
+}
+inline double entry(const ObservationMatrixStatics &s, long r, long c) {
+    return entry(s, r, s.glo_cind[c][0], s.glo_cind[c][1]);
 }
 
 short fetch(const ObservationMatrixStatics &s, long row, long column, double *out,
@@ -74,7 +77,8 @@ short fetch(const ObservationMatrixStatics &s, long row, long column, double *ou
     if (column < 0) {
         for (long c = 0; c <= s.glo_nu; ++c) out[c] = entry(s, row, c);
     } else if (row < 0) {
-        for (long r = 0; r <= s.glo_me; ++r) out[r] = entry(s, r, column);
+        const long k = s.glo_cind[column][0], l = s.glo_cind[column][1];
+        for (long r = 0; r <= s.glo_me; ++r) out[r] = entry(s, r, k, l);
     } else {
         out[0] = entry(s, row, column);
     }

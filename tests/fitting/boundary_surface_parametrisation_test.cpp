@@ -26,12 +26,13 @@ kwtest::TestCurve line(Point A, Point B) {
     return kwtest::TestCurve(P, 2, {0, 0, 0, 1, 2, 2, 2});
 }
 
-// The square [0, 2]^2 in z = 0: its surface is S(u, v) = (u, v, 0).
+// The rectangle [0, w] x [0, h] in z = 0 (the square [0, 2]^2 by default):
+// its surface is S(u, v) = (w u / 2, h v / 2, 0).
 struct Square {
-    kwtest::TestCurve vmin = line({0, 0, 0}, {2, 0, 0});
-    kwtest::TestCurve umax = line({2, 0, 0}, {2, 2, 0});
-    kwtest::TestCurve vmax = line({0, 2, 0}, {2, 2, 0});
-    kwtest::TestCurve umin = line({0, 0, 0}, {0, 2, 0});
+    explicit Square(double w = 2, double h = 2)
+        : vmin(line({0, 0, 0}, {w, 0, 0})), umax(line({w, 0, 0}, {w, h, 0})),
+          vmax(line({0, h, 0}, {w, h, 0})), umin(line({0, 0, 0}, {0, h, 0})) {}
+    kwtest::TestCurve vmin, umax, vmax, umin;
     SurfaceBoundaryCurves curves = {vmin.get(), umax.get(), vmax.get(), umin.get()};
     OppositeCurvePair A = {vmin.get(), vmax.get()};
     OppositeCurvePair B = {umin.get(), umax.get()};
@@ -75,17 +76,23 @@ protected:
 };
 
 TEST_F(BoundaryParameters, InversionGivesInnerPointsTheirCoordinates) {
-    Square sq;
-    std::vector<Point> P = inner_points(9);
-    ASSERT_EQ(rp2(P, &sq.curves), 0);
-    for (std::size_t i = 0; i < P.size(); ++i) {
-        EXPECT_NEAR(u[i], P[i].x, 1e-6) << i;
-        EXPECT_NEAR(v[i], P[i].y, 1e-6) << i;
+    // the square, and a long thin strip (sampled more densely along u)
+    const double sizes[2][2] = {{2, 2}, {50, 2}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size[0]);
+        Square sq(size[0], size[1]);
+        std::vector<Point> P = inner_points(9);
+        for (Point &Q : P) Q.x *= size[0] / 2;
+        ASSERT_EQ(rp2(P, &sq.curves), 0);
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            EXPECT_NEAR(u[i], 2 * P[i].x / size[0], 1e-6) << i;
+            EXPECT_NEAR(v[i], P[i].y, 1e-6) << i;
+        }
+        EXPECT_EQ(last, -1);
+        EXPECT_EQ(indices, nullptr);
+        EXPECT_EQ(codes, nullptr);
+        EXPECT_EQ(ITLIM, 33);
     }
-    EXPECT_EQ(last, -1);
-    EXPECT_EQ(indices, nullptr);
-    EXPECT_EQ(codes, nullptr);
-    EXPECT_EQ(ITLIM, 33);
 }
 
 TEST_F(BoundaryParameters, PointsOverTheBorderAreReported) {

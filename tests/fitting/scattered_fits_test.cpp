@@ -103,7 +103,8 @@ struct SolverLog {
     long R = -2, K = -2;
     bool assembled = false;
     bool rows_match = true;
-    short refused = -1;  // the accessor's status for (-1, -1)
+    short refused = -1;  // the accessor's status and error for (-1, -1)
+    long refused_code = 0;
     bool fail = false;
 };
 SolverLog solver_log;
@@ -132,6 +133,7 @@ short test_solver(double **A, ObservationMatrixAccessor acc, long R, long K, Poi
     if (acc) {
         double e = 0;
         solver_log.refused = acc(-1, -1, &e);
+        solver_log.refused_code = NERR.code;
     }
     const long n = K + 1;
     std::vector<std::vector<double>> G(n, std::vector<double>(n + 3, 0.0));
@@ -226,6 +228,7 @@ TEST_F(ScatteredFit, EverySolvePathReproducesASurfaceOfTheSpace) {
         if (path.choice != KW_SOLVER_BUILT_IN && path.storage == KW_STORAGE_IMPLICIT) {
             EXPECT_TRUE(solver_log.rows_match);
             EXPECT_EQ(solver_log.refused, 1);
+            EXPECT_EQ(solver_log.refused_code, 7);
         }
     }
 }
