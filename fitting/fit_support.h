@@ -158,6 +158,13 @@ inline long collocation_band_width(long n, short p, bool widen) {
     return (widen && n >= 2 * p) ? 2 * p + 1 : 2 * p - 1;
 }
 
+// A curve record a fit can read: its parts present and its sizes
+// consistent with its degree (at least 1).
+inline bool readable_curve(const Curve *C) {
+    return C && C->pol && C->knt && C->pol->Pw && C->knt->U && C->p >= 1 && C->pol->n >= C->p &&
+           C->knt->m == C->pol->n + C->p + 1;
+}
+
 // Copies the caller's knots into the result's knot vector (same highest
 // index).
 inline void copy_knots(const KnotVector *from, KnotVector *to) {

@@ -2213,6 +2213,260 @@ KW_API short N_fitsap(Point **rows, long n, long *c, short p, short q, double to
                       double f2, double f3, Curve **uCurves, Curve **vCurves, Surface *out,
                       AllocationStack *curveStack, AllocationStack *stack);
 
+/* ==== (section: scattered-data least-squares surface fits) ==== */
+
+/**
+ * @brief Weighted least-squares surface fit to scattered points with (u, v)
+ *        parameters, optionally inside boundary curves and cross-boundary
+ *        derivative curves.
+ *
+ * A non-rational surface of (n+1) x (m+1) control points and degrees (p, q)
+ * minimises the weighted squared distances to the points inside its knot
+ * ranges. A point of weight 0 or less adds no row; a weight w other than 1
+ * scales its row and datum by sqrt(w). Boundary curves fix the net's border
+ * columns 0 and m and rows n and 0 (written in this order, so a corner
+ * comes from a curve along v); a derivative curve fixes the column or row
+ * next to its boundary: P = boundary point +- (knot span / degree) x
+ * derivative point. Curves of lower degree are raised, curves with fewer
+ * control points refined to the surface's knots (the caller's curves stay
+ * unchanged). Knots: U and V copied when given, else those of a boundary
+ * curve of that direction completed from the data, else placed from the
+ * data by N_fitknr (over the range of the points of non-zero weight when W
+ * is given). The fixed control points move to the right-hand side; the
+ * free ones solve the system by singular value decomposition (assembled
+ * storage), by the normal equations, or by the caller's solver. With
+ * implicit storage the matrix is read through L_fetcha while the fit runs.
+ * @param[in]  Q        the points 0..N; not null.
+ * @param[in]  W        N+1 weights, or null for weight 1 everywhere.
+ * @param[in]  u        N+1 u parameters; not null.
+ * @param[in]  v        N+1 v parameters; not null.
+ * @param[in]  N        highest point index; N+1 >= (n+1)(m+1).
+ * @param[in]  BC       the boundary curves (non-rational; entries may be
+ *                      null), or null for none.
+ * @param[in]  DC       the cross-boundary derivative curves (an entry needs
+ *                      the boundary curve of the same entry and the knots of
+ *                      the cross direction given), or null; null when BC is.
+ * @param[in]  n        highest control-point index in u, >= max(1, p).
+ * @param[in]  m        highest control-point index in v, >= max(1, q).
+ * @param[in]  p        degree in u, 1..DMAX.
+ * @param[in]  q        degree in v, 1..DMAX.
+ * @param[in]  U        n+p+2 clamped u knots, or null.
+ * @param[in]  V        m+q+2 clamped v knots, or null.
+ * @param[in]  storage  ObservationStorage: 1 assembled, 2 implicit.
+ * @param[in]  method   LeastSquaresMethod with the built-in solver: 1 SVD
+ *                      (assembled only), 2 normal equations.
+ * @param[in]  choice   1 (KW_SOLVER_BUILT_IN) the built-in method, other
+ *                      values the caller's solver.
+ * @param[in]  solver   the caller's LeastSquaresSolver (read when choice is
+ *                      not 1; not null then): called with (A, null, R, K, B,
+ *                      X) in assembled and (null, L_fetcha, R, K, B, X) in
+ *                      implicit storage.
+ * @param[out] out      the surface, prepared on stack (empty, or large enough).
+ * @param[in,out] stack the caller's stack; receives the result.
+ * @return 0 on success; 1 on failure with NERR set (the result keeps sizes
+ *         and knots once they are set; the module state read by L_fetcha is
+ *         cleared on every return):
+ *   - 14 "N_FITSR1": n < 1, m < 1, N+1 < (n+1)(m+1), n < p, m < q, DC without
+ *     BC, implicit storage with the built-in SVD, a null Q, u, v, out, stack
+ *     or needed solver; a derivative curve without its boundary curve or
+ *     without the cross-direction knots; an empty or inconsistent curve
+ *     record, a rational curve, a curve degree above the surface degree;
+ *     curves of one direction with different counts or knots, more control
+ *     points than the surface, or knots that disagree with U (V); curves
+ *     that fix every control point; no more accepted rows than free points;
+ *   - 3 "N_FITSR1": p or q outside 1..DMAX (after the checks above);
+ *   - 13 "N_FITSR1": a storage code other than 1 or 2, a method other than
+ *     1 or 2 with the built-in solver; the caller's solver returned 1 (any
+ *     error it set is replaced);
+ *   - the errors of N_fitknr, N_toocde, N_toocrf, U_surchk, N_kntalb,
+ *     M_svdcpf, M_svdsbf, M_ludpiv and M_pofbpv (11 for a singular system);
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitsr1(Point *Q, double *W, double *u, double *v, long N, SurfaceBoundaryCurves *BC,
+                      SurfaceBoundaryCurves *DC, long n, long m, short p, short q, double *U,
+                      double *V, short storage, short method, short choice,
+                      LeastSquaresSolver solver, Surface *out, AllocationStack *stack);
+
+/**
+ * @brief Entries of the implicit observation matrix of the running N_fitsr1.
+ *
+ * Row r and column c (both >= 0): the product of row r's u and v basis
+ * values belonging to column c's control point, 0 outside the row's
+ * support, into out[0]. Row r >= 0 with column < 0: the whole row,
+ * out[0..K]; row < 0 with column c >= 0: the whole column, out[0..R]. Only
+ * meaningful while N_fitsr1 runs with implicit storage (in its solve step).
+ * @param[in]  row     row number 0..R, or negative for a whole column.
+ * @param[in]  column  column number 0..K, or negative for a whole row.
+ * @param[out] out     room for the entries asked for; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 7 "N_FITSR1": both indices negative, row above R or column above K,
+ *     or no implicit matrix (no fit running, assembled storage);
+ *   - 14 "N_FITSR1": out null.
+ */
+KW_API short L_fetcha(long row, long column, double *out);
+
+/**
+ * @brief Weighted least-squares surface fit to scattered points with (u, v)
+ *        parameters and to first partial derivatives at some of them.
+ *
+ * As N_fitsr1 without curves, with implicit storage and the normal
+ * equations (read through L_fetcha2), and with a row for every
+ * u-derivative Du[k] at the parameters of point iu[k] (the first
+ * derivatives of the u basis in place of its values) and every
+ * v-derivative Dv[k] at point iv[k]. Derivative data inside the knot
+ * ranges with weight above 0 add rows; a weight w other than 1 scales the
+ * row and the datum by sqrt(w).
+ * @param[in]  Q    the points 0..N; not null.
+ * @param[in]  W    N+1 weights, or null.
+ * @param[in]  u    N+1 u parameters; not null.
+ * @param[in]  v    N+1 v parameters; not null.
+ * @param[in]  N    highest point index; N+1 >= (n+1)(m+1).
+ * @param[in]  Du   u-derivative vectors 0..nu, or null for none.
+ * @param[in]  Wu   nu+1 weights of the u-derivatives, or null.
+ * @param[in]  nu   highest u-derivative index; negative for none.
+ * @param[in]  iu   nu+1 point indices in 0..N; not null with u-derivatives.
+ * @param[in]  Dv   v-derivative vectors 0..nv, or null for none.
+ * @param[in]  Wv   nv+1 weights of the v-derivatives, or null.
+ * @param[in]  nv   highest v-derivative index; negative for none.
+ * @param[in]  iv   nv+1 point indices in 0..N; not null with v-derivatives.
+ * @param[in]  n    highest control-point index in u, >= max(1, p).
+ * @param[in]  m    highest control-point index in v, >= max(1, q).
+ * @param[in]  p    degree in u, 1..DMAX.
+ * @param[in]  q    degree in v, 1..DMAX.
+ * @param[in]  U    n+p+2 clamped u knots, or null to place them from the data.
+ * @param[in]  V    m+q+2 clamped v knots, or null.
+ * @param[out] out  the surface, prepared on stack (empty, or large enough).
+ * @param[in,out] stack the caller's stack; receives the result.
+ * @return 0 on success; 1 on failure with NERR set (the module state read by
+ *         L_fetcha2 is cleared on every return):
+ *   - 14 "N_FITSR2": n < 1, m < 1, N+1 < (n+1)(m+1), n < p, m < q, a null Q,
+ *     u, v, out or stack, a null index array with derivative data, an index
+ *     outside 0..N; no more rows than control points;
+ *   - 3 "N_FITSR2": p or q outside 1..DMAX;
+ *   - 4 "N_FITSR2": a given knot vector with ends not p+1-fold (q+1),
+ *     decreasing knots or an interior knot repeated more than p (q) times;
+ *   - the errors of N_fitknr, U_surchk, N_kntalb, N_kntadb, M_ludpiv and
+ *     M_pofbpv;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitsr2(Point *Q, double *W, double *u, double *v, long N, Point *Du, double *Wu,
+                      long nu, long *iu, Point *Dv, double *Wv, long nv, long *iv, long n, long m,
+                      short p, short q, double *U, double *V, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Entries of the implicit observation matrix of the running N_fitsr2.
+ *
+ * As L_fetcha, over the rows (point rows, then u- and v-derivative rows)
+ * and columns of N_fitsr2; only meaningful while N_fitsr2 runs.
+ * @param[in]  row     row number 0..R, or negative for a whole column.
+ * @param[in]  column  column number 0..K, or negative for a whole row.
+ * @param[out] out     room for the entries asked for; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 7 "N_FITSR2": both indices negative, row above R or column above K,
+ *     or no fit running;
+ *   - 14 "N_FITSR2": out null.
+ */
+KW_API short L_fetcha2(long row, long column, double *out);
+
+/* ==== (section: parametrisation of scattered points on boundary-curve surfaces) ==== */
+
+/**
+ * @brief Parameters (u, v) for an unordered point cloud by inversion on the
+ *        bilinear Coons surface of four boundary curves.
+ *
+ * The Coons surface of copies of the curves runs over [ua, ub] (the range
+ * of the v-min curve) by [va, vb] (that of the u-max curve). It is sampled
+ * on a grid of 40 x 40 intervals (60 along a direction whose mean boundary
+ * length is more than 20 times the other's), and each point is inverted by
+ * N_gprsin (distance tolerance 2 MTOL, cosine 1e-5, ITLIM lowered to 20)
+ * from its nearest and second-nearest grid node; the nearer foot of a
+ * successful inversion gives its parameters. A point whose parameters lie
+ * within 1e-6 of a range from an edge of the domain is reported with code
+ * 1; a point whose two inversions both fail gets (ua, va) and code 2 (the
+ * failure's code stays in NERR; the routine goes on).
+ * @param[in]  points   the points 0..n; not null.
+ * @param[in]  n        highest point index, >= 0.
+ * @param[in]  curves   the four boundary curves in the order v-min, u-max,
+ *                      v-max, u-min; all given, non-rational, opposite
+ *                      curves with identical knot vectors; not changed.
+ * @param[out] u        n+1 u parameters, all written; not null.
+ * @param[out] v        n+1 v parameters, all written; not null.
+ * @param[out] last     the highest index of the report lists, -1 when no
+ *                      point is reported; not null.
+ * @param[out] indices  the reported point numbers, ascending, last+1 longs on
+ *                      stack, or null when none; not null.
+ * @param[out] codes    their codes (1 on or beyond the border, 2 not
+ *                      inverted), or null when none; not null.
+ * @param[in,out] stack the caller's stack; receives the two lists.
+ * @return 0 on success; 1 on failure with NERR set (u and v may be partly
+ *         written; ITLIM has its value at entry after every return):
+ *   - 14 "N_FITRP2": a null argument, n < 0, a missing, empty or rational
+ *     curve, or opposite curves whose knot vectors differ (before anything
+ *     is allocated);
+ *   - the errors of U_curcop, N_ascblc, N_gprcle and N_surevg;
+ *   - 15 (allocator's name): out of memory (also inside an inversion).
+ */
+KW_API short N_fitrp2(Point *points, long n, SurfaceBoundaryCurves *curves, double *u, double *v,
+                      long *last, long **indices, long **codes, AllocationStack *stack);
+
+/**
+ * @brief Parameters (u, v) for an unordered point cloud by projection onto
+ *        a base surface spanning four boundary curves, or onto the caller's
+ *        surface.
+ *
+ * With a base surface only the projection by N_gprpsp runs (no curve is
+ * read, no random number drawn). Otherwise the bilinear Coons surface of
+ * copies of the curves is built; kind 6 projects onto it at once. Other
+ * kinds draw a random sample of trunc(n fraction)+1 distinct points among
+ * points 0..n-1 (M_inrand) and, for kinds 7 and 8, project it onto that
+ * surface. Kind 7 replaces the base surface by the biquadratic
+ * least-squares surface (N_fitsr1, (nu+1) x (nv+1) control points, knots
+ * from the data) through the projected sample and equal-chord samples of
+ * the four curves; kind 8 by the bicubic Coons surface (check 0) whose
+ * cross-boundary derivative curves are fitted to the projected sample by
+ * N_asccd3 and scaled to the mean magnitudes Lv^2/(Lu+Lv) (along pair A)
+ * and Lu^2/(Lu+Lv) (along pair B), Lu and Lv the mean lengths of the pairs
+ * (a curve of mean magnitude 0 stays unscaled). Any other kind projects
+ * onto the bilinear surface after the draw. The points are then projected
+ * by N_gprpsp with the border band dropped.
+ * @param[in]  points    the points 0..n; not null.
+ * @param[in]  n         highest point index, >= 0 (>= 1 when a sample is drawn).
+ * @param[in]  pairA     the v-min and v-max curves (along u); not read with a
+ *                       base surface, else not null, both curves given.
+ * @param[in]  pairB     the u-min and u-max curves (along v); as pairA.
+ * @param[in]  nearest   1 projects only the points nearest to a grid point of
+ *                       the surface, other values all points.
+ * @param[in]  kind      BaseSurfaceKind: 6 bilinear Coons, 7 least squares,
+ *                       8 bicubic Coons; others as 6 after the draw.
+ * @param[in]  tol       the sampling tolerance of the final projection, > 0.
+ * @param[in]  fraction  the sample fraction, 0 <= fraction < 1 with
+ *                       trunc(n fraction) < n (read when a sample is drawn).
+ * @param[in]  nu        highest control-point index of the kind-7 surface in
+ *                       u, or of the kind-8 derivative curves along pair A;
+ *                       negative: the larger one of pair A's curves.
+ * @param[in]  nv        the same in v, along pair B.
+ * @param[in]  base      the surface to project onto, or null to build one.
+ * @param[out] found     copies of the points that found a foot, on stack; not null.
+ * @param[out] u         their u parameters, on stack; not null.
+ * @param[out] v         their v parameters, on stack; not null.
+ * @param[out] count     the highest index of the three arrays (-1: none); not null.
+ * @param[in,out] stack  the caller's stack; receives the result arrays.
+ * @return 0 on success; 1 on failure with NERR set (the results are written
+ *         only by a successful final projection):
+ *   - 14 "N_FITRP3": a null argument, n < 0; without a base surface a
+ *     missing pair or curve, or (for a kind other than 6) a fraction outside
+ *     [0, 1) or with trunc(n fraction) >= n (before anything is built or
+ *     drawn); kind 8 with n <= 2 (nu + nv) (after the sampling);
+ *   - the errors of U_curcop, N_ascblc, N_gprpsp, N_curesp, N_fitsr1,
+ *     N_asccd3, N_gprcle, N_curadm and N_ascbbc;
+ *   - 15 (allocator's name): out of memory.
+ */
+KW_API short N_fitrp3(Point *points, long n, OppositeCurvePair *pairA, OppositeCurvePair *pairB,
+                      short nearest, short kind, double tol, double fraction, long nu, long nv,
+                      Surface *base, Point **found, double **u, double **v, long *count,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_FITTING_H */

@@ -534,6 +534,55 @@ typedef struct EndDerivativePair {
     Point *start; /**< the derivative at (u_i, v_0), or null */
     Point *end;   /**< the derivative at (u_i, v_m), or null */
 } EndDerivativePair;
+
+/** The four sides of a surface fitted to scattered data, as boundary curves
+ *  or as curves of the derivative across them: entry 0 the v-min side (net
+ *  column 0, a curve along u), 1 the u-max side (row n, along v), 2 the
+ *  v-max side (column m, along u), 3 the u-min side (row 0, along v). A
+ *  null entry leaves that side free. A derivative curve is the derivative
+ *  across its side towards increasing parameter, over the parameter of the
+ *  boundary curve of the same entry. */
+typedef Curve *SurfaceBoundaryCurves[4];
+
+/** ObservationStorage: how a scattered-data fit holds its observation
+ *  matrix. */
+enum {
+    KW_STORAGE_ASSEMBLED = 1, /**< a dense array of rows 0..N and columns 0..K */
+    KW_STORAGE_IMPLICIT = 2   /**< per-row basis values, read through an ObservationMatrixAccessor */
+};
+
+/** LeastSquaresMethod: the built-in solution of a scattered-data fit. */
+enum {
+    KW_LSQ_SVD = 1,   /**< singular value decomposition of the assembled matrix */
+    KW_LSQ_NORMAL = 2 /**< normal equations with a pivoted LU factorisation */
+};
+
+/** Solver choice of a scattered-data fit: this value selects the built-in
+ *  LeastSquaresMethod, any other value the caller's LeastSquaresSolver. */
+enum { KW_SOLVER_BUILT_IN = 1 };
+
+/** BaseSurfaceKind: the surface onto which a point cloud inside four
+ *  boundary curves is projected for its parameters. */
+enum {
+    KW_BASE_BILINEAR_COONS = 6, /**< the bilinearly blended Coons surface of the curves */
+    KW_BASE_LEAST_SQUARES = 7,  /**< a biquadratic least-squares surface through a sample and the curves */
+    KW_BASE_BICUBIC_COONS = 8   /**< a bicubic Coons surface with fitted cross-boundary derivatives */
+};
+
+/** Entries of the implicit observation matrix of the scattered-data fit in
+ *  progress: row >= 0 with column < 0 writes the whole row, row < 0 with
+ *  column >= 0 the whole column, both >= 0 the single entry into out[0].
+ *  Returns 0, or 1 with error 7 for a request outside the matrix. */
+typedef short (*ObservationMatrixAccessor)(long row, long column, double *out);
+
+/** A caller's solver of the scattered-data least-squares system
+ *  min |A X - B| (rows 0..R, columns 0..K, for x, y and z): with assembled
+ *  storage A holds the matrix and accessor is null; with implicit storage A
+ *  is null and accessor reads the matrix. It writes X[0..K] as complete
+ *  ControlPoints (non-rational ones carry the AbsentWeightMarker) and
+ *  returns 1 for failure, any other value for success. */
+typedef short (*LeastSquaresSolver)(double **A, ObservationMatrixAccessor accessor, long R, long K,
+                                    Point *B, ControlPoint *X);
 /* ==== boundary and network surface records ==== */
 
 /** CornerTwists: the mixed derivatives d2S/dudv at the four corners of a patch over
