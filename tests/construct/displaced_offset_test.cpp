@@ -9,7 +9,7 @@
 #include "construct/derivative_bound_sampling.h"
 #include "construct/offset_surface_counts.h"
 #include "support/deviation_check.h"
-#include "support/tolerated_heap.h"
+#include "support/alloc_failure.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "construct/construct_checks.h"
 #include "support/deviation_check.h"
-#include "support/tolerated_heap.h"
+#include "support/alloc_failure.h"
 
 namespace {
 

@@ -68,6 +68,22 @@ inline long for_each_heap_failure_or_tolerated(const std::function<short(Allocat
     });
 }
 
+// As for_each_heap_failure_or_tolerated, for attempts that report their
+// failure as a bool. Returns the number of failure points that made the
+// call fail.
+inline long for_each_heap_failure_tolerated(const std::function<bool(AllocationStack *)> &attempt) {
+    long failures = 0;
+    heap_failure_loop<bool>(attempt, [&](long k, bool failed, bool injected) {
+        if (!injected) {
+            EXPECT_FALSE(failed) << "call failed without a heap failure at k=" << k;
+            return;
+        }
+        EXPECT_EQ(NERR.code, 15) << "at k=" << k;
+        if (failed) ++failures;
+    });
+    return failures;
+}
+
 }  // namespace kwtest
 
 #endif
