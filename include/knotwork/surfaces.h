@@ -805,6 +805,144 @@ KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, d
                       double eps2, double *vl, long mSec, double **E, long i, double *tOut,
                       double *errOut);
 
+/* ==== Skinning with boundary tangent conditions ==== */
+/* A skin through sections S_0..S_n that meets an adjacent surface ending on
+ * S_0 and one starting on S_n with tangent continuity, and takes a boundary
+ * curve through the sections' first control points and one through their
+ * last control points as its first and last columns across. The adjacent
+ * surfaces are first turned (N_ascadf) so that the junction is their last
+ * row (surface 0) or first row (surface 1) for direction 1, their last or
+ * first column for direction 2. Each then gives a derivative curve along
+ * its shared section, the end derivative of every line across the
+ * sections; with a mode other than 1 its magnitude is adapted to the
+ * boundary curves' end derivatives (or, without boundary curves, to the
+ * polygon lengths through the sections' end points): kept when both corner
+ * magnitudes agree within the ratio 0.92, one common factor, or a factor
+ * varying linearly along the section, which raises the sections by one
+ * degree. Rational inputs are all made rational, the sections' end weights
+ * are matched to the boundary curves, and copies of the adjacent surfaces'
+ * two lines at the junction are cut and re-weighted (N_ascgws) so that they
+ * continue a boundary curve's end tangent in homogeneous space. */
+
+/**
+ * @brief Turn a surface so that its boundary side c comes to lie on side w.
+ *
+ * By the cell (c, w): c = w copies; the other side of the same direction
+ * replaces S by the Bezier patch continuing S's polynomial across side c
+ * (B_sextsd), so that side c becomes the far side; a side of the other
+ * direction with the same start or end sense exchanges u and v; the other
+ * sense of the other direction exchanges u and v and then continues. The
+ * continued patch has S's sizes and knots and its cross-boundary
+ * derivatives continue those of S at the junction.
+ * @param[in,out] S      the surface; replaced in place when out is S; not null.
+ * @param[in]     d      the parameter direction of side c: 1 for sides 1, 2; 2 for sides 3, 4.
+ * @param[in]     c      BoundarySide of S on the junction, 1..4.
+ * @param[in]     w      BoundarySide wanted for the junction, 1..4.
+ * @param[out]    out    the turned surface; S itself, or a record that is set empty and
+ *                       allocated on stack; not null.
+ * @param[in,out] stack  owns S's arrays for in-place work and receives a separate out; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCADF": c or w outside 1..4 (nothing done, out untouched);
+ *   - 13 "N_ASCADF": d other than 1 or 2 (nothing done);
+ *   - 14 "B_SEXTSD": S not a single Bezier patch in the continuation direction;
+ *   - the errors of U_surcop (9), U_swapuv and B_sextsd, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascadf(Surface *S, short d, short c, short w, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Weight and cut ratio that continue P0 P1 into P2 in homogeneous space.
+ *
+ * P0, P1, P2 are rational with Euclidean points on one line through the
+ * corner P1 (P0 on the skin's side, P2 on the adjacent surface's). The
+ * weight w is the mean of P0's and P1's weights when they differ by less
+ * than WTOL, else w1^2 / w0; the cut ratio r is such that the point
+ * (1 - r) P1 + r P2, scaled to weight w, lies on the homogeneous line
+ * through P0 and P1 (at E1 + (w0 / w1)(E1 - E0) for unequal weights).
+ * Nothing is allocated; no input changes.
+ * @param[out] weight  receives w (also when the cut ratio then fails); not null.
+ * @param[out] ratio   receives r, only on success; not null.
+ * @param[in]  P0      the point on the skin's side, rational.
+ * @param[in]  P1      the corner, rational.
+ * @param[in]  P2      the point on the adjacent surface's side, rational.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "N_ASCGWS": parallel lines (among them a Euclidean line through the origin), or a
+ *     cut ratio that cannot be formed (P1 and P2 with equal weighted coordinates);
+ *   - the errors of G_intlnl (17 for a line without direction, 11), passed on unchanged.
+ */
+KW_API short N_ascgws(double *weight, double *ratio, ControlPoint P0, ControlPoint P1,
+                      ControlPoint P2);
+
+/**
+ * @brief Skin through sections with tangent conditions towards adjacent surfaces and given
+ *        boundary curves.
+ *
+ * Works with the sections as rows (skin in u) and swaps u and v for
+ * direction 2. Parameters across: params when given (required with
+ * boundary curves: section k lies at curves[i](params[k])), else chord
+ * length (N_fitspr); knots across: knots when given, else averaged
+ * (N_fitkni, N_fitknt, N_fitknd by the derivatives present). With boundary
+ * curves the degree across is theirs and the knots across are merged with
+ * theirs (N_asckim); their control points, refined to the merged knots,
+ * are the first and last columns and their own knots survive the knot
+ * removal (tol > 0, N_toosrk). The caller's records are changed in place on
+ * inputStack: the adjacent surfaces are turned and normalised, 2-D curves
+ * made 3-D, rational ones normalised (U_currpr) and, when any input is
+ * rational, everything made rational and the sections' end weights matched
+ * (N_gprsew); with compatible 0 the sections are made compatible; a linear
+ * scale of a derivative raises every section by one degree. When a
+ * boundary curve's end tangent points at the origin, all inputs are moved
+ * by T (the mean of the end sections' end points) for the work and moved
+ * back by -T on every exit. The derivative curves and an array of curve
+ * pointers stay on inputStack.
+ * @param[in,out] sections    n + 1 section curves, owned by inputStack; changed in place;
+ *                            not null.
+ * @param[in]     n           highest section index, n >= 1.
+ * @param[in,out] surfaces    an AdjacentSurfacePair ([0] ends on section 0, [1] on section
+ *                            n, either null), or null; turned and changed in place.
+ * @param[in]     compatible  0 makes the sections and derivative curves compatible here (N_toocco);
+ *                            any other value requires them to have section 0's control-point
+ *                            count, knot count and degree.
+ * @param[in]     modes       CrossDerivativeMode of surfaces[0] and surfaces[1]: 1 kept (with
+ *                            boundary curves it must equal their end derivatives within MTOL),
+ *                            other values adapted; read for present surfaces; not null then.
+ * @param[in]     sides       BoundarySide of each present adjacent surface on its shared
+ *                            section; not null when surfaces is given.
+ * @param[in,out] curves      an OppositeCurvePair ([0] through the sections' first control
+ *                            points, [1] through their last, either null; both given: same
+ *                            degree and counts), or null; both null counts as none.
+ * @param[in]     p           degree across without boundary curves, >= 1.
+ * @param[in]     tol         knot-removal tolerance across (model units); 0 or less: none.
+ * @param[in]     direction   1: skin in u (sections are rows); 2: skin in v.
+ * @param[in]     params      n + 1 section parameters across, or null (required with
+ *                            boundary curves).
+ * @param[in]     knots       the knots across, highest index n' + degree + 1 with n' = n plus
+ *                            one per adjacent surface, or null.
+ * @param[out]    out         the skin; empty or large enough on outputStack; not null.
+ * @param[in,out] inputStack  owns the caller's sections, curves and surfaces; not null.
+ * @param[in,out] outputStack receives the result; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCSBC": direction other than 1 or 2 (nothing changed);
+ *   - 14 "N_ASCSBC": n < 1, p < 1 without boundary curves, boundary curves without params,
+ *     two boundary curves of different counts or degrees (these before anything changes);
+ *     a rational section end farther than MTOL from its boundary curve; an adjacent
+ *     surface's lines at a corner not collinear with the boundary curve; a mode-1 derivative
+ *     that disagrees with a boundary curve; compatible != 0 and a section or derivative curve
+ *     of other sizes than section 0; fewer fit points than the degree across; knots of the
+ *     wrong length; a boundary curve that does not fill its column; a corner or reference
+ *     magnitude of 0 (a refused division of the magnitude rules);
+ *   - 5 "N_ASCSBC": an input or result weight outside [WMIN, WMAX];
+ *   - 14 "N_ASCADF", 14 "B_SEXTSD": a bad side, or an adjacent surface to be continued that
+ *     is not a single Bezier patch across;
+ *   - the errors of N_gprsew, N_ascgws (17), N_symcbn, N_toocco, N_toocde (3), N_fitspr,
+ *     N_fitknt, N_asckim, U_surchk (9), N_fitrma, the column fits, N_toocrp, N_kntref,
+ *     N_toosrk and U_swapuv, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascsbc(Curve **sections, long n, Surface **surfaces, short compatible,
+                      short *modes, short *sides, Curve **curves, short p, double tol,
+                      short direction, double *params, KnotVector *knots, Surface *out,
+                      AllocationStack *inputStack, AllocationStack *outputStack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
