@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "numerics/line_meet.h"
 
 namespace {
 
@@ -17,17 +18,9 @@ bool valid_side(short s) { return s >= 1 && s <= 4; }
 bool u_side(short s) { return s == 1 || s == 2; }
 bool start_side(short s) { return s == 1 || s == 3; }
 
-// The closest approach of the line through A along U and the line through
-// B along W into X; parallel lines give 17 under "N_ASCGWS".
+// The meeting point of two lines; parallel lines give 17 under "N_ASCGWS".
 short meet(Point A, Point U, Point B, Point W, Point *X) {
-    Line L1, L2;
-    G_makln2(&L1, A, U, 0);
-    G_makln2(&L2, B, W, 0);
-    double t1 = 0, t2 = 0;
-    short found = 0;
-    if (G_intlnl(L1, L2, X, &t1, &t2, &found) != 0) return 1;
-    if (found == 0) return fail(KW_ERR_ZERO_VECTOR, "N_ASCGWS");
-    return 0;
+    return knotwork::detail::meet_lines(A, U, B, W, X, "N_ASCGWS");
 }
 
 }  // namespace
