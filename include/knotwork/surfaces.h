@@ -943,6 +943,88 @@ KW_API short N_ascsbc(Curve **sections, long n, Surface **surfaces, short compat
                       short direction, double *params, KnotVector *knots, Surface *out,
                       AllocationStack *inputStack, AllocationStack *outputStack);
 
+/* ==== Piecewise sweep by straight and curved runs ==== */
+/* A section drawn in its own coordinates is swept along a trajectory run by
+ * run: the trajectory is cut into straight and curved runs (N_curglc; a
+ * degree-1 trajectory must be straight and is one run), each run gets
+ * section copies at the parameters of a polyline within tol / 2 of it
+ * (N_gprcla; coarsened tenfold while a run has more than 1000 parameter
+ * intervals, at most 8 times), each copy is scaled about its origin by the
+ * scaling curve's point and placed with its x axis along the unit tangent
+ * T, its y axis along V x T and its z axis along the up vector V (from the
+ * orientation curve, else carried from V0 by N_asccbv). The copies of each
+ * run are skinned by N_ascsbc, with two degree-1 strips (N_ascdfv) handing
+ * over the trajectory's derivatives at the run's ends, and the run
+ * surfaces are joined along v. */
+
+/**
+ * @brief Degree-1 strip through a curve with a given derivative across it.
+ *
+ * The general cylinder of the curve along D (N_cmsgcl): sides 1 and 2 put
+ * the curve in a row (u linear), sides 3 and 4 in a column (v linear);
+ * sides 1 and 3 give the curve and curve + D, sides 2 and 4 curve - D and
+ * the curve, so that the curve lies on side `side` and the derivative
+ * across it on the strip's [0, 1] is D. Any other side behaves as side 3
+ * with -D.
+ * @param[in,out] curve  the curve; made 3-D in place when 2-D; not null.
+ * @param[in]     side   BoundarySide of the curve on the strip.
+ * @param[out]    out    the strip; empty or large enough on stack; not null.
+ * @param[in,out] stack  receives out's arrays; not null.
+ * @param[in]     D      the derivative across the curve, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of N_cmsgcl (17 for D of zero length, 9), passed on unchanged;
+ *     15 out of memory.
+ */
+KW_API short N_ascdfv(Curve *curve, short side, Surface *out, AllocationStack *stack, Point D);
+
+/**
+ * @brief Sweep of a section along a trajectory by straight and curved runs.
+ *
+ * Each run's copies are skinned in v (N_ascsbc, compatible, direction 2,
+ * both adjacent strips in mode 2) with the copies in u. With attach 1 the
+ * section is attached to the trajectory at attachParameter: strictly
+ * inside its range, it is split there and the two halves are skinned with
+ * the run curve as their shared column and joined along u (tolerance 0
+ * across), so that the trajectory is an inner iso-curve; at the first
+ * parameter the trajectory is the boundary through the copies' first
+ * control points, otherwise through their last. A run curve of lower
+ * degree than `degree` is then raised to it, and a rational trajectory's
+ * weights are carried into the copies. Run surfaces are joined along v
+ * after equal u degrees and u knots are made. A degree-1 trajectory with a
+ * straight scaling curve and degree 1 is skinned without strips and without
+ * extra copies; otherwise a run gets at least `degree` (or the scaling
+ * curve's control-point count) parameter intervals. The result is set
+ * empty first and allocated anew on stack; run surfaces joined into it
+ * stay after a later failure.
+ * @param[in]     trajectory        the trajectory; not null.
+ * @param[in]     section           the section in its own coordinates; not null.
+ * @param[in]     orientation       up vectors (normalised, perpendicular to the trajectory) at
+ *                                  trajectory parameters, or null to carry V0.
+ * @param[in]     scaling           per-axis scale factors at trajectory parameters, or null.
+ * @param[in]     attach            1 attaches the section to the trajectory; other values not.
+ * @param[in]     attachParameter   the section parameter of the attached point.
+ * @param[in]     degree            the skin degree along the trajectory, >= 1.
+ * @param[in]     V0                the up vector at the start (without orientation),
+ *                                  perpendicular to the start tangent.
+ * @param[in]     uAlongTrajectory  1 puts u along the trajectory; else the sections run in u.
+ * @param[in]     tol               knot-removal tolerance across the copies; tol / 2 is the
+ *                                  polyline tolerance of the runs, > 0.
+ * @param[out]    out               the surface, set empty and allocated on stack; not null.
+ * @param[in,out] stack             the caller's stack; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCSWS": a degree-1 trajectory whose control polygon is not straight within
+ *     MTOL, or a run that keeps more than 1000 parameter intervals after 8 coarsenings;
+ *   - 14 "N_GPRCLA": tol not positive;
+ *   - 17 "G_VECNOR": a zero orientation vector; 6: a parameter outside the scaling or
+ *     orientation curve's range;
+ *   - the errors of N_curglc, N_toocsg, N_toocde, N_toocsp, N_asccbv, N_curtan, N_ascdfv,
+ *     N_ascsbc, N_toosde, N_asckim, N_toosrf, N_toojts and U_swapuv, passed on unchanged;
+ *     15 out of memory.
+ */
+KW_API short N_ascsws(Curve *trajectory, Curve *section, Curve *orientation, Curve *scaling,
+                      short attach, double attachParameter, short degree, Point V0,
+                      short uAlongTrajectory, double tol, Surface *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */
