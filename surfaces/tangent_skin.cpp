@@ -113,6 +113,7 @@ public:
             C_[0] = curves[0];
             C_[1] = curves[1];
         }
+        modesGiven_ = modes != nullptr;
         for (int k = 0; k < 2; ++k) mode_[k] = (S_[k] && modes) ? modes[k] : 1;
         c_ = (C_[0] ? 1 : 0) + (C_[1] ? 2 : 0);
         e_ = (S_[0] ? 1 : 0) + (S_[1] ? 2 : 0);
@@ -160,6 +161,7 @@ private:
     short mode_[2]{1, 1};
     int c_ = 0;  // boundary curves present: 1 first, 2 last, 3 both
     int e_ = 0;  // adjacent surfaces present, alike
+    bool modesGiven_ = false;
     bool rational_ = false;
     bool raise_ = false;
     Strip strip_[2];
@@ -175,6 +177,7 @@ short TangentSkin::check_entry() {
     // The averaged knots need a degree; with boundary curves theirs is used.
     if (c_ == 0 && p_ < 1) return fail(KW_ERR_ARGUMENT, kName);
     if (c_ != 0 && !params_) return fail(KW_ERR_ARGUMENT, kName);
+    if (e_ != 0 && (!modesGiven_ || !sides_)) return fail(KW_ERR_ARGUMENT, kName);
     // Both boundary curves are read at one curve's indices.
     if (c_ == 3 && (C_[0]->pol->n != C_[1]->pol->n || C_[0]->p != C_[1]->p ||
                     C_[0]->knt->m != C_[1]->knt->m))

@@ -924,7 +924,8 @@ KW_API short N_ascgws(double *weight, double *ratio, ControlPoint P0, ControlPoi
  * @return 0 on success; 1 on failure with NERR set:
  *   - 13 "N_ASCSBC": direction other than 1 or 2 (nothing changed);
  *   - 14 "N_ASCSBC": n < 1, p < 1 without boundary curves, boundary curves without params,
- *     two boundary curves of different counts or degrees (these before anything changes);
+ *     adjacent surfaces without modes or sides, two boundary curves of different counts or
+ *     degrees (these before anything changes);
  *     a rational section end farther than MTOL from its boundary curve; an adjacent
  *     surface's lines at a corner not collinear with the boundary curve; a mode-1 derivative
  *     that disagrees with a boundary curve; compatible != 0 and a section or derivative curve

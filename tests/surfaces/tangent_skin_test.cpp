@@ -386,6 +386,43 @@ TEST_F(TangentSkin, OneMultipliedSideRaisesTheOther) {
     }
 }
 
+TEST_F(TangentSkin, WithoutBoundaryCurvesTheCornerRatiosChooseTheRule) {
+    const std::vector<double> z{0, 1, 2, 3};
+    const struct {
+        const char *what;
+        double lastRise;  // last points rise by lastRise per section (first ones by 1)
+        double size0, size1;  // corner derivative sizes of the adjacent surface
+        double factor;    // of the adjacent surface's derivative
+    } cases[] = {
+        // Corner ratios 0.95 against the polygon lengths 3 and 6: kept.
+        {"kept", 2.0, 2.85, 5.7, 1.0},
+        // Ratios 0.5, polygon lengths 3 and 3.3 within 0.88: the mean of
+        // 3 / 1.5 and 3.3 / 1.5.
+        {"one factor", 1.1, 1.5, 1.5, 2.1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        Stack stack;
+        Inputs I;
+        const double rise = k.lastRise;
+        family_between(I, z, [](double s) { return Point{0, 0, s}; },
+                       [rise](double s) { return Point{2, 0, rise * s}; }, stack);
+        const double a = k.size0 / 3, b = k.size1 / 3;
+        auto A = adjacent_to(I.get()[0], 3, [a, b](long j) { return Point{0, 0, a + (b - a) * j / 3.0}; });
+        I.set_surface(0, *A, 2, 2, stack);
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(I.call(&out, stack, stack), 0);
+        EXPECT_EQ(out.q, 3);  // no linear scale: the sections keep their degree
+        for (double v : {0.0, 0.4, 1.0}) {
+            const Point want = du_at_end(A->get(), 1, v);
+            const Point got = du_at_end(&out, 0, v);
+            EXPECT_LT(gap(got, Point{k.factor * want.x, k.factor * want.y, k.factor * want.z}), 1e-6)
+                << v;
+        }
+    }
+}
+
 // ---- rational inputs ------------------------------------------------------------
 
 // Quarter circles of radius 1 about the z axis in the planes z = 3 t_k,
@@ -550,6 +587,14 @@ TEST_F(TangentSkin, RefusalsWithTheirCodes) {
              static auto A = adjacent_to(I.get()[0], 3, [](long) { return Point{0, 0, -1}; });
              I.set_surface(0, *A, 0, 1, s);
              return I.call(out, s, s);
+         }},
+        {"an adjacent surface without its side", 14, "N_ASCSBC",
+         [](Inputs &I, Surface *out, AllocationStack *s) {
+             wavy_family(I, 3, s);
+             static auto A = adjacent_to(I.get()[0], 3, [](long) { return Point{0, 0, -1}; });
+             I.set_surface(0, *A, 2, 1, s);
+             return N_ascsbc(I.get(), I.n(), I.adjacent(), 0, I.modes, nullptr, nullptr, 3, 0, 1,
+                             nullptr, nullptr, out, s, s);
          }},
         {"a derivative of size 0 at a corner", 14, "N_ASCSBC",
          [](Inputs &I, Surface *out, AllocationStack *s) {
