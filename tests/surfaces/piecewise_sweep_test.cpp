@@ -239,6 +239,59 @@ TEST_F(PiecewiseSweep, AnAttachedTrajectoryLiesOnTheSurface) {
     }
 }
 
+TEST_F(PiecewiseSweep, AnOrientationCurveGivesTheUpVectors) {
+    TestCurve trajectory = line_and_arc();
+    TestCurve section = open_section();
+    // The trajectory lies in z = 0, so the carried up vector stays (0, 0, 1):
+    // a constant orientation curve along z gives the same surface.
+    TestCurve up({plain_point(0, 0, 3), plain_point(0, 0, 3)}, 1, {0, 0, 1, 1});
+    Stack stack;
+    Surface carried, given;
+    U_inisur(&carried);
+    U_inisur(&given);
+    ASSERT_EQ(sweep(trajectory.get(), section.get(), nullptr, 0, 0, 3, 0, 1e-3, &carried, stack), 0);
+    ASSERT_EQ(N_ascsws(trajectory.get(), section.get(), up.get(), nullptr, 0, 0, 3, Point{0, 0, 1}, 0,
+                       1e-3, &given, stack),
+              0);
+    ASSERT_EQ(carried.net->n, given.net->n);
+    ASSERT_EQ(carried.net->m, given.net->m);
+    for (long i = 0; i <= given.net->n; ++i)
+        for (long j = 0; j <= given.net->m; ++j)
+            EXPECT_LT(gap(euclid(carried.net->Pw[i][j]), euclid(given.net->Pw[i][j])), 1e-9);
+    // A zero up vector has no direction.
+    TestCurve none({plain_point(0, 0, 0), plain_point(0, 0, 0)}, 1, {0, 0, 1, 1});
+    Surface out;
+    U_inisur(&out);
+    EXPECT_EQ(N_ascsws(trajectory.get(), section.get(), none.get(), nullptr, 0, 0, 3, Point{0, 0, 1},
+                       0, 1e-3, &out, stack),
+              1);
+    expect_error(17, "G_VECNOR");
+}
+
+TEST_F(PiecewiseSweep, AnAttachedRationalLineAndArcJoinTheirSplitRuns) {
+    // The split halves of each run are joined along u first; the two run
+    // surfaces then meet along v with the rational trajectory as an inner
+    // iso-curve at its own parameter.
+    TestCurve trajectory = line_and_arc();
+    for (double at : {0.5, 0.0}) {
+        SCOPED_TRACE(at);
+        TestCurve section = open_section(at == 0);  // through its origin at `at`
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascsws(trajectory.get(), section.get(), nullptr, nullptr, 1, at, 3, Point{0, 0, 1},
+                           0, 1e-3, &out, stack),
+                  0);
+        for (int j = 0; j <= 40; ++j) {
+            const double t = j / 40.0;
+            const short sv = j == 40 ? 2 : 1;
+            EXPECT_LT(gap(reference_point(&out, at, t, 1, sv), reference_point(trajectory.get(), t, sv)),
+                      1e-6)
+                << t;
+        }
+    }
+}
+
 TEST_F(PiecewiseSweep, UAlongTrajectoryExchangesTheDirections) {
     TestCurve trajectory = line_and_arc();
     TestCurve section = open_section();
