@@ -80,6 +80,16 @@ TEST_F(PiecewiseSweep, StripsTable) {
     }
 }
 
+TEST_F(PiecewiseSweep, StripHeapFailures) {
+    TestCurve C({plain_point(0, 0, 0), plain_point(1, 1, 0), plain_point(2, 0, 0)}, 2,
+                {0, 0, 0, 1, 1, 1});
+    kwtest::for_each_heap_failure([&](AllocationStack *stack) {
+        Surface out;
+        U_inisur(&out);
+        return N_ascdfv(C.get(), 4, &out, stack, Point{0, 0, 1}) != 0;
+    });
+}
+
 // ---- sweeps ----------------------------------------------------------------------
 
 // A full circle of radius r in the section's own y-z plane (rational
