@@ -189,6 +189,23 @@ TEST_F(TangentSkin, WithoutOptionsItInterpolatesAtChordLengthWithAveragedKnots) 
     expect_sections_on_skin(&out, I.get(), t, 1e-10);
 }
 
+TEST_F(TangentSkin, AnEmptyCurvePairCountsAsNone) {
+    Stack stack;
+    Inputs I;
+    wavy_family(I, 5, stack);
+    const std::vector<double> t = kwskin::chord_parameters(I.get(), 5);
+    Curve *none[2] = {nullptr, nullptr};
+    Surface out;
+    U_inisur(&out);
+    // No params needed, the degree is p and nothing is kept from removal.
+    ASSERT_EQ(N_ascsbc(I.get(), 5, nullptr, 0, nullptr, nullptr, none, 2, 0, 1, nullptr, nullptr,
+                       &out, stack, stack),
+              0);
+    EXPECT_EQ(out.p, 2);
+    EXPECT_EQ(out.net->n, 5);
+    expect_sections_on_skin(&out, I.get(), t, 1e-10);
+}
+
 TEST_F(TangentSkin, AToleranceRemovesKnotsAcross) {
     Stack stack;
     Inputs I;
