@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "numerics/line_meet.h"
 #include "queries/surface_support.h"
 #include "surfaces/coons_support.h"
 
@@ -25,14 +26,7 @@ Point cross(Point A, Point B) {
 // The closest approach of the line through A along U and the line through
 // B along W; 17 under "N_ASCCBD" when the lines are parallel.
 short meet(Point A, Point U, Point B, Point W, Point *X) {
-    Line L1, L2;
-    G_makln2(&L1, A, U, 0);
-    G_makln2(&L2, B, W, 0);
-    double t1 = 0, t2 = 0;
-    short found = 0;
-    if (G_intlnl(L1, L2, X, &t1, &t2, &found) != 0) return 1;
-    if (found == 0) return fail(KW_ERR_ZERO_VECTOR, "N_ASCCBD");
-    return 0;
+    return knotwork::detail::meet_lines(A, U, B, W, X, "N_ASCCBD");
 }
 
 // The components of P in the frame (T, B) at the boundary point E:

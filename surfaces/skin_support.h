@@ -108,6 +108,18 @@ inline void place_line(Surface *out, short direction, long j, const ControlPoint
     }
 }
 
+// Places a curve drawn in its own coordinates, in place, in the frame at P
+// with unit tangent T and up vector V: a curve point (x, y, z) goes to
+// P + x T + y (V x T) + z V. M is the transform record (empty or 4 x 4).
+inline short place_in_frame(Curve *c, Point P, Point T, Point V, RealMatrix *M,
+                            AllocationStack *own) {
+    Point B{0, 0, 0};
+    G_veccro(V, T, &B);
+    if (G_traort(ZERO, UNITX, UNITY, UNITZ, P, T, B, V, M, own)) return 1;
+    N_curtra(c, M);
+    return 0;
+}
+
 // Places curves[0..n] in place in the frames travelling along a trajectory
 // at parameters u[0..n]: up vectors by N_asccbv over k intermediate steps
 // between consecutive parameters (k <= 0 counts as 1); a curve point
@@ -131,11 +143,7 @@ inline short place_in_frames(Curve *trajectory, const double *u, long n, long k,
         Point P{0, 0, 0};
         Point X{0, 0, 0};
         if (N_curtan(trajectory, u[i], 1, &P, &X)) return 1;
-        const Point V = F[i * (k + 1)];
-        Point B{0, 0, 0};
-        G_veccro(V, X, &B);
-        if (G_traort(ZERO, UNITX, UNITY, UNITZ, P, X, B, V, &T, own)) return 1;
-        N_curtra(curves[i], &T);
+        if (place_in_frame(curves[i], P, X, F[i * (k + 1)], &T, own)) return 1;
     }
     return 0;
 }

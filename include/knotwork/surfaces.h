@@ -851,6 +851,227 @@ KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, d
 KW_API short N_ascske(Curve **sections, long n, short close, short q, short p, double *tol,
                       Surface *out, AllocationStack *compatStack, AllocationStack *outStack);
 
+/* ==== Skinning with boundary tangent conditions ==== */
+/* A skin through sections S_0..S_n that meets an adjacent surface ending on
+ * S_0 and one starting on S_n with tangent continuity, and takes a boundary
+ * curve through the sections' first control points and one through their
+ * last control points as its first and last columns across. The adjacent
+ * surfaces are first turned (N_ascadf) so that the junction is their last
+ * row (surface 0) or first row (surface 1) for direction 1, their last or
+ * first column for direction 2. Each then gives a derivative curve along
+ * its shared section, the end derivative of every line across the
+ * sections; with a mode other than 1 its magnitude is adapted to the
+ * boundary curves' end derivatives (or, without boundary curves, to the
+ * polygon lengths through the sections' end points): kept when both corner
+ * magnitudes agree within the ratio 0.92, one common factor, or a factor
+ * varying linearly along the section, which raises the sections by one
+ * degree. Rational inputs are all made rational, the sections' end weights
+ * are matched to the boundary curves, and copies of the adjacent surfaces'
+ * two lines at the junction are cut and re-weighted (N_ascgws) so that they
+ * continue a boundary curve's end tangent in homogeneous space. */
+
+/**
+ * @brief Turn a surface so that its boundary side c comes to lie on side w.
+ *
+ * By the cell (c, w): c = w copies; the other side of the same direction
+ * replaces S by the Bezier patch continuing S's polynomial across side c
+ * (B_sextsd), so that side c becomes the far side; a side of the other
+ * direction with the same start or end sense exchanges u and v; the other
+ * sense of the other direction exchanges u and v and then continues. The
+ * continued patch has S's sizes and knots and its cross-boundary
+ * derivatives continue those of S at the junction.
+ * @param[in,out] S      the surface; replaced in place when out is S; not null.
+ * @param[in]     d      the parameter direction of side c: 1 for sides 1, 2; 2 for sides 3, 4.
+ * @param[in]     c      BoundarySide of S on the junction, 1..4.
+ * @param[in]     w      BoundarySide wanted for the junction, 1..4.
+ * @param[out]    out    the turned surface; S itself, or a record that is set empty and
+ *                       allocated on stack; not null.
+ * @param[in,out] stack  owns S's arrays for in-place work and receives a separate out; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCADF": c or w outside 1..4 (nothing done, out untouched);
+ *   - 13 "N_ASCADF": d other than 1 or 2 (nothing done);
+ *   - 14 "B_SEXTSD": S not a single Bezier patch in the continuation direction;
+ *   - the errors of U_surcop (9), U_swapuv and B_sextsd, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascadf(Surface *S, short d, short c, short w, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Weight and cut ratio that continue P0 P1 into P2 in homogeneous space.
+ *
+ * P0, P1, P2 are rational with Euclidean points on one line through the
+ * corner P1 (P0 on the skin's side, P2 on the adjacent surface's). The
+ * weight w is the mean of P0's and P1's weights when they differ by less
+ * than WTOL, else w1^2 / w0; the cut ratio r is such that the point
+ * (1 - r) P1 + r P2, scaled to weight w, lies on the homogeneous line
+ * through P0 and P1 (at E1 + (w0 / w1)(E1 - E0) for unequal weights).
+ * Nothing is allocated; no input changes.
+ * @param[out] weight  receives w (also when the cut ratio then fails); not null.
+ * @param[out] ratio   receives r, only on success; not null.
+ * @param[in]  P0      the point on the skin's side, rational.
+ * @param[in]  P1      the corner, rational.
+ * @param[in]  P2      the point on the adjacent surface's side, rational.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "N_ASCGWS": parallel lines (among them a Euclidean line through the origin), or a
+ *     cut ratio that cannot be formed (P1 and P2 with equal weighted coordinates);
+ *   - the errors of G_intlnl (17 for a line without direction, 11), passed on unchanged.
+ */
+KW_API short N_ascgws(double *weight, double *ratio, ControlPoint P0, ControlPoint P1,
+                      ControlPoint P2);
+
+/**
+ * @brief Skin through sections with tangent conditions towards adjacent surfaces and given
+ *        boundary curves.
+ *
+ * Works with the sections as rows (skin in u) and swaps u and v for
+ * direction 2. Parameters across: params when given (required with
+ * boundary curves: section k lies at curves[i](params[k])), else chord
+ * length (N_fitspr); knots across: knots when given, else averaged
+ * (N_fitkni, N_fitknt, N_fitknd by the derivatives present). With boundary
+ * curves the degree across is theirs and the knots across are merged with
+ * theirs (N_asckim); their control points, refined to the merged knots,
+ * are the first and last columns and their own knots survive the knot
+ * removal (tol > 0, N_toosrk). The caller's records are changed in place on
+ * inputStack: the adjacent surfaces are turned and normalised, 2-D curves
+ * made 3-D, rational ones normalised (U_currpr) and, when any input is
+ * rational, everything made rational and the sections' end weights matched
+ * (N_gprsew); with compatible 0 the sections are made compatible; a linear
+ * scale of a derivative raises every section by one degree. When a
+ * boundary curve's end tangent points at the origin, all inputs are moved
+ * by T (the mean of the end sections' end points) for the work and moved
+ * back by -T on every exit. The derivative curves and an array of curve
+ * pointers stay on inputStack.
+ * @param[in,out] sections    n + 1 section curves, owned by inputStack; changed in place;
+ *                            not null.
+ * @param[in]     n           highest section index, n >= 1.
+ * @param[in,out] surfaces    an AdjacentSurfacePair ([0] ends on section 0, [1] on section
+ *                            n, either null), or null; turned and changed in place.
+ * @param[in]     compatible  0 makes the sections and derivative curves compatible here (N_toocco);
+ *                            any other value requires them to have section 0's control-point
+ *                            count, knot count and degree.
+ * @param[in]     modes       CrossDerivativeMode of surfaces[0] and surfaces[1]: 1 kept (with
+ *                            boundary curves it must equal their end derivatives within MTOL),
+ *                            other values adapted; read for present surfaces; not null then.
+ * @param[in]     sides       BoundarySide of each present adjacent surface on its shared
+ *                            section; not null when surfaces is given.
+ * @param[in,out] curves      an OppositeCurvePair ([0] through the sections' first control
+ *                            points, [1] through their last, either null; both given: same
+ *                            degree and counts), or null; both null counts as none.
+ * @param[in]     p           degree across without boundary curves, >= 1.
+ * @param[in]     tol         knot-removal tolerance across (model units); 0 or less: none.
+ * @param[in]     direction   1: skin in u (sections are rows); 2: skin in v.
+ * @param[in]     params      n + 1 section parameters across, or null (required with
+ *                            boundary curves).
+ * @param[in]     knots       the knots across, highest index n' + degree + 1 with n' = n plus
+ *                            one per adjacent surface, or null.
+ * @param[out]    out         the skin; empty or large enough on outputStack; not null.
+ * @param[in,out] inputStack  owns the caller's sections, curves and surfaces; not null.
+ * @param[in,out] outputStack receives the result; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_ASCSBC": direction other than 1 or 2 (nothing changed);
+ *   - 14 "N_ASCSBC": n < 1, p < 1 without boundary curves, boundary curves without params,
+ *     adjacent surfaces without modes or sides, two boundary curves of different counts or
+ *     degrees (these before anything changes);
+ *     a rational section end farther than MTOL from its boundary curve; an adjacent
+ *     surface's lines at a corner not collinear with the boundary curve; a mode-1 derivative
+ *     that disagrees with a boundary curve; compatible != 0 and a section or derivative curve
+ *     of other sizes than section 0; fewer fit points than the degree across; knots of the
+ *     wrong length; a boundary curve that does not fill its column; a corner or reference
+ *     magnitude of 0 (a refused division of the magnitude rules);
+ *   - 5 "N_ASCSBC": an input or result weight outside [WMIN, WMAX];
+ *   - 14 "N_ASCADF", 14 "B_SEXTSD": a bad side, or an adjacent surface to be continued that
+ *     is not a single Bezier patch across;
+ *   - the errors of N_gprsew, N_ascgws (17), N_symcbn, N_toocco, N_toocde (3), N_fitspr,
+ *     N_fitknt, N_asckim, U_surchk (9), N_fitrma, the column fits, N_toocrp, N_kntref,
+ *     N_toosrk and U_swapuv, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascsbc(Curve **sections, long n, Surface **surfaces, short compatible,
+                      short *modes, short *sides, Curve **curves, short p, double tol,
+                      short direction, double *params, KnotVector *knots, Surface *out,
+                      AllocationStack *inputStack, AllocationStack *outputStack);
+
+/* ==== Piecewise sweep by straight and curved runs ==== */
+/* A section drawn in its own coordinates is swept along a trajectory run by
+ * run: the trajectory is cut into straight and curved runs (N_curglc; a
+ * degree-1 trajectory must be straight and is one run), each run gets
+ * section copies at the parameters of a polyline within tol / 2 of it
+ * (N_gprcla; coarsened tenfold while a run has more than 1000 parameter
+ * intervals, at most 8 times), each copy is scaled about its origin by the
+ * scaling curve's point and placed with its x axis along the unit tangent
+ * T, its y axis along V x T and its z axis along the up vector V (from the
+ * orientation curve, else carried from V0 by N_asccbv). The copies of each
+ * run are skinned by N_ascsbc, with two degree-1 strips (N_ascdfv) handing
+ * over the trajectory's derivatives at the run's ends, and the run
+ * surfaces are joined along v. */
+
+/**
+ * @brief Degree-1 strip through a curve with a given derivative across it.
+ *
+ * The general cylinder of the curve along D (N_cmsgcl): sides 1 and 2 put
+ * the curve in a row (u linear), sides 3 and 4 in a column (v linear);
+ * sides 1 and 3 give the curve and curve + D, sides 2 and 4 curve - D and
+ * the curve, so that the curve lies on side `side` and the derivative
+ * across it on the strip's [0, 1] is D. Any other side behaves as side 3
+ * with -D.
+ * @param[in,out] curve  the curve; made 3-D in place when 2-D; not null.
+ * @param[in]     side   BoundarySide of the curve on the strip.
+ * @param[out]    out    the strip; empty or large enough on stack; not null.
+ * @param[in,out] stack  receives out's arrays; not null.
+ * @param[in]     D      the derivative across the curve, non-zero.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of N_cmsgcl (17 for D of zero length, 9), passed on unchanged;
+ *     15 out of memory.
+ */
+KW_API short N_ascdfv(Curve *curve, short side, Surface *out, AllocationStack *stack, Point D);
+
+/**
+ * @brief Sweep of a section along a trajectory by straight and curved runs.
+ *
+ * Each run's copies are skinned in v (N_ascsbc, compatible, direction 2,
+ * both adjacent strips in mode 2) with the copies in u. With attach 1 the
+ * section is attached to the trajectory at attachParameter: strictly
+ * inside its range, it is split there and the two halves are skinned with
+ * the run curve as their shared column and joined along u (tolerance 0
+ * across), so that the trajectory is an inner iso-curve; at the first
+ * parameter the trajectory is the boundary through the copies' first
+ * control points, otherwise through their last. A run curve of lower
+ * degree than `degree` is then raised to it, and a rational trajectory's
+ * weights are carried into the copies. Run surfaces are joined along v
+ * after equal u degrees and u knots are made. A degree-1 trajectory with a
+ * straight scaling curve and degree 1 is skinned without strips and without
+ * extra copies; otherwise a run gets at least `degree` (or the scaling
+ * curve's control-point count) parameter intervals. The result is set
+ * empty first and allocated anew on stack; run surfaces joined into it
+ * stay after a later failure.
+ * @param[in]     trajectory        the trajectory; not null.
+ * @param[in]     section           the section in its own coordinates; not null.
+ * @param[in]     orientation       up vectors (normalised, perpendicular to the trajectory) at
+ *                                  trajectory parameters, or null to carry V0.
+ * @param[in]     scaling           per-axis scale factors at trajectory parameters, or null.
+ * @param[in]     attach            1 attaches the section to the trajectory; other values not.
+ * @param[in]     attachParameter   the section parameter of the attached point.
+ * @param[in]     degree            the skin degree along the trajectory, >= 1.
+ * @param[in]     V0                the up vector at the start (without orientation),
+ *                                  perpendicular to the start tangent.
+ * @param[in]     uAlongTrajectory  1 puts u along the trajectory; else the sections run in u.
+ * @param[in]     tol               knot-removal tolerance across the copies; tol / 2 is the
+ *                                  polyline tolerance of the runs, > 0.
+ * @param[out]    out               the surface, set empty and allocated on stack; not null.
+ * @param[in,out] stack             the caller's stack; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCSWS": a degree-1 trajectory whose control polygon is not straight within
+ *     MTOL, or a run that keeps more than 1000 parameter intervals after 8 coarsenings;
+ *   - 14 "N_GPRCLA": tol not positive;
+ *   - 17 "G_VECNOR": a zero orientation vector; 6: a parameter outside the scaling or
+ *     orientation curve's range;
+ *   - the errors of N_curglc, N_toocsg, N_toocde, N_toocsp, N_asccbv, N_curtan, N_ascdfv,
+ *     N_ascsbc, N_toosde, N_asckim, N_toosrf, N_toojts and U_swapuv, passed on unchanged;
+ *     15 out of memory.
+ */
+KW_API short N_ascsws(Curve *trajectory, Curve *section, Curve *orientation, Curve *scaling,
+                      short attach, double attachParameter, short degree, Point V0,
+                      short uAlongTrajectory, double tol, Surface *out, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */

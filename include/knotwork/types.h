@@ -158,6 +158,18 @@ typedef Surface PowerFormSurface; /**< The power-form convention on Surface. */
 /** Two curves at the start and the end of the cross direction of a patch. */
 typedef Curve *OppositeCurvePair[2];
 
+/** The two surfaces adjacent to a skin with tangent conditions: [0] ends on
+ * the first section, [1] on the last; either may be null. */
+typedef Surface *AdjacentSurfacePair[2];
+
+/** CrossDerivativeMode: how an adjacent surface's cross-boundary derivative
+ * enters a skin with tangent conditions. */
+typedef short CrossDerivativeMode;
+enum {
+    KW_CROSS_DERIVATIVE_KEPT = 1, /**< taken unchanged (must agree with the boundary curves) */
+    KW_CROSS_DERIVATIVE_ADAPTED = 2 /**< its magnitude adapted (so is any value but 1) */
+};
+
 /* ---- matrices -------------------------------------------------------- */
 
 /** Storage kinds of the matrix records. */
