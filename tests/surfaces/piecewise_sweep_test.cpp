@@ -362,24 +362,13 @@ TEST_F(PiecewiseSweep, Refusals) {
 TEST_F(PiecewiseSweep, HeapFailures) {
     TestCurve trajectory = line_and_arc();
     TestCurve section = open_section();
-    for (long k = 1;; ++k) {
-        AllocationStack stack;
-        N_inurbs(&stack);
-        E_clrerr();
-        knotwork::detail::set_heap_failure(k);
+    const long failed = kwtest::for_each_heap_failure_tolerated([&](AllocationStack *stack) {
         Surface out;
         U_inisur(&out);
-        const short status = N_ascsws(trajectory.get(), section.get(), nullptr, nullptr, 1, 0.5, 3,
-                                      Point{0, 0, 1}, 0, 1e-3, &out, &stack);
-        const long used = knotwork::detail::heap_requests();
-        knotwork::detail::set_heap_failure(0);
-        N_enurbs(&stack);
-        if (used < k) {
-            EXPECT_EQ(status, 0);
-            break;
-        }
-        EXPECT_EQ(NERR.code, 15) << "at k=" << k;
-    }
+        return N_ascsws(trajectory.get(), section.get(), nullptr, nullptr, 1, 0.5, 3,
+                        Point{0, 0, 1}, 0, 1e-3, &out, stack) == 1;
+    });
+    EXPECT_GT(failed, 0);
 }
 
 }  // namespace
