@@ -31,8 +31,8 @@ short prepare(Network &N, short d, double **u, double **v, AllocationStack *s) {
 
 short gordon(Network &N, double *u, double *v, short degree, short mode, Surface *out,
              AllocationStack *s) {
-    return N_ascgor(N.u(), v, N.n(), N.v(), u, N.m(), degree, degree, degree, degree, mode, out,
-                    s, s);
+    return N_ascgor(N.u(), v, N.n(), N.v(), u, N.m(), degree, degree, degree, degree, mode, out, s,
+                    s);
 }
 
 double mean(const std::vector<double> &x) {
@@ -89,13 +89,15 @@ TEST(GordonNetwork, SurfacePassesThroughEveryCurveOfBothFamilies) {
         const short side = k == 40 ? 2 : 1;
         const double t = u0 + (u1 - u0) * k / 40.0;
         for (long i = 0; i <= N.n(); ++i)
-            EXPECT_LT(gap(reference_point(&out, t, v[i], side, 1), reference_point(N.u()[i], t, side)),
-                      1e-9)
+            EXPECT_LT(
+                gap(reference_point(&out, t, v[i], side, 1), reference_point(N.u()[i], t, side)),
+                1e-9)
                 << "u-curve " << i << " at " << t;
         const double r = v0 + (v1 - v0) * k / 40.0;
         for (long j = 0; j <= N.m(); ++j)
-            EXPECT_LT(gap(reference_point(&out, u[j], r, 1, side), reference_point(N.v()[j], r, side)),
-                      1e-9)
+            EXPECT_LT(
+                gap(reference_point(&out, u[j], r, 1, side), reference_point(N.v()[j], r, side)),
+                1e-9)
                 << "v-curve " << j << " at " << r;
     }
 }
@@ -194,9 +196,9 @@ TEST(GordonNetwork, PreparationErrors) {
         Stack s;
         LineNetwork L({0.0, 0.5, 1.0}, {0.0, 0.4, 1.0}, s);
         double *u = kUnwritten, *v = kUnwritten;
-        EXPECT_EQ(N_asccpg(L.u.data(), L.v.data(), 2, 2, L.uRows.data(), L.vRows.data(), 2, &u, &v,
-                           s, s),
-                  1);
+        EXPECT_EQ(
+            N_asccpg(L.u.data(), L.v.data(), 2, 2, L.uRows.data(), L.vRows.data(), 2, &u, &v, s, s),
+            1);
         expect_error(3, "N_GPRCRP");
         EXPECT_EQ(u, kUnwritten);
     }

@@ -27,7 +27,8 @@ inline double bernstein(int n, int k, double t) {
 
 // The patch: control point (k, l), k along u, l along v.
 inline Point patch_control(int k, int l) {
-    return Point{k + 0.2 * l, l - 0.1 * k + 0.05 * k * l, 0.7 * std::sin(1.1 * k) * std::cos(0.8 * l)};
+    return Point{k + 0.2 * l, l - 0.1 * k + 0.05 * k * l,
+                 0.7 * std::sin(1.1 * k) * std::cos(0.8 * l)};
 }
 
 // The patch point at (u, v) in [0, 1]^2 from its Bernstein form.
@@ -99,12 +100,16 @@ struct Network {
             AllocationStack *stack) {
         const size_t n = V.size(), m = W.size();
         for (size_t i = 0; i < n; ++i)
-            uMembers.push_back({true, V[i], warped ? 0.6 - 0.35 * i : 0.0, warped ? 1.0 + 0.5 * i : 2.0});
+            uMembers.push_back(
+                {true, V[i], warped ? 0.6 - 0.35 * i : 0.0, warped ? 1.0 + 0.5 * i : 2.0});
         for (size_t j = 0; j < m; ++j)
-            vMembers.push_back({false, W[j], warped ? -0.5 + 0.3 * j : 0.0, warped ? 3.0 - 0.4 * j : 0.5});
+            vMembers.push_back(
+                {false, W[j], warped ? -0.5 + 0.3 * j : 0.0, warped ? 3.0 - 0.4 * j : 0.5});
         curves.reserve(n + m);
-        for (const Member &c : uMembers) curves.push_back(kwtools::copy_on(c.curve()->get(), stack));
-        for (const Member &c : vMembers) curves.push_back(kwtools::copy_on(c.curve()->get(), stack));
+        for (const Member &c : uMembers)
+            curves.push_back(kwtools::copy_on(c.curve()->get(), stack));
+        for (const Member &c : vMembers)
+            curves.push_back(kwtools::copy_on(c.curve()->get(), stack));
         for (size_t i = 0; i < n; ++i) uPointers.push_back(&curves[i]);
         for (size_t j = 0; j < m; ++j) vPointers.push_back(&curves[n + j]);
         uTable.assign(m, std::vector<double>(n));
