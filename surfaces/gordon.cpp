@@ -112,8 +112,8 @@ short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves, double
     KnotVector *uKnots = nullptr;
     KnotVector *vKnots = nullptr;
     if (mode == 1) {
-        // Room for both fillings; a degree below 1 is refused later by the
-        // routine it reaches, so it sizes as 1 here.
+        // Room for both fillings; a degree below 1 is refused after the
+        // grid, so it sizes as 1 here.
         const long pu = std::max<long>(1, std::max(uSkinDegree, uDegree));
         const long qv = std::max<long>(1, std::max(vSkinDegree, vDegree));
         uKnots = S_getknt(m + pu + 1, own);
@@ -130,6 +130,11 @@ short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves, double
             A_compoi(0.5, P, 0.5, Q, &grid[j][i]);
         }
 
+    if (mode != 0 && mode != 1) return fail(KW_ERR_OPTION, kGor);
+    // The knot rules index their vectors by the degree: a degree below 1
+    // goes no further.
+    if (std::min({uSkinDegree, vSkinDegree, uDegree, vDegree}) < 1)
+        return fail(KW_ERR_DEGREE, kGor);
     Surface uSkin, vSkin, interpolant;
     U_inisur(&uSkin);
     U_inisur(&vSkin);
@@ -139,7 +144,7 @@ short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves, double
             N_ascgsk(uCurves, n, 0, 0, vSkinDegree, KW_DIR_V, &vSkin, curveStack, own) ||
             N_fitgsi(grid, m, n, uDegree, vDegree, 2, &interpolant, own))
             return 1;
-    } else if (mode == 1) {
+    } else {
         N_fitkni(uValues, m, uSkinDegree, uKnots);
         if (N_ascgsu(vCurves, m, 0, 0, uSkinDegree, KW_DIR_U, uValues, uKnots, &uSkin,
                      curveStack, own))
@@ -153,8 +158,6 @@ short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves, double
         if (N_fitsiu(grid, m, n, 1, uValues, vValues, uKnots, vKnots, uDegree, vDegree,
                      &interpolant, own))
             return 1;
-    } else {
-        return fail(KW_ERR_OPTION, kGor);
     }
 
     Surface *parts[3] = {&uSkin, &vSkin, &interpolant};

@@ -891,6 +891,7 @@ KW_API short N_asccpg(Curve **uCurves, Curve **vCurves, long n, long m, double *
  *   - 14 "N_ASCGOR": n < 0 or m < 0, a family that is not compatible (U_arecco), or a rational
  *     first curve (before any allocation);
  *   - 13 "N_ASCGOR": mode other than 0 or 1 (after the grid is evaluated);
+ *   - 3 "N_ASCGOR": a degree below 1 (after the mode);
  *   - 9 "N_ASCGOR": a pre-allocated out too small;
  *   - 6 "N_CURVEN": a u-value or v-value outside a curve's range;
  *   - the errors of N_ascgsk, N_ascgsu, N_fitgsi, N_fitsiu and N_toosco (e.g. 14 for a family

@@ -237,6 +237,10 @@ TEST(GordonNetwork, SurfaceErrors) {
     expect_error(6, "N_CUREVN");
     EXPECT_EQ(N_ascgor(N.u(), v, -1, N.v(), u, N.m(), 3, 3, 3, 3, 1, &out, s, s), 1);
     expect_error(14, "N_ASCGOR");
+    for (short mode : {0, 1}) {
+        EXPECT_EQ(N_ascgor(N.u(), v, N.n(), N.v(), u, N.m(), 3, -2, 3, 3, mode, &out, s, s), 1);
+        expect_error(3, "N_ASCGOR");
+    }
 
     // A rational first curve is refused before anything is allocated.
     for (int family = 0; family < 2; ++family) {
