@@ -8,11 +8,13 @@
 #include <algorithm>
 
 #include "core/internal.h"
+#include "core/record_traits.h"
 
 namespace {
 
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
+namespace rec = knotwork::detail::rec;
 
 const char *const kCpg = "N_ASCCPG";
 const char *const kGor = "N_ASCGOR";
@@ -168,7 +170,7 @@ short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves, double
     double *U = nullptr;
     double *V = nullptr;
     U_surbre(&uSkin, &N, &Mv, &A, &p, &q, &mu, &mv, &U, &V);
-    if (U_surchk(out, N, Mv, p, q, mu, mv, kGor, stack)) return 1;
+    if (rec::prepare(out, rec::Dims2{N, Mv, p, q, mu, mv}, kGor, stack)) return 1;
     ControlPoint **B = vSkin.net->Pw;
     ControlPoint **C = interpolant.net->Pw;
     ControlPoint **R = out->net->Pw;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/internal.h"
+#include "core/record_traits.h"
 #include "surfaces/grid_fit_support.h"
 #include "surfaces/skin_support.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
+namespace rec = knotwork::detail::rec;
 namespace gridfit = knotwork::detail::gridfit;
 namespace skin = knotwork::detail::skin;
 
@@ -125,8 +127,8 @@ short N_fitsib(Point **Q, long n, long m, OppositeCurvePair uPair, OppositeCurve
     if (N_toocco(D, Nv, own)) return 1;
     const long Nu = D[0]->pol->n;
 
-    if (U_surchk(out, Nu, Nv, D[0]->p, C[0]->p, D[0]->knt->m, C[0]->knt->m, kName, stack))
-        return 1;
+    const rec::Dims2 sizes{Nu, Nv, D[0]->p, C[0]->p, D[0]->knt->m, C[0]->knt->m};
+    if (rec::prepare(out, sizes, kName, stack)) return 1;
     for (long a = 0; a <= Nv; ++a) skin::place_line(out, KW_DIR_U, a, D[a]->pol->Pw, Nu);
     knotwork::detail::copy_knots(D[0]->knt, out->uknt);
     knotwork::detail::copy_knots(C[0]->knt, out->vknt);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/internal.h"
+#include "core/record_traits.h"
 #include "surfaces/grid_fit_support.h"
 #include "surfaces/skin_support.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
+namespace rec = knotwork::detail::rec;
 namespace gridfit = knotwork::detail::gridfit;
 namespace skin = knotwork::detail::skin;
 
@@ -152,7 +154,8 @@ short N_fitsvp(Point **rows, long n, long *counts, short p, short q, double w,
         if (!Y || N_asckim(KU, KB, p, X, &x, Y, &y)) return 1;
     }
     const long Nu = x >= 0 ? n + x + 1 : n;
-    if (U_surchk(out, Nu, Nv, p, R[0]->p, Nu + p + 1, KV->m, kName, stack)) return 1;
+    if (rec::prepare(out, rec::Dims2{Nu, Nv, p, R[0]->p, Nu + p + 1, KV->m}, kName, stack))
+        return 1;
     ControlPoint *refined = S_getc1d(Nu, own);
     if (!refined) return 1;
     if (U) {
