@@ -17,6 +17,18 @@ namespace knotwork::detail {
 // arrays).
 inline bool degree_unusable(long p) { return p < 1 || p > std::min<long>(DMAX, kMaxDegree); }
 
+// Parameters u[0..n] mapped in place onto [a, b] when their ends differ
+// from it: inner ones by the affine map, the ends set exactly. The caller
+// makes sure u[n] differs from u[0].
+inline void map_onto(double *u, long n, double a, double b) {
+    if (u[0] == a && u[n] == b) return;
+    const double u0 = u[0];
+    const double f = (b - a) / (u[n] - u0);
+    for (long i = 1; i < n; ++i) u[i] = a + f * (u[i] - u0);
+    u[0] = a;
+    u[n] = b;
+}
+
 // The mean of u[a..b] (a <= b), summed in increasing index order and
 // divided by the count.
 inline double window_mean(const double *u, long a, long b) {

@@ -7,12 +7,14 @@
 #include <type_traits>
 
 #include "core/internal.h"
+#include "fitting/fit_support.h"
 #include "queries/curve_support.h"
 
 namespace {
 
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
+using knotwork::detail::map_onto;
 
 // The degree of a shared vector: the index of the last knot of its leading
 // run (error 14 when every knot is equal), checked for that degree (4).
@@ -23,17 +25,6 @@ short shared_degree(KnotVector *S, const char *name, long *q) {
     if (E_kntdef(S, static_cast<short>(i), name)) return 1;
     *q = i;
     return 0;
-}
-
-// The parameters of a fit mapped onto the shared range [a, b]: inner ones
-// by the affine map, the ends set exactly.
-void map_onto(double *u, long n, double a, double b) {
-    if (u[0] == a && u[n] == b) return;
-    const double u0 = u[0];
-    const double f = (b - a) / (u[n] - u0);
-    for (long i = 1; i < n; ++i) u[i] = a + f * (u[i] - u0);
-    u[0] = a;
-    u[n] = b;
 }
 
 // The checks and parameters both shared-vector fits begin with: the

@@ -1072,6 +1072,192 @@ KW_API short N_ascsws(Curve *trajectory, Curve *section, Curve *orientation, Cur
                       short attach, double attachParameter, short degree, Point V0,
                       short uAlongTrajectory, double tol, Surface *out, AllocationStack *stack);
 
+/* ==== Network and grid surfaces ==== */
+/* A Gordon surface passes through a network of two curve families: the
+ * u-curves run in u at fixed v values, the v-curves in v at fixed u values,
+ * and every u-curve crosses every v-curve. N_asccpg prepares a network so
+ * that each family reaches its crossings at common parameters; N_ascgor
+ * then forms u-skin + v-skin - interpolant of the crossing grid. The grid
+ * and row fits interpolate points in two passes (rows in v, then the
+ * columns of the row curves' control points in u), with given boundary
+ * curves taking the place of the first and last row or column. */
+
+/**
+ * @brief Reparametrise a curve network so that each family meets its crossings at common values.
+ *
+ * The common values are the means of the crossing parameters: u_j the mean over the u-curves
+ * of their parameters at v-curve j, v_i the mean over the v-curves at u-curve i. Each curve is
+ * replaced in place by C(f(t)), f the scalar spline of degree d through its crossing
+ * parameters at the common values (N_fitgfu, N_gprcrp), so that every u-curve lies over
+ * [u_0, u_m] and passes its crossing with v-curve j at u_j (the v-curves likewise); then each
+ * family is made compatible (N_toocco). A curve's degree is multiplied by d. The first and
+ * last crossing parameters of each curve must be its end knots.
+ * @param[in,out] uCurves  the n + 1 u-curves, compatible, non-rational; replaced in place on
+ *                         curveStack; not null.
+ * @param[in,out] vCurves  the m + 1 v-curves, as uCurves; not null.
+ * @param[in]  n           highest index of the u-curves, n >= 0.
+ * @param[in]  m           highest index of the v-curves, m >= 0.
+ * @param[in]  uTable      m + 1 rows of n + 1 values: [j][i] the parameter of u-curve i where it
+ *                         crosses v-curve j; not null.
+ * @param[in]  vTable      m + 1 rows of n + 1 values: [j][i] the parameter of v-curve j where it
+ *                         crosses u-curve i; not null.
+ * @param[in]  d           1 linear, 2 quadratic reparametrisation.
+ * @param[out] uValues     receives the array of the m + 1 u-values (on stack); written only on
+ *                         success; not null.
+ * @param[out] vValues     receives the array of the n + 1 v-values (on stack); written only on
+ *                         success; not null.
+ * @param[in,out] curveStack  owns the curves; receives their new arrays; not null.
+ * @param[in,out] stack    the caller's stack; receives the two value arrays (which stay there
+ *                         also after a failure); not null.
+ * @return 0 on success; 1 on failure with NERR set (curves already processed stay
+ *         reparametrised):
+ *   - 13 "N_ASCCPG": d other than 1 or 2;
+ *   - 14 "N_ASCCPG": n < 0 or m < 0;
+ *   - 8 "N_ASCCPG": d = 2 and a reparametrisation whose derivative is not positive (or not a
+ *     number) at an interior knot;
+ *   - 14 "N_FITGFU": fewer than d + 1 crossings in a family (m < d or n < d);
+ *   - 3 "N_GPRCRP": a curve degree times d above DMAX;
+ *   - the errors of N_fitgfu, N_cfnder, N_gprcrp (14 "N_GPRKVM" for end crossings that are not
+ *     the curve's end knots) and N_toocco, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_asccpg(Curve **uCurves, Curve **vCurves, long n, long m, double **uTable,
+                      double **vTable, short d, double **uValues, double **vValues,
+                      AllocationStack *curveStack, AllocationStack *stack);
+
+/**
+ * @brief Gordon surface through a curve network: u-skin + v-skin - interpolant of the crossings.
+ *
+ * The crossing grid holds at [j][i] the mean of u-curve i at u_j and v-curve j at v_i. The
+ * u-skin is skinned in u through the v-curves, the v-skin in v through the u-curves, and the
+ * interpolant interpolates the grid; mode 0 lets each choose chord-length parameters (N_ascgsk,
+ * N_fitgsi), mode 1 uses the u-values and v-values with averaged knots (N_ascgsu, N_fitsiu).
+ * The three are made compatible (N_toosco: largest degrees, merged knots, a direction whose
+ * ranges differ rescaled to [0, 1]) and combined control point by control point. In mode 1 on a
+ * consistent network (as N_asccpg leaves one) with equal skin and interpolant degrees in each
+ * direction, the result passes through every curve of both families. The inputs are not
+ * changed.
+ * @param[in]  uCurves       the n + 1 u-curves, compatible, non-rational; u-curve i lies at
+ *                           v = v_i; not null.
+ * @param[in]  vValues       v_0..v_n, the v value of each u-curve; not null.
+ * @param[in]  n             highest index of the u-curves, n >= 0.
+ * @param[in]  vCurves       the m + 1 v-curves, compatible, non-rational; v-curve j lies at
+ *                           u = u_j; not null.
+ * @param[in]  uValues       u_0..u_m, the u value of each v-curve; not null.
+ * @param[in]  m             highest index of the v-curves, m >= 0.
+ * @param[in]  uSkinDegree   degree in u of the skin through the v-curves.
+ * @param[in]  vSkinDegree   degree in v of the skin through the u-curves.
+ * @param[in]  uDegree       degree in u of the interpolant of the grid.
+ * @param[in]  vDegree       degree in v of the interpolant of the grid.
+ * @param[in]  mode          0 chord-length parameters; 1 the given values with averaged knots.
+ * @param[out] out           the non-rational surface; an empty record (U_inisur) or one large
+ *                           enough; not null.
+ * @param[in,out] curveStack the stack that owns the network curves (the skins' closure test
+ *                           works on it); not null.
+ * @param[in,out] stack      the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCGOR": n < 0 or m < 0, a family that is not compatible (U_arecco), or a rational
+ *     first curve (before any allocation);
+ *   - 13 "N_ASCGOR": mode other than 0 or 1 (after the grid is evaluated);
+ *   - 3 "N_ASCGOR": a degree below 1 (after the mode);
+ *   - 9 "N_ASCGOR": a pre-allocated out too small;
+ *   - 6 "N_CURVEN": a u-value or v-value outside a curve's range;
+ *   - the errors of N_ascgsk, N_ascgsu, N_fitgsi, N_fitsiu and N_toosco (e.g. 14 for a family
+ *     with fewer curves than a degree needs), passed on unchanged; 15 out of memory.
+ */
+KW_API short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves,
+                      double *uValues, long m, short uSkinDegree, short vSkinDegree,
+                      short uDegree, short vDegree, short mode, Surface *out,
+                      AllocationStack *curveStack, AllocationStack *stack);
+
+/**
+ * @brief Surface through a point grid whose four boundaries are given curves.
+ *
+ * The inner rows Q[1..n-1] are interpolated in v (N_fitcik, degree of B0, no end tangents,
+ * knots snapping within the blend window 0.8 to a shared vector started from B0's knots) and
+ * made compatible with B0 and B1 in their place (N_toocco); each column of the row curves'
+ * control points, a = 1..Nv-1, is then interpolated in u the same way (degree of A0, shared
+ * vector from A0's knots), A0 and A1 taking columns 0 and Nv. Given parameters whose ends
+ * differ from the boundary's knot range are mapped linearly onto it (a copy; ends exact).
+ * Without parameters, column 0 and column m are projected onto A0 and A1, row 0 and row n onto
+ * B0 and B1 (N_gprpcp, polyline within 0.001 of the length), and inner lines blend the two
+ * projections linearly (rows by i/n, control-point columns by a/Nv). The result's boundaries
+ * are the four curves; grid rows and columns 0 and the last serve only for parameters. Corners
+ * are not checked: corners off the boundaries end in error 14 from the fit.
+ * @param[in]  Q        the grid, n + 1 row pointers to m + 1 points; row i runs along v; not
+ *                      null.
+ * @param[in]  n        highest row index, n >= 1.
+ * @param[in]  m        highest column index, m >= 1.
+ * @param[in]  uPair    A0 (v start, through column 0) and A1 (v end, through column m):
+ *                      non-rational, compatible curves in u; not changed; not null.
+ * @param[in]  vPair    B0 (u start, through row 0) and B1 (u end, through row n):
+ *                      non-rational, compatible curves in v; not changed; not null.
+ * @param[in]  uParams  the n + 1 row parameters along u, increasing, or null.
+ * @param[in]  vParams  the m + 1 column parameters along v, increasing, or null.
+ * @param[out] out      the surface (degrees of A0 and B0); an empty record (U_inisur) or one
+ *                      large enough; not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSIB": n < 1 or m < 1, a rational boundary, a pair that is not compatible
+ *     (U_arecco), or given parameters whose first and last values are equal;
+ *   - 11 "N_GPRPCP": without parameters, a boundary line point with no foot on the rest of the
+ *     boundary's polyline;
+ *   - 14 "N_FITCIK": a boundary degree below 2, or parameters that do not reach the shared
+ *     vector's ends (projected ones, when corners lie off the boundaries' ends);
+ *   - 9 "N_FITSIB": a pre-allocated out too small;
+ *   - the errors of N_gprpcp, N_fitcik and N_toocco, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_fitsib(Point **Q, long n, long m, OppositeCurvePair uPair,
+                      OppositeCurvePair vPair, double *uParams, double *vParams, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Surface through rows of points of differing counts, with optional boundary curves.
+ *
+ * Every row not replaced by a v-boundary is interpolated in v (N_fitcik, degree q, its own
+ * chord-length parameters, no end tangents, blend w) on one shared knot vector that starts as
+ * the averaged knots of the mean chord-length parameters of the longest rows (those with the
+ * largest count, v-boundary rows included). The row curves are made compatible; their control
+ * points, as Euclidean points, get one chord-length parameter per row (N_fitspr), mapped onto
+ * the u-boundaries' knot range when a pair is given, and every column is interpolated across
+ * the rows on averaged knots with one factored matrix (N_fitrma, N_fitcim). Present
+ * u-boundaries fill column 0 (entry 0) and column Nv (entry 1); the knots they and the columns
+ * lack against each other (N_asckim) are inserted on both sides. A pair given with both
+ * entries null counts as no pair.
+ * @param[in]  rows     n + 1 rows; row i holds counts[i] + 1 points; not null.
+ * @param[in]  n        highest row index, n >= 0 (n >= 1 for a result).
+ * @param[in]  counts   the highest point index of each row, each >= 0; not null.
+ * @param[in]  p        degree in u (across the rows), >= 1; raised to the largest degree of
+ *                      the given u-boundaries.
+ * @param[in]  q        degree in v (along the rows), >= 1 (the row fits need 2); raised to the
+ *                      largest degree of the given v-boundaries.
+ * @param[in]  w        KnotSnapBlend of the row fits, in [0, 1].
+ * @param[in,out] uPair entry 0 the boundary v = start (through the first point of each row),
+ *                      entry 1 the boundary v = end; each entry non-rational or null; raised to
+ *                      degree p and made compatible with each other in place on
+ *                      boundaryStack (also when a later step fails); or null.
+ * @param[in]  vPair    entry 0 replaces row 0, entry 1 row n; each entry non-rational or null;
+ *                      copied, never changed; or null.
+ * @param[out] out      the surface; an empty record (U_inisur) or one large enough; not null.
+ * @param[in,out] boundaryStack  owns the u-boundaries' arrays; receives their replacements;
+ *                      not null.
+ * @param[in,out] stack the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_FITSVP": n < 0 or a negative count; a rational boundary entry; a u-boundary whose
+ *     control-point count after the knot exchange is not the result's;
+ *   - 3 "N_FITSVP": p < 1 or q < 1;
+ *   - 14 "N_FITCIK": q < 2, or w outside [0, 1];
+ *   - 14 "N_FITCIU": a row with fewer than q + 1 points;
+ *   - 14 "N_FITSPR": n < 1, or every column of the row curves degenerate;
+ *   - 3 "N_TOOCDE": a degree raise above DMAX;
+ *   - 16 "N_FITRMA": a collocation row outside the band;
+ *   - 9 "N_FITSVP": a pre-allocated out too small;
+ *   - the errors of N_toocde, N_toocco, N_fitcpa, N_fitcik, N_fitspr, N_asckim, N_fitrma,
+ *     N_fitcim, N_toocrp and N_kntref, passed on unchanged; 15 out of memory.
+ */
+KW_API short N_fitsvp(Point **rows, long n, long *counts, short p, short q, double w,
+                      OppositeCurvePair uPair, OppositeCurvePair vPair, Surface *out,
+                      AllocationStack *boundaryStack, AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */

@@ -13,6 +13,7 @@
 
 #include "support/alloc_failure.h"
 #include "support/curves.h"
+#include "support/iges_keep.h"
 #include "support/iges_reader.h"
 #include "support/stack_test.h"
 #include "support/temp_dir.h"
@@ -51,10 +52,14 @@ protected:
     TempDir dir;
     std::string file = dir.file("out.igs");
 
-    // Reads the written file and expects a valid layout.
-    IgesFile valid() {
+    // Reads the written file and expects a valid layout; the file is kept
+    // for the independent reader check with the records it was written
+    // from.
+    IgesFile valid(const std::vector<Curve *> &curves = {},
+                   const std::vector<Surface *> &surfaces = {}) {
         IgesFile f = read_iges(read_text(file));
         for (const std::string &fault : f.faults) ADD_FAILURE() << fault;
+        keep_iges(file, curves, surfaces);
         return f;
     }
 };
@@ -63,7 +68,7 @@ TEST_F(IgesWriter, PlanarCubicRecordsFollowTheLayout) {
     TestCurve c = cubic2d();
     Curve *list[1] = {c.get()};
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
-    const IgesFile f = valid();
+    const IgesFile f = valid({c.get()});
     ASSERT_EQ(f.start.size(), 2u);
     EXPECT_EQ(f.start[0], format("Nurbs curves written out using the%38sS%7d", "", 1));
     EXPECT_EQ(f.start[1], format("%72sS%7d", "", 2));
@@ -101,7 +106,7 @@ TEST_F(IgesWriter, CurveFlagsAndWeights) {
                     {0, 0, 0, 0, 1, 1, 1, 1});
     Curve *list[1] = {solid.get()};
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
-    IgesFile f = valid();
+    IgesFile f = valid({solid.get()});
     const IgesEntity &e = f.entities.at(0);
     EXPECT_EQ(e.params.at(3), "0");  // PROP1
     EXPECT_EQ(e.records.back(),
@@ -111,7 +116,7 @@ TEST_F(IgesWriter, CurveFlagsAndWeights) {
                    {0, 0, 0, 0, 1, 1, 1, 1});
     list[0] = ones.get();
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
-    f = valid();
+    f = valid({ones.get()});
     EXPECT_EQ(f.entities.at(0).params.at(5), "1");  // PROP3
     EXPECT_EQ(f.parameter.at(4), format("%13lf , %13lf , %13lf , %13lf,   %7dP%7d", 1.0, 1.0,
                                         1.0, 1.0, 1, 5));
@@ -119,7 +124,7 @@ TEST_F(IgesWriter, CurveFlagsAndWeights) {
     ones.points()[2] = weighted_point(3, 2, 0, 1.0000001);
     ones.points()[2].wz = Z;
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
-    f = valid();
+    f = valid({ones.get()});
     EXPECT_EQ(f.entities.at(0).params.at(5), "0");
     EXPECT_EQ(f.parameter.at(4), format("%13.7lf , %13.7lf , %13.7lf , %13.7lf,   %7dP%7d", 1.0,
                                         1.0, 1.0000001, 1.0, 1, 5));
@@ -132,7 +137,7 @@ TEST_F(IgesWriter, ColoursCycleFromTwo) {
     TestCurve c = cubic2d();
     std::vector<Curve *> list(8, c.get());
     ASSERT_EQ(U_cutigs(list.data(), 7, 0.001, file.c_str()), 0);
-    const IgesFile f = valid();
+    const IgesFile f = valid(list);
     const long expected[8] = {2, 3, 4, 5, 6, 7, 0, 1};
     ASSERT_EQ(f.entities.size(), 8u);
     for (int i = 0; i < 8; ++i) {
@@ -163,7 +168,7 @@ TEST_F(IgesWriter, CombinedWriterPointers) {
     Curve *curves[1] = {c.get()};
     Surface *surfaces[1] = {s.get()};
     ASSERT_EQ(U_lcsigs(lines, 0, lc, curves, 0, cc, surfaces, 0, sc, 0.01, file.c_str()), 0);
-    f = valid();
+    f = valid({c.get()}, {s.get()});
     ASSERT_EQ(f.entities.size(), 3u);
     EXPECT_EQ(f.entities[1].type, 126);
     EXPECT_EQ(f.entities[1].colour, 7);
@@ -173,7 +178,7 @@ TEST_F(IgesWriter, CombinedWriterPointers) {
     ASSERT_EQ(U_lcsigs(nullptr, -1, nullptr, curves, 0, cc, nullptr, -1, nullptr, 0.01,
                        file.c_str()),
               0);
-    f = valid();
+    f = valid({c.get()});
     ASSERT_EQ(f.entities.size(), 1u);
     EXPECT_EQ(f.entities[0].type, 126);
 }
@@ -182,7 +187,7 @@ TEST_F(IgesWriter, BilinearPatchAndClosedFlag) {
     TestSurface s = bilinear();
     Surface *list[1] = {s.get()};
     ASSERT_EQ(U_sutigs(list, 0, file.c_str()), 0);
-    IgesFile f = valid();
+    IgesFile f = valid({}, {s.get()});
     const IgesEntity &e = f.entities.at(0);
     EXPECT_EQ(e.lines, 13);
     EXPECT_EQ(e.params.at(5), "0");
@@ -193,8 +198,34 @@ TEST_F(IgesWriter, BilinearPatchAndClosedFlag) {
     TestSurface closed = bilinear(true);
     list[0] = closed.get();
     ASSERT_EQ(U_sutigs(list, 0, file.c_str()), 0);
-    f = valid();
+    f = valid({}, {closed.get()});
     EXPECT_EQ(f.entities.at(0).params.at(5), "1");
+}
+
+TEST_F(IgesWriter, KinkedCurveAndSurface) {
+    // A cubic with a triple interior knot and a biquadratic with a double
+    // u knot: corners inside, which a reader may split the entities at.
+    TestCurve c({{0, 0, 0, W}, {1, 2, 0, W}, {2, 2, 1, W}, {3, 0, 1, W}, {4, 1, 0, W},
+                 {5, 3, 2, W}, {6, 0, 0, W}},
+                3, {0, 0, 0, 0, 0.4, 0.4, 0.4, 1, 1, 1, 1});
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= 4; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= 2; ++j) row.push_back({1.0 * i, 1.0 * j, (i == 2 ? 1.0 : 0.2) * j, W});
+        rows.push_back(row);
+    }
+    TestSurface s(rows, 2, 2, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    Curve *curves[1] = {c.get()};
+    Surface *surfaces[1] = {s.get()};
+    long cc[1] = {3}, sc[1] = {4};
+    ASSERT_EQ(U_lcsigs(nullptr, -1, nullptr, curves, 0, cc, surfaces, 0, sc, 0.01, file.c_str()),
+              0);
+    const IgesFile f = valid({c.get()}, {s.get()});
+    ASSERT_EQ(f.entities.size(), 2u);
+    EXPECT_EQ(f.entities[0].type, 126);
+    EXPECT_EQ(f.entities[0].params.at(1), "6");
+    EXPECT_EQ(f.entities[1].type, 128);
+    EXPECT_EQ(f.entities[1].params.at(1), "4");
 }
 
 TEST_F(IgesWriter, WideValuesKeepEightyColumns) {
@@ -209,6 +240,7 @@ TEST_F(IgesWriter, WideValuesKeepEightyColumns) {
     ASSERT_EQ(U_cutigs(list, 0, 0.001, long_path.c_str()), 0);
     IgesFile f = read_iges(read_text(long_path));
     for (const std::string &fault : f.faults) ADD_FAILURE() << fault;
+    keep_iges(long_path, {c.get()}, {});
     EXPECT_EQ(f.global[0].substr(16, 30), long_path.substr(30));
     EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + 8 + 4)), 1e7);
     EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + 8 + 4 + 3)), -2e5);
@@ -219,7 +251,7 @@ TEST_F(IgesWriter, WideValuesKeepEightyColumns) {
     TestCurve big(P, 3, clamped_uniform_knots(n, 3));
     list[0] = big.get();
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
-    f = valid();
+    f = valid({big.get()});
     EXPECT_EQ(f.entities.at(0).lines, n + n / 4 + (n + 4) / 3 + 6);
     EXPECT_EQ(f.entities.at(0).params.at(1), "100000");
 }
@@ -361,7 +393,7 @@ TEST_F(IgesWriter, ControlPolygons) {
     EXPECT_EQ(param(f.entities[1], 6), 1.0);
     EXPECT_EQ(f.entities[3].colour, 6);
     ASSERT_EQ(U_cpligs(list, 0, 0.01, 1, colours, 0, 6, file.c_str()), 0);
-    f = valid();
+    f = valid({c.get()});
     ASSERT_EQ(f.entities.size(), 1u);
     EXPECT_EQ(f.entities[0].type, 126);
     EXPECT_EQ(f.entities[0].colour, 4);
@@ -385,7 +417,7 @@ TEST_F(IgesWriter, ControlNets) {
     for (auto [surface, segments] : {std::pair<TestSurface *, size_t>{&open, 31}, {&closed, 28}}) {
         Surface *list[1] = {surface->get()};
         ASSERT_EQ(U_spligs(list, 0, 0.01, 1, colours, 1, 5, file.c_str()), 0);
-        const IgesFile f = valid();
+        const IgesFile f = valid({}, {surface->get()});
         ASSERT_EQ(f.entities.size(), segments + 1);
         EXPECT_EQ(f.entities[0].colour, 5);
         EXPECT_EQ(f.entities.back().type, 128);

@@ -1,0 +1,316 @@
+// Gordon surfaces through networks of iso-curves of a known bicubic patch,
+// each curve warped by its own monotone reparametrisation with exact
+// crossing tables: the prepared curves meet their crossings at the common
+// values, the Boolean sum passes through every curve of both families and
+// reproduces the patch, and the errors carry their codes and names.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/alloc_failure.h"
+#include "surfaces/network_fixtures.h"
+
+namespace {
+
+using kwnet::Network;
+using kwnet::patch_point;
+using kwtools::expect_error;
+using kwtools::gap;
+using kwtools::reference_point;
+using kwtools::Stack;
+
+const std::vector<double> kV{0.0, 0.3, 0.65, 1.0};       // u-curves at these v
+const std::vector<double> kW{0.0, 0.2, 0.45, 0.7, 1.0};  // v-curves at these u
+
+double *const kUnwritten = reinterpret_cast<double *>(0x10);
+
+short prepare(Network &N, short d, double **u, double **v, AllocationStack *s) {
+    return N_asccpg(N.u(), N.v(), N.n(), N.m(), N.uRows.data(), N.vRows.data(), d, u, v, s, s);
+}
+
+short gordon(Network &N, double *u, double *v, short degree, short mode, Surface *out,
+             AllocationStack *s) {
+    return N_ascgor(N.u(), v, N.n(), N.v(), u, N.m(), degree, degree, degree, degree, mode, out, s,
+                    s);
+}
+
+double mean(const std::vector<double> &x) {
+    double sum = 0.0;
+    for (double e : x) sum += e;
+    return sum / static_cast<double>(x.size());
+}
+
+TEST(GordonNetwork, PreparedCurvesMeetTheirCrossingsAtTheCommonValues) {
+    for (short d : {1, 2}) {
+        SCOPED_TRACE(d);
+        Stack s;
+        Network N(kV, kW, true, s);
+        double *u = kUnwritten, *v = kUnwritten;
+        ASSERT_EQ(prepare(N, d, &u, &v, s), 0);
+        for (long j = 0; j <= N.m(); ++j) EXPECT_NEAR(u[j], mean(N.uTable[j]), 1e-15);
+        for (long i = 0; i <= N.n(); ++i) {
+            std::vector<double> column;
+            for (long j = 0; j <= N.m(); ++j) column.push_back(N.vTable[j][i]);
+            EXPECT_NEAR(v[i], mean(column), 1e-15);
+        }
+        for (long i = 0; i <= N.n(); ++i) {
+            Curve *C = N.u()[i];
+            EXPECT_EQ(C->p, 6 * d);
+            EXPECT_DOUBLE_EQ(C->knt->U[0], u[0]);
+            EXPECT_DOUBLE_EQ(C->knt->U[C->knt->m], u[N.m()]);
+            for (long j = 0; j <= N.m(); ++j)
+                EXPECT_LT(gap(reference_point(C, u[j]), patch_point(kW[j], kV[i])), 1e-12)
+                    << i << " " << j;
+        }
+        for (long j = 0; j <= N.m(); ++j) {
+            Curve *C = N.v()[j];
+            EXPECT_EQ(C->p, 6 * d);
+            for (long i = 0; i <= N.n(); ++i)
+                EXPECT_LT(gap(reference_point(C, v[i]), patch_point(kW[j], kV[i])), 1e-12)
+                    << i << " " << j;
+        }
+    }
+}
+
+TEST(GordonNetwork, SurfacePassesThroughEveryCurveOfBothFamilies) {
+    Stack s;
+    Network N(kV, kW, true, s);
+    double *u = nullptr, *v = nullptr;
+    ASSERT_EQ(prepare(N, 1, &u, &v, s), 0);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(gordon(N, u, v, 3, 1, &out, s), 0);
+    EXPECT_EQ(out.p, 6);
+    EXPECT_EQ(out.q, 6);
+    EXPECT_EQ(out.net->Pw[0][0].w, KW_ABSENT_W);
+    const double u0 = u[0], u1 = u[N.m()], v0 = v[0], v1 = v[N.n()];
+    for (int k = 0; k <= 40; ++k) {
+        const short side = k == 40 ? 2 : 1;
+        const double t = u0 + (u1 - u0) * k / 40.0;
+        for (long i = 0; i <= N.n(); ++i)
+            EXPECT_LT(
+                gap(reference_point(&out, t, v[i], side, 1), reference_point(N.u()[i], t, side)),
+                1e-9)
+                << "u-curve " << i << " at " << t;
+        const double r = v0 + (v1 - v0) * k / 40.0;
+        for (long j = 0; j <= N.m(); ++j)
+            EXPECT_LT(
+                gap(reference_point(&out, u[j], r, 1, side), reference_point(N.v()[j], r, side)),
+                1e-9)
+                << "v-curve " << j << " at " << r;
+    }
+}
+
+TEST(GordonNetwork, AlignedNetworkKeepsItsCurvesAndReproducesThePatch) {
+    Stack s;
+    Network N(kV, kW, false, s);  // u-curves on [0, 2], v-curves on [0, 0.5], no warp
+    double *u = nullptr, *v = nullptr;
+    ASSERT_EQ(prepare(N, 1, &u, &v, s), 0);
+    for (long j = 0; j <= N.m(); ++j) EXPECT_DOUBLE_EQ(u[j], N.uTable[j][0]);
+    for (long i = 0; i <= N.n(); ++i) EXPECT_DOUBLE_EQ(v[i], N.vTable[0][i]);
+    for (int k = 0; k <= 30; ++k) {
+        const short side = k == 30 ? 2 : 1;
+        for (long i = 0; i <= N.n(); ++i) {
+            const double t = 2.0 * k / 30.0;
+            EXPECT_LT(gap(reference_point(N.u()[i], t, side), N.uMembers[i].at(t)), 1e-12);
+        }
+        for (long j = 0; j <= N.m(); ++j) {
+            const double t = 0.5 * k / 30.0;
+            EXPECT_LT(gap(reference_point(N.v()[j], t, side), N.vMembers[j].at(t)), 1e-12);
+        }
+    }
+    // The network of a bicubic patch's iso-curves, skinned with degree 3,
+    // is that patch.
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(gordon(N, u, v, 3, 1, &out, s), 0);
+    for (int a = 0; a <= 12; ++a)
+        for (int b = 0; b <= 12; ++b) {
+            const double x = a / 12.0, y = b / 12.0;
+            EXPECT_LT(gap(reference_point(&out, 2.0 * x, 0.5 * y, a == 12 ? 2 : 1, b == 12 ? 2 : 1),
+                          patch_point(x, y)),
+                      1e-11);
+        }
+}
+
+// Straight degree-15 curves x = t (u-curves at y = V[i]) and y = t
+// (v-curves at x = W[j]).
+struct LineNetwork {
+    std::vector<std::unique_ptr<kwtest::TestCurve>> owned;
+    std::vector<Curve> curves;
+    std::vector<Curve *> u, v;
+    std::vector<std::vector<double>> uTable, vTable;
+    std::vector<double *> uRows, vRows;
+    LineNetwork(const std::vector<double> &V, const std::vector<double> &W, AllocationStack *s) {
+        curves.reserve(V.size() + W.size());
+        auto line = [&](bool along_u, double at) {
+            std::vector<ControlPoint> P;
+            for (int k = 0; k <= 15; ++k)
+                P.push_back(along_u ? kwtest::plain_point(k / 15.0, at, 0)
+                                    : kwtest::plain_point(at, k / 15.0, 0));
+            std::vector<double> U(16, 0.0);
+            U.resize(32, 1.0);
+            kwtest::TestCurve c(std::move(P), 15, std::move(U));
+            curves.push_back(kwtools::copy_on(c.get(), s));
+        };
+        for (double y : V) line(true, y);
+        for (double x : W) line(false, x);
+        for (size_t i = 0; i < V.size(); ++i) u.push_back(&curves[i]);
+        for (size_t j = 0; j < W.size(); ++j) v.push_back(&curves[V.size() + j]);
+        for (double x : W) uTable.push_back(std::vector<double>(V.size(), x));
+        for (size_t j = 0; j < W.size(); ++j) vTable.push_back(V);
+        for (auto &r : uTable) uRows.push_back(r.data());
+        for (auto &r : vTable) vRows.push_back(r.data());
+    }
+};
+
+TEST(GordonNetwork, PreparationErrors) {
+    struct Case {
+        const char *what;
+        short d;
+        bool swap;  // u-curve 0 meets v-curves 1 and 2 in the wrong order
+        std::vector<double> V, W;
+        long code;
+        const char *name;
+    };
+    const std::vector<Case> cases{
+        {"degree code 3", 3, false, kV, kW, 13, "N_ASCCPG"},
+        {"quadratic with two v-curves", 2, false, kV, {0.0, 1.0}, 14, "N_FITGFU"},
+        {"quadratic map falling at a knot", 2, true, kV, kW, 8, "N_ASCCPG"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Stack s;
+        Network N(c.V, c.W, true, s);
+        if (c.swap) std::swap(N.uTable[1][0], N.uTable[2][0]);
+        double *u = kUnwritten, *v = kUnwritten;
+        E_clrerr();
+        EXPECT_EQ(prepare(N, c.d, &u, &v, s), 1);
+        expect_error(c.code, c.name);
+        EXPECT_EQ(u, kUnwritten);
+        EXPECT_EQ(v, kUnwritten);
+    }
+    {
+        SCOPED_TRACE("degree 15 doubled");
+        Stack s;
+        LineNetwork L({0.0, 0.5, 1.0}, {0.0, 0.4, 1.0}, s);
+        double *u = kUnwritten, *v = kUnwritten;
+        EXPECT_EQ(
+            N_asccpg(L.u.data(), L.v.data(), 2, 2, L.uRows.data(), L.vRows.data(), 2, &u, &v, s, s),
+            1);
+        expect_error(3, "N_GPRCRP");
+        EXPECT_EQ(u, kUnwritten);
+    }
+    {
+        SCOPED_TRACE("linear with two curves per family");
+        Stack s;
+        Network N({0.0, 1.0}, {0.0, 1.0}, true, s);
+        double *u = kUnwritten, *v = kUnwritten;
+        ASSERT_EQ(prepare(N, 1, &u, &v, s), 0);
+        for (long i = 0; i <= 1; ++i)
+            for (long j = 0; j <= 1; ++j) {
+                EXPECT_LT(gap(reference_point(N.u()[i], u[j]), patch_point(j, i)), 1e-12);
+                EXPECT_LT(gap(reference_point(N.v()[j], v[i]), patch_point(j, i)), 1e-12);
+            }
+    }
+}
+
+TEST(GordonNetwork, SurfaceErrors) {
+    Stack s;
+    Network N(kV, kW, true, s);
+    Surface out;
+    U_inisur(&out);
+    // Before preparation the u-curves have different ranges.
+    std::vector<double> u0(kW), v0(kV);
+    EXPECT_EQ(gordon(N, u0.data(), v0.data(), 3, 1, &out, s), 1);
+    expect_error(14, "N_ASCGOR");
+
+    double *u = nullptr, *v = nullptr;
+    ASSERT_EQ(prepare(N, 1, &u, &v, s), 0);
+    EXPECT_EQ(gordon(N, u, v, 3, 5, &out, s), 1);
+    expect_error(13, "N_ASCGOR");
+    // The grid is evaluated before the mode is read.
+    std::vector<double> outside(u, u + N.m() + 1);
+    outside[2] = u[N.m()] + 0.5;
+    EXPECT_EQ(gordon(N, outside.data(), v, 3, 5, &out, s), 1);
+    expect_error(6, "N_CUREVN");
+    EXPECT_EQ(N_ascgor(N.u(), v, -1, N.v(), u, N.m(), 3, 3, 3, 3, 1, &out, s, s), 1);
+    expect_error(14, "N_ASCGOR");
+    for (short mode : {0, 1}) {
+        EXPECT_EQ(N_ascgor(N.u(), v, N.n(), N.v(), u, N.m(), 3, -2, 3, 3, mode, &out, s, s), 1);
+        expect_error(3, "N_ASCGOR");
+    }
+
+    // A rational first curve is refused before anything is allocated.
+    for (int family = 0; family < 2; ++family) {
+        Curve **C = family == 0 ? N.u() : N.v();
+        const long last = family == 0 ? N.n() : N.m();
+        for (long i = 0; i <= last; ++i)
+            for (long k = 0; k <= C[i]->pol->n; ++k) C[i]->pol->Pw[k].w = 1.0;
+        knotwork::detail::set_heap_failure(1);
+        EXPECT_EQ(gordon(N, u, v, 3, 1, &out, s), 1);
+        knotwork::detail::set_heap_failure(0);
+        expect_error(14, "N_ASCGOR");
+        for (long i = 0; i <= last; ++i)
+            for (long k = 0; k <= C[i]->pol->n; ++k) C[i]->pol->Pw[k].w = KW_ABSENT_W;
+    }
+}
+
+TEST(GordonNetwork, RangesThatDisagreeBecomeTheUnitInterval) {
+    // Mode 0 skins by chord length on [0, 1] while the prepared u-curves
+    // run over [u_0, u_m] = [0, 1.75] and the v-curves over [0, 2.2].
+    Stack s;
+    Network N(kV, kW, true, s);
+    double *u = nullptr, *v = nullptr;
+    ASSERT_EQ(prepare(N, 1, &u, &v, s), 0);
+    ASSERT_NEAR(u[N.m()], 1.75, 1e-12);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(gordon(N, u, v, 3, 0, &out, s), 0);
+    EXPECT_EQ(out.uknt->U[0], 0.0);
+    EXPECT_EQ(out.uknt->U[out.uknt->m], 1.0);
+    EXPECT_EQ(out.vknt->U[0], 0.0);
+    EXPECT_EQ(out.vknt->U[out.vknt->m], 1.0);
+    // The corners of the network are the corners of the patch.
+    for (int a = 0; a <= 1; ++a)
+        for (int b = 0; b <= 1; ++b)
+            EXPECT_LT(gap(reference_point(&out, a, b, a ? 2 : 1, b ? 2 : 1), patch_point(a, b)),
+                      1e-12);
+}
+
+TEST(GordonNetwork, HeapFailures) {
+    std::unique_ptr<Network> N;
+    double *u = nullptr, *v = nullptr;
+    kwtools::for_each_prepared_failure(
+        [&](AllocationStack *s) {
+            N = std::make_unique<Network>(kV, kW, true, s);
+            u = v = kUnwritten;
+        },
+        [&](AllocationStack *s) { return prepare(*N, 2, &u, &v, s); },
+        [&](long k, short status) {
+            EXPECT_EQ(status, 1) << k;
+            EXPECT_EQ(NERR.code, 15) << k;
+            EXPECT_EQ(u, kUnwritten) << k;
+            EXPECT_EQ(v, kUnwritten) << k;
+        });
+    for (short mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        kwtools::for_each_prepared_failure(
+            [&](AllocationStack *s) {
+                N = std::make_unique<Network>(kV, kW, true, s);
+                ASSERT_EQ(prepare(*N, 1, &u, &v, s), 0);
+            },
+            [&](AllocationStack *s) {
+                Surface out;
+                U_inisur(&out);
+                return gordon(*N, u, v, 3, mode, &out, s);
+            },
+            [&](long k, short status) {
+                EXPECT_EQ(status, 1) << k;
+                EXPECT_EQ(NERR.code, 15) << k;
+            });
+    }
+}
+
+}  // namespace
