@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "fitting/fit_support.h"
 #include "tools/removal_steps.h"
 
 namespace {
@@ -25,23 +26,6 @@ namespace {
 using namespace knotwork::detail;
 
 constexpr double kPi = 3.141592653589793;
-
-// The work arrays of one removal step: the ratios of the recurrences (and
-// their complements for N_toosrb_fast) and the chain, 2 max(p, q) + 1
-// entries each.
-struct StepWork {
-    double *L = nullptr, *Lc = nullptr, *R = nullptr, *Rc = nullptr;
-    ControlPoint *T = nullptr;
-};
-
-bool allocate_step_work(long g, AllocationStack *stack, StepWork *w) {
-    w->L = S_getr1d(2 * g, stack);
-    w->Lc = w->L ? S_getr1d(2 * g, stack) : nullptr;
-    w->R = w->Lc ? S_getr1d(2 * g, stack) : nullptr;
-    w->Rc = w->R ? S_getr1d(2 * g, stack) : nullptr;
-    w->T = w->Rc ? S_getc1d(2 * g, stack) : nullptr;
-    return w->T != nullptr;
-}
 
 // The distance table entry of knot r on line k: [r][k] for a u knot,
 // [k][r] for a v knot.
@@ -199,20 +183,6 @@ struct DirectionState {
     CurveFunction g{};
 };
 
-// The data indices 1..n-1 whose parameters lie inside the support
-// (U[i], U[i+d+1]) of each basis function i = 0..N.
-void data_ranges(const double *U, long N, long d, const double *t, long n, long *first,
-                 long *last) {
-    long b = 1;
-    for (long i = 0; i <= N; ++i) {
-        first[i] = b;
-        while (b < n && U[i] < t[b] && t[b] <= U[i + 1]) ++b;
-        long e = b;
-        while (e < n && t[e] < U[i + d + 1]) ++e;
-        last[i] = e - 1;
-    }
-}
-
 // The ranges after the removal of one copy of (r, s) (new knots U, new
 // highest index N): the supports ending at the removed knot reach further,
 // the functions behind it move down one index.
@@ -323,7 +293,7 @@ short GreedyRemoval::first_bounds(short dir) {
         return slot;
     });
     if (status) return 1;
-    data_ranges(U, D.N, D.d, dir == KW_DIR_U ? uk_ : vl_, dir == KW_DIR_U ? n_ : m_, d.first,
+    support_data_ranges(U, D.N, D.d, dir == KW_DIR_U ? uk_ : vl_, dir == KW_DIR_U ? n_ : m_, d.first,
                 d.last);
     return 0;
 }

@@ -2274,6 +2274,96 @@ KW_API short N_fitsrt(Surface *surface, double *uk, double *vl, EndDerivativeArr
                       EndDerivativePair **vDerivatives, long n, long m, short uEnds, short vEnds,
                       double tol, double tolV, double tolU, double angleU, double angleV);
 
+/* ==== Grid fits within a tolerance ==== */
+
+/**
+ * @brief Fit a grid of points within a tolerance by a surface of given degrees with few knots.
+ *
+ * From chord-length parameters, the grid is interpolated at the start
+ * degrees (N_fitsiu on N_fitkni knots) and its knots are removed within tol
+ * (N_fitsra, direction 3, against an error grid of the routine's own).
+ * Then, while a degree is below its maximum, both degrees that can rise go
+ * up by one: the knots come from the reduced ones (source 1: style 1 adds
+ * one copy of each end knot, any other style one copy of every distinct
+ * knot) or from the current parameters (N_fitkna, one control point more
+ * per direction); the grid is refitted by least squares (N_fitsau), every
+ * interior data point is inverted onto the result (N_gprsin, distance
+ * 1e-4 of the grid's extent, cosine 1e-6) from its current parameters,
+ * which take the ones found, and knots are removed again. A raise beyond
+ * the data count, a failed refit or inversion, or an interior point beyond
+ * tol starts over with both start degrees one higher (each capped), the
+ * parameters and error grid reset. The result always has degrees pmax,
+ * qmax; at those start degrees it is the interpolant with its knots
+ * removed. A success may leave in NERR the error of a refit or inversion
+ * that caused a restart.
+ * @param[in]  grid    the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r       highest u data index, r >= pmax.
+ * @param[in]  s       highest v data index, s >= qmax.
+ * @param[in]  ps      start u degree, 1..pmax.
+ * @param[in]  pmax    u degree of the result, 1..min(DMAX, 28).
+ * @param[in]  qs      start v degree, 1..qmax.
+ * @param[in]  qmax    v degree of the result, 1..min(DMAX, 28).
+ * @param[in]  tol     the largest distance of a data point from the surface, >= 0.
+ * @param[in]  style   read when source is 1: 1 keeps the interior knots, any
+ *                     other value gives the knots of an exact degree elevation.
+ * @param[in]  source  1: knots of a raised degree from the reduced ones; any
+ *                     other value: from the parameters.
+ * @param[out] out     the non-rational result; empty (compacted at the end) or
+ *                     with room for (r, s, pmax, qmax, r+pmax+1, s+qmax+1) (keeps
+ *                     its arrays); not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (out keeps whatever
+ *   sizes and values it had reached):
+ *   - 14 "N_FITSAE": pmax > r or qmax > s; pmax < ps or qmax < qs; ps or
+ *     qs below 1; tol below 0 or NaN (out untouched);
+ *   - 9 "N_FITSAE": pre-allocated out too small;
+ *   - the errors of N_fitspa, N_fitsiu, N_fitsra, N_fitkna and U_surcmp;
+ *   - 15 (the allocator's name): out of memory, also inside a refit or an
+ *     inversion.
+ */
+KW_API short N_fitsae(Point **grid, long r, long s, short ps, short pmax, short qs, short qmax,
+                      double tol, short style, short source, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid with optional boundary derivatives, then remove knots within tolerances and angles.
+ *
+ * A direction's end state (0 none, 1 start, 2 end, 3 both) marks the ends
+ * where at least one derivative is given and adds 0, 1, 1 or 2 control
+ * points. Chord-length parameters, knots by N_fitkni, N_fitknt or N_fitknd
+ * by the end state, interpolation by N_fitsit (each derivative taken as a
+ * direction and given the length of its line), then N_fitsrt with the five
+ * tolerances. A result whose sizes shrank is compacted. A grid closed in a
+ * direction without derivatives fails in N_fitsit (9 or 14 "N_FITSIT"):
+ * its closure rule needs two more control points than are prepared.
+ * @param[in]  grid          the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r             highest u data index.
+ * @param[in]  s             highest v data index.
+ * @param[in]  p             u degree, 1..min(DMAX, 28); at least 2 with u derivatives.
+ * @param[in]  q             v degree, likewise for v.
+ * @param[in]  uDerivatives  u derivatives at (u_0, v_j) and (u_r, v_j), entries may be
+ *                           null; null for none.
+ * @param[in]  vDerivatives  r + 1 non-null pairs of v derivatives at (u_i, v_0) and
+ *                           (u_i, v_s); null for none.
+ * @param[in]  tol           tolerance of every data point.
+ * @param[in]  tolV          tolerance of the data columns 0 and s.
+ * @param[in]  tolU          tolerance of the data rows 0 and r.
+ * @param[in]  angleU        angle limit at the u boundaries, degrees.
+ * @param[in]  angleV        angle limit at the v boundaries, degrees.
+ * @param[out] out           the non-rational result; empty or large enough for the
+ *                           interpolant; not null.
+ * @param[in,out] stack      the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success (NERR may hold a 17 of N_fitste); 1 on failure with NERR set:
+ *   - 3 "N_FITSAT": p or q below 1 (out untouched);
+ *   - 9 "N_FITSAT": pre-allocated out too small;
+ *   - the errors of N_fitspa, N_fitsit, N_fitsrt and U_surcmp;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsat(Point **grid, long r, long s, short p, short q,
+                      EndDerivativeArrays *uDerivatives, EndDerivativePair **vDerivatives,
+                      double tol, double tolV, double tolU, double angleU, double angleV,
+                      Surface *out, AllocationStack *stack);
+
 /**
  * @brief Approximate points within a tolerance on a knot vector shared by a family of curves.
  *

@@ -307,32 +307,19 @@ TEST_F(DataKnotRemoval, GreedyHeapFailures) {
 
 // The boundary derivatives of a surface at its data: u partials on the u
 // boundaries (per data column), v partials on the v boundaries (per row).
-struct BoundaryDerivatives {
-    std::vector<Point> us, ue, vs, ve;
-    std::vector<Point *> ups, upe;
-    std::vector<EndDerivativePair> pairs;
-    std::vector<EndDerivativePair *> pair_ptrs;
-    EndDerivativeArrays u{};
+std::vector<Point> partials(const Surface *S, const std::vector<double> &t, bool du, double at) {
+    std::vector<Point> out;
+    for (double x : t)
+        out.push_back(du ? kwgrid::surface_partial(S, at, x, true)
+                         : kwgrid::surface_partial(S, x, at, false));
+    return out;
+}
+
+struct BoundaryDerivatives : kwgrid::EndDerivativeRecords {
     BoundaryDerivatives(const Surface *S, const std::vector<double> &uk,
-                        const std::vector<double> &vl) {
-        for (double v : vl) {
-            us.push_back(kwgrid::surface_partial(S, 0.0, v, true));
-            ue.push_back(kwgrid::surface_partial(S, 1.0, v, true));
-        }
-        for (double t : uk) {
-            vs.push_back(kwgrid::surface_partial(S, t, 0.0, false));
-            ve.push_back(kwgrid::surface_partial(S, t, 1.0, false));
-        }
-        for (size_t d = 0; d < vl.size(); ++d) {
-            ups.push_back(&us[d]);
-            upe.push_back(&ue[d]);
-        }
-        for (size_t d = 0; d < uk.size(); ++d) pairs.push_back({&vs[d], &ve[d]});
-        for (auto &pr : pairs) pair_ptrs.push_back(&pr);
-        u.start = ups.data();
-        u.end = upe.data();
-    }
-    EndDerivativePair **v() { return pair_ptrs.data(); }
+                        const std::vector<double> &vl)
+        : EndDerivativeRecords(partials(S, vl, true, 0.0), partials(S, vl, true, 1.0),
+                               partials(S, uk, false, 0.0), partials(S, uk, false, 1.0)) {}
 };
 
 double angle_degrees(const Point &a, const Point &b) {
@@ -349,7 +336,7 @@ protected:
 
     short run(Owned &S, short uEnds, short vEnds, double tol, double tolV, double tolU,
               double angle) {
-        return N_fitsrt(S.get(), uk.data(), vl.data(), uEnds ? &D.u : nullptr,
+        return N_fitsrt(S.get(), uk.data(), vl.data(), uEnds ? &D.arrays : nullptr,
                         vEnds ? D.v() : nullptr, n, m, uEnds, vEnds, tol, tolV, tolU, angle, angle);
     }
 };
@@ -408,7 +395,7 @@ TEST_F(BoundaryChecks, ResultKeepsTolerancesAndDerivativeAngles) {
 }
 
 TEST_F(BoundaryChecks, MissingDerivativeRecordsAreRefused) {
-    EndDerivativeArrays no_start{nullptr, D.u.end}, no_end{D.u.start, nullptr};
+    EndDerivativeArrays no_start{nullptr, D.arrays.end}, no_end{D.arrays.start, nullptr};
     std::vector<EndDerivativePair *> holed(D.pair_ptrs);
     holed[4] = nullptr;
     const struct {
@@ -417,10 +404,10 @@ TEST_F(BoundaryChecks, MissingDerivativeRecordsAreRefused) {
         EndDerivativeArrays *u;
         EndDerivativePair **v;
     } cases[] = {
-        {"uEnds 4", 4, 0, &D.u, D.v()},        {"vEnds -1", 0, -1, &D.u, D.v()},
+        {"uEnds 4", 4, 0, &D.arrays, D.v()},        {"vEnds -1", 0, -1, &D.arrays, D.v()},
         {"uEnds 1, no record", 1, 0, nullptr, D.v()}, {"uEnds 3, no start", 3, 0, &no_start, D.v()},
-        {"uEnds 2, no end", 2, 0, &no_end, D.v()},    {"vEnds 2, no pairs", 0, 2, &D.u, nullptr},
-        {"vEnds 1, a null pair", 0, 1, &D.u, holed.data()},
+        {"uEnds 2, no end", 2, 0, &no_end, D.v()},    {"vEnds 2, no pairs", 0, 2, &D.arrays, nullptr},
+        {"vEnds 1, a null pair", 0, 1, &D.arrays, holed.data()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,7 +432,7 @@ TEST_F(BoundaryChecks, SingleTestOfOneRemoval) {
     Surface T = kwgrid::empty_surface();
     ASSERT_EQ(U_getsur(&T, 9, 8, 3, 3, 13, 12, &stack), 0);
     short ok = 7;
-    EXPECT_EQ(N_fitste(base.get(), &T, 4, 1, 3, 3, 3, &D.u, D.v(), uk.data(), vl.data(), n, m,
+    EXPECT_EQ(N_fitste(base.get(), &T, 4, 1, 3, 3, 3, &D.arrays, D.v(), uk.data(), vl.data(), n, m,
                        0.5, 0.5, &ok),
               1);
     expect_error(13, "N_FITSTE");
@@ -454,14 +441,14 @@ TEST_F(BoundaryChecks, SingleTestOfOneRemoval) {
     Point zero{0, 0, 0};
     D.ups[3] = &zero;
     E_clrerr();
-    ASSERT_EQ(N_fitste(base.get(), &T, 4, 1, KW_DIR_U, 1, 0, &D.u, nullptr, uk.data(), vl.data(),
+    ASSERT_EQ(N_fitste(base.get(), &T, 4, 1, KW_DIR_U, 1, 0, &D.arrays, nullptr, uk.data(), vl.data(),
                        n, m, -1.0, -1.0, &ok),
               0);
     EXPECT_EQ(ok, 0);
     expect_error(17, "G_VECCOS");
     // A u knot next to neither u boundary is not tested against them.
     E_clrerr();
-    ASSERT_EQ(N_fitste(base.get(), &T, 6, 1, KW_DIR_U, 1, 0, &D.u, nullptr, uk.data(), vl.data(),
+    ASSERT_EQ(N_fitste(base.get(), &T, 6, 1, KW_DIR_U, 1, 0, &D.arrays, nullptr, uk.data(), vl.data(),
                        n, m, -1.0, -1.0, &ok),
               0);
     EXPECT_EQ(ok, 1);
@@ -482,7 +469,7 @@ TEST_F(BoundaryChecks, HeapFailures) {
         Surface T = kwgrid::empty_surface();
         if (U_getsur(&T, 9, 8, 3, 3, 13, 12, stack)) return short(1);
         short ok = 0;
-        return N_fitste(base.get(), &T, 4, 1, KW_DIR_U, 3, 3, &D.u, D.v(), uk.data(), vl.data(),
+        return N_fitste(base.get(), &T, 4, 1, KW_DIR_U, 3, 3, &D.arrays, D.v(), uk.data(), vl.data(),
                         n, m, 0.5, 0.5, &ok);
     });
 }
