@@ -26,31 +26,6 @@ PointGrid gentle_grid(long n, long m) {
     });
 }
 
-// Distance from P to the surface by dense samples refined by a pattern
-// search that halves its step.
-double distance_to_surface(const Surface *S, const Point &P) {
-    const int M = 40;
-    double bu = 0, bv = 0, best = 1e300;
-    for (int a = 0; a <= M; ++a)
-        for (int b = 0; b <= M; ++b) {
-            const double u = 1.0 * a / M, v = 1.0 * b / M;
-            const double d = kwtest::dist3(kwtools::reference_point(S, u, v), P);
-            if (d < best) best = d, bu = u, bv = v;
-        }
-    for (double h = 1.0 / M; h > 1e-12;) {
-        bool moved = false;
-        for (int du = -1; du <= 1; ++du)
-            for (int dv = -1; dv <= 1; ++dv) {
-                const double u = std::min(1.0, std::max(0.0, bu + du * h));
-                const double v = std::min(1.0, std::max(0.0, bv + dv * h));
-                const double d = kwtest::dist3(kwtools::reference_point(S, u, v), P);
-                if (d < best) best = d, bu = u, bv = v, moved = true;
-            }
-        if (!moved) h /= 2;
-    }
-    return best;
-}
-
 TEST_F(GridToleranceFits, KnotRewritesOfTheDegreeRaise) {
     // Degree 2 with interior knots 0.3 and 0.6, raised to degree 3.
     const std::vector<double> start = {0, 0, 0, 0.3, 0.6, 1, 1, 1};
@@ -125,7 +100,7 @@ TEST_F(GridToleranceFits, RaisedDegreesKeepEveryInteriorPointWithinTol) {
         }
         for (long i = 1; i < G.n; ++i)
             for (long j = 1; j < G.m; ++j)
-                EXPECT_LE(distance_to_surface(&S, G.at(i, j)), c.tol * (1 + 1e-6)) << i << " " << j;
+                EXPECT_LE(kwtools::distance_to_surface(&S, G.at(i, j)), c.tol * (1 + 1e-6)) << i << " " << j;
     }
 }
 
