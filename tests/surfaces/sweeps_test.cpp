@@ -359,6 +359,40 @@ TEST_F(SweepTest, WithinATolerance) {
     expect_error(14, "N_ASCASE");
 }
 
+TEST_F(SweepTest, AClosedTrajectoryClosesTheSweep) {
+    // A tube round the unit circle with the circle's own knots: two knots
+    // more than on an open trajectory, and a seam with one first derivative.
+    Stack stack;
+    TestCurve C = kwtest::unit_circle(), section = circle_yz(0.25);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascswe(C.get(), section.get(), 8, 1, nullptr, 0, Point{0, 0, 1}, 1, 0.0, &out,
+                       stack.get()),
+              0);
+    EXPECT_EQ(out.p, 2);
+    EXPECT_EQ(out.net->n, 10);
+    const std::vector<double> T = kwtools::knots_of(C.get());
+    const std::vector<double> K(out.uknt->U, out.uknt->U + out.uknt->m + 1);
+    EXPECT_EQ(out.uknt->m, 13);
+    EXPECT_TRUE(std::includes(K.begin(), K.end(), T.begin(), T.end()));
+    const double h = 1e-6;
+    for (int b = 0; b <= 16; ++b) {
+        const double v = b / 16.0;
+        const short sv = b == 16 ? 2 : 1;
+        // The first copy stands at (1, 0, 0) in the plane y = 0.
+        const Point P0 = reference_point(&out, 0.0, v, 1, sv);
+        EXPECT_NEAR(P0.y, 0.0, 1e-12);
+        EXPECT_NEAR(std::hypot(P0.x - 1.0, P0.z), 0.25, 1e-12);
+        const Point P1 = reference_point(&out, 1.0, v, 2, sv);
+        EXPECT_LT(kwtools::gap(P0, P1), 1e-12);
+        const Point A = reference_point(&out, h, v, 1, sv);
+        const Point B = reference_point(&out, 1.0 - h, v, 1, sv);
+        const Point start = kwtest::scale(1.0 / h, kwtest::sub(A, P0));
+        const Point end = kwtest::scale(1.0 / h, kwtest::sub(P1, B));
+        EXPECT_LT(kwtools::gap(start, end), 1e-4 * (1.0 + kwtest::norm3(start)));
+    }
+}
+
 TEST_F(SweepTest, OneSectionHeapFailures) {
     TestCurve C = bent(), section = wave_yz();
     TestCurve scale({plain_point(1, 1, 1), plain_point(2, 1, 0.5)}, 1, {0, 0, 1, 1});
