@@ -1,9 +1,11 @@
 // Grid fits: bicubic interpolation of a 100 x 100 grid at given parameters
 // and knots, least squares of a 200 x 200 grid onto 20 x 20 control points,
-// and the local bicubic interpolation of a 100 x 100 grid. Each call
+// the local bicubic interpolation of a 100 x 100 grid, and the knot removal
+// against the data of the bicubic interpolant of a 50 x 50 grid. Each call
 // prepares its result on a fresh stack, as a host fitting one grid does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -93,5 +95,46 @@ void BM_LocalBicubicGrid(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_LocalBicubicGrid)->Unit(benchmark::kMicrosecond);
+
+// Knot removal in both directions from the bicubic interpolant of a smooth
+// 50 x 50 grid, within 1e-4 of the grid's extent. Each call reduces a fresh
+// copy of the interpolant against a zero error grid (copy and reset are
+// not timed).
+void BM_RemoveKnotsAgainstData(benchmark::State &state) {
+    SheetGrid G(49, 49);
+    std::vector<double> uk(50), vl(50);
+    N_fitspa(G.get(), 49, 49, KW_DATA_POINTS, KW_PARAM_CHORD, uk.data(), vl.data());
+    AllocationStack keep;
+    N_inurbs(&keep);
+    Surface I;
+    U_inisur(&I);
+    if (N_fitgsi(G.get(), 49, 49, 3, 3, KW_PARAM_CHORD, &I, &keep)) state.SkipWithError("no interpolant");
+    double extent = 0.0;
+    G_po2ext(G.get(), 49, 49, &extent);
+    std::vector<std::vector<double>> cells(50, std::vector<double>(50));
+    std::vector<double *> E;
+    for (auto &r : cells) E.push_back(r.data());
+    long left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AllocationStack stack;
+        N_inurbs(&stack);
+        Surface S;
+        U_inisur(&S);
+        U_surcop(&I, &S, &stack);
+        for (auto &r : cells) std::fill(r.begin(), r.end(), 0.0);
+        state.ResumeTiming();
+        if (N_fitsra(&S, uk.data(), vl.data(), E.data(), 49, 49, 1e-4 * extent, KW_DIR_UV))
+            state.SkipWithError("the removal failed");
+        left = (S.net->n + 1) * (S.net->m + 1);
+        state.PauseTiming();
+        N_enurbs(&stack);
+        state.ResumeTiming();
+    }
+    state.counters["control_points_left"] = static_cast<double>(left);
+    kwbench::per_call(state);
+    N_enurbs(&keep);
+}
+BENCHMARK(BM_RemoveKnotsAgainstData)->Unit(benchmark::kMillisecond);
 
 }  // namespace

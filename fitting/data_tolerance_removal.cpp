@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "fitting/fit_support.h"
 #include "tools/knot_kernels.h"
 
 namespace {
 
 using knotwork::detail::LocalStack;
+using knotwork::detail::support_data_ranges;
 using knotwork::detail::removal_compact;
 using knotwork::detail::removal_delete_knot;
 using knotwork::detail::removal_indices;
@@ -83,16 +85,7 @@ short reduce(Curve *C, const double *u, double *e, long N, double tol, const Opt
         }
     }
     // Data index ranges of the basis functions' supports (inner data only).
-    {
-        long j = 1;
-        for (long i = 0; i <= n; ++i) {
-            first[i] = j;
-            while (j < N && U[i] < u[j] && u[j] <= U[i + 1]) ++j;
-            long q = j;
-            while (q < N && u[q] < U[i + p + 1]) ++q;
-            last[i] = q - 1;
-        }
-    }
+    support_data_ranges(U, n, p, u, N, first, last);
     long c = 1;
     for (;;) {
         if (n <= p) return 0;

@@ -55,6 +55,21 @@ inline void grouped_parameter_means(const double *u, long r, long c, double *G) 
     }
 }
 
+// For each basis function i = 0..N of degree d on the knots U, the first
+// and last index of the inner data t[1..n-1] inside its support
+// (U[i], U[i+d+1]); last < first for none. The data must increase.
+inline void support_data_ranges(const double *U, long N, long d, const double *t, long n,
+                                long *first, long *last) {
+    long b = 1;
+    for (long i = 0; i <= N; ++i) {
+        first[i] = b;
+        while (b < n && U[i] < t[b] && t[b] <= U[i + 1]) ++b;
+        long e = b;
+        while (e < n && t[e] < U[i + d + 1]) ++e;
+        last[i] = e - 1;
+    }
+}
+
 // The non-zero basis values (right-hand limit) at the parameters of a fit,
 // taken in order. The first parameter is evaluated by N_kntalb (which
 // checks the knots); each later one strictly inside the domain and not

@@ -124,9 +124,11 @@ inline short place_in_frame(Curve *c, Point P, Point T, Point V, RealMatrix *M,
 // at parameters u[0..n]: up vectors by N_asccbv over k intermediate steps
 // between consecutive parameters (k <= 0 counts as 1); a curve point
 // (x, y, z) goes to P + x T + y (V x T) + z V, with P and T the trajectory
-// point and unit tangent at u[i] and V the up vector there.
+// point and unit tangent at u[i] and V the up vector there. With a
+// scaling curve G, each curve is first scaled about the origin by the
+// coordinates of G(u[i]) along its own axes (a 2-D curve becomes 3-D).
 inline short place_in_frames(Curve *trajectory, const double *u, long n, long k, Point V0,
-                             Curve **curves, AllocationStack *own) {
+                             Curve **curves, AllocationStack *own, Curve *scaling = nullptr) {
     if (k <= 0) k = 1;
     const long N = n * (k + 1);
     double *w = S_getr1d(N, own);
@@ -140,6 +142,11 @@ inline short place_in_frames(Curve *trajectory, const double *u, long n, long k,
     M_inirma(&T);
     if (M_getrma(&T, 3, 3, KW_MATRIX_FULL, 3, own)) return 1;
     for (long i = 0; i <= n; ++i) {
+        if (scaling) {
+            Point g{0, 0, 0};
+            if (N_curevn(scaling, u[i], 1, &g)) return 1;
+            N_cursca(curves[i], ZERO, g);
+        }
         Point P{0, 0, 0};
         Point X{0, 0, 0};
         if (N_curtan(trajectory, u[i], 1, &P, &X)) return 1;

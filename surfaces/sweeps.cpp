@@ -1,4 +1,8 @@
-// Skins of sections standing along a trajectory: optionally placed in the
+// Sweeps along a trajectory. N_ascswe copies one section n + 1 times,
+// optionally scales each copy by a scaling curve, places the copies in the
+// frames travelling along the trajectory and skins them, interpolating at
+// its own section parameters or within a tolerance. N_ascssk skins several
+// sections standing along a trajectory: optionally placed in the
 // travelling frames first, then interpolated across the sections plainly
 // (mode 1), with the trajectory's tangent as the derivative across the
 // first and last section (mode 2), or across every section (mode 3). The
@@ -59,9 +63,88 @@ struct TrajectoryData {
     double *d = nullptr;  // padded chords
 };
 
+
+// The trajectory sampling factor of the equal-chord section parameters,
+// times the trajectory's extent.
+constexpr double kSampling = 0.01;
+
+// Section parameters u[0..n] on the trajectory and the skin knots K: from
+// the trajectory's own knots (q = 0, with a midpoints inserted into a copy
+// when a > 0) or equal chords with knots of degree qd. o = 1 shifts the
+// averaged knots for a closed trajectory.
+short sweep_parameters(Curve *trajectory, long n, short q, short qd, bool closed, double s,
+                       double *u, KnotVector *inserted, KnotVector **K, AllocationStack *own) {
+    long nT = 0, mT = 0;
+    short pT = 0;
+    ControlPoint *PT = nullptr;
+    double *UT = nullptr;
+    U_curbre(trajectory, &nT, &PT, &pT, &mT, &UT);
+    const long M = closed ? n + qd + 3 : n + qd + 1;
+    if (q == 0) {
+        const long a = closed ? n - nT + 2 : n - nT;
+        const long o = closed ? 1 : 0;
+        U_curknp(trajectory, K);
+        if (a > 0) {
+            double *T = S_getr1d(M, own);
+            if (!T) return 1;
+            std::copy(UT, UT + mT + 1, T);
+            U_makknt(inserted, T, mT);
+            N_kntadd(inserted, qd, a);
+            *K = inserted;
+        }
+        const double *V = (*K)->U;
+        u[0] = V[0];
+        u[n] = V[(*K)->m];
+        for (long i = 1; i < n; ++i) {
+            double sum = 0.0;
+            for (long l = i + o + 1; l <= i + o + qd; ++l) sum += V[l];
+            u[i] = sum / qd;
+        }
+        return 0;
+    }
+    if (N_curesp(trajectory, UT[0], UT[mT], n, s, nullptr, u)) return 1;
+    *K = S_getknt(M, own);
+    if (!*K) return 1;
+    if (closed)
+        N_fitknd(u, n, qd, *K);
+    else
+        N_fitkni(u, n, qd, *K);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
+
+short N_ascswe(Curve *trajectory, Curve *section, long n, long k, Curve *scaling, short q,
+               Point V0, short direction, double tol, Surface *out, AllocationStack *stack) {
+    LocalStack own;
+    double extent = 0.0;
+    if (N_curext(trajectory, &extent)) return 1;
+    const double s = kSampling * extent;
+    short qd = q;
+    if (q == 0) {
+        qd = trajectory->p;
+        if (trajectory->pol->n >= n) n = trajectory->pol->n;
+    }
+    const bool closed = U_iscurc(trajectory) != 0;
+    double *u = S_getr1d(n, own);
+    if (!u) return 1;
+    KnotVector inserted{};
+    KnotVector *K = nullptr;
+    if (sweep_parameters(trajectory, n, q, qd, closed, s, u, &inserted, &K, own)) return 1;
+    Curve **copies = S_getcua(n, own);
+    if (!copies) return 1;
+    for (long i = 0; i <= n; ++i) {
+        copies[i] = S_getcus(own);
+        if (!copies[i]) return 1;
+        U_inicur(copies[i]);
+        if (U_curcop(section, copies[i], own)) return 1;
+    }
+    if (skin::place_in_frames(trajectory, u, n, k, V0, copies, own, scaling)) return 1;
+    if (tol < PTOL) return N_ascgsu(copies, n, 0, 1, qd, direction, u, K, out, own, stack);
+    return N_ascase(copies, n, 0, 1, 2, qd, 0.0, tol, direction, out, own, stack);
+}
 
 short N_ascssk(Curve **sections, long n, short compatible, Curve *trajectory, double *q,
                short place, Point V0, long k, short mode, short degree, short direction,

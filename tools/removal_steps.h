@@ -29,6 +29,25 @@ inline double point_gap(const ControlPoint &P, const ControlPoint &Q) {
     return d;
 }
 
+// The work arrays of one removal step over the lines of a net: the ratios
+// of the recurrences and their complements, and the chain, 2g + 1 entries
+// each (g the larger degree).
+struct StepWork {
+    double *L = nullptr, *Lc = nullptr, *R = nullptr, *Rc = nullptr;
+    ControlPoint *T = nullptr;
+};
+
+// The work arrays on a stack; false after a refused block (error 15
+// recorded by the allocator).
+inline bool allocate_step_work(long g, AllocationStack *stack, StepWork *w) {
+    w->L = S_getr1d(2 * g, stack);
+    w->Lc = w->L ? S_getr1d(2 * g, stack) : nullptr;
+    w->R = w->Lc ? S_getr1d(2 * g, stack) : nullptr;
+    w->Rc = w->R ? S_getr1d(2 * g, stack) : nullptr;
+    w->T = w->Rc ? S_getc1d(2 * g, stack) : nullptr;
+    return w->T != nullptr;
+}
+
 // The ratios of one removal pass, computed from the current knots.
 struct RemovalRatios {
     const double *U;

@@ -18,25 +18,8 @@ constexpr double sto = 1e-5;
 bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
 short other(short dir) { return dir == KW_DIR_U ? KW_DIR_V : KW_DIR_U; }
 
-// The work arrays of one bound computation.
-struct BoundWork {
-    double *L, *Lc, *R, *Rc;
-    ControlPoint *T;
-};
-
-// The work arrays of N_toosrb on a stack: four of 2g + 1 doubles and a
-// chain of 2g + 1 points, g = max(p, q); false after a refused block.
-bool allocate_bound_work(long g, AllocationStack *stack, BoundWork *w) {
-    w->L = S_getr1d(2 * g, stack);
-    w->Lc = w->L ? S_getr1d(2 * g, stack) : nullptr;
-    w->R = w->Lc ? S_getr1d(2 * g, stack) : nullptr;
-    w->Rc = w->R ? S_getr1d(2 * g, stack) : nullptr;
-    w->T = w->Rc ? S_getc1d(2 * g, stack) : nullptr;
-    return w->T != nullptr;
-}
-
 short bound_over_lines(Surface *surface, long r, long s, long first_c, long last_c, short dir,
-                       double *bound, const BoundWork &w) {
+                       double *bound, const StepWork &w) {
     if (*bound == DBL_MAX) *bound = -1.0;
     if (!direction_valid(dir)) return fail(KW_ERR_OPTION, kBound);
     const Direction D = direction_of(surface, dir);
@@ -224,8 +207,8 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
 
     LocalStack local;
     const long g = std::max(p, q);
-    BoundWork work{};
-    ControlPoint **chains = allocate_bound_work(g, local, &work)
+    StepWork work{};
+    ControlPoint **chains = allocate_step_work(g, local, &work)
                                 ? S_getc2d(std::max(n_in, m_in), 2 * g, local)
                                 : nullptr;
     double **acc = chains ? S_getr2d(mu, mv, local) : nullptr;
@@ -401,15 +384,15 @@ short N_toosrb_fast(Surface *surface, long r, long s, long first_c, long last_c,
                     double *bound, double *L, double *Lc, double *R, double *Rc,
                     ControlPoint *T) {
     return bound_over_lines(surface, r, s, first_c, last_c, direction, bound,
-                            BoundWork{L, Lc, R, Rc, T});
+                            StepWork{L, Lc, R, Rc, T});
 }
 
 short N_toosrb(Surface *surface, long r, long s, long first_c, long last_c, short direction,
                double *bound) {
     LocalStack local;
     const long g = std::max(surface->p, surface->q);
-    BoundWork work{};
-    if (!allocate_bound_work(g, local, &work)) return 1;
+    StepWork work{};
+    if (!allocate_step_work(g, local, &work)) return 1;
     return bound_over_lines(surface, r, s, first_c, last_c, direction, bound, work);
 }
 

@@ -2130,6 +2130,241 @@ KW_API short N_fitsrb(Surface *surface, long r, long s, long first, long last, s
                       double **table, double *bound);
 
 /**
+ * @brief Remove surface knots in place while every data point stays within tol of its error budget.
+ *
+ * Greedy: each pass tries one copy of the interior knot with the least
+ * removal bound (N_fitsrb distances; ties go to the lowest index, and with
+ * direction 3 to v when the least bounds are equal). The trial adds to the
+ * error estimate of every data point the removal can move (b with uk[b]
+ * inside the supports concerned, rows 0 and n never) its basis value times
+ * the knot's error function, the spline over the other direction whose
+ * coefficients are the knot's table distances, evaluated at the point's
+ * other parameter; a sum above tol (equality passes) marks the knot not
+ * removable for the rest of the call. An accepted removal commits the
+ * estimates to errors, takes one copy out of every line (the two values of
+ * a crossed chain blended) and refreshes the bounds within reach: a bound
+ * never decreases, table distances add up. With direction 3 the other
+ * direction's table entries follow the net's lines and its knots are
+ * measured again on the changed lines. The surface keeps its arrays; only
+ * its sizes and knot vectors shrink (U_surcmp compacts it). Removals made
+ * before a failure stay, with their estimates.
+ * @param[in,out] surface    the surface; reduced in place; not null.
+ * @param[in]     uk         u parameters of the data, uk[0..n], increasing,
+ *                           inside the u knot range; not null.
+ * @param[in]     vl         v parameters vl[0..m], likewise; not null.
+ * @param[in,out] errors     the error grid, n + 1 rows of m + 1 estimates;
+ *                           grows by the estimates of every accepted removal;
+ *                           not null.
+ * @param[in]     n          highest u data index.
+ * @param[in]     m          highest v data index.
+ * @param[in]     tol        the tolerance of every data point.
+ * @param[in]     direction  DirectionFlag: 1 u knots, 2 v knots, 3 both.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 13 "N_FITSRA": direction outside 1..3 (nothing changed);
+ *   - 6 "N_KNTBAS" or "N_KNTALB": a data parameter outside the knot range;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsra(Surface *surface, double *uk, double *vl, double **errors, long n, long m,
+                      double tol, short direction);
+
+/**
+ * @brief Remove surface knots in both directions within tol, with further tolerances on the boundary data.
+ *
+ * N_fitsra with direction 3 on an error grid of its own that starts at
+ * zero; a trial also fails when a point of the first or last data column
+ * (c = 0, m) would exceed tolV or one of the first or last data row
+ * (b = 0, n) tolU. With tolV and tolU at least tol this is N_fitsra on a
+ * zero grid.
+ * @param[in,out] surface  the surface; reduced in place; not null.
+ * @param[in]     uk       u parameters uk[0..n] as for N_fitsra; not null.
+ * @param[in]     vl       v parameters vl[0..m]; not null.
+ * @param[in]     n        highest u data index.
+ * @param[in]     m        highest v data index.
+ * @param[in]     tolV     tolerance of the data columns 0 and m.
+ * @param[in]     tolU     tolerance of the data rows 0 and n.
+ * @param[in]     tol      tolerance of every data point.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 6 "N_KNTBAS" or "N_KNTALB": a data parameter outside the knot range;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsrc(Surface *surface, double *uk, double *vl, long n, long m, double tolV,
+                      double tolU, double tol);
+
+/**
+ * @brief Test that one trial knot removal keeps the directions of given boundary derivatives.
+ *
+ * N_toosrd writes the removal of one copy of the knot into trial; then, for
+ * each boundary the removal moves (a u knot: the v boundaries selected by
+ * vEnds, and a u boundary selected by uEnds only when r is p + 1 or the
+ * highest row index; a v knot the other way round), the cross-boundary
+ * derivative curve of the trial (N_symcbr) is evaluated at the parameter of
+ * every given vector, and a cosine below cosU (u boundaries) or cosV (v
+ * boundaries) ends the test with *ok = 0. A zero-length vector on either
+ * side also gives *ok = 0; its error 17 "G_VECCOS" stays in NERR although
+ * the call succeeds. Null vectors are skipped.
+ * @param[in]  surface       the surface; not changed; not null.
+ * @param[out] trial         a surface with room for surface's sizes; overwritten; not null.
+ * @param[in]  r             last index of the knot's run.
+ * @param[in]  s             its multiplicity.
+ * @param[in]  direction     1 a u knot, 2 a v knot.
+ * @param[in]  uEnds         EndSelector of the u boundaries carrying derivatives, 0..3.
+ * @param[in]  vEnds         EndSelector of the v boundaries, 0..3.
+ * @param[in]  uDerivatives  u derivatives at (uk[0], vl[d]) (start) and (uk[n], vl[d])
+ *                           (end), d = 0..m; its start array is required by uEnds 1
+ *                           or 3, its end array by 2 or 3; may be null otherwise.
+ * @param[in]  vDerivatives  n + 1 pairs of v derivatives at (uk[d], vl[0]) and
+ *                           (uk[d], vl[m]), every entry non-null when vEnds is not 0;
+ *                           may be null otherwise.
+ * @param[in]  uk            u parameters uk[0..n]; not null.
+ * @param[in]  vl            v parameters vl[0..m]; not null.
+ * @param[in]  n             highest u data index.
+ * @param[in]  m             highest v data index.
+ * @param[in]  cosU          least cosine at the u boundaries.
+ * @param[in]  cosV          least cosine at the v boundaries.
+ * @param[out] ok            1 when every tested direction holds, else 0; not null.
+ * @return 0 on success (also when the test fails); 1 on failure with NERR set:
+ *   - 13 "N_FITSTE": direction other than 1 or 2;
+ *   - 14 "N_FITSTE": uEnds or vEnds outside 0..3, or a derivative record
+ *     they require missing;
+ *   - 7, 14 "N_TOOSRD": r or s outside its range;
+ *   - the errors of N_symcbr and N_curevn;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitste(Surface *surface, Surface *trial, long r, long s, short direction,
+                      short uEnds, short vEnds, EndDerivativeArrays *uDerivatives,
+                      EndDerivativePair **vDerivatives, double *uk, double *vl, long n, long m,
+                      double cosU, double cosV, short *ok);
+
+/**
+ * @brief Remove surface knots in both directions within tolerances on the data and boundary derivative angles.
+ *
+ * The greedy loop of N_fitsra with direction 3 on bounds alone (N_toosrb):
+ * the estimate of a removal at a data point is the knot's bound times its
+ * basis value, the same across the removal direction, added to an error
+ * grid of the routine's own. A removal is accepted when every estimate
+ * stays within tol, those of the data columns 0 and m within tolV and of
+ * the data rows 0 and n within tolU, and N_fitste finds every given
+ * boundary derivative kept within angleU (u boundaries) or angleV (v
+ * boundaries) degrees. The surface keeps its arrays; only its sizes and
+ * knot vectors shrink.
+ * @param[in,out] surface       the surface; reduced in place; not null.
+ * @param[in]     uk            u parameters uk[0..n] as for N_fitsra; not null.
+ * @param[in]     vl            v parameters vl[0..m]; not null.
+ * @param[in]     uDerivatives  u boundary derivatives, as for N_fitste.
+ * @param[in]     vDerivatives  v boundary derivatives, as for N_fitste.
+ * @param[in]     n             highest u data index.
+ * @param[in]     m             highest v data index.
+ * @param[in]     uEnds         EndSelector of the u boundaries carrying derivatives, 0..3.
+ * @param[in]     vEnds         EndSelector of the v boundaries, 0..3.
+ * @param[in]     tol           tolerance of every data point.
+ * @param[in]     tolV          tolerance of the data columns 0 and m.
+ * @param[in]     tolU          tolerance of the data rows 0 and n.
+ * @param[in]     angleU        angle limit at the u boundaries, degrees (180 never rejects).
+ * @param[in]     angleV        angle limit at the v boundaries, degrees.
+ * @return 0 on success (NERR may hold a 17 of N_fitste); 1 on failure with NERR set:
+ *   - 14 "N_FITSRT": uEnds or vEnds outside 0..3, uEnds 1 or 3 without the
+ *     start array, 2 or 3 without the end array, a nonzero vEnds without
+ *     the pair array or with a null entry (nothing changed);
+ *   - 14 "N_TOOSRB": an interior knot of multiplicity above the degree;
+ *   - 6 "N_KNTBAS" or "N_KNTALB": a data parameter outside the knot range;
+ *   - the errors of N_fitste;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsrt(Surface *surface, double *uk, double *vl, EndDerivativeArrays *uDerivatives,
+                      EndDerivativePair **vDerivatives, long n, long m, short uEnds, short vEnds,
+                      double tol, double tolV, double tolU, double angleU, double angleV);
+
+/* ==== Grid fits within a tolerance ==== */
+
+/**
+ * @brief Fit a grid of points within a tolerance by a surface of given degrees with few knots.
+ *
+ * From chord-length parameters, the grid is interpolated at the start
+ * degrees (N_fitsiu on N_fitkni knots) and its knots are removed within tol
+ * (N_fitsra, direction 3, against an error grid of the routine's own).
+ * Then, while a degree is below its maximum, both degrees that can rise go
+ * up by one: the knots come from the reduced ones (source 1: style 1 adds
+ * one copy of each end knot, any other style one copy of every distinct
+ * knot) or from the current parameters (N_fitkna, one control point more
+ * per direction); the grid is refitted by least squares (N_fitsau), every
+ * interior data point is inverted onto the result (N_gprsin, distance
+ * 1e-4 of the grid's extent, cosine 1e-6) from its current parameters,
+ * which take the ones found, and knots are removed again. A raise beyond
+ * the data count, a failed refit or inversion, or an interior point beyond
+ * tol starts over with both start degrees one higher (each capped), the
+ * parameters and error grid reset. The result always has degrees pmax,
+ * qmax; at those start degrees it is the interpolant with its knots
+ * removed. A success may leave in NERR the error of a refit or inversion
+ * that caused a restart.
+ * @param[in]  grid    the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r       highest u data index, r >= pmax.
+ * @param[in]  s       highest v data index, s >= qmax.
+ * @param[in]  ps      start u degree, 1..pmax.
+ * @param[in]  pmax    u degree of the result, 1..min(DMAX, 28).
+ * @param[in]  qs      start v degree, 1..qmax.
+ * @param[in]  qmax    v degree of the result, 1..min(DMAX, 28).
+ * @param[in]  tol     the largest distance of a data point from the surface, >= 0.
+ * @param[in]  style   read when source is 1: 1 keeps the interior knots, any
+ *                     other value gives the knots of an exact degree elevation.
+ * @param[in]  source  1: knots of a raised degree from the reduced ones; any
+ *                     other value: from the parameters.
+ * @param[out] out     the non-rational result; empty (compacted at the end) or
+ *                     with room for (r, s, pmax, qmax, r+pmax+1, s+qmax+1) (keeps
+ *                     its arrays); not null.
+ * @param[in,out] stack  the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set (out keeps whatever
+ *   sizes and values it had reached):
+ *   - 14 "N_FITSAE": pmax > r or qmax > s; pmax < ps or qmax < qs; ps or
+ *     qs below 1; tol below 0 or NaN (out untouched);
+ *   - 9 "N_FITSAE": pre-allocated out too small;
+ *   - the errors of N_fitspa, N_fitsiu, N_fitsra, N_fitkna and U_surcmp;
+ *   - 15 (the allocator's name): out of memory, also inside a refit or an
+ *     inversion.
+ */
+KW_API short N_fitsae(Point **grid, long r, long s, short ps, short pmax, short qs, short qmax,
+                      double tol, short style, short source, Surface *out,
+                      AllocationStack *stack);
+
+/**
+ * @brief Interpolate a grid with optional boundary derivatives, then remove knots within tolerances and angles.
+ *
+ * A direction's end state (0 none, 1 start, 2 end, 3 both) marks the ends
+ * where at least one derivative is given and adds 0, 1, 1 or 2 control
+ * points. Chord-length parameters, knots by N_fitkni, N_fitknt or N_fitknd
+ * by the end state, interpolation by N_fitsit (each derivative taken as a
+ * direction and given the length of its line), then N_fitsrt with the five
+ * tolerances. A result whose sizes shrank is compacted. A grid closed in a
+ * direction without derivatives fails in N_fitsit (9 or 14 "N_FITSIT"):
+ * its closure rule needs two more control points than are prepared.
+ * @param[in]  grid          the grid of Points, (r+1) x (s+1); not null.
+ * @param[in]  r             highest u data index.
+ * @param[in]  s             highest v data index.
+ * @param[in]  p             u degree, 1..min(DMAX, 28); at least 2 with u derivatives.
+ * @param[in]  q             v degree, likewise for v.
+ * @param[in]  uDerivatives  u derivatives at (u_0, v_j) and (u_r, v_j), entries may be
+ *                           null; null for none.
+ * @param[in]  vDerivatives  r + 1 non-null pairs of v derivatives at (u_i, v_0) and
+ *                           (u_i, v_s); null for none.
+ * @param[in]  tol           tolerance of every data point.
+ * @param[in]  tolV          tolerance of the data columns 0 and s.
+ * @param[in]  tolU          tolerance of the data rows 0 and r.
+ * @param[in]  angleU        angle limit at the u boundaries, degrees.
+ * @param[in]  angleV        angle limit at the v boundaries, degrees.
+ * @param[out] out           the non-rational result; empty or large enough for the
+ *                           interpolant; not null.
+ * @param[in,out] stack      the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success (NERR may hold a 17 of N_fitste); 1 on failure with NERR set:
+ *   - 3 "N_FITSAT": p or q below 1 (out untouched);
+ *   - 9 "N_FITSAT": pre-allocated out too small;
+ *   - the errors of N_fitspa, N_fitsit, N_fitsrt and U_surcmp;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_fitsat(Point **grid, long r, long s, short p, short q,
+                      EndDerivativeArrays *uDerivatives, EndDerivativePair **vDerivatives,
+                      double tol, double tolV, double tolU, double angleU, double angleV,
+                      Surface *out, AllocationStack *stack);
+
+/**
  * @brief Approximate points within a tolerance on a knot vector shared by a family of curves.
  *
  * Interpolates with knots snapped to the shared vector (N_fitcik, blend 1), removes knots within

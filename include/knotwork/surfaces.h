@@ -1258,6 +1258,101 @@ KW_API short N_fitsvp(Point **rows, long n, long *counts, short p, short q, doub
                       OppositeCurvePair uPair, OppositeCurvePair vPair, Surface *out,
                       AllocationStack *boundaryStack, AllocationStack *stack);
 
+
+/* ==== Skinning within a tolerance and sweeping one section ==== */
+
+/**
+ * @brief Skin through section curves with as few control points across as a tolerance allows.
+ *
+ * For start degrees q = qmin..qmax: the interpolating skin of degree q at
+ * the sections' chord-length parameters (N_ascgsu on N_fitkni knots,
+ * N_fitknd for a closed family), its knots across removed within tol
+ * against an error grid at the section control points (N_fitsra in the
+ * skin direction); then, while the degree is below qmax, the degree is
+ * raised by one on the same interior knots with one control point more, the
+ * skin refitted by least squares (N_ascasu) and every inner section
+ * measured (N_ascici, projections within 1e-5 of the largest section size,
+ * cosine 1e-7), and knots are removed again. A raise beyond n + 1 control
+ * points, a failed refit or measure, or an inner section beyond tol starts
+ * over one degree higher; at qmax the interpolating skin with its knots
+ * removed is accepted, so the result always has degree qmax across. Such a
+ * start over leaves NERR as the failing service set it.
+ * @param[in,out] sections     n + 1 section curves; changed in place by the
+ *                             compatibility step and the closure test; not null.
+ * @param[in]     n            highest section index, n >= qmax.
+ * @param[in]     compatible   1 makes the sections compatible and removes their knots
+ *                             together within compatTol (N_tooacc); else every section
+ *                             must have section 0's sizes and kinds.
+ * @param[in]     close        1 allows a closed skin; any other value never closes.
+ * @param[in]     qmin         lowest degree across, 1..qmax.
+ * @param[in]     qmax         degree of the result across, qmin..n.
+ * @param[in]     compatTol    tolerance of the compatibility step's knot removal.
+ * @param[in]     tol          tolerance of the deviation bound at every section control point.
+ * @param[in]     direction    DirectionFlag: 1 skin in u, 2 skin in v.
+ * @param[out]    out          the skin; empty (compacted when it ends smaller) or with room
+ *                             for degree qmax and N + 1 control points across (N = n, n + 2
+ *                             when closed; keeps its arrays); not null.
+ * @param[in,out] compatStack  the stack that owns the sections' arrays; not null.
+ * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_ASCASE": qmax > n, qmax < qmin or qmin < 1 (nothing changed); compatible other
+ *     than 1 and a section whose sizes or kinds differ from section 0's;
+ *   - 13 "N_ASCASE": direction other than 1 or 2;
+ *   - 9 "N_ASCASE": pre-allocated out too small;
+ *   - 5 "N_ASCASE": a result weight outside [WMIN, WMAX];
+ *   - the errors of N_tooacc, U_arecuc, N_fitspa, N_ascgsu, N_fitsra and U_surcmp, passed
+ *     on unchanged; 15 out of memory, also inside a refit or a measure.
+ */
+KW_API short N_ascase(Curve **sections, long n, short compatible, short close, short qmin,
+                      short qmax, double compatTol, double tol, short direction, Surface *out,
+                      AllocationStack *compatStack, AllocationStack *outStack);
+
+/**
+ * @brief Sweep one section along a trajectory: copies placed in travelling frames, then skinned.
+ *
+ * Section parameters on the trajectory: with q = 0 the trajectory's degree
+ * and averaged knots (n raised to the trajectory's highest control index,
+ * midpoints of the longest spans inserted into a copy of its knots when n
+ * is larger; a closed trajectory takes two more and shifts the averages by
+ * one knot); otherwise n + 1 equal-chord parameters (N_curesp within 0.01
+ * of the trajectory's extent) with N_fitkni knots (N_fitknd when closed).
+ * Each copy of the section is scaled about its origin by the point of the
+ * scaling curve at its parameter, then placed so that a section point
+ * (x, y, z) goes to P + x T + y (V x T) + z V (P, T the trajectory point
+ * and unit tangent, V the up vector carried from V0 by N_asccbv over k
+ * intermediate steps). The copies are interpolated at the parameters
+ * (N_ascgsu, tol below PTOL) or skinned within tol with degrees 2 to q'
+ * (N_ascase). Nothing is written to out before the skin; the caller's
+ * curves are not changed. The routine reports under no name of its own.
+ * @param[in]  trajectory  the trajectory; closed when its end control points lie within
+ *                         MTOL; not null.
+ * @param[in]  section     the section in its own coordinates; not null.
+ * @param[in]  n           highest copy index; n >= 2 unless q is 0.
+ * @param[in]  k           intermediate frame steps between copies, <= 0 counts as 1.
+ * @param[in]  scaling     scale factors along the section's x, y, z axes over the
+ *                         trajectory's range, or null for none.
+ * @param[in]  q           skin degree across the copies; 0 takes the trajectory's degree
+ *                         and knots.
+ * @param[in]  V0          up vector at the trajectory start, perpendicular to the tangent
+ *                         there (normalised, not projected).
+ * @param[in]  direction   DirectionFlag: 1 the trajectory runs along u, 2 along v.
+ * @param[in]  tol         below PTOL: interpolation; otherwise the skin's tolerance.
+ * @param[out] out         the surface; empty or large enough; not null.
+ * @param[in,out] stack    the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set by the service that failed:
+ *   - 14 "N_CURESP": q not 0 and n <= 1;
+ *   - 6 "N_CUREVN": a section parameter outside the scaling curve's range;
+ *   - 17 "G_VECNOR" or "G_VECNIP": a vanishing trajectory derivative, a degenerate frame
+ *     or a zero V0;
+ *   - 13, 14 "N_ASCGSU": direction other than 1 or 2, or a closed trajectory whose end
+ *     copies do not coincide;
+ *   - 13, 14 "N_ASCASE": direction, or (tolerance skin) a degree below 2 or above n;
+ *   - the other errors of the skins; 15 out of memory.
+ */
+KW_API short N_ascswe(Curve *trajectory, Curve *section, long n, long k, Curve *scaling, short q,
+                      Point V0, short direction, double tol, Surface *out,
+                      AllocationStack *stack);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SURFACES_H */

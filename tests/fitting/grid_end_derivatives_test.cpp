@@ -22,30 +22,19 @@ class GridEndDerivatives : public kwtest::StackTest {};
 
 // Derivative vectors for the u ends of every column and the v ends of
 // every row, with the records that point at them; `use` chooses which.
-struct Derivatives {
-    std::vector<Point> us, ue, vs, ve;
-    std::vector<Point *> ups, upe;
-    std::vector<EndDerivativePair> pairs;
-    std::vector<EndDerivativePair *> pair_ptrs;
-    EndDerivativeArrays arrays{};
-    Derivatives(long n, long m, const std::function<bool(int, long)> &use) {
-        for (long j = 0; j <= m; ++j) {
-            us.push_back(Point{3.0 + 0.1 * j, 0.2 * j, 1.0 - 0.3 * j});
-            ue.push_back(Point{2.5 - 0.2 * j, 0.5, 0.4 * j});
-        }
-        for (long i = 0; i <= n; ++i) {
-            vs.push_back(Point{0.1 * i, 4.0, 0.3});
-            ve.push_back(Point{-0.2, 3.5 + 0.1 * i, -0.5 * i});
-        }
-        for (long j = 0; j <= m; ++j) {
-            ups.push_back(use(0, j) ? &us[j] : nullptr);
-            upe.push_back(use(1, j) ? &ue[j] : nullptr);
-        }
-        for (long i = 0; i <= n; ++i)
-            pairs.push_back(EndDerivativePair{use(2, i) ? &vs[i] : nullptr, use(3, i) ? &ve[i] : nullptr});
-        for (auto &p : pairs) pair_ptrs.push_back(&p);
-        arrays = EndDerivativeArrays{ups.data(), upe.data()};
-    }
+std::vector<Point> along(long last, const std::function<Point(long)> &f) {
+    std::vector<Point> out;
+    for (long k = 0; k <= last; ++k) out.push_back(f(k));
+    return out;
+}
+
+struct Derivatives : kwgrid::EndDerivativeRecords {
+    Derivatives(long n, long m, const std::function<bool(int, long)> &use)
+        : EndDerivativeRecords(
+              along(m, [](long j) { return Point{3.0 + 0.1 * j, 0.2 * j, 1.0 - 0.3 * j}; }),
+              along(m, [](long j) { return Point{2.5 - 0.2 * j, 0.5, 0.4 * j}; }),
+              along(n, [](long i) { return Point{0.1 * i, 4.0, 0.3}; }),
+              along(n, [](long i) { return Point{-0.2, 3.5 + 0.1 * i, -0.5 * i}; }), use) {}
 };
 
 void expect_through_grid(const Surface *S, PointGrid &G, const double *u, const double *v) {

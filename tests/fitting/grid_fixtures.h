@@ -161,6 +161,36 @@ inline std::vector<double> averaged_knots(const std::vector<double> &t, int p) {
     return U;
 }
 
+// End-derivative records over the caller's vectors: us, ue (m + 1, the u
+// ends of every grid column) and vs, ve (n + 1, the v ends of every row);
+// use(w, l) picks which are given (w: 0 u-start, 1 u-end, 2 v-start,
+// 3 v-end), all when null.
+struct EndDerivativeRecords {
+    std::vector<Point> us, ue, vs, ve;
+    std::vector<Point *> ups, upe;
+    std::vector<EndDerivativePair> pairs;
+    std::vector<EndDerivativePair *> pair_ptrs;
+    EndDerivativeArrays arrays{};
+    EndDerivativeRecords(std::vector<Point> us_, std::vector<Point> ue_, std::vector<Point> vs_,
+                         std::vector<Point> ve_,
+                         const std::function<bool(int, long)> &use = nullptr)
+        : us(std::move(us_)), ue(std::move(ue_)), vs(std::move(vs_)), ve(std::move(ve_)) {
+        auto given = [&](int w, long l) { return !use || use(w, l); };
+        for (long j = 0; j < static_cast<long>(us.size()); ++j) {
+            ups.push_back(given(0, j) ? &us[j] : nullptr);
+            upe.push_back(given(1, j) ? &ue[j] : nullptr);
+        }
+        for (long i = 0; i < static_cast<long>(vs.size()); ++i)
+            pairs.push_back(EndDerivativePair{given(2, i) ? &vs[i] : nullptr,
+                                              given(3, i) ? &ve[i] : nullptr});
+        for (auto &p : pairs) pair_ptrs.push_back(&p);
+        arrays = EndDerivativeArrays{ups.data(), upe.data()};
+    }
+    EndDerivativeRecords(const EndDerivativeRecords &) = delete;
+    EndDerivativeRecords &operator=(const EndDerivativeRecords &) = delete;
+    EndDerivativePair **v() { return pair_ptrs.data(); }
+};
+
 // A failing call on a fresh empty surface: status 1, the code under the
 // name, and (untouched) the record still empty.
 struct SurfaceCase {

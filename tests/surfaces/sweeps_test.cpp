@@ -2,12 +2,17 @@
 // give a cylinder (every point at the circle's radius from the axis) whose
 // cross derivatives follow the trajectory; every section is the skin's
 // iso-curve at its chord-length parameter; refusals with their codes.
+// Sweeps of one section: along a straight trajectory the surface is the
+// section moved along it; the trajectory's own knots; frame steps and unit
+// scaling change nothing; the tolerance skin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/geometry_checks.h"
 #include "surfaces/skin_fixtures.h"
 #include "tools/tool_fixtures.h"
 
@@ -219,6 +224,187 @@ TEST_F(SweepTest, HeapFailures) {
                 EXPECT_EQ(status, 1) << "k = " << k;
                 EXPECT_EQ(NERR.code, 15) << "k = " << k;
             });
+    }
+}
+
+
+// ---- one section swept along a trajectory ------------------------------------
+
+// A non-rational cubic in its own y-z plane.
+TestCurve wave_yz() {
+    std::vector<ControlPoint> P;
+    for (int j = 0; j <= 4; ++j) P.push_back(plain_point(0, j, 0.3 * std::sin(1.0 * j)));
+    return TestCurve(std::move(P), 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
+}
+
+// A cubic along the x axis with eight control points on uneven knots.
+TestCurve long_line_x() {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= 7; ++i) P.push_back(plain_point(i + 0.1 * i * i, 0, 0));
+    return TestCurve(std::move(P), 3, {0, 0, 0, 0, 0.1, 0.3, 0.5, 0.6, 1, 1, 1, 1});
+}
+
+// A curved, twisting cubic trajectory whose start tangent is normal to z.
+TestCurve bent() {
+    return TestCurve({plain_point(0, 0, 0), plain_point(2, 1, 0), plain_point(4, -1, 0.5),
+                      plain_point(6, 0, 1.5)},
+                     3, {0, 0, 0, 0, 1, 1, 1, 1});
+}
+
+// Along a trajectory that runs along x with V0 = z every copy is the section
+// moved by the trajectory point, so (direction 1) S(u, v) = C(u) + section(v)
+// wherever the trajectory lies in the skin's spline space.
+void expect_moved_section(const Surface *S, Curve *C, Curve *section) {
+    for (int a = 0; a <= 8; ++a)
+        for (int b = 0; b <= 8; ++b) {
+            const double u = a / 8.0, v = b / 8.0;
+            const Point want = kwtest::add(kwtools::reference_point(C, u, a == 8 ? 2 : 1),
+                                           kwtools::reference_point(section, v, b == 8 ? 2 : 1));
+            EXPECT_LT(kwtools::gap(reference_point(S, u, v, a == 8 ? 2 : 1, b == 8 ? 2 : 1), want),
+                      1e-9)
+                << u << " " << v;
+        }
+}
+
+TEST_F(SweepTest, StraightTrajectoriesMoveTheSection) {
+    TestCurve section = wave_yz();
+    TestCurve line = line_x(), longer = long_line_x();
+    const struct {
+        const char *what;
+        Curve *C;
+        long n;
+        short q;
+        long across;  // highest control index across
+    } cases[] = {
+        {"equal chords", line.get(), 4, 3, 4},
+        {"own knots, n raised", longer.get(), 3, 0, 7},
+        {"own knots with midpoints", longer.get(), 10, 0, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascswe(c.C, section.get(), c.n, 2, nullptr, c.q, Point{0, 0, 1}, 1, 0.0, &out,
+                           stack.get()),
+                  0);
+        EXPECT_EQ(out.net->n, c.across);
+        expect_moved_section(&out, c.C, section.get());
+        if (c.q == 0) {
+            // The trajectory's knots, with midpoints of the longest spans added.
+            const std::vector<double> T = kwtools::knots_of(c.C);
+            const std::vector<double> K(out.uknt->U, out.uknt->U + out.uknt->m + 1);
+            EXPECT_EQ(out.uknt->m, c.across + 4);
+            EXPECT_TRUE(std::includes(K.begin(), K.end(), T.begin(), T.end()));
+        }
+    }
+    // A circle of radius 2 moved along x: every point 2 from the axis, at x = 6u.
+    Stack stack;
+    TestCurve circle = circle_yz(2.0);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascswe(line.get(), circle.get(), 5, 1, nullptr, 3, Point{0, 0, 1}, 1, 0.0, &out,
+                       stack.get()),
+              0);
+    for (int a = 0; a <= 10; ++a)
+        for (int b = 0; b <= 16; ++b) {
+            const Point P = reference_point(&out, a / 10.0, b / 16.0, a == 10 ? 2 : 1, b == 16 ? 2 : 1);
+            EXPECT_NEAR(std::hypot(P.y, P.z), 2.0, 1e-9);
+            EXPECT_NEAR(P.x, 0.6 * a, 1e-9);
+        }
+}
+
+TEST_F(SweepTest, FrameStepsAndUnitScalingChangeNothing) {
+    Stack stack;
+    TestCurve C = bent(), section = wave_yz();
+    TestCurve unit({plain_point(1, 1, 1), plain_point(1, 1, 1)}, 1, {0, 0, 1, 1});
+    Surface a, b, c;
+    for (Surface *S : {&a, &b, &c}) U_inisur(S);
+    const Point V0{0, 0, 1};
+    ASSERT_EQ(N_ascswe(C.get(), section.get(), 6, 0, nullptr, 3, V0, 2, 0.0, &a, stack.get()), 0);
+    ASSERT_EQ(N_ascswe(C.get(), section.get(), 6, 1, nullptr, 3, V0, 2, 0.0, &b, stack.get()), 0);
+    ASSERT_EQ(N_ascswe(C.get(), section.get(), 6, 1, unit.get(), 3, V0, 2, 0.0, &c, stack.get()),
+              0);
+    EXPECT_EQ(a.net->m, 6);  // direction 2: the trajectory runs along v
+    for (Surface *S : {&b, &c}) EXPECT_TRUE(kwtools::same_net(S, kwtools::net_of(&a)));
+}
+
+TEST_F(SweepTest, WithinATolerance) {
+    Stack stack;
+    TestCurve line = line_x(), section = wave_yz();
+    const double tol = 0.01;
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascswe(line.get(), section.get(), 8, 1, nullptr, 3, Point{0, 0, 1}, 1, tol, &out,
+                       stack.get()),
+              0);
+    EXPECT_EQ(out.p, 3);
+    EXPECT_LT(out.net->n, 8);
+    // The copies are the section moved to x = 6 i / 8 (equal chords of the line).
+    for (int i = 0; i <= 8; ++i)
+        for (int k = 0; k <= 8; ++k) {
+            const Point P = kwtest::add(Point{0.75 * i, 0, 0},
+                                        kwtools::reference_point(section.get(), k / 8.0, k == 8 ? 2 : 1));
+            EXPECT_LE(kwtools::distance_to_surface(&out, P), 1.05 * tol) << i << " " << k;
+        }
+    // A degree-1 trajectory with its own degree: below the skin's lowest degree.
+    TestCurve polyline({plain_point(0, 0, 0), plain_point(1, 0, 0), plain_point(3, 0, 0)}, 1,
+                       {0, 0, 0.5, 1, 1});
+    Surface bad;
+    U_inisur(&bad);
+    E_clrerr();
+    EXPECT_EQ(N_ascswe(polyline.get(), section.get(), 2, 1, nullptr, 0, Point{0, 0, 1}, 1, tol,
+                       &bad, stack.get()),
+              1);
+    expect_error(14, "N_ASCASE");
+}
+
+TEST_F(SweepTest, AClosedTrajectoryClosesTheSweep) {
+    // A tube round the unit circle with the circle's own knots: two knots
+    // more than on an open trajectory, and a seam with one first derivative.
+    Stack stack;
+    TestCurve C = kwtest::unit_circle(), section = circle_yz(0.25);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascswe(C.get(), section.get(), 8, 1, nullptr, 0, Point{0, 0, 1}, 1, 0.0, &out,
+                       stack.get()),
+              0);
+    EXPECT_EQ(out.p, 2);
+    EXPECT_EQ(out.net->n, 10);
+    const std::vector<double> T = kwtools::knots_of(C.get());
+    const std::vector<double> K(out.uknt->U, out.uknt->U + out.uknt->m + 1);
+    EXPECT_EQ(out.uknt->m, 13);
+    EXPECT_TRUE(std::includes(K.begin(), K.end(), T.begin(), T.end()));
+    const double h = 1e-6;
+    for (int b = 0; b <= 16; ++b) {
+        const double v = b / 16.0;
+        const short sv = b == 16 ? 2 : 1;
+        // The first copy stands at (1, 0, 0) in the plane y = 0.
+        const Point P0 = reference_point(&out, 0.0, v, 1, sv);
+        EXPECT_NEAR(P0.y, 0.0, 1e-12);
+        EXPECT_NEAR(std::hypot(P0.x - 1.0, P0.z), 0.25, 1e-12);
+        const Point P1 = reference_point(&out, 1.0, v, 2, sv);
+        EXPECT_LT(kwtools::gap(P0, P1), 1e-12);
+        const Point A = reference_point(&out, h, v, 1, sv);
+        const Point B = reference_point(&out, 1.0 - h, v, 1, sv);
+        const Point start = kwtest::scale(1.0 / h, kwtest::sub(A, P0));
+        const Point end = kwtest::scale(1.0 / h, kwtest::sub(P1, B));
+        EXPECT_LT(kwtools::gap(start, end), 1e-4 * (1.0 + kwtest::norm3(start)));
+    }
+}
+
+TEST_F(SweepTest, OneSectionHeapFailures) {
+    TestCurve C = bent(), section = wave_yz();
+    TestCurve scale({plain_point(1, 1, 1), plain_point(2, 1, 0.5)}, 1, {0, 0, 1, 1});
+    for (double tol : {0.0, 0.01}) {
+        SCOPED_TRACE(tol);
+        const long points = kwtest::for_each_heap_failure([&](AllocationStack *stack) {
+            Surface out;
+            U_inisur(&out);
+            return N_ascswe(C.get(), section.get(), 5, 1, scale.get(), 3, Point{0, 0, 1}, 1, tol,
+                            &out, stack) == 1;
+        });
+        EXPECT_GT(points, 0);
     }
 }
 

@@ -207,6 +207,30 @@ inline double surface_deviation(const Surface *a, const Surface *b, double u0, d
     return worst;
 }
 
+// Distance from P to a surface on [0, 1] x [0, 1]: the nearest of dense
+// samples, refined by a pattern search that halves its step.
+inline double distance_to_surface(const Surface *S, const Point &P, int samples = 40) {
+    double bu = 0, bv = 0, best = 1e300;
+    for (int a = 0; a <= samples; ++a)
+        for (int b = 0; b <= samples; ++b) {
+            const double u = 1.0 * a / samples, v = 1.0 * b / samples;
+            const double d = gap(reference_point(S, u, v), P);
+            if (d < best) best = d, bu = u, bv = v;
+        }
+    for (double h = 1.0 / samples; h > 1e-12;) {
+        bool moved = false;
+        for (int du = -1; du <= 1; ++du)
+            for (int dv = -1; dv <= 1; ++dv) {
+                const double u = std::min(1.0, std::max(0.0, bu + du * h));
+                const double v = std::min(1.0, std::max(0.0, bv + dv * h));
+                const double d = gap(reference_point(S, u, v), P);
+                if (d < best) best = d, bu = u, bv = v, moved = true;
+            }
+        if (!moved) h /= 2;
+    }
+    return best;
+}
+
 // A copy of s on the stack (new parts), for in-place tools.
 inline Surface copy_on(Surface *s, AllocationStack *stack) {
     Surface out;
