@@ -1258,7 +1258,6 @@ KW_API short N_fitsvp(Point **rows, long n, long *counts, short p, short q, doub
                       OppositeCurvePair uPair, OppositeCurvePair vPair, Surface *out,
                       AllocationStack *boundaryStack, AllocationStack *stack);
 
-
 /* ==== Skinning within a tolerance and sweeping one section ==== */
 
 /**
