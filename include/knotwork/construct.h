@@ -1344,6 +1344,60 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
                       double eps, Point **points, long *n, double **parameters, double **fitting,
                       AllocationStack *stack);
 
+/* ---- evaluator-driven curve approximation: error-bounded fit ---- */
+
+/**
+ * @brief Fit a non-rational curve of degree p to dense samples of an evaluated curve, within a
+ *        distance and a parameter tolerance.
+ *
+ * A degree-1 interpolant reduced within 60 min(tolDistance, tolParameter) finds the feature
+ * points; stretches between them with fewer than three samples get three new ones from the
+ * evaluator; a degree-2 interpolant with a double knot at each feature point is reduced, refitted
+ * by least squares at degree p, measured sample by sample (curve point at the fitting parameter,
+ * and nearest point by inversion), smoothed at its corners within max(tolDistance,
+ * tolParameter), reduced again and raised to degree p. End derivatives are imposed with given
+ * tangents, or when the samples close smoothly (|Q[0] - Q[n]| <= eps, n > 2, end directions
+ * within cosine 0.9986). ITLIM is 4 during the call and gets its entry value back on every
+ * exit. A failed least-squares refit falls back to the degree-2 curve, and inversion failures
+ * are tolerated, so a success may leave a report in NERR.
+ * @param[in]  points            the samples Q[0..n] in curve order; not null.
+ * @param[in]  n                 highest sample index, n >= 2.
+ * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); called
+ *                               for new samples between the given ones; not null.
+ * @param[in]  startTangent      start tangent direction (any non-zero length); null allowed.
+ * @param[in]  endTangent        end tangent direction; null allowed. Both non-null impose the
+ *                               directions, otherwise both are ignored.
+ * @param[in]  parameters        the curve parameters T[0..n] of the samples, increasing; not
+ *                               null.
+ * @param[in]  mode              FittingParameterMode: 2 chord length and 3 centripetal (result
+ *                               on [0, 1]), 4 the curve parameter (result on [T[0], T[n]]), 5
+ *                               parameterFunction of the curve parameter.
+ * @param[in]  fitting           fitting parameters F[0..n] with modes 2 and 3 (F[0], F[n] taken
+ *                               as 0 and 1); not read otherwise, null allowed then.
+ * @param[in]  parameterFunction the fitting parameter of a curve parameter, read with mode 5
+ *                               only (null allowed otherwise); its values must not decrease.
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  tolDistance       bound on each sample's distance to the result (model units).
+ * @param[in]  tolParameter      bound on each sample's distance to the result's point at its
+ *                               fitting parameter (model units).
+ * @param[in]  eps               coincidence distance (model units): closure, smallest corner
+ *                               worth smoothing, convergence of the inversions; > 0.
+ * @param[out] out               the result; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPPCF": p < 2, n < 2, mode outside 2..5; node values (fitting parameters of the
+ *     samples) that decrease, are not numbers, or whose first and last are equal;
+ *   - 17 "G_VECNIP": a given tangent of zero length;
+ *   - 3 "N_TOOCDE": p above DMAX; 9 (the copy's or elevation's name): out too small;
+ *   - the errors of the evaluator, parameterFunction, N_toocrr, N_fitcpa, N_fitciu, N_fitcdu,
+ *     N_fitcra, N_curevn and N_toocki, passed on unchanged;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTangent,
+                      Point *endTangent, double *parameters, short mode, double *fitting,
+                      FittingParameterFunction parameterFunction, short p, double tolDistance,
+                      double tolParameter, double eps, Curve *out, AllocationStack *stack);
+
 /**
  * @brief Interpolate points by a smooth cubic: a start curve deformed through the inner points.
  *
