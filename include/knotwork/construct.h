@@ -1398,6 +1398,83 @@ KW_API short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *st
                       FittingParameterFunction parameterFunction, short p, double tolDistance,
                       double tolParameter, double eps, Curve *out, AllocationStack *stack);
 
+/* ---- evaluator-driven curve approximation: evaluated and NURBS curves ---- */
+
+/**
+ * @brief Approximate a curve given by an evaluator over [a, b] by a non-rational curve of degree
+ *        p within a distance and a parameter tolerance.
+ *
+ * Samples the curve uniformly in parameter and adaptively (N_apppcp, within tolDistance) and
+ * fits the samples (N_apppcf). Keeps no state of its own.
+ * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); not
+ *                               null.
+ * @param[in]  a                 start of the parameter range.
+ * @param[in]  b                 end of the parameter range, a < b.
+ * @param[in]  startTangent      start tangent direction; null allowed.
+ * @param[in]  endTangent        end tangent direction; null allowed (both non-null to take
+ *                               effect).
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf.
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units), as for N_apppcf.
+ * @param[in]  eps               coincidence distance (model units), > 0.
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPPCA", in this order: p < 2; out not empty; a >= b (or not numbers);
+ *   - 14 "N_APPPCP": tolDistance below 0 or not a number;
+ *   - the errors of the evaluator, N_apppcp and N_apppcf, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_apppca(CurveEvaluator evaluator, double a, double b, Point *startTangent,
+                      Point *endTangent, short p, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a curve (rational or not, any degree) by a non-rational curve of degree p
+ *        within a distance and a parameter tolerance.
+ *
+ * Samples the curve span by span (N_appncp, within tolDistance) through fun_appnca and fits the
+ * samples (N_apppcf); with endTangents the curve's first derivatives at its ends give the end
+ * directions. The curve is held in a module variable for fun_appnca: not re-entrant, and no
+ * callback passed in may call it again.
+ * @param[in]  curve             the curve to approximate; a valid non-empty record; not null.
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  endTangents       nonzero keeps the directions of the curve's end derivatives;
+ *                               0 leaves the ends free.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf (4: the curve's
+ *                               own range).
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units).
+ * @param[in]  eps               coincidence distance (model units), > 0.
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPNCA", in this order: p < 2; out not empty;
+ *   - 14 "N_APPNCP": tolDistance below 0 or not a number, or a curve with no non-empty span;
+ *   - the errors of N_curevn, N_curder, N_appncp and N_apppcf, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appnca(Curve *curve, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief The point at t of the curve of the latest N_appnca call (the evaluator of N_appnca).
+ *
+ * Allocates nothing. Call it only during or after an N_appnca call.
+ * @param[in]  t    the parameter, within the curve's range.
+ * @param[out] out  receives the point (right-hand side); not null.
+ * @return 0 on success; 1 on failure with NERR set: the errors of N_curevn (6 "N_CUREVN" outside
+ *   the range), passed on.
+ */
+KW_API short fun_appnca(double t, Point *out);
+
 /**
  * @brief Interpolate points by a smooth cubic: a start curve deformed through the inner points.
  *
