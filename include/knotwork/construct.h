@@ -1475,6 +1475,92 @@ KW_API short N_appnca(Curve *curve, short p, short endTangents, short mode,
  */
 KW_API short fun_appnca(double t, Point *out);
 
+/* ---- evaluator-driven curve approximation: planar offsets ---- */
+
+/**
+ * @brief Approximate the offset of a planar curve by a non-rational curve of degree p within a
+ *        distance and a parameter tolerance.
+ *
+ * The offset point is O(t) = B(t) + d w(t), w = N x B'(t) normalised: the tangent turned a
+ * quarter turn about N, to the left of the travel seen from the tip of N. The offset is
+ * sampled span by span of the base curve (N_appncp, within 0.9 tolDistance) through
+ * fun_appoca and fitted (N_apppcf within tolDistance); with endTangents the base curve's end
+ * derivatives give the end directions. The base curve, normal and distance are held in module
+ * variables for fun_appoca: not re-entrant, and no callback passed in may call it (or
+ * N_appocp) again.
+ * @param[in]  curve             the base curve, lying in a plane normal to normal; a valid
+ *                               non-empty record; not null.
+ * @param[in]  d                 the signed offset distance (model units).
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  endTangents       nonzero gives the fit the base curve's end tangent directions.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf.
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units).
+ * @param[in]  eps               coincidence distance (model units), > 0.
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in]  normal            the plane normal N, any non-zero length.
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOCA", in this order: p < 2; out not empty;
+ *   - 14 "N_APPNCP": tolDistance below 0 or not a number;
+ *   - 17 "G_VECNIP": the base tangent parallel to the normal, or zero, at a sample;
+ *   - the errors of N_curder, N_appncp and N_apppcf, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appoca(Curve *curve, double d, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, Point normal,
+                      AllocationStack *stack);
+
+/**
+ * @brief Offset a planar curve: exactly when it is a line or a circular arc, else by
+ *        N_appoca.
+ *
+ * The curve is classified within eps (N_curtyp). A line from P with chord V gives the
+ * degree-1 line from P + d w along V, w = normal x V normalised. A circle or arc of radius r
+ * gives the circle or arc of radius r + d (whatever the sign of the normal) about the same
+ * centre and axes, from angle 0 on its first in-plane axis over the base sweep, quartic for a
+ * degree-4 base, quintic for degree 5, quadratic otherwise. Any other curve goes to N_appoca
+ * with the same arguments. Reports nothing under its own name.
+ * @param[in]  curve             as for N_appoca.
+ * @param[in]  d                 as for N_appoca.
+ * @param[in]  p                 as for N_appoca (not checked for a line or an arc).
+ * @param[in]  endTangents       as for N_appoca.
+ * @param[in]  mode              as for N_appoca.
+ * @param[in]  parameterFunction as for N_appoca.
+ * @param[in]  tolDistance       as for N_appoca.
+ * @param[in]  tolParameter      as for N_appoca.
+ * @param[in]  eps               the classification tolerance and coincidence distance (model
+ *                               units).
+ * @param[out] out               the result; a line or an arc: an empty record or one large
+ *                               enough; otherwise as for N_appoca.
+ * @param[in]  normal            as for N_appoca.
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a line whose chord is parallel to the normal;
+ *   - the errors of N_curtyp, N_curlin, N_concir and N_appoca, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appocp(Curve *curve, double d, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, Point normal,
+                      AllocationStack *stack);
+
+/**
+ * @brief The offset point at t of the latest N_appoca call: B(t) + d (N x B'(t)) / |N x B'(t)|
+ *        (the evaluator of N_appoca).
+ *
+ * Allocates nothing. Call it only during or after an N_appoca call.
+ * @param[in]  t    the parameter, within the base curve's range.
+ * @param[out] out  receives the offset point; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": the tangent parallel to the normal, or zero;
+ *   - the errors of N_curder (6 "N_CURDER" outside the range), passed on.
+ */
+KW_API short fun_appoca(double t, Point *out);
+
 /**
  * @brief Interpolate points by a smooth cubic: a start curve deformed through the inner points.
  *
