@@ -1561,6 +1561,56 @@ KW_API short N_appocp(Curve *curve, double d, short p, short endTangents, short 
  */
 KW_API short fun_appoca(double t, Point *out);
 
+/* ---- evaluator-driven curve approximation: curves on surfaces ---- */
+
+/**
+ * @brief Approximate a curve on a surface, given by a domain curve in the surface's parameters,
+ *        by a non-rational curve of degree p within a distance and a parameter tolerance.
+ *
+ * The curve is S(D_x(t), D_y(t)) over the domain curve's first to last knot [a, b] (the z of
+ * D is ignored), approximated by N_apppca through fun_appcos with coincidence distance MTOL.
+ * A domain value outside the surface's parameter rectangle by at most PTOL is set to the
+ * boundary (u low, v low, u high, v high), by more it is error 6. With endTangents the end
+ * directions are u' S_u + v' S_v at the ends (the domain derivative right-hand at a, left-hand
+ * at b). The domain curve and surface are held in module variables for fun_appcos: not
+ * re-entrant, and no callback passed in may call it again.
+ * @param[in]  curve             the domain curve; a valid non-empty record; not null.
+ * @param[in]  surface           the surface; a valid non-empty record; not null.
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  endTangents       nonzero imposes the composed curve's end tangent directions;
+ *                               0 leaves the ends free.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf (4: the range
+ *                               [a, b]).
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units).
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCOS", in this order: p < 2; out not empty;
+ *   - 6 "N_APPCOS": a domain point outside the surface's rectangle by more than PTOL, at an
+ *     end or at a sample;
+ *   - the errors of N_curevn, N_curder, N_surevn, N_surder and N_apppca, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appcos(Curve *curve, Surface *surface, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief The point at t of the curve on a surface of the latest N_appcos call (the evaluator
+ *        of N_appcos).
+ *
+ * Allocates nothing. Call it only during or after an N_appcos call.
+ * @param[in]  t    the domain curve's parameter, within its range.
+ * @param[out] out  receives S(D_x(t), D_y(t)), the domain values clamped by PTOL; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 6 "N_APPCOS": a domain point outside the rectangle by more than PTOL;
+ *   - the errors of N_curevn and N_surevn, passed on.
+ */
+KW_API short fun_appcos(double t, Point *out);
+
 /**
  * @brief Interpolate points by a smooth cubic: a start curve deformed through the inner points.
  *
