@@ -16,6 +16,8 @@
 
 namespace {
 
+using kwtest::cosine;
+using kwtest::end_leg;
 using kwtest::plain_point;
 using kwtest::reference_point;
 
@@ -41,10 +43,6 @@ Point patch(double u, double v) {
 kwtest::TestCurve domain_line(double u0, double v0, double u1, double v1, double a = 0.0,
                               double b = 1.0) {
     return kwtest::TestCurve({plain_point(u0, v0, 0), plain_point(u1, v1, 0)}, 1, {a, a, b, b});
-}
-
-double cosine(const Point &a, const Point &b) {
-    return kwtest::dot3(a, b) / (kwtest::norm3(a) * kwtest::norm3(b));
 }
 
 class CurvesOnSurfaces : public kwtest::StackTest {};
@@ -86,13 +84,8 @@ TEST_F(CurvesOnSurfaces, EndTangentsFollowTheSurfaceDerivatives) {
                                  kwtest::scale(0.1, kwtest::sub(P01, P00)));
     const Point Tn = kwtest::add(kwtest::scale(0.2, kwtest::sub(P11, P01)),
                                  kwtest::scale(0.9, kwtest::sub(P11, P10)));
-    const ControlPoint *P = C.pol->Pw;
-    const long n = C.pol->n;
-    EXPECT_NEAR(cosine(Point{P[1].wx - P[0].wx, P[1].wy - P[0].wy, P[1].wz - P[0].wz}, T0), 1.0,
-                1e-9);
-    EXPECT_NEAR(cosine(Point{P[n].wx - P[n - 1].wx, P[n].wy - P[n - 1].wy, P[n].wz - P[n - 1].wz},
-                       Tn),
-                1.0, 1e-9);
+    EXPECT_NEAR(cosine(end_leg(&C, false), T0), 1.0, 1e-9);
+    EXPECT_NEAR(cosine(end_leg(&C, true), Tn), 1.0, 1e-9);
     const double dev = kwtest::shape_deviation(
         &C,
         [](double t) {

@@ -142,13 +142,8 @@ TEST_F(ErrorBoundedFit, GivenTangentsAndSmoothClosureHoldTheEndDirections) {
         ASSERT_EQ(N_apppcf(s.Q, s.n, arc, &t0, &t1, s.T, 4, nullptr, nullptr, p, 1e-3, 1e-3, 1e-9,
                            &C, &stack),
                   0);
-        const ControlPoint *P = C.pol->Pw;
-        const long n = C.pol->n;
-        const Point a = kwtest::sub(Point{P[1].wx, P[1].wy, P[1].wz}, Point{P[0].wx, P[0].wy, P[0].wz});
-        const Point b = kwtest::sub(Point{P[n].wx, P[n].wy, P[n].wz},
-                                    Point{P[n - 1].wx, P[n - 1].wy, P[n - 1].wz});
-        EXPECT_NEAR(kwtest::dot3(a, t0) / kwtest::norm3(a), 1.0, 1e-9) << p;
-        EXPECT_NEAR(kwtest::dot3(b, t1) / kwtest::norm3(b), 1.0, 1e-9) << p;
+        EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, false), t0), 1.0, 1e-9) << p;
+        EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, true), t1), 1.0, 1e-9) << p;
         expect_within(&C, s, 4, 1e-3, 1e-3);
     }
     // A full circle closes smoothly: both end legs share one direction.
@@ -158,12 +153,7 @@ TEST_F(ErrorBoundedFit, GivenTangentsAndSmoothClosureHoldTheEndDirections) {
     ASSERT_EQ(N_apppcf(c.Q, c.n, arc, nullptr, nullptr, c.T, 4, nullptr, nullptr, 3, 1e-3, 1e-3,
                        1e-9, &C, &stack),
               0);
-    const ControlPoint *P = C.pol->Pw;
-    const long n = C.pol->n;
-    const Point a = kwtest::sub(Point{P[1].wx, P[1].wy, P[1].wz}, Point{P[0].wx, P[0].wy, P[0].wz});
-    const Point b =
-        kwtest::sub(Point{P[n].wx, P[n].wy, P[n].wz}, Point{P[n - 1].wx, P[n - 1].wy, P[n - 1].wz});
-    EXPECT_NEAR(kwtest::dot3(a, b) / (kwtest::norm3(a) * kwtest::norm3(b)), 1.0, 1e-9);
+    EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, false), kwtest::end_leg(&C, true)), 1.0, 1e-9);
     expect_within(&C, c, 4, 1e-3, 1e-3);
 }
 

@@ -15,7 +15,9 @@
 
 namespace {
 
+using kwtest::cosine;
 using kwtest::dist3;
+using kwtest::end_leg;
 
 // Three quarters of the unit circle in the xy plane, rational quadratic,
 // from (1, 0) counter-clockwise to (0, -1).
@@ -33,15 +35,6 @@ double off_unit_circle(const Point &X) {
 short helix(double t, Point *P) {
     *P = Point{std::cos(t), std::sin(t), 0.2 * t};
     return 0;
-}
-
-Point leg(const Curve *C, long i, long j) {
-    const ControlPoint &a = C->pol->Pw[i], &b = C->pol->Pw[j];
-    return Point{b.wx - a.wx, b.wy - a.wy, b.wz - a.wz};
-}
-
-double cosine(const Point &a, const Point &b) {
-    return kwtest::dot3(a, b) / (kwtest::norm3(a) * kwtest::norm3(b));
 }
 
 class EvaluatedCurves : public kwtest::StackTest {};
@@ -72,8 +65,8 @@ TEST_F(EvaluatedCurves, RationalArcBecomesNonRationalWithinTolerance) {
                 EXPECT_EQ(C.knt->U[C.knt->m], 1.0);
             }
             if (endTangents) {
-                EXPECT_NEAR(cosine(leg(&C, 0, 1), Point{0, 1, 0}), 1.0, 1e-9);
-                EXPECT_NEAR(cosine(leg(&C, C.pol->n - 1, C.pol->n), Point{1, 0, 0}), 1.0, 1e-9);
+                EXPECT_NEAR(cosine(end_leg(&C, false), Point{0, 1, 0}), 1.0, 1e-9);
+                EXPECT_NEAR(cosine(end_leg(&C, true), Point{1, 0, 0}), 1.0, 1e-9);
             }
         }
     }
@@ -126,8 +119,8 @@ TEST_F(EvaluatedCurves, EvaluatedHelixKeepsItsRange) {
     Curve D;
     U_inicur(&D);
     ASSERT_EQ(N_apppca(helix, a, b, &t0, &t1, 3, 3, nullptr, tol, tol, 1e-9, &D, &stack), 0);
-    EXPECT_NEAR(cosine(leg(&D, 0, 1), t0), 1.0, 1e-9);
-    EXPECT_NEAR(cosine(leg(&D, D.pol->n - 1, D.pol->n), t1), 1.0, 1e-9);
+    EXPECT_NEAR(cosine(end_leg(&D, false), t0), 1.0, 1e-9);
+    EXPECT_NEAR(cosine(end_leg(&D, true), t1), 1.0, 1e-9);
 }
 
 TEST_F(EvaluatedCurves, RefusedArguments) {

@@ -149,14 +149,8 @@ TEST_F(PlanarOffset, FreeFormOffsetFollowsItsDefinition) {
     U_inicur(&C);
     ASSERT_EQ(N_appoca(base.get(), 0.1, 3, 1, 2, nullptr, tol, tol, 1e-7, &C, Point{0, 0, 1}, &stack),
               0);
-    const ControlPoint *P = C.pol->Pw;
-    const long n = C.pol->n;
-    const Point a{P[1].wx - P[0].wx, P[1].wy - P[0].wy, 0};
-    const Point b{P[n].wx - P[n - 1].wx, P[n].wy - P[n - 1].wy, 0};
-    EXPECT_NEAR(kwtest::dot3(a, Point{1, 0.6, 0}) / (kwtest::norm3(a) * std::hypot(1, 0.6)), 1.0,
-                1e-9);
-    EXPECT_NEAR(kwtest::dot3(b, Point{1, -0.4, 0}) / (kwtest::norm3(b) * std::hypot(1, 0.4)), 1.0,
-                1e-9);
+    EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, false), Point{1, 0.6, 0}), 1.0, 1e-9);
+    EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, true), Point{1, -0.4, 0}), 1.0, 1e-9);
 }
 
 TEST_F(PlanarOffset, SampledArcOffsetMovesAlongNormalCrossTangent) {

@@ -77,6 +77,19 @@ inline double curve_deviation(const Curve *C, const std::function<double(const P
     return worst;
 }
 
+// The cosine of the angle between two non-zero vectors.
+inline double cosine(const Point &a, const Point &b) { return dot3(a, b) / (norm3(a) * norm3(b)); }
+
+// The first control leg P[1] - P[0] of a non-rational curve, or with
+// at_end the last P[n] - P[n-1]: on clamped knots they point along the end
+// tangents.
+inline Point end_leg(const Curve *C, bool at_end) {
+    const long n = C->pol->n;
+    const ControlPoint &a = C->pol->Pw[at_end ? n - 1 : 0];
+    const ControlPoint &b = C->pol->Pw[at_end ? n : 1];
+    return Point{b.wx - a.wx, b.wy - a.wy, b.wz - a.wz};
+}
+
 }  // namespace kwtest
 
 #endif
