@@ -82,6 +82,19 @@ protected:
     }
 };
 
+// Corners are rounded: at every interior knot the one-sided difference
+// quotients of the reference evaluation point the same way.
+void expect_tangent_continuous(const Curve *C) {
+    const double *U = C->knt->U;
+    const double h = 1e-7 * (U[C->knt->m] - U[0]);
+    for (long e = C->p + 1; e < C->knt->m - C->p; ++e) {
+        const Point x = reference_point(C, U[e]);
+        const Point left = kwtest::sub(x, reference_point(C, U[e] - h));
+        const Point right = kwtest::sub(reference_point(C, U[e] + h), x);
+        EXPECT_GT(kwtest::cosine(left, right), 1.0 - 1e-5) << "knot " << U[e];
+    }
+}
+
 TEST_F(ErrorBoundedFit, SamplesStayWithinBothTolerances) {
     struct Case {
         CurveEvaluator f;
@@ -105,6 +118,7 @@ TEST_F(ErrorBoundedFit, SamplesStayWithinBothTolerances) {
         EXPECT_EQ(C.p, k.p);
         EXPECT_EQ(C.pol->Pw[0].w, KW_ABSENT_W);
         expect_within(&C, s, k.mode, k.tolD, k.tolP);
+        expect_tangent_continuous(&C);
         // The ranges: the curve's own in mode 4, [0, 1] in modes 2 and 3.
         const double lo = C.knt->U[0], hi = C.knt->U[C.knt->m];
         if (k.mode == 4) {
