@@ -574,6 +574,11 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
                double tolParameter, double eps, Curve *out, AllocationStack *stack) {
     if (p < 2 || n < 2 || mode < KW_FITPAR_CHORD || mode > KW_FITPAR_FUNCTION)
         return fail(KW_ERR_ARGUMENT, kName);
+    // The arrays and callbacks the mode reads must be there.
+    const bool by_chord = mode == KW_FITPAR_CHORD || mode == KW_FITPAR_CENTRIPETAL;
+    if (!points || !parameters || !evaluator || (by_chord && !fitting) ||
+        (mode == KW_FITPAR_FUNCTION && !parameterFunction))
+        return fail(KW_ERR_ARGUMENT, kName);
     knotwork::detail::SettingGuard<long> guard(ITLIM);
     ITLIM = 4;
     LocalStack own;

@@ -203,7 +203,8 @@ TEST_F(ErrorBoundedFit, RefusedArguments) {
     };
     const Case cases[] = {
         {s.n, 4, 1, nullptr}, {1, 4, 3, nullptr},       {s.n, 6, 3, nullptr},
-        {s.n, 1, 3, nullptr}, {s.n, 5, 3, decreasing},
+        {s.n, 1, 3, nullptr}, {s.n, 5, 3, decreasing}, {s.n, 5, 3, nullptr},
+        {s.n, 2, 3, nullptr},  // chord length without fitting parameters
     };
     for (const Case &k : cases) {
         Curve C;
