@@ -1344,6 +1344,275 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
                       double eps, Point **points, long *n, double **parameters, double **fitting,
                       AllocationStack *stack);
 
+/* ---- evaluator-driven curve approximation: error-bounded fit ---- */
+
+/**
+ * @brief Fit a non-rational curve of degree p to dense samples of an evaluated curve, within a
+ *        distance and a parameter tolerance.
+ *
+ * A degree-1 interpolant reduced within 60 min(tolDistance, tolParameter) finds the feature
+ * points; stretches between them with fewer than three samples get three new ones from the
+ * evaluator; a degree-2 interpolant with a double knot at each feature point is reduced, refitted
+ * by least squares at degree p, measured sample by sample (curve point at the fitting parameter,
+ * and nearest point by inversion), smoothed at its corners within max(tolDistance,
+ * tolParameter), reduced again and raised to degree p. End derivatives are imposed with given
+ * tangents, or when the samples close smoothly (|Q[0] - Q[n]| <= eps, n > 2, end directions
+ * within cosine 0.9986). ITLIM is 4 during the call and gets its entry value back on every
+ * exit. A failed least-squares refit falls back to the degree-2 curve, and inversion failures
+ * are tolerated, so a success may leave a report in NERR.
+ * @param[in]  points            the samples Q[0..n] in curve order; not null.
+ * @param[in]  n                 highest sample index, n >= 2.
+ * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); called
+ *                               for new samples between the given ones; not null.
+ * @param[in]  startTangent      start tangent direction (any non-zero length); null allowed.
+ * @param[in]  endTangent        end tangent direction; null allowed. Both non-null impose the
+ *                               directions, otherwise both are ignored.
+ * @param[in]  parameters        the curve parameters T[0..n] of the samples, increasing; not
+ *                               null.
+ * @param[in]  mode              FittingParameterMode: 2 chord length and 3 centripetal (result
+ *                               on [0, 1]), 4 the curve parameter (result on [T[0], T[n]]), 5
+ *                               parameterFunction of the curve parameter.
+ * @param[in]  fitting           fitting parameters F[0..n] with modes 2 and 3 (F[0], F[n] taken
+ *                               as 0 and 1); not read otherwise, null allowed then.
+ * @param[in]  parameterFunction the fitting parameter of a curve parameter, read with mode 5
+ *                               only (null allowed otherwise); its values must not decrease.
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  tolDistance       bound on each sample's distance to the result (model units).
+ * @param[in]  tolParameter      bound on each sample's distance to the result's point at its
+ *                               fitting parameter (model units).
+ * @param[in]  eps               coincidence distance (model units): closure, smallest corner
+ *                               worth smoothing, convergence of the inversions; > 0.
+ * @param[out] out               the result; an empty record (U_inicur) or one large enough.
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPPCF": p < 2, n < 2, mode outside 2..5; points, parameters or evaluator null,
+ *     fitting null with mode 2 or 3, parameterFunction null with mode 5; node values (fitting
+ *     parameters of the samples) that decrease, are not numbers, or whose first and last are
+ *     equal;
+ *   - 17 "G_VECNIP": a given tangent of zero length;
+ *   - 3 "N_TOOCDE": p above DMAX; 9 (the copy's or elevation's name): out too small;
+ *   - the errors of the evaluator, parameterFunction, N_toocrr, N_fitcpa, N_fitciu, N_fitcdu,
+ *     N_fitcra, N_curevn and N_toocki, passed on unchanged;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTangent,
+                      Point *endTangent, double *parameters, short mode, double *fitting,
+                      FittingParameterFunction parameterFunction, short p, double tolDistance,
+                      double tolParameter, double eps, Curve *out, AllocationStack *stack);
+
+/* ---- evaluator-driven curve approximation: evaluated and NURBS curves ---- */
+
+/**
+ * @brief Approximate a curve given by an evaluator over [a, b] by a non-rational curve of degree
+ *        p within a distance and a parameter tolerance.
+ *
+ * Samples the curve uniformly in parameter and adaptively (N_apppcp, within tolDistance) and
+ * fits the samples (N_apppcf). Keeps no state of its own.
+ * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); not
+ *                               null.
+ * @param[in]  a                 start of the parameter range.
+ * @param[in]  b                 end of the parameter range, a < b.
+ * @param[in]  startTangent      start tangent direction; null allowed.
+ * @param[in]  endTangent        end tangent direction; null allowed (both non-null to take
+ *                               effect).
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf.
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units), as for N_apppcf.
+ * @param[in]  eps               coincidence distance (model units), > 0.
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPPCA", in this order: p < 2; out not empty; a >= b (or not numbers);
+ *   - 14 "N_APPPCP": tolDistance below 0 or not a number;
+ *   - the errors of the evaluator, N_apppcp and N_apppcf, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_apppca(CurveEvaluator evaluator, double a, double b, Point *startTangent,
+                      Point *endTangent, short p, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief Approximate a curve (rational or not, any degree) by a non-rational curve of degree p
+ *        within a distance and a parameter tolerance.
+ *
+ * Samples the curve span by span (N_appncp, within tolDistance) through fun_appnca and fits the
+ * samples (N_apppcf); with endTangents the curve's first derivatives at its ends give the end
+ * directions. The curve is held in a module variable for fun_appnca: not re-entrant, and no
+ * callback passed in may call it again.
+ * @param[in]  curve             the curve to approximate; a valid non-empty record; not null.
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  endTangents       nonzero keeps the directions of the curve's end derivatives;
+ *                               0 leaves the ends free.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf (4: the curve's
+ *                               own range).
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units).
+ * @param[in]  eps               coincidence distance (model units), > 0.
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPNCA", in this order: p < 2; out not empty;
+ *   - 14 "N_APPNCP": tolDistance below 0 or not a number, or a curve with no non-empty span;
+ *   - the errors of N_curevn, N_curder, N_appncp and N_apppcf, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appnca(Curve *curve, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief The point at t of the curve of the latest N_appnca call (the evaluator of N_appnca).
+ *
+ * Allocates nothing. Call it only during or after an N_appnca call.
+ * @param[in]  t    the parameter, within the curve's range.
+ * @param[out] out  receives the point (right-hand side); not null.
+ * @return 0 on success; 1 on failure with NERR set: the errors of N_curevn (6 "N_CUREVN" outside
+ *   the range), passed on.
+ */
+KW_API short fun_appnca(double t, Point *out);
+
+/* ---- evaluator-driven curve approximation: planar offsets ---- */
+
+/**
+ * @brief Approximate the offset of a planar curve by a non-rational curve of degree p within a
+ *        distance and a parameter tolerance.
+ *
+ * The offset point is O(t) = B(t) + d w(t), w = N x B'(t) normalised: the tangent turned a
+ * quarter turn about N, to the left of the travel seen from the tip of N. The offset is
+ * sampled span by span of the base curve (N_appncp, within 0.9 tolDistance) through
+ * fun_appoca and fitted (N_apppcf within tolDistance); with endTangents the base curve's end
+ * derivatives give the end directions. The base curve, normal and distance are held in module
+ * variables for fun_appoca: not re-entrant, and no callback passed in may call it (or
+ * N_appocp) again.
+ * @param[in]  curve             the base curve, lying in a plane normal to normal; a valid
+ *                               non-empty record; not null.
+ * @param[in]  d                 the signed offset distance (model units).
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  endTangents       nonzero gives the fit the base curve's end tangent directions.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf.
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units).
+ * @param[in]  eps               coincidence distance (model units), > 0.
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in]  normal            the plane normal N, any non-zero length.
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOCA", in this order: p < 2; out not empty;
+ *   - 14 "N_APPNCP": tolDistance below 0 or not a number;
+ *   - 17 "G_VECNIP": the base tangent parallel to the normal, or zero, at a sample;
+ *   - the errors of N_curder, N_appncp and N_apppcf, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appoca(Curve *curve, double d, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, Point normal,
+                      AllocationStack *stack);
+
+/**
+ * @brief Offset a planar curve: exactly when it is a line or a circular arc, else by
+ *        N_appoca.
+ *
+ * The curve is classified within eps (N_curtyp). A line from P with chord V gives the
+ * degree-1 line from P + d w along V, w = normal x V normalised. A circle or arc of radius r
+ * gives the circle or arc of radius r + d (whatever the sign of the normal) about the same
+ * centre and axes, from angle 0 on its first in-plane axis over the base sweep, quartic for a
+ * degree-4 base, quintic for degree 5, quadratic otherwise. Any other curve goes to N_appoca
+ * with the same arguments. Reports nothing under its own name.
+ * @param[in]  curve             as for N_appoca.
+ * @param[in]  d                 as for N_appoca.
+ * @param[in]  p                 as for N_appoca (not checked for a line or an arc).
+ * @param[in]  endTangents       as for N_appoca.
+ * @param[in]  mode              as for N_appoca.
+ * @param[in]  parameterFunction as for N_appoca.
+ * @param[in]  tolDistance       as for N_appoca.
+ * @param[in]  tolParameter      as for N_appoca.
+ * @param[in]  eps               the classification tolerance and coincidence distance (model
+ *                               units).
+ * @param[out] out               the result; a line or an arc: an empty record or one large
+ *                               enough; otherwise as for N_appoca.
+ * @param[in]  normal            as for N_appoca.
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": a line whose chord is parallel to the normal;
+ *   - the errors of N_curtyp, N_curlin, N_concir and N_appoca, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appocp(Curve *curve, double d, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, double eps, Curve *out, Point normal,
+                      AllocationStack *stack);
+
+/**
+ * @brief The offset point at t of the latest N_appoca call: B(t) + d (N x B'(t)) / |N x B'(t)|
+ *        (the evaluator of N_appoca).
+ *
+ * Allocates nothing. Call it only during or after an N_appoca call.
+ * @param[in]  t    the parameter, within the base curve's range.
+ * @param[out] out  receives the offset point; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 17 "G_VECNIP": the tangent parallel to the normal, or zero;
+ *   - the errors of N_curder (6 "N_CURDER" outside the range), passed on.
+ */
+KW_API short fun_appoca(double t, Point *out);
+
+/* ---- evaluator-driven curve approximation: curves on surfaces ---- */
+
+/**
+ * @brief Approximate a curve on a surface, given by a domain curve in the surface's parameters,
+ *        by a non-rational curve of degree p within a distance and a parameter tolerance.
+ *
+ * The curve is S(D_x(t), D_y(t)) over the domain curve's first to last knot [a, b] (the z of
+ * D is ignored), approximated by N_apppca through fun_appcos with coincidence distance MTOL.
+ * A domain value outside the surface's parameter rectangle by at most PTOL is set to the
+ * boundary (u low, v low, u high, v high), by more it is error 6. With endTangents the end
+ * directions are u' S_u + v' S_v at the ends (the domain derivative right-hand at a, left-hand
+ * at b). The domain curve and surface are held in module variables for fun_appcos: not
+ * re-entrant, and no callback passed in may call it again.
+ * @param[in]  curve             the domain curve; a valid non-empty record; not null.
+ * @param[in]  surface           the surface; a valid non-empty record; not null.
+ * @param[in]  p                 degree of the result, 2..DMAX.
+ * @param[in]  endTangents       nonzero imposes the composed curve's end tangent directions;
+ *                               0 leaves the ends free.
+ * @param[in]  mode              FittingParameterMode 2..5, as for N_apppcf (4: the range
+ *                               [a, b]).
+ * @param[in]  parameterFunction the fitting parameter function (mode 5); null allowed
+ *                               otherwise.
+ * @param[in]  tolDistance       distance tolerance (model units), >= 0.
+ * @param[in]  tolParameter      parameter tolerance (model units).
+ * @param[out] out               the result; must be an empty record (U_inicur).
+ * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPCOS", in this order: p < 2; out not empty;
+ *   - 6 "N_APPCOS": a domain point outside the surface's rectangle by more than PTOL, at an
+ *     end or at a sample;
+ *   - the errors of N_curevn, N_curder, N_surevn, N_surder and N_apppca, passed on;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appcos(Curve *curve, Surface *surface, short p, short endTangents, short mode,
+                      FittingParameterFunction parameterFunction, double tolDistance,
+                      double tolParameter, Curve *out, AllocationStack *stack);
+
+/**
+ * @brief The point at t of the curve on a surface of the latest N_appcos call (the evaluator
+ *        of N_appcos).
+ *
+ * Allocates nothing. Call it only during or after an N_appcos call.
+ * @param[in]  t    the domain curve's parameter, within its range.
+ * @param[out] out  receives S(D_x(t), D_y(t)), the domain values clamped by PTOL; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 6 "N_APPCOS": a domain point outside the rectangle by more than PTOL;
+ *   - the errors of N_curevn and N_surevn, passed on.
+ */
+KW_API short fun_appcos(double t, Point *out);
+
 /**
  * @brief Interpolate points by a smooth cubic: a start curve deformed through the inner points.
  *

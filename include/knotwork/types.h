@@ -506,6 +506,17 @@ typedef short (*CurveEvaluator)(double t, Point *out);
 typedef short (*SurfaceEvaluator)(double u, double v, Point *out);
 /** A function of one variable for the minimiser. */
 typedef double (*ScalarFunction)(double x);
+/** Writes the fitting parameter *s of curve parameter t; returns 0, or 1 after setting NERR.
+ * Its values must not decrease along the curve. */
+typedef short (*FittingParameterFunction)(double t, double *s);
+
+/** FittingParameterMode: where each sample of an evaluated curve sits in the fit's range. */
+enum {
+    KW_FITPAR_CHORD = 2, /**< chord length on [0, 1] */
+    KW_FITPAR_CENTRIPETAL = 3, /**< centripetal on [0, 1] */
+    KW_FITPAR_CURVE = 4, /**< the evaluator's own parameter */
+    KW_FITPAR_FUNCTION = 5 /**< the value of a FittingParameterFunction */
+};
 
 /* ==== tessellation records ==== */
 

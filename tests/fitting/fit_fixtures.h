@@ -16,6 +16,7 @@
 #include "basis/spline_reference.h"
 #include "core/arith_inline.h"
 #include "support/alloc_failure.h"
+#include "support/curve_deviation.h"
 #include "support/curves.h"
 #include "support/geometry_checks.h"
 
@@ -56,31 +57,10 @@ inline ControlPoint ref_homogeneous(const Curve *C, double u) {
     return r;
 }
 
-// Distance from P to the curve: the nearest of dense reference samples,
-// refined by ternary search between its neighbours.
+// Distance from P to the curve (dense reference samples and a ternary
+// search).
 inline double distance_to_curve(const Curve *C, const Point &P) {
-    const double a = C->knt->U[0];
-    const double b = C->knt->U[C->knt->m];
-    const int M = 2000;
-    int best = 0;
-    double dbest = 1e300;
-    for (int i = 0; i <= M; ++i) {
-        const double d = kwtest::dist3(ref_point(C, a + (b - a) * i / M), P);
-        if (d < dbest) {
-            dbest = d;
-            best = i;
-        }
-    }
-    double lo = a + (b - a) * std::max(0, best - 1) / M;
-    double hi = a + (b - a) * std::min(M, best + 1) / M;
-    for (int k = 0; k < 100; ++k) {
-        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (kwtest::dist3(ref_point(C, m1), P) < kwtest::dist3(ref_point(C, m2), P))
-            hi = m2;
-        else
-            lo = m1;
-    }
-    return std::min(dbest, kwtest::dist3(ref_point(C, 0.5 * (lo + hi)), P));
+    return kwtest::distance_to_curve(C, P);
 }
 
 // The k-th derivative of a non-rational curve by the reference basis.

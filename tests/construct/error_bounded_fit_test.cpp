@@ -1,0 +1,279 @@
+// Error-bounded fit of dense samples: every sample within the distance
+// tolerance of the result (by an independent inversion) and within the
+// parameter tolerance of the point at its fitting parameter; straight
+// samples, parameter ranges by mode, end tangents, a corner, the iteration
+// limit restored, refused arguments and exhausted heaps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/alloc_failure.h"
+#include "support/curve_deviation.h"
+#include "support/geometry_checks.h"
+#include "support/stack_test.h"
+
+namespace {
+
+using kwtest::dist3;
+using kwtest::distance_to_curve;
+using kwtest::reference_point;
+
+short arc(double t, Point *P) {  // unit circle, counter-clockwise
+    *P = Point{std::cos(t), std::sin(t), 0.0};
+    return 0;
+}
+short line(double t, Point *P) {
+    *P = Point{1.0 + 2.0 * t, -1.0 + t, 0.5 * t};
+    return 0;
+}
+// Two straight legs meeting at a right angle at t = 1.
+short corner(double t, Point *P) {
+    *P = t < 1.0 ? Point{t, 0.0, 0.0} : Point{1.0, t - 1.0, 0.0};
+    return 0;
+}
+// A wavy space curve.
+short wave(double t, Point *P) {
+    *P = Point{t, 0.3 * std::sin(3.0 * t), 0.2 * std::cos(2.0 * t)};
+    return 0;
+}
+short failing(double, Point *) {
+    E_seterr(6, "EVALUATOR");
+    return 1;
+}
+short cube_root(double t, double *s) {  // increasing on [0, 1]
+    *s = std::cbrt(t);
+    return 0;
+}
+short decreasing(double t, double *s) {
+    *s = -t;
+    return 0;
+}
+
+struct Samples {
+    Point *Q = nullptr;
+    long n = -1;
+    double *T = nullptr;
+    double *F = nullptr;
+};
+
+class ErrorBoundedFit : public kwtest::StackTest {
+protected:
+    Samples sample(CurveEvaluator f, double a, double b, short mode, double tol) {
+        Samples s;
+        EXPECT_EQ(N_apppcp(f, a, b, 3, mode, tol, 1e-9, &s.Q, &s.n, &s.T, &s.F, &stack), 0);
+        return s;
+    }
+    // The fitting parameter of sample i by the mode.
+    static double fitting_of(const Samples &s, short mode, long i) {
+        if (mode == 2 || mode == 3) return s.F[i];
+        if (mode == 5) return std::cbrt(s.T[i]);
+        return s.T[i];
+    }
+    // Both tolerances at every sample, checked independently of the fit.
+    static void expect_within(const Curve *C, const Samples &s, short mode, double tolD,
+                              double tolP) {
+        for (long i = 0; i <= s.n; ++i) {
+            EXPECT_LE(distance_to_curve(C, s.Q[i]), tolD * (1 + 1e-9)) << "sample " << i;
+            EXPECT_LE(dist3(reference_point(C, fitting_of(s, mode, i)), s.Q[i]),
+                      tolP * (1 + 1e-9))
+                << "sample " << i;
+        }
+    }
+};
+
+// Corners are rounded: at every interior knot the one-sided difference
+// quotients of the reference evaluation point the same way.
+void expect_tangent_continuous(const Curve *C) {
+    const double *U = C->knt->U;
+    const double h = 1e-7 * (U[C->knt->m] - U[0]);
+    for (long e = C->p + 1; e < C->knt->m - C->p; ++e) {
+        const Point x = reference_point(C, U[e]);
+        const Point left = kwtest::sub(x, reference_point(C, U[e] - h));
+        const Point right = kwtest::sub(reference_point(C, U[e] + h), x);
+        EXPECT_GT(kwtest::cosine(left, right), 1.0 - 1e-5) << "knot " << U[e];
+    }
+}
+
+TEST_F(ErrorBoundedFit, SamplesStayWithinBothTolerances) {
+    struct Case {
+        CurveEvaluator f;
+        double a, b;
+        short mode, p;
+        double tolD, tolP;
+    };
+    const Case cases[] = {
+        {arc, 0.0, 1.5, 2, 3, 1e-3, 1e-2},  {arc, 0.0, 3.0, 3, 2, 1e-3, 1e-3},
+        {arc, 0.0, 3.0, 4, 4, 1e-4, 1e-2},  {wave, 0.0, 1.0, 5, 3, 1e-3, 1e-1},
+        {wave, 0.0, 4.0, 4, 5, 1e-3, 1e-3}, {corner, 0.0, 2.0, 4, 3, 1e-3, 1e-2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " p " << k.p);
+        const Samples s = sample(k.f, k.a, k.b, k.mode, k.tolD);
+        Curve C;
+        U_inicur(&C);
+        ASSERT_EQ(N_apppcf(s.Q, s.n, k.f, nullptr, nullptr, s.T, k.mode, s.F, cube_root, k.p,
+                           k.tolD, k.tolP, 1e-9, &C, &stack),
+                  0);
+        EXPECT_EQ(C.p, k.p);
+        EXPECT_EQ(C.pol->Pw[0].w, KW_ABSENT_W);
+        expect_within(&C, s, k.mode, k.tolD, k.tolP);
+        expect_tangent_continuous(&C);
+        // The ranges: the curve's own in mode 4, [0, 1] in modes 2 and 3.
+        const double lo = C.knt->U[0], hi = C.knt->U[C.knt->m];
+        if (k.mode == 4) {
+            EXPECT_EQ(lo, k.a);
+            EXPECT_EQ(hi, k.b);
+        } else if (k.mode != 5) {
+            EXPECT_EQ(lo, 0.0);
+            EXPECT_EQ(hi, 1.0);
+        }
+    }
+}
+
+TEST_F(ErrorBoundedFit, StraightSamplesGiveOneSpan) {
+    for (short mode : {2, 3, 4}) {
+        for (short p : {2, 3}) {
+            const Samples s = sample(line, 0.0, 1.0, mode, 1e-3);
+            Curve C;
+            U_inicur(&C);
+            ASSERT_EQ(N_apppcf(s.Q, s.n, line, nullptr, nullptr, s.T, mode, s.F, nullptr, p, 1e-3,
+                               1e-3, 1e-9, &C, &stack),
+                      0);
+            EXPECT_EQ(C.knt->m, 2 * p + 1) << "mode " << mode << " p " << p;
+            expect_within(&C, s, mode, 1e-3, 1e-3);
+        }
+    }
+}
+
+TEST_F(ErrorBoundedFit, GivenTangentsAndSmoothClosureHoldTheEndDirections) {
+    // Given tangents: the end control legs point along them.
+    const Samples s = sample(arc, 0.0, 2.0, 4, 1e-3);
+    Point t0{0.0, 1.0, 0.0}, t1{-std::sin(2.0), std::cos(2.0), 0.0};
+    for (short p : {2, 3}) {
+        Curve C;
+        U_inicur(&C);
+        ASSERT_EQ(N_apppcf(s.Q, s.n, arc, &t0, &t1, s.T, 4, nullptr, nullptr, p, 1e-3, 1e-3, 1e-9,
+                           &C, &stack),
+                  0);
+        EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, false), t0), 1.0, 1e-9) << p;
+        EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, true), t1), 1.0, 1e-9) << p;
+        expect_within(&C, s, 4, 1e-3, 1e-3);
+    }
+    // A full circle closes smoothly: both end legs share one direction.
+    const Samples c = sample(arc, 0.0, 2.0 * M_PI, 4, 1e-3);
+    Curve C;
+    U_inicur(&C);
+    ASSERT_EQ(N_apppcf(c.Q, c.n, arc, nullptr, nullptr, c.T, 4, nullptr, nullptr, 3, 1e-3, 1e-3,
+                       1e-9, &C, &stack),
+              0);
+    EXPECT_NEAR(kwtest::cosine(kwtest::end_leg(&C, false), kwtest::end_leg(&C, true)), 1.0, 1e-9);
+    expect_within(&C, c, 4, 1e-3, 1e-3);
+}
+
+TEST_F(ErrorBoundedFit, IterationLimitComesBackOnEveryExit) {
+    ITLIM = 37;
+    const Samples s = sample(arc, 0.0, 1.0, 4, 1e-3);
+    Curve C;
+    U_inicur(&C);
+    EXPECT_EQ(N_apppcf(s.Q, s.n, arc, nullptr, nullptr, s.T, 4, nullptr, nullptr, 3, 1e-3, 1e-3,
+                       1e-9, &C, &stack),
+              0);
+    EXPECT_EQ(ITLIM, 37);
+    // Three straight samples: the one stretch gets new samples, which fail.
+    Point Q[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    double T[3] = {0.0, 0.5, 1.0};
+    Curve D;
+    U_inicur(&D);
+    EXPECT_EQ(N_apppcf(Q, 2, failing, nullptr, nullptr, T, 4, nullptr, nullptr, 3, 1e-3, 1e-3, 1e-9,
+                       &D, &stack),
+              1);
+    EXPECT_EQ(NERR.code, 6);
+    EXPECT_STREQ(NERR.name, "EVALUATOR");
+    EXPECT_EQ(ITLIM, 37);
+    ITLIM = 50;
+}
+
+TEST_F(ErrorBoundedFit, RefusedArguments) {
+    const Samples s = sample(arc, 0.0, 1.0, 4, 1e-3);
+    struct Case {
+        long n;
+        short mode, p;
+        FittingParameterFunction g;
+    };
+    const Case cases[] = {
+        {s.n, 4, 1, nullptr}, {1, 4, 3, nullptr},       {s.n, 6, 3, nullptr},
+        {s.n, 1, 3, nullptr}, {s.n, 5, 3, decreasing}, {s.n, 5, 3, nullptr},
+        {s.n, 2, 3, nullptr},  // chord length without fitting parameters
+    };
+    for (const Case &k : cases) {
+        Curve C;
+        U_inicur(&C);
+        E_clrerr();
+        ITLIM = 21;
+        EXPECT_EQ(N_apppcf(s.Q, k.n, arc, nullptr, nullptr, s.T, k.mode, nullptr, k.g, k.p, 1e-3,
+                           1e-3, 1e-9, &C, &stack),
+                  1);
+        EXPECT_EQ(NERR.code, 14);
+        EXPECT_STREQ(NERR.name, "N_APPPCF");
+        EXPECT_EQ(ITLIM, 21);
+        EXPECT_EQ(C.p, -1);
+    }
+    ITLIM = 50;
+}
+
+TEST_F(ErrorBoundedFit, EveryHeapFailureIsReported) {
+    const Samples s = sample(arc, 0.0, 2.0, 4, 1e-2);
+    const Samples c = sample(corner, 0.0, 2.0, 4, 1e-2);
+    Point t0{0.0, 1.0, 0.0}, t1{-std::sin(2.0), std::cos(2.0), 0.0};
+    struct Case {
+        const Samples *s;
+        CurveEvaluator f;
+        bool tangents;
+        short p;
+    };
+    const Case cases[] = {{&s, arc, true, 2}, {&s, arc, false, 4}};
+    for (const Case &k : cases) {
+        kwtest::for_each_heap_failure([&](AllocationStack *st) {
+            Curve C;
+            U_inicur(&C);
+            return N_apppcf(k.s->Q, k.s->n, k.f, k.tangents ? &t0 : nullptr,
+                            k.tangents ? &t1 : nullptr, k.s->T, 4, nullptr, nullptr, k.p, 1e-2,
+                            1e-2, 1e-9, &C, st) == 1;
+        });
+    }
+    // At a corner the single-knot removal searches basis maxima on the heap
+    // and, when that search finds no memory, goes on with the bound 1; with
+    // the unlimited tolerance used here the result is the same. So each
+    // failing request ends the call with 15 or leaves the result unchanged.
+    Curve ref;
+    U_inicur(&ref);
+    ASSERT_EQ(N_apppcf(c.Q, c.n, corner, nullptr, nullptr, c.T, 4, nullptr, nullptr, 3, 1e-2, 1e-2,
+                       1e-9, &ref, &stack),
+              0);
+    long failed = 0;
+    for (long k = 1;; ++k) {
+        AllocationStack st;
+        N_inurbs(&st);
+        E_clrerr();
+        knotwork::detail::set_heap_failure(k);
+        Curve C;
+        U_inicur(&C);
+        const short status = N_apppcf(c.Q, c.n, corner, nullptr, nullptr, c.T, 4, nullptr,
+                                      nullptr, 3, 1e-2, 1e-2, 1e-9, &C, &st);
+        const long used = knotwork::detail::heap_requests();
+        knotwork::detail::set_heap_failure(0);
+        if (status) {
+            ++failed;
+            EXPECT_EQ(NERR.code, 15) << k;
+        } else {
+            ASSERT_EQ(C.pol->n, ref.pol->n) << k;
+            for (long i = 0; i <= C.pol->n; ++i) EXPECT_EQ(C.pol->Pw[i].wx, ref.pol->Pw[i].wx) << k;
+        }
+        N_enurbs(&st);
+        if (used < k) break;
+    }
+    EXPECT_GT(failed, 100);
+}
+
+}  // namespace
