@@ -146,9 +146,8 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
                 return 1;
             const long count = std::max((s2 - s1 + 1) * (p + 1), nkMin);
             LocalStack local;
-            KnotVector X{count + 2L * p + 1, S_getr1d(count + 2L * p + 1, local)};
-            if (!X.U) return 1;
-            if (N_kntrki(in->knt, p, u1, u2, count, 1, 1, &X)) return 1;
+            KnotVector X;
+            if (region_knots(in->knt, p, u1, u2, count, 1, 1, local, &X)) return 1;
             if (X.m >= 0 && N_toocrf(in, &X, in, stackIn, stackIn)) return 1;
         }
         if (out != in) {
@@ -174,9 +173,7 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
             return fail(KW_ERR_ARGUMENT, kName);
     }
     if (mode == kEditClean) {
-        const long first = *k1 < p ? p + 1 : *k1 + (p + 1) / 2;
-        const long last = *k2 > n ? n : *k2 - (p + 2) / 2;
-        if (N_shacra(out, tol, first, last, stackOut)) return 1;
+        if (N_shacra(out, tol, clean_first(*k1, p), clean_last(*k2, p, n), stackOut)) return 1;
         if (planar) U_cur3t2(out);
         return 0;
     }
