@@ -143,22 +143,19 @@ short prepare_band(Surface *in, double u1, double u2, long nkU, long nkV, short 
                    AllocationStack *stackOut) {
     if (in->p == 1 && N_toosde(in, 1, KW_DIR_U, in, stackIn, stackIn)) return 1;
     const short p = in->p, q = in->q;
+    const ParamRect band{u1, u2, in->vknt->U[0], in->vknt->U[in->vknt->m]};
     if (refine == 1) {
-        // The v range is read before the u refinement replaces the arrays.
-        const double V0 = in->vknt->U[0], V1 = in->vknt->U[in->vknt->m];
         long s1 = 0, s2 = 0, ns = 0;
         if (region_spans(in->uknt, p, u1, u2, &s1, &s2)) return 1;
         N_kntnsp(in->vknt, q, &ns);
         const long countU = std::max((s2 - s1 + 1) * (p + 1), nkU);
         const long countV = std::max(ns * (q + 1), nkV);
-        if (refine_surface_region(in, KW_DIR_U, u1, u2, countU, 1, 1, stackIn) ||
-            refine_surface_region(in, KW_DIR_V, V0, V1, countV, 1, 1, stackIn))
-            return 1;
+        if (refine_rectangle(in, band, countU, countV, {1, 1, 1, 1}, stackIn)) return 1;
     }
-    if (copy_into_result(in, out, stackOut)) return 1;
+    long k[4];
+    if (result_and_spans(in, out, band, k, stackOut)) return 1;
     const long n = in->net->n, m = in->net->m;
-    long s1 = 0, s2 = 0;
-    if (region_spans(in->uknt, p, u1, u2, &s1, &s2)) return 1;
+    long s1 = k[0], s2 = k[1];
     if (u1 == in->uknt->U[0]) s1 = 0;
     if (u2 == in->uknt->U[in->uknt->m]) s2 = n + p + 1;
     // A band without a row has no mean axis parameter.
@@ -221,22 +218,17 @@ short prepare_region(Surface *in, PointPolyline *polygon, long nkU, long nkV, sh
     if (in->p == 1 && N_toosde(in, 1, KW_DIR_U, in, stackIn, stackIn)) return 1;
     if (in->q == 1 && N_toosde(in, 1, KW_DIR_V, in, stackIn, stackIn)) return 1;
     if (refine == 1) {
-        const short p = in->p, q = in->q;
-        const double U0 = in->uknt->U[0], U1 = in->uknt->U[in->uknt->m];
-        const double V0 = in->vknt->U[0], V1 = in->vknt->U[in->vknt->m];
         long nsU = 0, nsV = 0;
-        N_kntnsp(in->uknt, p, &nsU);
-        N_kntnsp(in->vknt, q, &nsV);
-        const long countU = std::max(nsU * (p + 1), nkU);
-        const long countV = std::max(nsV * (q + 1), nkV);
-        if (refine_surface_region(in, KW_DIR_U, U0, U1, countU, 1, 1, stackIn) ||
-            refine_surface_region(in, KW_DIR_V, V0, V1, countV, 1, 1, stackIn))
-            return 1;
+        N_kntnsp(in->uknt, in->p, &nsU);
+        N_kntnsp(in->vknt, in->q, &nsV);
+        const long countU = std::max(nsU * (in->p + 1), nkU);
+        const long countV = std::max(nsV * (in->q + 1), nkV);
+        if (refine_rectangle(in, domain_of(in), countU, countV, {1, 1, 1, 1}, stackIn)) return 1;
     }
     if (copy_into_result(in, out, stackOut)) return 1;
     const long n = in->net->n, m = in->net->m;
-    const double U0 = in->uknt->U[0], U1 = in->uknt->U[in->uknt->m];
-    const double V0 = in->vknt->U[0], V1 = in->vknt->U[in->vknt->m];
+    const ParamRect D = domain_of(in);
+    const double U0 = D.a, U1 = D.b, V0 = D.c, V1 = D.d;
     LocalStack local;
     Point **grid = S_getp2d(n, m, local);
     double *up = grid ? S_getr1d(n, stackOut) : nullptr;

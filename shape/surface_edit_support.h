@@ -24,6 +24,27 @@ inline short refine_surface_region(Surface *in, short dir, double a, double b, l
     return 0;
 }
 
+// A rectangle [a, b] x [c, d] of the parameter plane.
+struct ParamRect {
+    double a, b, c, d;
+};
+
+// The surface's whole parameter rectangle.
+inline ParamRect domain_of(const Surface *s) {
+    return ParamRect{s->uknt->U[0], s->uknt->U[s->uknt->m], s->vknt->U[0],
+                     s->vknt->U[s->vknt->m]};
+}
+
+// Refines the rectangle r in place, u first: ku halvings over [a, b] with a,
+// b raised to mult[0], mult[1], then kv over [c, d] with mult[2], mult[3].
+// The rectangle is held by value, so the u refinement replacing the knot
+// arrays cannot change the v range read after it.
+inline short refine_rectangle(Surface *in, const ParamRect &r, long ku, long kv,
+                              const long (&mult)[4], AllocationStack *stackIn) {
+    if (refine_surface_region(in, KW_DIR_U, r.a, r.b, ku, mult[0], mult[1], stackIn)) return 1;
+    return refine_surface_region(in, KW_DIR_V, r.c, r.d, kv, mult[2], mult[3], stackIn);
+}
+
 // A separate result: emptied and filled with a copy of the prepared input.
 inline short copy_into_result(Surface *in, Surface *out, AllocationStack *stackOut) {
     if (out == in) return 0;
@@ -35,6 +56,15 @@ inline short copy_into_result(Surface *in, Surface *out, AllocationStack *stackO
 inline short region_spans(KnotVector *knots, short p, double a, double b, long *k1, long *k2) {
     if (N_kntfsp(knots, p, a, KW_SIDE_RIGHT, k1)) return 1;
     return N_kntfsp(knots, p, b, KW_SIDE_RIGHT, k2);
+}
+
+// The result (a copy when separate) and the knot spans k[0..3] of a, b, c, d
+// in the prepared input.
+inline short result_and_spans(Surface *in, Surface *out, const ParamRect &r, long (&k)[4],
+                              AllocationStack *stackOut) {
+    if (copy_into_result(in, out, stackOut)) return 1;
+    if (region_spans(in->uknt, in->p, r.a, r.b, &k[0], &k[1])) return 1;
+    return region_spans(in->vknt, in->q, r.c, r.d, &k[2], &k[3]);
 }
 
 // The Euclidean point of a control point, and its weight.

@@ -101,27 +101,24 @@ short prepare_ridge(Surface *in, PointPolyline *polyline, long nkU, long nkV, do
     const char *name = kRidgeName;
     Box box;
     if (polygon_box(polyline, in, &box, name)) return 1;
-    double U0 = in->uknt->U[0], U1 = in->uknt->U[in->uknt->m];
-    double V0 = in->vknt->U[0], V1 = in->vknt->U[in->vknt->m];
-    const double a = clamp(box.xmin - width, U0, U1), b = clamp(box.xmax + width, U0, U1);
-    const double c = clamp(box.ymin - width, V0, V1), d = clamp(box.ymax + width, V0, V1);
+    const ParamRect dom = domain_of(in);
+    const double a = clamp(box.xmin - width, dom.a, dom.b), b = clamp(box.xmax + width, dom.a, dom.b);
+    const double c = clamp(box.ymin - width, dom.c, dom.d), d = clamp(box.ymax + width, dom.c, dom.d);
+    const ParamRect r{a, b, c, d};
     if (refine == 1) {
         const long ku = std::max<long>(3L * in->p, nkU) + 1;
         const long kv = std::max<long>(3L * in->q, nkV) + 1;
-        if (refine_surface_region(in, KW_DIR_U, a, b, ku, 1, 1, stackIn) ||
-            refine_surface_region(in, KW_DIR_V, c, d, kv, 1, 1, stackIn))
-            return 1;
+        if (refine_rectangle(in, r, ku, kv, {1, 1, 1, 1}, stackIn)) return 1;
     }
-    if (copy_into_result(in, out, stackOut)) return 1;
+    long k[4];
+    if (result_and_spans(in, out, r, k, stackOut)) return 1;
     const short p = in->p, q = in->q;
     const long n = in->net->n, m = in->net->m;
-    long s1u = 0, s2u = 0, s1v = 0, s2v = 0;
-    if (region_spans(in->uknt, p, a, b, &s1u, &s2u) || region_spans(in->vknt, q, c, d, &s1v, &s2v))
-        return 1;
-    if (a == U0) s1u = 1;
-    if (b == U1) s2u = n + p;
-    if (c == V0) s1v = 1;
-    if (d == V1) s2v = m + q;
+    long s1u = k[0], s2u = k[1], s1v = k[2], s2v = k[3];
+    if (a == dom.a) s1u = 1;
+    if (b == dom.b) s2u = n + p;
+    if (c == dom.c) s1v = 1;
+    if (d == dom.d) s2v = m + q;
     if (check_region(in, s1u, s2u, s1v, s2v, refine, name)) return 1;
 
     // Chord parameters of the region with one neighbour row and column on
@@ -194,10 +191,11 @@ short prepare_bump(Surface *in, PointPolyline *polygon, long nkU, long nkV, long
     const char *name = kBumpName;
     Box box;
     if (polygon_box(polygon, in, &box, name)) return 1;
-    const double U0 = in->uknt->U[0], U1 = in->uknt->U[in->uknt->m];
-    const double V0 = in->vknt->U[0], V1 = in->vknt->U[in->vknt->m];
+    const ParamRect D = domain_of(in);
+    const double U0 = D.a, U1 = D.b, V0 = D.c, V1 = D.d;
     const double a = clamp(box.xmin, U0, U1), b = clamp(box.xmax, U0, U1);
     const double c = clamp(box.ymin, V0, V1), d = clamp(box.ymax, V0, V1);
+    const ParamRect r{a, b, c, d};
     const double bw = box.xmax - box.xmin, bh = box.ymax - box.ymin;
     if (refine == 1) {
         // The share of the box inside the domain scales the knot count.
@@ -207,16 +205,13 @@ short prepare_bump(Surface *in, PointPolyline *polygon, long nkU, long nkV, long
             return fail(KW_ERR_ARGUMENT, name);
         const long ku = static_cast<long>(su * std::max<long>(3L * in->p, nkU)) + 1;
         const long kv = static_cast<long>(sv * std::max<long>(3L * in->q, nkV)) + 1;
-        if (refine_surface_region(in, KW_DIR_U, a, b, ku, maU, mbU, stackIn) ||
-            refine_surface_region(in, KW_DIR_V, c, d, kv, maV, mbV, stackIn))
-            return 1;
+        if (refine_rectangle(in, r, ku, kv, {maU, mbU, maV, mbV}, stackIn)) return 1;
     }
-    if (copy_into_result(in, out, stackOut)) return 1;
+    long k[4];
+    if (result_and_spans(in, out, r, k, stackOut)) return 1;
     const short p = in->p, q = in->q;
     const long n = in->net->n, m = in->net->m;
-    long s1u = 0, s2u = 0, s1v = 0, s2v = 0;
-    if (region_spans(in->uknt, p, a, b, &s1u, &s2u) || region_spans(in->vknt, q, c, d, &s1v, &s2v))
-        return 1;
+    long s1u = k[0], s2u = k[1], s1v = k[2], s2v = k[3];
     if (box.xmin == U0) s1u = 1;
     if (box.xmin < U0) s1u = 0;
     if (box.xmax == U1) s2u = n + p;
