@@ -116,6 +116,39 @@ TEST_F(BandBendTest, AControlPointOnTheTubeStays) {
     EXPECT_GT(dist3(at(out, 8, 3), at(in, 8, 3)), 1e-3);
 }
 
+TEST_F(BandBendTest, RowsBeforeTheBandFollowTheStartFrame) {
+    // Written out for the flat net: in column j the band end point is
+    // E = (u1, y_j, 0) with the u tangent T = (1, 0, 0), the axis point
+    // Am = (uc, y_j, f), and every vector of the construction lies in the
+    // plane y = y_j except a = dir x T.
+    const double u1 = 0.3, uc = 0.45, u2 = 0.7, f = 0.2, g = 0.5, L = 1.5;
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    ASSERT_EQ(band(&in, &out, u1, uc, u2, f, g, L, 1, 0, 0, &stack), 0);
+    ASSERT_EQ(k1_, 8);
+    for (long j : {0L, 6L, kLast}) {
+        const double y = greville(j);
+        const Point E{u1, y, 0}, T{1, 0, 0}, Am{uc, y, f};
+        const Point dir = scale(1.0 / dist3(E, Am), sub(E, Am));
+        const Point Q = add(Am, scale(g, dir));
+        const double r = g / dist3(E, Am), s = L * r / (1 + (L - 1) * r);
+        const Point Es = add(Am, scale(s, sub(E, Am)));
+        const Point a = cross3(dir, T), b = cross3(dir, a);
+        // E + l T = Q + k b in the x and z coordinates.
+        const double det = T.x * (-b.z) - T.z * (-b.x);
+        const double l = ((Q.x - E.x) * (-b.z) - (Q.z - E.z) * (-b.x)) / det;
+        const Point X = add(E, scale(l, T));
+        Point t = scale(1.0 / dist3(Es, X), sub(Es, X));
+        if (dot3(a, cross3(dir, t)) < 0) t = scale(-1.0, t);
+        const Point F1 = cross3(a, T), F2 = cross3(a, t);
+        for (long i = 0; i < k1_; ++i) {
+            const Point d = sub(at(in, i, j), E);
+            const Point want = add(add(Es, scale(dot3(a, d), a)),
+                                   add(scale(dot3(T, d), t), scale(dot3(F1, d), F2)));
+            EXPECT_LT(dist3(at(out, i, j), want), 1e-9) << i << "," << j;
+        }
+    }
+}
+
 TEST_F(BandBendTest, InPlaceEqualsSeparate) {
     Surface a = copy_of(source_.get(), &stack), b = copy_of(source_.get(), &stack);
     Surface out = fresh();
@@ -288,6 +321,54 @@ TEST_F(RegionBendTest, APolygonHoldingNoImageMovesOnlyThePointsBehindIt) {
             }
         }
     EXPECT_GT(behind, 0);
+}
+
+// The midpoint of the closest points of the lines P + l D and Q + k B.
+Point closest_approach(const Point &P, const Point &D, const Point &Q, const Point &B) {
+    const Point w = sub(Q, P);
+    const double a = dot3(D, D), b = dot3(D, B), c = dot3(B, B), d = dot3(D, w), e = dot3(B, w);
+    const double det = a * c - b * b;
+    const double l = (d * c - e * b) / det, k = (d * b - e * a) / det;
+    return scale(0.5, add(add(P, scale(l, D)), add(Q, scale(k, B))));
+}
+
+TEST_F(RegionBendTest, OutsidePointsFollowTheFrameAtTheirCrossing) {
+    // Written out for the flat net and the square [0.3, 0.7]^2 about the
+    // centre (0.5, 0.5): the segment to an image leaves the square at E,
+    // where Tu = (1, 0, 0), Tv = (0, 1, 0) and N = (0, 0, 1).
+    const double lo = 0.3, hi = 0.7, c0 = 0.5, f = 0.2, g = 0.4, L = 1.5;
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    ASSERT_EQ(region(&in, &out, square(lo, hi), c0, c0, f, g, L, 1, 0, &stack), 0);
+    const Point O{c0, c0, f}, Tu{1, 0, 0}, Tv{0, 1, 0}, N{0, 0, 1};
+    auto unit = [](const Point &v) { return scale(1.0 / norm3(v), v); };
+    const long cases[][2] = {{0, 0}, {3, 10}, {15, 18}, {21, 4}};
+    for (const auto &ij : cases) {
+        const long i = ij[0], j = ij[1];
+        const double dx = greville(i) - c0, dy = greville(j) - c0;
+        double te = 1.0;
+        if (dx != 0) te = std::min(te, ((dx > 0 ? hi : lo) - c0) / dx);
+        if (dy != 0) te = std::min(te, ((dy > 0 ? hi : lo) - c0) / dy);
+        const Point E{c0 + te * dx, c0 + te * dy, 0};
+        const Point dir = unit(sub(E, O));
+        const Point Q = add(O, scale(g, dir));
+        const double r = g / dist3(E, O), s = L * r / (1 + (L - 1) * r);
+        const Point Es = add(O, scale(s, sub(E, O)));
+        const Point a = cross3(Tu, dir);
+        Point tu = unit(sub(Es, closest_approach(E, Tu, Q, cross3(dir, a))));
+        if (dot3(a, cross3(tu, dir)) < 0) tu = scale(-1.0, tu);
+        const Point a2 = cross3(dir, Tv);
+        Point tv = unit(sub(Es, closest_approach(E, Tv, Q, cross3(a2, dir))));
+        if (dot3(a2, cross3(dir, tv)) < 0) tv = scale(-1.0, tv);
+        const Point nb = cross3(tu, tv);
+        const Point Tu1 = add(scale(0.5, cross3(Tv, N)), scale(0.5, Tu));
+        const Point Tv1 = add(scale(0.5, cross3(N, Tu)), scale(0.5, Tv));
+        const Point tu1 = add(scale(0.5, cross3(tv, nb)), scale(0.5, tu));
+        const Point tv1 = add(scale(0.5, cross3(nb, tu)), scale(0.5, tv));
+        const Point d = sub(at(in, i, j), E);
+        const Point want = add(add(Es, scale(dot3(Tu1, d), tu1)),
+                               add(scale(dot3(Tv1, d), tv1), scale(dot3(N, d), nb)));
+        EXPECT_LT(dist3(at(out, i, j), want), 1e-9) << i << "," << j;
+    }
 }
 
 TEST_F(RegionBendTest, InPlaceEqualsSeparate) {
