@@ -189,6 +189,11 @@ long region_sample_intervals(short p, long c) {
 extern "C" {
 
 double L_fun1(double t) {
+    // Before any rebuild there is no curve or surface to read.
+    if (!Gcur || !Gsur) {
+        E_seterr(KW_ERR_ARGUMENT, kName);
+        return record_fault();
+    }
     Point D;
     if (curve_point(Gcur, t, &D) != 0) return record_fault();
     Point P;

@@ -1446,7 +1446,7 @@ KW_API short N_appsbs(Curve **uCurves, Curve **vCurves, Curve **uDomain, Curve *
  * allocates nothing.
  * @param[in]  t  the domain curve's parameter, within its knot range.
  * @return the distance; -1 when an evaluation fails (N_appsbs records that failure and ends
- *         with its error).
+ *         with its error), or, with 14 "N_APPSBS" set, when no N_appsbs call has set the state.
  */
 KW_API double L_fun1(double t);
 

@@ -64,6 +64,12 @@ protected:
     std::vector<std::unique_ptr<TestSurface>> surfaces_;
 };
 
+TEST_F(FourCurveRegionTest, DistanceFunctionBeforeAnyRebuild) {
+    // Declared first: no rebuild of this program has set the state yet.
+    EXPECT_EQ(L_fun1(0.5), -1.0);
+    expect_error(14, "N_APPSBS");
+}
+
 TEST_F(FourCurveRegionTest, ReproducesABilinearPatchFromItsEdges) {
     Region R = edges(kTwisted);
     Surface out;
