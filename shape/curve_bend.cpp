@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/geom_inline.h"
+#include "shape/bend_support.h"
 #include "shape/edit_mode.h"
 
 namespace {
@@ -29,18 +30,6 @@ Point flat(const ControlPoint &P, bool planar, double *w) {
 ControlPoint flat_marker(ControlPoint P, bool planar) {
     if (planar) P.wz = 0.0;
     return P;
-}
-
-// The bend rule: X slides on the ray from O to (1 - s) O + s X, with
-// r = |Q - O| / |X - O| and s = L r / (1 + (L - 1) r).
-short bend_point(const Point &O, const Point &X, const Point &Q, double L, Point *out) {
-    const double d = distance(X, O);
-    if (d < MTOL) return fail(KW_ERR_ARGUMENT, kName);
-    const double r = distance(Q, O) / d;
-    const double s = L * r / (1.0 + (L - 1.0) * r);
-    if (!std::isfinite(s)) return fail(KW_ERR_ARGUMENT, kName);
-    *out = combine(1.0 - s, O, s, X);
-    return 0;
 }
 
 // The size of a curve: the diagonal of the box of its Euclidean control
@@ -95,23 +84,12 @@ short end_motion(const BendJob &j, double u, double tprev, RealMatrix *T,
     if (N_curder(j.bend, t, KW_SIDE_RIGHT, 1, DB)) return 1;
     DB[0].z = DB[1].z = 0.0;
     Point Qs{0, 0, 0};
-    if (bend_point(j.O, E, DB[0], j.L, &Qs)) return 1;
-    Line tc, tb;
-    G_makln2(&tc, E, dE, 0);
-    G_makln2(&tb, DB[0], DB[1], 0);
-    Point X{0, 0, 0};
-    double t1 = 0.0, t2 = 0.0;
-    short meet = 0;
-    if (G_intlnl(tc, tb, &X, &t1, &t2, &meet)) return 1;
-    Point v = dE;
-    if (meet) {
-        v = difference(Qs, X);
-        Point c1{0, 0, 0}, c2{0, 0, 0};
-        const Point EO = difference(E, j.O);
-        G_veccro(EO, dE, &c1);
-        G_veccro(EO, v, &c2);
-        if (!G_arevps(c1, c2)) v = Point{-v.x, -v.y, -v.z};
-    }
+    if (bend_point(j.O, E, DB[0], j.L, &Qs, kName)) return 1;
+    const Point EO = difference(E, j.O);
+    Point v{0, 0, 0};
+    if (turned_tangent(E, dE, DB[0], DB[1], Qs, cross(EO, dE),
+                       [&](const Point &t) { return cross(EO, t); }, &v))
+        return 1;
     double len = 0.0;
     if (G_vecnor(dE, &dE, &len) || G_vecnor(v, &v, &len)) return 1;
     M_inirma(T);
@@ -146,9 +124,8 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
                 return 1;
             const long count = std::max((s2 - s1 + 1) * (p + 1), nkMin);
             LocalStack local;
-            KnotVector X{count + 2L * p + 1, S_getr1d(count + 2L * p + 1, local)};
-            if (!X.U) return 1;
-            if (N_kntrki(in->knt, p, u1, u2, count, 1, 1, &X)) return 1;
+            KnotVector X;
+            if (region_knots(in->knt, p, u1, u2, count, 1, 1, local, &X)) return 1;
             if (X.m >= 0 && N_toocrf(in, &X, in, stackIn, stackIn)) return 1;
         }
         if (out != in) {
@@ -174,9 +151,7 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
             return fail(KW_ERR_ARGUMENT, kName);
     }
     if (mode == kEditClean) {
-        const long first = *k1 < p ? p + 1 : *k1 + (p + 1) / 2;
-        const long last = *k2 > n ? n : *k2 - (p + 2) / 2;
-        if (N_shacra(out, tol, first, last, stackOut)) return 1;
+        if (N_shacra(out, tol, clean_first(*k1, p), clean_last(*k2, p, n), stackOut)) return 1;
         if (planar) U_cur3t2(out);
         return 0;
     }
@@ -198,7 +173,7 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
         Point Q{0, 0, 0}, Y{0, 0, 0};
         double t = 0.0;
         if (crossing(job, X, tprev, i == *k1 ? 1 : 0, &Q, &t)) return 1;
-        if (bend_point(job.O, X, Q, L, &Y)) return 1;
+        if (bend_point(job.O, X, Q, L, &Y, kName)) return 1;
         A_weight(w, Y, &R[i]);
         tprev = t;
     }

@@ -9,6 +9,7 @@
 
 #include "core/geom_inline.h"
 #include "shape/edit_mode.h"
+#include "shape/warp_displacement.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ short prepare(Curve *in, double a, double b, long nk, long ma, long mb, short re
     if (refine == 1) {
         const long k = static_cast<long>((b1 - a1) / (b - a) * std::max<long>(nk, 3L * p)) + 1;
         LocalStack local;
-        KnotVector X{k + 2L * p + 1, S_getr1d(k + 2L * p + 1, local)};
-        if (!X.U) return 1;
-        if (N_kntrki(in->knt, p, a1, b1, k, ma, mb, &X)) return 1;
+        KnotVector X;
+        if (region_knots(in->knt, p, a1, b1, k, ma, mb, local, &X)) return 1;
         if (X.m >= 0 && N_toocrf(in, &X, in, stackIn, stackIn)) return 1;
     }
     if (out != in) {
@@ -87,47 +87,6 @@ short prepare(Curve *in, double a, double b, long nk, long ma, long mb, short re
     return 0;
 }
 
-// A rational basis value refused by the division guard (a vanishing weight
-// sum) is a profile the warp cannot use: error 14 under the warp's name.
-// Other failures keep their report.
-short refused_division() {
-    if (NERR.code == KW_ERR_NUMERIC) return fail(KW_ERR_ARGUMENT, kName);
-    return 1;
-}
-
-// The displacement of control point c: its scale and direction. Writes
-// nothing else; a scale that is not a number is refused (error 14).
-struct Displacement {
-    CurveFunction *profile;
-    Curve *dircurve;
-    double factor;
-    Point direction;
-    short g = 0;
-    double R05 = 1.0;
-
-    short setup() {
-        if (factor < 0.0) return 0;
-        U_cfndeg(profile, &g);
-        if (N_cfnrbf(profile, g, 0.5, KW_SIDE_RIGHT, &R05)) return refused_division();
-        if (!std::isfinite(R05)) return fail(KW_ERR_ARGUMENT, kName);
-        return 0;
-    }
-    short at(double t, double *s, Point *dir) const {
-        double v = 0.0;
-        if (factor >= 0.0) {
-            if (N_cfnrbf(profile, g, t, KW_SIDE_RIGHT, &v)) return refused_division();
-            if (!guarded_divide(factor * v, R05, *s, kName)) return fail(KW_ERR_ARGUMENT, kName);
-        } else {
-            if (N_cfnevn(profile, t, KW_SIDE_RIGHT, &v)) return 1;
-            *s = v;
-        }
-        if (!std::isfinite(*s)) return fail(KW_ERR_ARGUMENT, kName);
-        *dir = direction;
-        if (dircurve && N_curevn(dircurve, t, KW_SIDE_RIGHT, dir)) return 1;
-        return 0;
-    }
-};
-
 }  // namespace
 
 extern "C" {
@@ -165,8 +124,8 @@ short N_shacwa(Curve *in, double a, double b, long nk, long ma, long mb, Curve *
     const long f = *first;
     const long l = *last;
     const double *t = *parameters;
-    Displacement disp{profile, dircurve, factor, direction};
-    if (disp.setup()) return 1;
+    WarpDisplacement<CurveProfileTerms, double> disp{{profile, dircurve}, factor, direction, kName};
+    if (disp.setup(0.5)) return 1;
     const long moved = l - p - f;  // control points f..l-p-1
     LocalStack local;
     double *scale = moved > 0 ? S_getr1d(moved - 1, local) : nullptr;

@@ -37,6 +37,23 @@ inline short check_repeat_target(const Surface *in, const Surface *out, const ch
     return 0;
 }
 
+// The knots to insert so that [a, b] becomes a region of a knot vector of
+// degree p: a and b raised to multiplicities ra and rb and `count` halvings
+// of the largest intervals between (N_kntrki), listed into X on the stack.
+inline short region_knots(KnotVector *knots, short p, double a, double b, long count, long ra,
+                          long rb, AllocationStack *stack, KnotVector *X) {
+    X->m = count + 2L * p + 1;
+    X->U = S_getr1d(X->m, stack);
+    if (!X->U) return 1;
+    return N_kntrki(knots, p, a, b, count, ra, rb, X);
+}
+
+// The knot index range a step 3 cleans after an edit of the region whose
+// span indices are k1, k2 (degree p, highest control index n): from p + 1
+// (k1 < p) or k1 + (p + 1) / 2, to n (k2 > n) or k2 - (p + 2) / 2.
+inline long clean_first(long k1, short p) { return k1 < p ? p + 1 : k1 + (p + 1) / 2; }
+inline long clean_last(long k2, short p, long n) { return k2 > n ? n : k2 - (p + 2) / 2; }
+
 // True when the curve's control points carry the 2-D marker.
 inline bool is_planar_record(const Curve *c) {
     return c->pol->n >= 0 && is_absent_z(c->pol->Pw[0].wz);

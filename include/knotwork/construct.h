@@ -2226,6 +2226,92 @@ KW_API short N_appccp(double a, double b, double r0, double r1, double h, short 
                       double tol, Surface *out, AllocationStack *stack, Point base, Point X,
                       Point Y);
 
+/* ==== Surface region re-approximation from four curves ==== */
+/* N_appsbs keeps its context for L_fun1 and L_fun2 in module state: the three
+ * routines must not run in two threads at once nor be re-entered. */
+
+/**
+ * @brief Rebuild a four-sided surface region, bounded by four curves on it, over the unit square.
+ *
+ * Each boundary is given as a model curve and as its domain curve (x, y the surface's u, v;
+ * z not read). Working copies of the eight curves are re-ranged to [0, 1] and read as
+ * non-rational; a degree-1 pair has its first curve raised to degree 2. Each boundary gets a
+ * degree-2 function from its model parameter to its domain parameter: the model curve is
+ * sampled at i / N (N = 8, 17 or 28 by the pair's larger control-point index, at least the
+ * degree + 4), each inner sample bracketed by steps of 0.02 and matched by M_minfun on L_fun1
+ * (tolerance 6e-8, target MTOL), and N_fitgfu interpolates; a boundary whose sample polygon is
+ * at most MTOL long (a point) copies the other's function. Inner samples are the surface at
+ * the Coons blend of the domain curves (L_fun2). A least-squares fit inside the boundary
+ * curves (N_fitsab mode 1) is resampled at the Greville abscissae of the pairs' common knots
+ * and their midpoints, inner nodes moved onto the surface by N_gprsin, and fitted again
+ * (N_fitsab mode 2) into out. With the maps, the surface parameters of the resampled nodes
+ * (boundary ones inverted onto their domain curves by N_gprpin) are interpolated with
+ * degrees 2 and 2 by N_fitsfi (a grid above index 70 in a direction keeps every second node).
+ * Domain points are clamped to the surface's parameter rectangle.
+ * @param[in]  uCurves  the model curves B_u0 (boundary t = 0) and B_u1 (t = 1), running in s;
+ *                      valid non-empty records; not null; not changed.
+ * @param[in]  vCurves  the model curves B_v0 (s = 0) and B_v1 (s = 1), running in t; likewise.
+ * @param[in]  uDomain  the domain curves D_u0, D_u1 of the u pair; likewise.
+ * @param[in]  vDomain  the domain curves D_v0, D_v1 of the v pair; likewise.
+ * @param[in]  surface  the surface S; a valid non-empty record with a knot range of positive
+ *                      length in u and v; not null.
+ * @param[out] out      the new surface over [0, 1] x [0, 1] (OutputObjectProtocol); not null.
+ * @param[out] uMap     null, or with vMap the degree-(2, 2) function on the unit square giving
+ *                      the u of S; empty or large enough.
+ * @param[out] vMap     null with uMap, else the function giving the v of S, so that
+ *                      S(uMap(s, t), vMap(s, t)) is close to out(s, t).
+ * @param[in,out] stack  the caller's stack; out's and the maps' arrays are allocated on it;
+ *                       not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPSBS": one of uMap, vMap null and the other not; a null or empty argument, a
+ *     curve with a knot range of no length, or a surface with one (nothing built);
+ *   - 11 "N_APPSBS": a boundary sample with no bracket in its walks;
+ *   - the error of an evaluation that failed inside the search (for example 3 "N_SUREVN" for
+ *     a surface degree above 28), never taken as a match;
+ *   - the errors of N_curevn, N_surevn, N_cfnevn, N_toocde, N_toocco, N_fitgfu, U_cfncop,
+ *     N_fitsab, N_gprsin, N_gprpin and N_fitsfi, passed on unchanged;
+ *   - 15 (the allocator's name): out of memory.
+ */
+KW_API short N_appsbs(Curve **uCurves, Curve **vCurves, Curve **uDomain, Curve **vDomain,
+                      Surface *surface, Surface *out, SurfaceFunction *uMap, SurfaceFunction *vMap,
+                      AllocationStack *stack);
+
+/**
+ * @brief Distance from the point being matched to the surface at a domain curve's point.
+ *
+ * The function N_appsbs hands to M_minfun: (u, v) = x, y of the domain curve being searched
+ * at t (right-hand side), clamped to the surface's parameter rectangle, then |S(u, v) - P|
+ * with P the model point being matched. Reads the state of the current N_appsbs call;
+ * allocates nothing.
+ * @param[in]  t  the domain curve's parameter, within its knot range.
+ * @return the distance; -1 when an evaluation fails (N_appsbs records that failure and ends
+ *         with its error), or, with 14 "N_APPSBS" set, when no N_appsbs call has set the state.
+ */
+KW_API double L_fun1(double t);
+
+/**
+ * @brief Coons blend of the four domain curves at (s, t), as a domain point of the surface.
+ *
+ * a0 = f_u0(s), a1 = f_u1(s), b0 = f_v0(t), b1 = f_v1(t); with x = (a0 + a1) / 2,
+ * y = (b0 + b1) / 2 and the domain corners c00, c01, c10, c11 of the current N_appsbs call,
+ * each coordinate is (1 - x) D_v0(b0) + x D_v1(b1) + (1 - y) D_u0(a0) + y D_u1(a1)
+ * - (1 - x)(1 - y) c00 - x (1 - y) c10 - (1 - x) y c01 - x y c11, clamped to the surface's
+ * parameter rectangle. A function value outside its domain curve's knot range is read at the
+ * nearest end. Allocates nothing.
+ * @param[in]  uDomain     the domain curves D_u0, D_u1; not null.
+ * @param[in]  vDomain     the domain curves D_v0, D_v1; not null.
+ * @param[in]  uFunctions  the reparametrisations f_u0, f_u1 (model to domain parameter); not
+ *                         null.
+ * @param[in]  vFunctions  the reparametrisations f_v0, f_v1; not null.
+ * @param[in]  s           the first parameter, within the u functions' range.
+ * @param[in]  t           the second parameter, within the v functions' range.
+ * @param[out] out         receives (u, v, 0); not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - the errors of N_cfnevn and N_curevn, passed on unchanged.
+ */
+KW_API short L_fun2(Curve **uDomain, Curve **vDomain, CurveFunction **uFunctions,
+                    CurveFunction **vFunctions, double s, double t, Point *out);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_CONSTRUCT_H */

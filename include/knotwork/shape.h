@@ -839,6 +839,270 @@ KW_API short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, 
                       double L, double tol, short mode, short refine, long *k1, long *k2,
                       Curve *out, AllocationStack *stackIn, AllocationStack *stackOut);
 
+/* ==== (section: surface bends) ==== */
+
+/**
+ * @brief Bend a band u1 <= u <= u2 of a surface about a tube round an axis along u = uc.
+ *
+ * Band rows k1..k2 - p - 1 (k1, k2 the u spans of u1, u2; k1 = 0 when u1 = U[0], k2 = n + p + 1
+ * when u2 = U[mu]). Each band control point X with band parameter t (its row's chord-length
+ * parameter along v, N_fitcpa) has the axis point A = S(uc, v) + f N(uc, v), v = V[0] + t
+ * (V[mv] - V[0]), N the unit normal (reversed when flip = 1); with Q = A + g (X - A) / |X - A|,
+ * r = |Q - A| / |X - A| and s = L r / (1 + (L - 1) r), X goes to (1 - s) A + s X, weight kept
+ * (L = 1 puts it on the tube). Per column, the rows 0..k1 - 1 (k1 > 0) and k2 - p..n (k2 < n +
+ * p + 1) follow the frame motion (G_traort) that takes the surface point E at (u1, vmean) (at
+ * (u2, vmean)) to its bent place about the axis point at vmean, the mean band v of the column,
+ * and its u tangent T towards the meeting point of the tangent line and the line through the
+ * tube point along dir x (dir x T): x -> Es + a (a . (x - E)) + t (T . (x - E)) + F2 (F1 . (x -
+ * E)), a = dir x T, F1 = a x T, F2 = a x t (a, F1, F2 not normalised). Every new position is
+ * computed from the prepared input as it was and written at the end, so a result in place
+ * equals a separate one and a failure moves nothing. Mode 1 raises a u degree of 1 to 2
+ * (N_toosde) and, with refine = 1, inserts into in (N_toosrf, in place on stackIn) the knots of
+ * N_kntrki making u1, u2 knots plus max((k2 - k1 + 1)(p + 1), nkU) u halvings and max(ns (q +
+ * 1), nkV) v halvings over the whole v range (ns non-empty v spans). Mode 3 removes within tol
+ * (N_shasra) the u knots from p + 1 (k1 < p) or k1 + (p + 1) / 2 to n (k2 > n) or k2 - (p + 2)
+ * / 2 and every interior v knot.
+ * @param[in,out] in       the surface; mode 1 raises and refines it in place; not null.
+ * @param[in]  u1          start of the band, u1 <= uc, u1 < U[mu]; clamped to U[0].
+ * @param[in]  uc          the axis's u, within the knot range.
+ * @param[in]  u2          end of the band, u2 >= uc, u2 > U[0]; clamped to U[mu].
+ * @param[in]  nkU         mode 1, refine = 1: least number of u halvings.
+ * @param[in]  nkV         mode 1, refine = 1: least number of v halvings.
+ * @param[in]  f           offset of the axis along the normal.
+ * @param[in]  g           radius of the tube.
+ * @param[in]  L           the bend factor.
+ * @param[in]  tol         mode 3: tolerance of the knot removal (model units).
+ * @param[in]  mode        EditMode 1, 2 or 3.
+ * @param[in]  refine      mode 1: 1 refines, any other value does not.
+ * @param[in]  flip        1 reverses the normal (the axis on the other side).
+ * @param[in,out] params   mode 1: receives the band parameters [0..k2-p-1-k1][0..m] on
+ *                         stackOut; mode 2: that grid; not null.
+ * @param[in,out] k1       mode 1: receives the first band row; modes 2, 3: that value; not
+ *                         null.
+ * @param[in,out] k2       mode 1: receives the u span bounding the band; modes 2, 3: that value
+ *                         (mode 2: 0 <= k1 <= k2 - p - 1 <= n); not null.
+ * @param[in,out] out      the result: in itself (modes 1, 3) or a separate record (mode 1:
+ *                         emptied and filled on stackOut; mode 2: a record other than in with
+ *                         the prepared in's layout).
+ * @param[in,out] stackIn  the stack that owns in; not null.
+ * @param[in,out] stackOut the stack for out, the band parameters and the knot removal; not
+ *                         null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASAB": an invalid surface record; 13 "N_SHASAB": mode outside 1..3;
+ *   - 14 "N_SHASAB": uc outside [u1, u2], u1 >= U[mu] or u2 <= U[0]; a band without a row;
+ *     mode 2 with out equal to in, of another layout, or k1, k2 outside those limits; a
+ *     control point or band end point closer to its axis point than MTOL, or a bend rule
+ *     without a finite factor;
+ *   - 17 "G_VECNOR": a control point on its axis point or a zero turned tangent;
+ *   - the errors of N_toosde, N_kntfsp, N_kntrki, N_toosrf, U_surcop, N_fitcpa, N_surnor,
+ *     G_intlnl, G_traort and N_shasra, passed on; 15: out of memory. In mode 1 the surface
+ *     may already have been raised and refined.
+ */
+KW_API short N_shasab(Surface *in, double u1, double uc, double u2, long nkU, long nkV, double f,
+                      double g, double L, double tol, short mode, short refine, short flip,
+                      double ***params, long *k1, long *k2, Surface *out,
+                      AllocationStack *stackIn, AllocationStack *stackOut);
+
+/**
+ * @brief Bend the part of a surface inside a polygon of its parameter plane towards a sphere.
+ *
+ * Centre O = S(uc, vc) + f N(uc, vc), N the unit normal (reversed when flip = 1). The image of
+ * control point (i, j) is (U[0] + uParams[i] (U[mu] - U[0]), V[0] + vParams[j] (V[mv] -
+ * V[0])), the chord-length parameters of the net (N_fitspa); one inside the polygon (G_ispgpl)
+ * moves as X -> (1 - s) O + s X, s = L r / (1 + (L - 1) r), r = g / |X - O| (L = 1 puts it on
+ * the sphere), weight kept. Every other control point whose segment from (uc, vc) to its
+ * image crosses the polygon (G_intcpl, the leg carried from point to point, column by column)
+ * follows the frame motion (G_traort) at the crossing, clamped to the knot ranges: the surface
+ * point E there goes to its bent place Es, its unit tangents Tu, Tv turn to tu, tv towards the
+ * meeting points of their lines with the lines through the sphere point along dir x (Tu x dir)
+ * and (dir x Tv) x dir, and the frame (E; (Tv x N + Tu) / 2, (N x Tu + Tv) / 2, N) maps onto
+ * (Es; (tv x nb + tu) / 2, (nb x tu + tv) / 2, nb), nb = tu x tv. A point whose segment crosses
+ * nothing stays. Every new position is computed from the prepared input as it was and written
+ * at the end, so a result in place equals a separate one and a failure moves nothing. Mode 1
+ * raises degrees of 1 to 2 (N_toosde, u then v) and, with refine = 1, inserts into in
+ * (N_toosrf, in place on stackIn) max(ns (p + 1), nkU) u and max(ns (q + 1), nkV) v halvings
+ * over the whole ranges (ns the non-empty spans of each). Mode 3 removes within tol (N_shasra)
+ * every removable interior knot of either direction.
+ * @param[in,out] in       the surface; mode 1 raises and refines it in place; not null.
+ * @param[in]  polygon     the closed region boundary, x = u and y = v; not null, at least
+ *                         three points.
+ * @param[in]  uc          the centre's u, within the u knot range.
+ * @param[in]  vc          the centre's v, within the v knot range.
+ * @param[in]  nkU         mode 1, refine = 1: least number of u halvings.
+ * @param[in]  nkV         mode 1, refine = 1: least number of v halvings.
+ * @param[in]  f           offset of the centre along the normal.
+ * @param[in]  g           radius of the sphere.
+ * @param[in]  L           the bend factor.
+ * @param[in]  tol         mode 3: tolerance of the knot removal (model units).
+ * @param[in]  mode        EditMode 1, 2 or 3.
+ * @param[in]  refine      mode 1: 1 refines, any other value does not.
+ * @param[in]  flip        1 reverses the normal.
+ * @param[in,out] uParams  mode 1: receives uParams[0..n] on stackOut; mode 2: that array; not
+ *                         null.
+ * @param[in,out] vParams  mode 1: receives vParams[0..m] on stackOut; mode 2: that array; not
+ *                         null.
+ * @param[in,out] inside   mode 1: receives the inside flags [0..n][0..m] on stackOut; mode 2:
+ *                         that grid; not null.
+ * @param[in,out] out      the result: in itself (modes 1, 3) or a separate record (mode 1:
+ *                         emptied and filled on stackOut; mode 2: a record other than in with
+ *                         the prepared in's layout).
+ * @param[in,out] stackIn  the stack that owns in; not null.
+ * @param[in,out] stackOut the stack for out, the parameters, the flags and the knot removal;
+ *                         not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASCB": an invalid surface record; 13 "N_SHASCB": mode outside 1..3;
+ *   - 14 "N_SHASCB": uc or vc outside its knot range; mode 2 with out equal to in or of another
+ *     layout; a control point or crossing point closer to the centre than MTOL, or a bend
+ *     rule without a finite factor;
+ *   - 17 "G_VECNOR": a control point at the centre or a zero turned tangent;
+ *   - 14 "G_INTCPL": a polygon of fewer than three points;
+ *   - the errors of N_toosde, N_kntrki, N_toosrf, U_surcop, N_fitspa, G_ispgpl, N_surnor,
+ *     G_intlnl, G_intcpl, G_traort and N_shasra, passed on; 15: out of memory. In mode 1 the
+ *     surface may already have been raised and refined.
+ */
+KW_API short N_shascb(Surface *in, PointPolyline *polygon, double uc, double vc, long nkU,
+                      long nkV, double f, double g, double L, double tol, short mode,
+                      short refine, short flip, double **uParams, double **vParams,
+                      long ***inside, Surface *out, AllocationStack *stackIn,
+                      AllocationStack *stackOut);
+
+/* ==== (section: surface warps) ==== */
+
+/**
+ * @brief Raise a ridge into a surface along a polyline of its parameter plane.
+ *
+ * Region: the polyline's box widened by width on every side and clamped to the knot ranges,
+ * [a, b] x [c, d]; rows k1u..k2u - p - 1 and columns k1v..k2v - q - 1 from the spans of a, b,
+ * c, d (k1u = 1 when a = U[0], k2u = n + p when b = U[mu], likewise in v), so the first and
+ * last rows and columns never move. Each region control point's parameter image comes from
+ * the chord-length parameters (N_fitspa) of the region with one neighbour row and column on
+ * each side, mapped onto [a, b] x [c, d]; its distance from the polyline (G_ispgpg) within
+ * width, else -1, goes into the distance grid. A control point at distance dist moves by h
+ * times the direction, weight kept: t = 0.5 (1 - dist / width), h = height R(t) / R(0.5)
+ * with R the profile's middle rational basis function (N_cfnrbf) for height >= 0, else the
+ * profile's value at t; the direction is dir or dirCurve's point at t. Every displacement is
+ * found before any control point moves. Mode 1 with refine = 1 inserts into in (N_toosrf, in
+ * place on stackIn, u then v) the knots of N_kntrki making a, b (c, d) knots plus max(3p, nkU)
+ * + 1 (max(3q, nkV) + 1) halvings. Mode 3 removes within tol (N_shasra) the u knots from p + 1
+ * (k1u < p) or k1u + (p + 1) / 2 to n (k2u > n) or k2u - (p + 2) / 2, likewise in v.
+ * @param[in,out] in       the surface; mode 1 with refine = 1 refines it in place; not null.
+ * @param[in]  polyline    mode 1: the ridge line, x = u and y = v; not null with a point.
+ * @param[in]  nkU         mode 1, refine = 1: least number of u halvings less one.
+ * @param[in]  nkV         the same in v.
+ * @param[in]  dirCurve    null, or a curve whose point at t is the direction (its knot range
+ *                         must hold [0, 0.5]).
+ * @param[in]  dir         the direction when dirCurve is null (its length scales it).
+ * @param[in]  profile     the warp profile on [0, 1] (N_shacrb); not null.
+ * @param[in]  height      >= 0: the height on the polyline; negative: the profile's values are
+ *                         the heights.
+ * @param[in]  tol         mode 3: tolerance of the knot removal (model units).
+ * @param[in]  width       half-width of the ridge in the parameter plane, >= PTOL.
+ * @param[in]  mode        EditMode 1, 2 or 3.
+ * @param[in]  refine      mode 1: 1 refines; 0 does not and needs more than p region rows and q
+ *                         columns; another value neither refines nor tests.
+ * @param[in,out] dist     mode 1: receives the distance grid [0..k2u-p-1-k1u][0..k2v-q-1-k1v]
+ *                         on stackOut; mode 2: that grid; not null.
+ * @param[in,out] k1u      mode 1: receives the first region row; modes 2, 3: that value; not
+ *                         null (mode 2: 1 <= k1u <= k2u - p - 1 <= n - 1, likewise in v).
+ * @param[in,out] k2u      mode 1: receives the u span bounding the region; modes 2, 3: that.
+ * @param[in,out] k1v      as k1u for the columns.
+ * @param[in,out] k2v      as k2u for the columns.
+ * @param[in,out] out      the result: in itself (modes 1, 3) or a separate record (mode 1:
+ *                         emptied and filled on stackOut; mode 2: a record other than in with
+ *                         the prepared in's layout).
+ * @param[in,out] stackIn  the stack that owns in; not null.
+ * @param[in,out] stackOut the stack for out, the distance grid and the knot removal; not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASPW": an invalid surface record; 13 "N_SHASPW": mode outside 1..3;
+ *   - 14 "N_SHASPW": width below PTOL; a polyline without points or whose box misses the knot
+ *     domain; a region without a row or a column, or refine = 0 with at most p rows or q
+ *     columns; mode 2 with out equal to in, of another layout or indices outside those
+ *     limits; height >= 0 with R(0.5) zero or refused by the division guard, or a height that
+ *     is not finite (no control point moved);
+ *   - the errors of N_kntrki, N_toosrf, U_surcop, N_kntfsp, N_fitspa, G_ispgpg, N_cfnrbf,
+ *     N_cfnevn, N_curevn and N_shasra, passed on; 15: out of memory. In mode 1 the surface may
+ *     already have been refined.
+ */
+KW_API short N_shaspw(Surface *in, PointPolyline *polyline, long nkU, long nkV, Curve *dirCurve,
+                      Point dir, CurveFunction *profile, double height, double tol, double width,
+                      short mode, short refine, double ***dist, long *k1u, long *k2u, long *k1v,
+                      long *k2v, Surface *out, AllocationStack *stackIn,
+                      AllocationStack *stackOut);
+
+/**
+ * @brief Raise a bump into the part of a surface inside a polygon of its parameter plane.
+ *
+ * Region: the polygon's box [xmin, xmax] x [ymin, ymax] clamped to the knot ranges, [a, b] x
+ * [c, d]; rows k1u..k2u - p - 1 and columns k1v..k2v - q - 1 from the spans of a, b, c, d,
+ * with k1u = 1 when xmin = U[0] and 0 when xmin < U[0], k2u = n + p when xmax = U[mu] and
+ * n + p + 1 when xmax > U[mu] (likewise in v): a boundary row or column moves only when the box
+ * reaches beyond that edge. Box parameters uP[0..nu], vP[0..nv] (nu = k2u - p - k1u + 1, nv
+ * likewise) are the chord-length parameters (N_fitspa) of the region bordered by one row and
+ * column on each side (past an edge of the net the reflection 2 P[0] - P[1] of homogeneous
+ * control points; each corner of the bordered grid the mean of the reflections along its two
+ * sides), mapped onto the share [s0, s1] of the box inside the domain where it reaches
+ * beyond. A region control point whose image (xmin + uP (xmax - xmin), ymin + vP (ymax -
+ * ymin)) lies inside the polygon (G_ispgpl) moves by h times the direction, weight kept: h =
+ * height R(s, t) / R(0.5, 0.5) with R the profile's middle rational basis function
+ * (N_sfnrbf) for height >= 0, else the profile's value at (s, t); the direction is dir or
+ * dirSurface's point at (s, t). Every displacement is found before any control point moves.
+ * Mode 1 with refine = 1 inserts into in (N_toosrf, in place on stackIn, u then v) the knots
+ * of N_kntrki raising a, b to maU, mbU (c, d to maV, mbV) plus trunc((b - a) / (xmax - xmin)
+ * max(3p, nkU)) + 1 (likewise in v) halvings. Mode 3 removes knots as N_shaspw does.
+ * @param[in,out] in       the surface; mode 1 with refine = 1 refines it in place; not null.
+ * @param[in]  polygon     mode 1: the closed region boundary, x = u and y = v; not null with a
+ *                         point.
+ * @param[in]  nkU         mode 1, refine = 1: the u knot count is scaled from max(3p, nkU).
+ * @param[in]  nkV         the same in v.
+ * @param[in]  maU         multiplicity 1..p of a after refinement.
+ * @param[in]  mbU         multiplicity 1..p of b.
+ * @param[in]  maV         multiplicity 1..q of c.
+ * @param[in]  mbV         multiplicity 1..q of d.
+ * @param[in]  dirSurface  null, or a surface whose point at (s, t) is the direction (its knot
+ *                         ranges must hold the box parameters).
+ * @param[in]  dir         the direction when dirSurface is null (its length scales it).
+ * @param[in]  profile     the warp profile on the unit square (N_shasrb); not null.
+ * @param[in]  height      >= 0: the height in the middle of the box; negative: the profile's
+ *                         values are the heights.
+ * @param[in]  tol         mode 3: tolerance of the knot removal (model units).
+ * @param[in]  mode        EditMode 1, 2 or 3.
+ * @param[in]  refine      mode 1: 1 refines; 0 does not and needs more than p region rows and q
+ *                         columns; another value neither refines nor tests.
+ * @param[in,out] uP       mode 1: receives uP[0..nu] on stackOut; mode 2: that array; not null.
+ * @param[in,out] vP       mode 1: receives vP[0..nv] on stackOut; mode 2: that array; not null.
+ * @param[in,out] k1u      mode 1: receives the first region row; modes 2, 3: that value; not
+ *                         null (mode 2: 0 <= k1u <= k2u - p - 1 <= n, likewise in v).
+ * @param[in,out] k2u      mode 1: receives the u span bounding the region; modes 2, 3: that.
+ * @param[in,out] k1v      as k1u for the columns.
+ * @param[in,out] k2v      as k2u for the columns.
+ * @param[in,out] inside   mode 1: receives the inside flags [0..nu-2][0..nv-2] on stackOut;
+ *                         mode 2: that grid; not null.
+ * @param[in,out] out      the result: in itself (modes 1, 3) or a separate record (mode 1:
+ *                         emptied and filled on stackOut; mode 2: a record other than in with
+ *                         the prepared in's layout).
+ * @param[in,out] stackIn  the stack that owns in; not null.
+ * @param[in,out] stackOut the stack for out, the parameters, the flags and the knot removal;
+ *                         not null.
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 2 "N_SHASRW": an invalid surface record; 13 "N_SHASRW": mode outside 1..3;
+ *   - 14 "N_SHASRW": a polygon without points or whose box misses the knot domain; refine = 1
+ *     with a box of no width or height (the guarded division refused, or a share that is not
+ *     finite); a region without a row or a column, or refine = 0 with at most p rows or q
+ *     columns; mode 2 with out equal to in, of another layout or indices outside those
+ *     limits; height >= 0 with R(0.5, 0.5) zero or refused by the division guard, or a height
+ *     that is not finite (no control point moved);
+ *   - 14 "N_KNTRKI": a multiplicity outside 1..degree;
+ *   - the errors of N_toosrf, U_surcop, N_kntfsp, N_fitspa, G_ispgpl, N_sfnrbf, N_sfnevn,
+ *     N_surevn and N_shasra, passed on; 15: out of memory. In mode 1 the surface may already
+ *     have been refined.
+ */
+KW_API short N_shasrw(Surface *in, PointPolyline *polygon, long nkU, long nkV, long maU, long mbU,
+                      long maV, long mbV, Surface *dirSurface, Point dir,
+                      SurfaceFunction *profile, double height, double tol, short mode,
+                      short refine, double **uP, double **vP, long *k1u, long *k2u, long *k1v,
+                      long *k2v, long ***inside, Surface *out, AllocationStack *stackIn,
+                      AllocationStack *stackOut);
+
 KW_END_DECLS
 
 #endif /* KNOTWORK_SHAPE_H */
