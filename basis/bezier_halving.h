@@ -238,6 +238,18 @@ KW_HOT void split_and_measure(const ControlPoint *P, int p_runtime, ControlPoint
 #if defined(KW_VECTOR_PATH)
 // ---- the AVX2 build of the split -------------------------------------------
 
+// A control point in one register, loaded and stored as two 128-bit
+// halves: the halves a split stores are the next split's input, and a
+// full-width load of two half-width stores would wait for both to retire.
+KW_AVX2 inline __m256d avx2_load(const ControlPoint &P) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&P.wx)),
+                                _mm_loadu_pd(&P.wz), 1);
+}
+KW_AVX2 inline void avx2_store(ControlPoint &P, __m256d v) {
+    _mm_storeu_pd(&P.wx, _mm256_castpd256_pd128(v));
+    _mm_storeu_pd(&P.wz, _mm256_extractf128_pd(v, 1));
+}
+
 // The Euclidean x, y, z of a rational control point (whole register, one
 // point): divided by the weight, z 0 for a 2-D point, as packed_euclid.
 KW_AVX2 inline __m256d avx2_euclid(__m256d P, bool flat) {
@@ -279,21 +291,26 @@ KW_AVX2 inline void split_and_measure_avx2(const ControlPoint *P, ControlPoint *
     __m256d W[D + 1];
     __m256d A[D + 1];
     __m256d B[D + 1];
-    for (int j = 0; j <= D; ++j) W[j] = _mm256_loadu_pd(&P[j].wx);
+    KW_UNROLL
+    for (int j = 0; j <= D; ++j) W[j] = avx2_load(P[j]);
     A[0] = W[0];
     B[D] = W[D];
+    KW_UNROLL
     for (int i = 1; i <= D; ++i) {
+        KW_UNROLL
         for (int j = 0; j <= D - i; ++j)
             W[j] = _mm256_add_pd(_mm256_mul_pd(h, W[j]), _mm256_mul_pd(h, W[j + 1]));
         A[i] = W[0];
         B[D - i] = W[D - i];
     }
+    KW_UNROLL
     for (int j = 0; j <= D; ++j) {
-        _mm256_storeu_pd(&L[j].wx, A[j]);
-        _mm256_storeu_pd(&R[j].wx, B[j]);
+        avx2_store(L[j], A[j]);
+        avx2_store(R[j], B[j]);
     }
     if constexpr (Kind == PieceKind::uniform) {
         const bool flat = is_2d(P[0]);
+        KW_UNROLL
         for (int j = 0; j <= D; ++j) {
             A[j] = avx2_euclid(A[j], flat);
             B[j] = avx2_euclid(B[j], flat);
@@ -302,19 +319,23 @@ KW_AVX2 inline void split_and_measure_avx2(const ControlPoint *P, ControlPoint *
     constexpr int kCount = 2 * (D + 1);
     constexpr int kGroups = (kCount + 3) / 4;
     __m256d s[4 * kGroups];
+    KW_UNROLL
     for (int j = 0; j < D; ++j) {
         s[j] = avx2_square(A[j], A[j + 1]);
         s[D + 1 + j] = avx2_square(B[j], B[j + 1]);
     }
     s[D] = avx2_square(A[0], A[D]);
     s[2 * D + 1] = avx2_square(B[0], B[D]);
+    KW_UNROLL
     for (int k = kCount; k < 4 * kGroups; ++k) s[k] = _mm256_setzero_pd();
     alignas(32) double dist[4 * kGroups];
+    KW_UNROLL
     for (int g = 0; g < kGroups; ++g)
         _mm256_store_pd(dist + 4 * g,
                         avx2_distances(s[4 * g], s[4 * g + 1], s[4 * g + 2], s[4 * g + 3]));
     double a = dist[0];
     double b = dist[D + 1];
+    KW_UNROLL
     for (int j = 1; j < D; ++j) {
         a += dist[j];
         b += dist[D + 1 + j];
