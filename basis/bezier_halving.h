@@ -280,12 +280,14 @@ KW_AVX2 inline __m256d avx2_distances(__m256d s0, __m256d s1, __m256d s2, __m256
 // split_and_measure for a fixed degree D of points of one kind, one control
 // point per register: each lane does the operations of the pair build, the
 // halves are formed in registers and stored once, and the 2 (D + 1)
-// distances (the edges of each half, then its chord) are taken four at a
-// time. The polygon sums add the edges in order from the first one.
+// distances (the edges of the halves, then their chords) are taken four at
+// a time. The rounding floors of both halves (noise from point_noise) are
+// formed at once too, before it is known whether they are needed, so that
+// their division does not wait for the flatness test.
 template <int D, PieceKind Kind>
 KW_AVX2 inline void split_and_measure_avx2(const ControlPoint *P, ControlPoint *L,
-                                           ControlPoint *R, PieceLengths &left,
-                                           PieceLengths &right) {
+                                           ControlPoint *R, double noise, PieceLengths &left,
+                                           PieceLengths &right, double *floors) {
     static_assert(D >= 1 && Kind != PieceKind::mixed, "fixed degrees of one kind only");
     const __m256d h = _mm256_set1_pd(0.5);
     __m256d W[D + 1];
@@ -316,46 +318,69 @@ KW_AVX2 inline void split_and_measure_avx2(const ControlPoint *P, ControlPoint *
             B[j] = avx2_euclid(B[j], flat);
         }
     }
-    constexpr int kCount = 2 * (D + 1);
-    constexpr int kGroups = (kCount + 3) / 4;
+    // Edge j of both halves as the pair (left, right) of distances 2j and
+    // 2j + 1, the chords as pair D.
+    constexpr int kGroups = (D + 2) / 2;
     __m256d s[4 * kGroups];
     KW_UNROLL
     for (int j = 0; j < D; ++j) {
-        s[j] = avx2_square(A[j], A[j + 1]);
-        s[D + 1 + j] = avx2_square(B[j], B[j + 1]);
+        s[2 * j] = avx2_square(A[j], A[j + 1]);
+        s[2 * j + 1] = avx2_square(B[j], B[j + 1]);
     }
-    s[D] = avx2_square(A[0], A[D]);
+    s[2 * D] = avx2_square(A[0], A[D]);
     s[2 * D + 1] = avx2_square(B[0], B[D]);
     KW_UNROLL
-    for (int k = kCount; k < 4 * kGroups; ++k) s[k] = _mm256_setzero_pd();
-    alignas(32) double dist[4 * kGroups];
+    for (int k = 2 * D + 2; k < 4 * kGroups; ++k) s[k] = _mm256_setzero_pd();
+    __m128d pair[2 * kGroups];
     KW_UNROLL
-    for (int g = 0; g < kGroups; ++g)
-        _mm256_store_pd(dist + 4 * g,
-                        avx2_distances(s[4 * g], s[4 * g + 1], s[4 * g + 2], s[4 * g + 3]));
-    double a = dist[0];
-    double b = dist[D + 1];
-    KW_UNROLL
-    for (int j = 1; j < D; ++j) {
-        a += dist[j];
-        b += dist[D + 1 + j];
+    for (int g = 0; g < kGroups; ++g) {
+        const __m256d d = avx2_distances(s[4 * g], s[4 * g + 1], s[4 * g + 2], s[4 * g + 3]);
+        pair[2 * g] = _mm256_castpd256_pd128(d);
+        pair[2 * g + 1] = _mm256_extractf128_pd(d, 1);
     }
-    left = PieceLengths{a, dist[D]};
-    right = PieceLengths{b, dist[2 * D + 1]};
+    // Both polygon sums from the first edge on, the chords, and both
+    // rounding floors (as rounding_floor: the polygon's share, then the
+    // noise's).
+    __m128d polygon = pair[0];
+    KW_UNROLL
+    for (int j = 1; j < D; ++j) polygon = _mm_add_pd(polygon, pair[j]);
+    const __m128d chord = pair[D];
+    const __m128d rounding = _mm_add_pd(
+        _mm_mul_pd(_mm_set1_pd(static_cast<double>(2 * D + 2) * DBL_EPSILON), polygon),
+        _mm_div_pd(_mm_set1_pd(noise), polygon));
+    left = PieceLengths{_mm_cvtsd_f64(polygon), _mm_cvtsd_f64(chord)};
+    right = PieceLengths{_mm_cvtsd_f64(_mm_unpackhi_pd(polygon, polygon)),
+                         _mm_cvtsd_f64(_mm_unpackhi_pd(chord, chord))};
+    floors[0] = _mm_cvtsd_f64(rounding);
+    floors[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(rounding, rounding));
 }
 #endif
 
+// Whether a halving step of degree D and kind Kind splits with the AVX2
+// build (which also forms the rounding floors of the halves).
+template <int D, PieceKind Kind, bool Vector>
+constexpr bool kAvx2Split =
+#if defined(KW_VECTOR_PATH)
+    Vector && D >= 1 && Kind != PieceKind::mixed;
+#else
+    false;
+#endif
+
 // The split of one halving step: the AVX2 build for fixed degrees of points
-// of one kind when Vector is set, else the pair build above.
+// of one kind when Vector is set (floors receives the rounding floors of
+// the halves), else the pair build above (floors untouched).
 template <int D, PieceKind Kind, bool Vector>
 KW_HOT void split_step(const ControlPoint *P, int p, ControlPoint *L, ControlPoint *R,
-                       ControlPoint *E, PieceLengths &left, PieceLengths &right) {
+                       ControlPoint *E, double noise, PieceLengths &left, PieceLengths &right,
+                       double *floors) {
 #if defined(KW_VECTOR_PATH)
-    if constexpr (Vector && D >= 1 && Kind != PieceKind::mixed) {
-        split_and_measure_avx2<D, Kind>(P, L, R, left, right);
+    if constexpr (kAvx2Split<D, Kind, Vector>) {
+        split_and_measure_avx2<D, Kind>(P, L, R, noise, left, right, floors);
         return;
     }
 #endif
+    (void)noise;
+    (void)floors;
     split_and_measure<D, Kind>(P, p, L, R, E, left, right);
 }
 // The lengths of a single piece, by the same operations.
@@ -410,6 +435,12 @@ inline bool is_flat(const PieceLengths &len, double allowance, long p, double no
     return !(deviation > allowance) || deviation <= rounding_floor(len, p, noise);
 }
 
+// is_flat with the rounding floor already formed.
+inline bool is_flat_within(const PieceLengths &len, double allowance, double floor) {
+    const double deviation = std::fabs(len.polygon - len.chord);
+    return !(deviation > allowance) || deviation <= floor;
+}
+
 // The allowance an accepted piece uses: its deviation, at most the
 // allowance it was given (a piece accepted by its rounding uses it all).
 inline double used_allowance(const PieceLengths &len, double allowance) {
@@ -453,6 +484,7 @@ KW_HOT HalvingEnd halving_loop(const ControlPoint *P, int p_runtime, PieceLength
         double mid;
         double t1;
         PieceLengths right;  // lengths of its second half
+        double right_floor;  // and its rounding floor (AVX2 split only)
         bool second;         // the second half is being measured
     };
     Level level[kMaxHalvingDepth];
@@ -460,14 +492,17 @@ KW_HOT HalvingEnd halving_loop(const ControlPoint *P, int p_runtime, PieceLength
     const int limit = std::min(max_depth, kMaxHalvingDepth);
     const long row = p + 1;
     ControlPoint *E = work + 2L * max_depth * row;
+    constexpr bool eager = kAvx2Split<D, Kind, Vector>;
     double a = *allowance;
+    double rounding = eager ? rounding_floor(len, p, noise) : 0.0;
     int depth = 0;
     for (;;) {
-        // The piece P (lengths len, allowance a) on [t0, t1] at depth.
+        // The piece P (lengths len, allowance a, and its rounding floor
+        // when eager) on [t0, t1] at depth.
         double used = a;
         bool stop = false;
         bool bound = false;
-        if (is_flat(len, a, p, noise)) {
+        if (eager ? is_flat_within(len, a, rounding) : is_flat(len, a, p, noise)) {
             stop = accept(len, used_allowance(len, a), &used, t0, t1);
         } else if (depth >= limit) {
             stop = bound = true;
@@ -475,7 +510,9 @@ KW_HOT HalvingEnd halving_loop(const ControlPoint *P, int p_runtime, PieceLength
             ControlPoint *L = work + 2L * depth * row;
             Level &split = level[depth];
             PieceLengths first;
-            split_step<D, Kind, Vector>(P, p, L, L + row, E, first, split.right);
+            double floors[2] = {0.0, 0.0};
+            split_step<D, Kind, Vector>(P, p, L, L + row, E, noise, first, split.right, floors);
+            split.right_floor = floors[1];
             split.allowance = a;
             split.first = 0.5 * a;
             split.mid = 0.5 * (t0 + t1);
@@ -483,6 +520,7 @@ KW_HOT HalvingEnd halving_loop(const ControlPoint *P, int p_runtime, PieceLength
             split.second = false;
             P = L;
             len = first;
+            rounding = floors[0];
             a = split.first;
             t1 = split.mid;
             ++depth;
@@ -510,6 +548,7 @@ KW_HOT HalvingEnd halving_loop(const ControlPoint *P, int p_runtime, PieceLength
             split.second = true;
             P = work + 2L * (depth - 1) * row + row;
             len = split.right;
+            rounding = split.right_floor;
             a = std::max(0.0, split.allowance - split.first);
             t0 = split.mid;
             t1 = split.t1;
