@@ -239,8 +239,9 @@ KW_HOT void split_and_measure(const ControlPoint *P, int p_runtime, ControlPoint
 // ---- the AVX2 build of the split -------------------------------------------
 
 // A control point in one register, loaded and stored as two 128-bit
-// halves: the halves a split stores are the next split's input, and a
-// full-width load of two half-width stores would wait for both to retire.
+// halves: the halves a split stores are the next split's input, and the
+// compiler may split an unaligned 256-bit store in two, from which a
+// 256-bit load cannot be forwarded (it would wait for both to be written).
 KW_AVX2 inline __m256d avx2_load(const ControlPoint &P) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&P.wx)),
                                 _mm_loadu_pd(&P.wz), 1);
