@@ -12,6 +12,15 @@
 #include <emmintrin.h>
 #endif
 
+// Kernels with a second build for processors with 256-bit vectors: on
+// x86-64 with GCC or Clang the AVX2 build (without fused multiply-adds, so
+// that every lane rounds as the baseline does) is chosen once at load.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KW_VECTOR_PATH 1
+#define KW_AVX2 __attribute__((target("avx2,no-fma")))
+#endif
+
 #include "core/arith_inline.h"
 #include "core/internal.h"
 
@@ -22,6 +31,11 @@ namespace knotwork::detail {
 constexpr int kBasisSlots = kMaxDegree + 1;
 // Highest derivative order of the fixed-table evaluators.
 constexpr int kMaxOrder = 5;
+
+#if defined(KW_VECTOR_PATH)
+// Whether this processor runs AVX2 instructions.
+bool processor_has_avx2();
+#endif
 
 // The kernels below take the degree as a template parameter P: P >= 0 fixes
 // it at compile time, so that their short loops unroll; P = -1 reads it

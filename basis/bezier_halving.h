@@ -6,8 +6,8 @@
 // the search for a target length).
 //
 // The halves of every level live in one scratch block that the caller
-// provides (halving_scratch control points), so that a recursion takes no
-// storage of its own and a caller measuring many pieces can reuse one
+// provides (halving_scratch control points), so that a halving takes no
+// heap storage of its own and a caller measuring many pieces can reuse one
 // block. Lengths are measured between the Euclidean projections of the
 // control points, with the same operations as G_discpl and G_discpp.
 #ifndef KNOTWORK_BASIS_BEZIER_HALVING_H
@@ -235,6 +235,155 @@ KW_HOT void split_and_measure(const ControlPoint *P, int p_runtime, ControlPoint
     }
 }
 
+#if defined(KW_VECTOR_PATH)
+// ---- the AVX2 build of the split -------------------------------------------
+
+// A control point in one register, loaded and stored as two 128-bit
+// halves: the halves a split stores are the next split's input, and the
+// compiler may split an unaligned 256-bit store in two, from which a
+// 256-bit load cannot be forwarded (it would wait for both to be written).
+KW_AVX2 inline __m256d avx2_load(const ControlPoint &P) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&P.wx)),
+                                _mm_loadu_pd(&P.wz), 1);
+}
+KW_AVX2 inline void avx2_store(ControlPoint &P, __m256d v) {
+    _mm_storeu_pd(&P.wx, _mm256_castpd256_pd128(v));
+    _mm_storeu_pd(&P.wz, _mm256_extractf128_pd(v, 1));
+}
+
+// The Euclidean x, y, z of a rational control point (whole register, one
+// point): divided by the weight, z 0 for a 2-D point, as packed_euclid.
+KW_AVX2 inline __m256d avx2_euclid(__m256d P, bool flat) {
+    const __m256d e = _mm256_div_pd(P, _mm256_permute4x64_pd(P, _MM_SHUFFLE(3, 3, 3, 3)));
+    return flat ? _mm256_blend_pd(e, _mm256_setzero_pd(), 0xC) : e;
+}
+
+// (a - b) squared, lane by lane.
+KW_AVX2 inline __m256d avx2_square(__m256d a, __m256d b) {
+    const __m256d d = _mm256_sub_pd(a, b);
+    return _mm256_mul_pd(d, d);
+}
+
+// Four distances from the squared differences s0..s3 of four point pairs
+// (lanes dx^2, dy^2, dz^2, dw^2): the lanes are regrouped into x, y and z
+// of the four, then (x + y) + z and four square roots at once.
+KW_AVX2 inline __m256d avx2_distances(__m256d s0, __m256d s1, __m256d s2, __m256d s3) {
+    const __m256d a = _mm256_unpacklo_pd(s0, s1);  // x0 x1 z0 z1
+    const __m256d b = _mm256_unpackhi_pd(s0, s1);  // y0 y1 . .
+    const __m256d c = _mm256_unpacklo_pd(s2, s3);  // x2 x3 z2 z3
+    const __m256d d = _mm256_unpackhi_pd(s2, s3);  // y2 y3 . .
+    const __m256d x = _mm256_permute2f128_pd(a, c, 0x20);
+    const __m256d y = _mm256_permute2f128_pd(b, d, 0x20);
+    const __m256d z = _mm256_permute2f128_pd(a, c, 0x31);
+    return _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(x, y), z));
+}
+
+// split_and_measure for a fixed degree D of points of one kind, one control
+// point per register: each lane does the operations of the pair build, the
+// halves are formed in registers and stored once, and the 2 (D + 1)
+// distances (the edges of the halves, then their chords) are taken four at
+// a time. The rounding floors of both halves (noise from point_noise) are
+// formed at once too, before it is known whether they are needed, so that
+// their division does not wait for the flatness test.
+template <int D, PieceKind Kind>
+KW_AVX2 inline void split_and_measure_avx2(const ControlPoint *P, ControlPoint *L,
+                                           ControlPoint *R, double noise, PieceLengths &left,
+                                           PieceLengths &right, double *floors) {
+    static_assert(D >= 1 && Kind != PieceKind::mixed, "fixed degrees of one kind only");
+    const __m256d h = _mm256_set1_pd(0.5);
+    __m256d W[D + 1];
+    __m256d A[D + 1];
+    __m256d B[D + 1];
+    KW_UNROLL
+    for (int j = 0; j <= D; ++j) W[j] = avx2_load(P[j]);
+    A[0] = W[0];
+    B[D] = W[D];
+    KW_UNROLL
+    for (int i = 1; i <= D; ++i) {
+        KW_UNROLL
+        for (int j = 0; j <= D - i; ++j)
+            W[j] = _mm256_add_pd(_mm256_mul_pd(h, W[j]), _mm256_mul_pd(h, W[j + 1]));
+        A[i] = W[0];
+        B[D - i] = W[D - i];
+    }
+    KW_UNROLL
+    for (int j = 0; j <= D; ++j) {
+        avx2_store(L[j], A[j]);
+        avx2_store(R[j], B[j]);
+    }
+    if constexpr (Kind == PieceKind::uniform) {
+        const bool flat = is_2d(P[0]);
+        KW_UNROLL
+        for (int j = 0; j <= D; ++j) {
+            A[j] = avx2_euclid(A[j], flat);
+            B[j] = avx2_euclid(B[j], flat);
+        }
+    }
+    // Edge j of both halves as the pair (left, right) of distances 2j and
+    // 2j + 1, the chords as pair D.
+    constexpr int kGroups = (D + 2) / 2;
+    __m256d s[4 * kGroups];
+    KW_UNROLL
+    for (int j = 0; j < D; ++j) {
+        s[2 * j] = avx2_square(A[j], A[j + 1]);
+        s[2 * j + 1] = avx2_square(B[j], B[j + 1]);
+    }
+    s[2 * D] = avx2_square(A[0], A[D]);
+    s[2 * D + 1] = avx2_square(B[0], B[D]);
+    KW_UNROLL
+    for (int k = 2 * D + 2; k < 4 * kGroups; ++k) s[k] = _mm256_setzero_pd();
+    __m128d pair[2 * kGroups];
+    KW_UNROLL
+    for (int g = 0; g < kGroups; ++g) {
+        const __m256d d = avx2_distances(s[4 * g], s[4 * g + 1], s[4 * g + 2], s[4 * g + 3]);
+        pair[2 * g] = _mm256_castpd256_pd128(d);
+        pair[2 * g + 1] = _mm256_extractf128_pd(d, 1);
+    }
+    // Both polygon sums from the first edge on, the chords, and both
+    // rounding floors (as rounding_floor: the polygon's share, then the
+    // noise's).
+    __m128d polygon = pair[0];
+    KW_UNROLL
+    for (int j = 1; j < D; ++j) polygon = _mm_add_pd(polygon, pair[j]);
+    const __m128d chord = pair[D];
+    const __m128d rounding = _mm_add_pd(
+        _mm_mul_pd(_mm_set1_pd(static_cast<double>(2 * D + 2) * DBL_EPSILON), polygon),
+        _mm_div_pd(_mm_set1_pd(noise), polygon));
+    left = PieceLengths{_mm_cvtsd_f64(polygon), _mm_cvtsd_f64(chord)};
+    right = PieceLengths{_mm_cvtsd_f64(_mm_unpackhi_pd(polygon, polygon)),
+                         _mm_cvtsd_f64(_mm_unpackhi_pd(chord, chord))};
+    floors[0] = _mm_cvtsd_f64(rounding);
+    floors[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(rounding, rounding));
+}
+#endif
+
+// Whether a halving step of degree D and kind Kind splits with the AVX2
+// build (which also forms the rounding floors of the halves).
+template <int D, PieceKind Kind, bool Vector>
+constexpr bool kAvx2Split =
+#if defined(KW_VECTOR_PATH)
+    Vector && D >= 1 && Kind != PieceKind::mixed;
+#else
+    false;
+#endif
+
+// The split of one halving step: the AVX2 build for fixed degrees of points
+// of one kind when Vector is set (floors receives the rounding floors of
+// the halves), else the pair build above (floors untouched).
+template <int D, PieceKind Kind, bool Vector>
+KW_HOT void split_step(const ControlPoint *P, int p, ControlPoint *L, ControlPoint *R,
+                       ControlPoint *E, double noise, PieceLengths &left, PieceLengths &right,
+                       double *floors) {
+#if defined(KW_VECTOR_PATH)
+    if constexpr (kAvx2Split<D, Kind, Vector>) {
+        split_and_measure_avx2<D, Kind>(P, L, R, noise, left, right, floors);
+        return;
+    }
+#endif
+    (void)noise;
+    (void)floors;
+    split_and_measure<D, Kind>(P, p, L, R, E, left, right);
+}
 // The lengths of a single piece, by the same operations.
 inline PieceLengths piece_lengths(const ControlPoint *P, long p) {
     auto distance = [](const ControlPoint &a, const ControlPoint &b) {
@@ -287,6 +436,12 @@ inline bool is_flat(const PieceLengths &len, double allowance, long p, double no
     return !(deviation > allowance) || deviation <= rounding_floor(len, p, noise);
 }
 
+// is_flat with the rounding floor already formed.
+inline bool is_flat_within(const PieceLengths &len, double allowance, double floor) {
+    const double deviation = std::fabs(len.polygon - len.chord);
+    return !(deviation > allowance) || deviation <= floor;
+}
+
 // The allowance an accepted piece uses: its deviation, at most the
 // allowance it was given (a piece accepted by its rounding uses it all).
 inline double used_allowance(const PieceLengths &len, double allowance) {
@@ -297,93 +452,175 @@ inline double used_allowance(const PieceLengths &len, double allowance) {
 // target), or a piece still not flat at the depth bound.
 enum class HalvingEnd { finished, stopped, bound };
 
-// The recursion over the pieces of one kind and degree D (-1: the degree
-// p read at run time). accept(lengths, deviation, allowance, t0, t1)
-// handles an accepted piece of the local interval [t0, t1] and returns
-// true to end the whole recursion (a found target); the allowance it
-// leaves is the deviation used.
-template <int D, PieceKind Kind, class Accept>
-class Halving {
-public:
-    Halving(int p, int max_depth, ControlPoint *work, Accept &accept, double noise)
-        : p_(p), max_depth_(max_depth), work_(work), accept_(accept), noise_(noise) {}
-
-    // Measures the piece P (lengths len) on [t0, t1] at the given depth;
-    // true when the recursion ends early: accept stopped it, or a piece
-    // was still not flat at max_depth halvings (bound_reached()).
-    KW_HOT bool run(const ControlPoint *P, const PieceLengths &len, double *allowance, int depth,
-                    double t0, double t1) {
-        if (is_flat(len, *allowance, p_, noise_))
-            return accept_(len, used_allowance(len, *allowance), allowance, t0, t1);
-        if (depth >= max_depth_) {
-            bound_ = true;
-            return true;
-        }
-        return halve(P, allowance, depth, t0, t1);
-    }
-
-    bool bound_reached() const { return bound_; }
-
-private:
-    // Splits P and measures its halves; only halves that must be split
-    // again cost a call.
-    bool halve(const ControlPoint *P, double *allowance, int depth, double t0, double t1) {
-        const long row = p_ + 1;
-        ControlPoint *L = work_ + 2L * depth * row;
-        ControlPoint *R = L + row;
-        PieceLengths left, right;
-        split_and_measure<D, Kind>(P, p_, L, R, work_ + 2L * max_depth_ * row, left, right);
-        const double mid = 0.5 * (t0 + t1);
-        double first = 0.5 * *allowance;
-        if (run(L, left, &first, depth + 1, t0, mid)) {
-            *allowance = first;
-            return true;
-        }
-        double second = std::max(0.0, *allowance - first);
-        const bool stop = run(R, right, &second, depth + 1, mid, t1);
-        *allowance = first + second;
-        return stop;
-    }
-
-    int p_;
-    int max_depth_;
-    ControlPoint *work_;
-    Accept &accept_;
-    double noise_;
-    bool bound_ = false;
-};
-
-// Runs the halving of P (degree p, lengths len) on [t0, t1] with the
-// scratch work (halving_scratch(p, max_depth) control points): the kernel
-// fixed for the piece's kind and, for degrees 1 to 3, its degree.
-template <class Accept>
-HalvingEnd halve_piece(const ControlPoint *P, int p, const PieceLengths &len, double *allowance,
-                       int max_depth, ControlPoint *work, double t0, double t1, Accept &accept) {
-    const PieceKind kind = piece_kind(P, p);
-    const double noise = point_noise(P, p);
-    auto run = [&](auto &&halving) {
-        if (!halving.run(P, len, allowance, 0, t0, t1)) return HalvingEnd::finished;
-        return halving.bound_reached() ? HalvingEnd::bound : HalvingEnd::stopped;
-    };
-    return by_degree(p, [&](auto tag) {
-        constexpr int D = decltype(tag)::value;
-        switch (kind) {
-        case PieceKind::plain:
-            return run(Halving<D, PieceKind::plain, Accept>(p, max_depth, work, accept, noise));
-        case PieceKind::uniform:
-            return run(Halving<D, PieceKind::uniform, Accept>(p, max_depth, work, accept, noise));
-        default:
-            return run(Halving<D, PieceKind::mixed, Accept>(p, max_depth, work, accept, noise));
-        }
-    });
-}
-
 // Halvings below a piece that the arc-length routines measure. A smooth
 // piece meets the rounding floor of its lengths once it is about 1e-8 of
 // its radius of curvature long, and after some 53 halvings at 0.5 the
 // control points of a double no longer move; a piece still not flat at
 // this depth is reported (error 12), never accepted.
 constexpr int kLengthHalvings = 56;
+
+// Levels of the halving stack, on the frame of the call: the deepest
+// halving a caller may ask for.
+constexpr int kMaxHalvingDepth = 64;
+static_assert(kLengthHalvings <= kMaxHalvingDepth,
+              "the halving stack must hold every level of the arc-length halvings");
+
+// The halving over the pieces of one kind and degree D (-1: the degree p
+// read at run time), depth first, the first half before the second: a piece
+// is accepted when flat, otherwise split (its halves at the depth's level of
+// work) and its halves visited with 0.5 of its allowance for the first and
+// what the first did not use for the second; the piece then used what its
+// halves used. accept(lengths, deviation, allowance, t0, t1) handles an
+// accepted piece of the local interval [t0, t1] and returns true to end the
+// whole halving (a found target); the allowance it leaves is the deviation
+// used. Each level of the explicit stack keeps what a split piece needs
+// while its halves are measured.
+template <int D, PieceKind Kind, bool Vector, class Accept>
+KW_HOT HalvingEnd halving_loop(const ControlPoint *P, int p_runtime, PieceLengths len,
+                               double *allowance, int max_depth, ControlPoint *work, double t0,
+                               double t1, Accept &accept, double noise) {
+    struct Level {
+        double allowance;  // the split piece's own
+        double first;      // what its first half used
+        double mid;
+        double t1;
+        PieceLengths right;  // lengths of its second half
+        double right_floor;  // and its rounding floor (AVX2 split only)
+        bool second;         // the second half is being measured
+    };
+    Level level[kMaxHalvingDepth];
+    const int p = degree_of<D>(p_runtime);
+    const int limit = std::min(max_depth, kMaxHalvingDepth);
+    const long row = p + 1;
+    ControlPoint *E = work + 2L * max_depth * row;
+    constexpr bool eager = kAvx2Split<D, Kind, Vector>;
+    double a = *allowance;
+    double rounding = eager ? rounding_floor(len, p, noise) : 0.0;
+    int depth = 0;
+    for (;;) {
+        // The piece P (lengths len, allowance a, and its rounding floor
+        // when eager) on [t0, t1] at depth.
+        double used = a;
+        bool stop = false;
+        bool bound = false;
+        if (eager ? is_flat_within(len, a, rounding) : is_flat(len, a, p, noise)) {
+            stop = accept(len, used_allowance(len, a), &used, t0, t1);
+        } else if (depth >= limit) {
+            stop = bound = true;
+        } else {
+            ControlPoint *L = work + 2L * depth * row;
+            Level &split = level[depth];
+            PieceLengths first;
+            double floors[2] = {0.0, 0.0};
+            split_step<D, Kind, Vector>(P, p, L, L + row, E, noise, first, split.right, floors);
+            split.right_floor = floors[1];
+            split.allowance = a;
+            split.first = 0.5 * a;
+            split.mid = 0.5 * (t0 + t1);
+            split.t1 = t1;
+            split.second = false;
+            P = L;
+            len = first;
+            rounding = floors[0];
+            a = split.first;
+            t1 = split.mid;
+            ++depth;
+            continue;
+        }
+        // Hand what the piece used to the pieces it was cut from, up to the
+        // first one whose second half is still to be measured.
+        for (;;) {
+            if (depth == 0) {
+                *allowance = used;
+                if (bound) return HalvingEnd::bound;
+                return stop ? HalvingEnd::stopped : HalvingEnd::finished;
+            }
+            Level &split = level[depth - 1];
+            if (split.second) {
+                used = split.first + used;
+                --depth;
+                continue;
+            }
+            split.first = used;
+            if (stop) {
+                --depth;
+                continue;
+            }
+            split.second = true;
+            P = work + 2L * (depth - 1) * row + row;
+            len = split.right;
+            rounding = split.right_floor;
+            a = std::max(0.0, split.allowance - split.first);
+            t0 = split.mid;
+            t1 = split.t1;
+            break;
+        }
+    }
+}
+
+// The halving of P by the kernel fixed for its kind and, for degrees 1 to
+// 3, its degree.
+template <bool Vector, class Accept>
+KW_HOT HalvingEnd halving_by_kind(const ControlPoint *P, int p, const PieceLengths &len,
+                                  double *allowance, int max_depth, ControlPoint *work, double t0,
+                                  double t1, Accept &accept) {
+    const PieceKind kind = piece_kind(P, p);
+    const double noise = point_noise(P, p);
+    return by_degree(p, [&](auto tag) {
+        constexpr int D = decltype(tag)::value;
+        switch (kind) {
+        case PieceKind::plain:
+            return halving_loop<D, PieceKind::plain, Vector>(P, p, len, allowance, max_depth, work,
+                                                             t0, t1, accept, noise);
+        case PieceKind::uniform:
+            return halving_loop<D, PieceKind::uniform, Vector>(P, p, len, allowance, max_depth,
+                                                               work, t0, t1, accept, noise);
+        default:
+            return halving_loop<D, PieceKind::mixed, Vector>(P, p, len, allowance, max_depth, work,
+                                                             t0, t1, accept, noise);
+        }
+    });
+}
+
+template <class Accept>
+HalvingEnd halving_baseline(const ControlPoint *P, int p, const PieceLengths &len,
+                            double *allowance, int max_depth, ControlPoint *work, double t0,
+                            double t1, Accept &accept) {
+    return halving_by_kind<false>(P, p, len, allowance, max_depth, work, t0, t1, accept);
+}
+
+#if defined(KW_VECTOR_PATH)
+template <class Accept>
+KW_AVX2 __attribute__((flatten)) HalvingEnd halving_avx2(const ControlPoint *P, int p,
+                                                         const PieceLengths &len,
+                                                         double *allowance, int max_depth,
+                                                         ControlPoint *work, double t0,
+                                                         double t1, Accept &accept) {
+    return halving_by_kind<true>(P, p, len, allowance, max_depth, work, t0, t1, accept);
+}
+#endif
+
+// Whether the halvings run their AVX2 build: chosen once at load where the
+// processor has AVX2, else (and off x86-64) the baseline. The switch is for
+// tests comparing the two builds: on selects the AVX2 build where
+// available; it returns whether the AVX2 build was in use before.
+bool halving_vector_path_in_use();
+bool halving_vector_path_available();
+bool use_halving_vector_path(bool on);
+
+// Runs the halving of P (degree p, lengths len; max_depth at most
+// kMaxHalvingDepth) on [t0, t1] with the scratch work
+// (halving_scratch(p, max_depth) control points). On return *allowance is
+// what the accepted pieces used.
+template <class Accept>
+HalvingEnd halve_piece(const ControlPoint *P, int p, const PieceLengths &len, double *allowance,
+                       int max_depth, ControlPoint *work, double t0, double t1, Accept &accept) {
+#if defined(KW_VECTOR_PATH)
+    if (halving_vector_path_in_use())
+        return halving_avx2(P, p, len, allowance, max_depth, work, t0, t1, accept);
+#endif
+    return halving_baseline(P, p, len, allowance, max_depth, work, t0, t1, accept);
+}
 
 // The arc length of B_arclen: B_reclen from the allowance 2 tolerance, half
 // the sum. work is a scratch block of halving_scratch(p, kLengthHalvings)

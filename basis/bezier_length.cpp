@@ -1,5 +1,5 @@
-// Arc length of a Bezier curve by recursive halving until the control
-// polygon and the chord agree.
+// Arc length of a Bezier curve by halving until the control polygon and
+// the chord agree.
 #include "basis/bezier_halving.h"
 
 namespace {
@@ -47,7 +47,43 @@ short measure_piece(const ControlPoint *P, short p, double *allowance, double *s
 
 }  // namespace
 
+namespace {
+
+#if defined(KW_VECTOR_PATH)
+// The build of the halvings, chosen when the library is loaded.
+bool halving_vector = knotwork::detail::processor_has_avx2();
+#endif
+
+}  // namespace
+
 namespace knotwork::detail {
+
+bool halving_vector_path_in_use() {
+#if defined(KW_VECTOR_PATH)
+    return halving_vector;
+#else
+    return false;
+#endif
+}
+
+bool halving_vector_path_available() {
+#if defined(KW_VECTOR_PATH)
+    return processor_has_avx2();
+#else
+    return false;
+#endif
+}
+
+bool use_halving_vector_path(bool on) {
+#if defined(KW_VECTOR_PATH)
+    const bool was = halving_vector;
+    halving_vector = on && processor_has_avx2();
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 short bezier_arc_length(const ControlPoint *P, short p, double tolerance, double *length,
                         ControlPoint *work) {

@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "basis/basis_inline.h"
 
 namespace {
@@ -122,9 +118,7 @@ struct BaselineSum {
     }
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define KW_VECTOR_PATH 1
-#define KW_AVX2 __attribute__((target("avx2,no-fma")))
+#if defined(KW_VECTOR_PATH)
 
 // tensor_sum_t with each control point in one 256-bit register: the
 // products and sums of its two 128-bit pairs, lane by lane; the markers of
@@ -259,11 +253,6 @@ short vector_point(const Surface *surface, double u, double v, short sideU, shor
     case 3: return surface_point_avx2<3, 3>(surface, p, q, u, v, sideU, sideV, out);
     default: return surface_point_avx2<-1, -1>(surface, p, q, u, v, sideU, sideV, out);
     }
-}
-
-bool processor_has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
 }
 
 // Chosen once, when the library is loaded.
@@ -500,6 +489,13 @@ void span_range(const long *spans, long n, long *low, long *high) {
 }  // namespace
 
 namespace knotwork::detail {
+
+#if defined(KW_VECTOR_PATH)
+bool processor_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
 
 bool surface_vector_path_available() {
 #if defined(KW_VECTOR_PATH)

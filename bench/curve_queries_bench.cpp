@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "knotwork.h"
+#include "basis/bezier_halving.h"
 #include "bench/bench_support.h"
 #include "tests/support/curves.h"
 
@@ -96,6 +97,16 @@ void BM_ArcLength(benchmark::State &state, double tol, short mode) {
     }
 }
 BENCHMARK_CAPTURE(BM_ArcLength, absolute_1e_6, 1e-6, 1)->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+
+// The same length on the baseline build of the halvings (the one that
+// processors without AVX2 run).
+void BM_ArcLengthBaseline(benchmark::State &state, double tol, short mode) {
+    const bool was = knotwork::detail::use_halving_vector_path(false);
+    BM_ArcLength(state, tol, mode);
+    knotwork::detail::use_halving_vector_path(was);
+}
+BENCHMARK_CAPTURE(BM_ArcLengthBaseline, absolute_1e_6, 1e-6, 1)->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", fastest);
 BENCHMARK_CAPTURE(BM_ArcLength, absolute_1e_8, 1e-8, 1)->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", fastest);
