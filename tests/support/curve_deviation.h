@@ -13,6 +13,7 @@
 
 #include "basis/spline_reference.h"
 #include "knotwork.h"
+#include "support/deviation_check.h"
 #include "support/geometry_checks.h"
 
 namespace kwtest {
@@ -41,16 +42,12 @@ inline double distance_to_curve(const Curve *C, const Point &P, int samples = 20
             best = i;
         }
     }
-    double lo = a + (b - a) * std::max(0, best - 1) / samples;
-    double hi = a + (b - a) * std::min(samples, best + 1) / samples;
-    for (int k = 0; k < 100; ++k) {
-        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (dist3(reference_point(C, m1), P) < dist3(reference_point(C, m2), P))
-            hi = m2;
-        else
-            lo = m1;
-    }
-    return std::min(dbest, dist3(reference_point(C, 0.5 * (lo + hi)), P));
+    const double lo = a + (b - a) * std::max(0, best - 1) / samples;
+    const double hi = a + (b - a) * std::min(samples, best + 1) / samples;
+    double u = 0.0;
+    const double d = deviation_detail::ternary_minimum(
+        [&](double s) { return dist3(reference_point(C, s), P); }, lo, hi, &u);
+    return std::min(dbest, d);
 }
 
 // The largest distance to the curve C of count + 1 points shape(t), t even

@@ -1,6 +1,6 @@
 // Skin through sections each within its own tolerance: every section's
-// points lie within its tolerance of the result (nearest point by a dense
-// grid search refined by surface inversion), the result is non-rational,
+// points lie within its tolerance of the result (nearest point by the
+// tests' own inversion), the result is non-rational,
 // closed families meet themselves with parallel tangents, the sample counts
 // follow the derivative bounds, and the errors carry their codes and names.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "construct/derivative_bound_sampling.h"
 #include "support/alloc_failure.h"
+#include "support/deviation_check.h"
 #include "tools/tool_fixtures.h"
 
 namespace {
@@ -35,35 +36,15 @@ double dist(const Point &a, const Point &b) {
                      (a.z - b.z) * (a.z - b.z));
 }
 
-// Distance of P from the surface: the nearest node of a dense grid, then a
-// Newton inversion from it (its best point is kept even without
-// convergence).
-double distance_to_surface(Surface *S, const Point &P) {
-    const int N = 120;
-    const double u0 = S->uknt->U[0], u1 = S->uknt->U[S->uknt->m];
-    const double v0 = S->vknt->U[0], v1 = S->vknt->U[S->vknt->m];
-    double best = std::numeric_limits<double>::max(), bu = u0, bv = v0;
-    for (int i = 0; i <= N; ++i)
-        for (int j = 0; j <= N; ++j) {
-            const double u = u0 + (u1 - u0) * i / N, v = v0 + (v1 - v0) * j / N;
-            const double d = dist(eval_surface(S, u, v), P);
-            if (d < best) best = d, bu = u, bv = v;
-        }
-    double u = bu, v = bv;
-    Point F{0, 0, 0};
-    N_gprsin(S, bu, bv, 1e-12, 1e-12, &u, &v, &F, P);
-    E_clrerr();
-    return std::min(best, dist(F, P));
-}
-
 // Largest distance of a section's points (dense in its parameter) from S.
 double section_deviation(Curve *section, Surface *S, int samples = 60) {
+    const kwtest::SurfaceDistance distance(S);
     const double a = section->knt->U[0], b = section->knt->U[section->knt->m];
     double worst = 0.0;
     for (int k = 0; k <= samples; ++k) {
         Point P{0, 0, 0};
         EXPECT_EQ(N_curevn(section, a + (b - a) * k / samples, 1, &P), 0);
-        worst = std::max(worst, distance_to_surface(S, P));
+        worst = std::max(worst, distance(P));
     }
     return worst;
 }
