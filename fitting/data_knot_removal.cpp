@@ -89,7 +89,8 @@ short side_holds(Surface *trial, short side, const double *w, long last, double 
         Point x;
         if (N_curevn(&D, w[d], KW_SIDE_RIGHT, &x)) return 1;
         double cosine = 0.0;
-        if (G_veccos(*given, x, &cosine) != 0 || cosine < c) {
+        // Written so that a limit that is not a number fails the test.
+        if (G_veccos(*given, x, &cosine) != 0 || !(cosine >= c)) {
             *holds = false;
             return 0;
         }
@@ -340,10 +341,12 @@ short GreedyRemoval::try_knot(short dir, long r, bool *passed) {
             }
             const double value = grid(E_, dir, b, c) + e * g;
             grid(trial_, dir, b, c) = value;
-            if (value > o_.tol) return 0;
+            // A value equal to the tolerance passes; a tolerance that is not
+            // a number passes nothing.
+            if (!(value <= o_.tol)) return 0;
         }
         if (o_.boundary &&
-            (grid(trial_, dir, b, 0) > edge_tol || grid(trial_, dir, b, nb) > edge_tol))
+            (!(grid(trial_, dir, b, 0) <= edge_tol) || !(grid(trial_, dir, b, nb) <= edge_tol)))
             return 0;
     }
     if (o_.checks) {

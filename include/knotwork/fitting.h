@@ -2157,7 +2157,8 @@ KW_API short N_fitsrb(Surface *surface, long r, long s, long first, long last, s
  *                           not null.
  * @param[in]     n          highest u data index.
  * @param[in]     m          highest v data index.
- * @param[in]     tol        the tolerance of every data point.
+ * @param[in]     tol        the tolerance of every data point; one that is not a
+ *                           number passes no trial (nothing is removed).
  * @param[in]     direction  DirectionFlag: 1 u knots, 2 v knots, 3 both.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 13 "N_FITSRA": direction outside 1..3 (nothing changed);
@@ -2182,7 +2183,8 @@ KW_API short N_fitsra(Surface *surface, double *uk, double *vl, double **errors,
  * @param[in]     m        highest v data index.
  * @param[in]     tolV     tolerance of the data columns 0 and m.
  * @param[in]     tolU     tolerance of the data rows 0 and n.
- * @param[in]     tol      tolerance of every data point.
+ * @param[in]     tol      tolerance of every data point. A tolerance that is not a
+ *                         number passes no trial it applies to.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 6 "N_KNTBAS" or "N_KNTALB": a data parameter outside the knot range;
  *   - 15 (the allocator's name): out of memory.
@@ -2220,7 +2222,8 @@ KW_API short N_fitsrc(Surface *surface, double *uk, double *vl, long n, long m, 
  * @param[in]  n             highest u data index.
  * @param[in]  m             highest v data index.
  * @param[in]  cosU          least cosine at the u boundaries.
- * @param[in]  cosV          least cosine at the v boundaries.
+ * @param[in]  cosV          least cosine at the v boundaries (one that is not a number
+ *                           fails every test it applies to).
  * @param[out] ok            1 when every tested direction holds, else 0; not null.
  * @return 0 on success (also when the test fails); 1 on failure with NERR set:
  *   - 13 "N_FITSTE": direction other than 1 or 2;
@@ -2260,6 +2263,8 @@ KW_API short N_fitste(Surface *surface, Surface *trial, long r, long s, short di
  * @param[in]     tolV          tolerance of the data columns 0 and m.
  * @param[in]     tolU          tolerance of the data rows 0 and n.
  * @param[in]     angleU        angle limit at the u boundaries, degrees (180 never rejects).
+ *                              A tolerance or angle that is not a number passes no
+ *                              trial it applies to.
  * @param[in]     angleV        angle limit at the v boundaries, degrees.
  * @return 0 on success (NERR may hold a 17 of N_fitste); 1 on failure with NERR set:
  *   - 14 "N_FITSRT": uEnds or vEnds outside 0..3, uEnds 1 or 3 without the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 #include <vector>
 
 #include "fitting/grid_fixtures.h"
@@ -217,6 +218,50 @@ TEST_F(DataKnotRemoval, SmallTolerancesRemoveNothingAndEqualityPasses) {
     EXPECT_TRUE(kwtools::same_net(&R, net));
 }
 
+TEST_F(DataKnotRemoval, ToleranceNotANumberRemovesNothing) {
+    // No estimate lies within a tolerance that is not a number: every trial
+    // fails, where a tolerance of 1 lets knots go.
+    TestSurface base = kwtest::bicubic_patch(7, 6);
+    std::vector<double> uk = even_parameters(9), vl = even_parameters(8);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        Owned S(base.get());
+        Table E(9, 8);
+        ASSERT_EQ(N_fitsra(S.get(), uk.data(), vl.data(), E.get(), 9, 8, 1.0, KW_DIR_UV), 0);
+        ASSERT_LT(S.get()->net->n + S.get()->net->m, 13);
+    }
+    for (short dir : {KW_DIR_U, KW_DIR_V, KW_DIR_UV}) {
+        SCOPED_TRACE(dir);
+        Owned S(base.get());
+        Table E(9, 8);
+        ASSERT_EQ(N_fitsra(S.get(), uk.data(), vl.data(), E.get(), 9, 8, nan, dir), 0);
+        EXPECT_TRUE(kwtools::same_net(S.get(), kwtools::net_of(base.get())));
+        EXPECT_EQ(largest(E), 0.0);
+    }
+    // N_fitsrc: tol not a number keeps every knot; tolV (the data columns 0
+    // and m, which only u removals move) every u knot; tolU every v knot.
+    const double cases[3][3] = {{1.0, 1.0, nan}, {nan, 1.0, 1.0}, {1.0, nan, 1.0}};
+    const long kept[3][2] = {{7, 6}, {7, -1}, {-1, 6}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        Owned S(base.get());
+        ASSERT_EQ(N_fitsrc(S.get(), uk.data(), vl.data(), 9, 8, cases[k][0], cases[k][1],
+                           cases[k][2]),
+                  0);
+        if (kept[k][0] >= 0) {
+            EXPECT_EQ(S.get()->net->n, kept[k][0]);
+        }
+        if (kept[k][1] >= 0) {
+            EXPECT_EQ(S.get()->net->m, kept[k][1]);
+        }
+        if (k == 0) {
+            EXPECT_TRUE(kwtools::same_net(S.get(), kwtools::net_of(base.get())));
+        } else {
+            EXPECT_LT(S.get()->net->n + S.get()->net->m, 13);  // the other direction's go
+        }
+    }
+}
+
 TEST_F(DataKnotRemoval, TiesGoToTheLowestIndexAndToV) {
     // Worked by hand with tol = 1, data at 0, 0.25, 0.375, 0.75, 1: the first
     // removal spends the whole budget at the data on the removed knot, and
@@ -391,6 +436,32 @@ TEST_F(BoundaryChecks, ResultKeepsTolerancesAndDerivativeAngles) {
         };
         EXPECT_LE(worst(R), angle + 1e-9);
         EXPECT_GT(worst(any_angle.get()), angle);
+    }
+}
+
+TEST_F(BoundaryChecks, TolerancesNotANumberRemoveNothing) {
+    // tol or the angles not a number keep every knot, tolV every u knot,
+    // tolU every v knot; with 0.2 and 180 degrees knots go in both
+    // directions (WideAnglesAndWideEdgesRejectNothing).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[4][4] = {
+        {nan, 0.2, 0.2, 180.0}, {0.2, 0.2, 0.2, nan}, {0.2, nan, 0.2, 180.0}, {0.2, 0.2, nan, 180.0}};
+    const long kept[4][2] = {{9, 8}, {9, 8}, {9, -1}, {-1, 8}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        Owned S(base.get());
+        ASSERT_EQ(run(S, 3, 3, cases[k][0], cases[k][1], cases[k][2], cases[k][3]), 0);
+        if (kept[k][0] >= 0) {
+            EXPECT_EQ(S.get()->net->n, kept[k][0]);
+        }
+        if (kept[k][1] >= 0) {
+            EXPECT_EQ(S.get()->net->m, kept[k][1]);
+        }
+        if (k < 2) {
+            EXPECT_TRUE(kwtools::same_net(S.get(), kwtools::net_of(base.get())));
+        } else {
+            EXPECT_LT(S.get()->net->n + S.get()->net->m, 17);  // the other direction's go
+        }
     }
 }
 
