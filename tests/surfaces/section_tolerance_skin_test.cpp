@@ -169,6 +169,26 @@ TEST(SectionToleranceSkin, ClosedFamilyOfClosedSectionsMeetsItselfSmoothly) {
     }
 }
 
+TEST(SectionToleranceSkin, ClosedFamilyOfEvenCrossDegreeMeetsItselfSmoothly) {
+    // With end tangents the cross fits need two knots more than K holds;
+    // every line must get the same ones (each line is fitted from K).
+    const long n = 4;
+    std::deque<TestCurve> family = torus_family(n);
+    std::vector<Curve *> sections;
+    for (TestCurve &c : family) sections.push_back(c.get());
+    std::vector<double> tol(n + 1, 1e-3);
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(N_ascske(sections.data(), n, 1, 2, 3, tol.data(), &out, compat, outStack), 0)
+        << NERR.code << " " << (NERR.name ? NERR.name : "");
+    EXPECT_EQ(out.p, 2);
+    for (long i = 0; i < n; ++i)
+        EXPECT_LE(section_deviation(sections[i], &out, 24), 1.03 * tol[i]) << "section " << i;
+    for (double t : {0.0, 0.35, 0.8})
+        EXPECT_GT(cosine(partial(&out, 0.0, t, 1), partial(&out, 1.0, t, 1)), 1.0 - 1e-9);
+}
+
 TEST(SectionToleranceSkin, OnlyTheClosedSectionIsHeldToItsSeamTangent) {
     // Section 0 is a closed circle in the plane y = 0; sections 1 and 2 are
     // open arcs over the same x range in the planes y = 1.5 and y = 3.
