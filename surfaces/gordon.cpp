@@ -30,7 +30,7 @@ struct Crossings {
 
 // Reparametrises curves[0..last] in place: each becomes C(f(t)), f the
 // degree-d interpolant of its crossing parameters (k = 0..K) at the common
-// values t[0..K]. Quadratic maps must rise at every interior knot.
+// values t[0..K]. Quadratic maps must rise at every knot, ends included.
 short reparametrise_family(Curve **curves, long last, const Crossings &cross, const double *t,
                            long K, short d, double *scratch, CurveFunction *f, long M,
                            AllocationStack *curveStack, AllocationStack *own) {
@@ -38,9 +38,14 @@ short reparametrise_family(Curve **curves, long last, const Crossings &cross, co
         for (long k = 0; k <= K; ++k) scratch[k] = cross.at(k, c);
         if (N_fitgfu(scratch, K, d, const_cast<double *>(t), f, own)) return 1;
         if (d == 2) {
-            for (long k = 3; k <= K; ++k) {
+            // f' is linear on each span, so f rises throughout when f' > 0
+            // at every knot: the interior ones and both ends. A map that
+            // falls at an end overshoots the curve's end and comes back.
+            // Knots 2 and K + 1 are the first and last parameter.
+            for (long k = 2; k <= K + 1; ++k) {
                 double D[2] = {0.0, 0.0};
-                if (N_cfnder(f, f->knt->U[k], KW_SIDE_RIGHT, 1, D)) return 1;
+                const short side = k == K + 1 ? KW_SIDE_LEFT : KW_SIDE_RIGHT;
+                if (N_cfnder(f, f->knt->U[k], side, 1, D)) return 1;
                 if (!(D[1] > 0.0)) return fail(KW_ERR_DIVISOR, kCpg);
             }
         }

@@ -172,8 +172,11 @@ extern "C" KW_API short N_ascske(Curve **sections, long n, short close, short q,
     // Cross curves through the lines of control points.
     Curve **C = S_getcu1(nc, 1, own);
     if (!C) return 1;
-    KnotVector *cross = &K;
     for (long j = 0; j <= nc; ++j) {
+        // Every line starts from K itself: the fit replaces the vector it
+        // is given by one holding its new knots, and handing that on to the
+        // next line would gather the same new knots again with each line.
+        KnotVector *cross = &K;
         control_line(R, n, j, Y);
         Point T{0, 0, 0};
         if (closed && seam_tangent(Y, n, q, own, &T)) return 1;

@@ -1114,7 +1114,8 @@ KW_API short N_ascsws(Curve *trajectory, Curve *section, Curve *orientation, Cur
  *   - 13 "N_ASCCPG": d other than 1 or 2;
  *   - 14 "N_ASCCPG": n < 0 or m < 0;
  *   - 8 "N_ASCCPG": d = 2 and a reparametrisation whose derivative is not positive (or not a
- *     number) at an interior knot;
+ *     number) at one of its knots, an interior one or either end (the map would leave the
+ *     curve's range);
  *   - 14 "N_FITGFU": fewer than d + 1 crossings in a family (m < d or n < d);
  *   - 3 "N_GPRCRP": a curve degree times d above DMAX;
  *   - the errors of N_fitgfu, N_cfnder, N_gprcrp (14 "N_GPRKVM" for end crossings that are not

@@ -5,6 +5,8 @@
 // reproduces the patch, and the errors carry their codes and names.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -214,6 +216,48 @@ TEST(GordonNetwork, PreparationErrors) {
                 EXPECT_LT(gap(reference_point(N.v()[j], v[i]), patch_point(j, i)), 1e-12);
             }
     }
+}
+
+// A consistent network whose quadratic map rises at its one interior knot
+// but falls at its end: u-curve 2 runs as x = 0.04 t + 0.96 t^2, the others
+// as x = t, so its crossings come early against the common values and the
+// map through them overshoots the curve's end before coming back. The
+// composed curve would leave [0, 1] in x with status 0.
+TEST(GordonNetwork, QuadraticMapFallingAtItsEndIsRefused) {
+    Stack s;
+    const std::vector<double> V{0.0, 0.5, 1.0}, W{0.0, 0.0025, 0.01, 1.0};
+    std::deque<kwtest::TestCurve> made;
+    for (size_t i = 0; i < V.size(); ++i) {
+        const double inner = i == 2 ? 0.02 : 0.5;
+        made.emplace_back(std::vector<ControlPoint>{kwtest::plain_point(0, V[i], 0),
+                                                    kwtest::plain_point(inner, V[i], 0),
+                                                    kwtest::plain_point(1, V[i], 0)},
+                          2, std::vector<double>{0, 0, 0, 1, 1, 1});
+    }
+    for (double x : W)
+        made.emplace_back(std::vector<ControlPoint>{kwtest::plain_point(x, 0, 0),
+                                                    kwtest::plain_point(x, 0.5, 0),
+                                                    kwtest::plain_point(x, 1, 0)},
+                          2, std::vector<double>{0, 0, 0, 1, 1, 1});
+    std::vector<Curve> curves;
+    for (kwtest::TestCurve &c : made) curves.push_back(kwtools::copy_on(c.get(), s));
+    std::vector<Curve *> u{&curves[0], &curves[1], &curves[2]};
+    std::vector<Curve *> v{&curves[3], &curves[4], &curves[5], &curves[6]};
+    std::vector<std::vector<double>> uTable, vTable;
+    for (double x : W) {
+        const double t2 = (-0.04 + std::sqrt(0.0016 + 3.84 * x)) / 1.92;
+        uTable.push_back({x, x, t2});
+        vTable.push_back(V);
+    }
+    std::vector<double *> uRows, vRows;
+    for (auto &r : uTable) uRows.push_back(r.data());
+    for (auto &r : vTable) vRows.push_back(r.data());
+    double *uv = kUnwritten, *vv = kUnwritten;
+    E_clrerr();
+    EXPECT_EQ(N_asccpg(u.data(), v.data(), 2, 3, uRows.data(), vRows.data(), 2, &uv, &vv, s, s), 1);
+    expect_error(8, "N_ASCCPG");
+    EXPECT_EQ(uv, kUnwritten);
+    EXPECT_EQ(vv, kUnwritten);
 }
 
 TEST(GordonNetwork, SurfaceErrors) {

@@ -131,22 +131,34 @@ double cosine(const Point &a, const Point &b) {
 }
 
 TEST(SectionToleranceSkin, ClosedFamilyOfClosedSectionsMeetsItselfSmoothly) {
-    const long n = 5;
-    std::deque<TestCurve> family = torus_family(n);
-    std::vector<Curve *> sections;
-    for (TestCurve &c : family) sections.push_back(c.get());
-    std::vector<double> tol(n + 1, 1e-3);
-    Stack compat, outStack;
-    Surface out;
-    U_inisur(&out);
-    ASSERT_EQ(N_ascske(sections.data(), n, 1, 3, 3, tol.data(), &out, compat, outStack), 0);
-    for (long i = 0; i < n; ++i)
-        EXPECT_LE(section_deviation(sections[i], &out, 24), 1.03 * tol[i]) << "section " << i;
-    for (double t : {0.0, 0.2, 0.55, 0.9}) {
-        // Across the sections: the seam of the family.
-        EXPECT_GT(cosine(partial(&out, 0.0, t, 1), partial(&out, 1.0, t, 1)), 1.0 - 1e-9);
-        // Along the sections: the seam of each closed section.
-        EXPECT_GT(cosine(partial(&out, t, 0.0, 2), partial(&out, t, 1.0, 2)), 1.0 - 1e-9);
+    // With end tangents the cross fits need two knots more than K holds;
+    // with an even cross degree they are new knots, and every line must get
+    // the same ones.
+    struct Case {
+        long n;
+        short q;
+    };
+    for (const Case c : {Case{5, 3}, Case{4, 2}}) {
+        SCOPED_TRACE(c.q);
+        const long n = c.n;
+        std::deque<TestCurve> family = torus_family(n);
+        std::vector<Curve *> sections;
+        for (TestCurve &s : family) sections.push_back(s.get());
+        std::vector<double> tol(n + 1, 1e-3);
+        Stack compat, outStack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascske(sections.data(), n, 1, c.q, 3, tol.data(), &out, compat, outStack), 0)
+            << NERR.code << " " << (NERR.name ? NERR.name : "");
+        EXPECT_EQ(out.p, c.q);
+        for (long i = 0; i < n; ++i)
+            EXPECT_LE(section_deviation(sections[i], &out, 24), 1.03 * tol[i]) << "section " << i;
+        for (double t : {0.0, 0.2, 0.55, 0.9}) {
+            // Across the sections: the seam of the family.
+            EXPECT_GT(cosine(partial(&out, 0.0, t, 1), partial(&out, 1.0, t, 1)), 1.0 - 1e-9);
+            // Along the sections: the seam of each closed section.
+            EXPECT_GT(cosine(partial(&out, t, 0.0, 2), partial(&out, t, 1.0, 2)), 1.0 - 1e-9);
+        }
     }
 }
 
