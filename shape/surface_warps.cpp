@@ -151,7 +151,11 @@ short prepare_ridge(Surface *in, PointPolyline *polyline, long nkU, long nkV, do
 // The bordered grid of the bump: the region's Euclidean control points
 // with one row and column on each side; past an edge of the net a
 // reflection 2 P[0] - P[1] (2 P[n] - P[n-1]) of homogeneous control points,
-// and each corner the mean of the reflections along its two sides.
+// and each corner the mean of the reflections along its two sides. Along a
+// side of a single region row (column) the next point but one is the
+// opposite corner, not a grid point: that reflection is left out, and with
+// both sides single the corner completes the parallelogram of its three
+// neighbours (the same point on an evenly spaced grid).
 void bordered_grid(const Surface *in, long r0, long c0, long nu, long nv, Point **G) {
     const long n = in->net->n, m = in->net->m;
     ControlPoint **P = in->net->Pw;
@@ -176,9 +180,18 @@ void bordered_grid(const Surface *in, long r0, long c0, long nu, long nv, Point 
     for (long gi : {0L, nu})
         for (long gj : {0L, nv}) {
             const long di = gi == 0 ? 1 : -1, dj = gj == 0 ? 1 : -1;
-            const Point A = reflect(G[gi + di][gj], G[gi + 2 * di][gj]);
-            const Point B = reflect(G[gi][gj + dj], G[gi][gj + 2 * dj]);
-            G[gi][gj] = midpoint(A, B);
+            const bool along_i = nu > 2, along_j = nv > 2;
+            if (along_i && along_j) {
+                G[gi][gj] = midpoint(reflect(G[gi + di][gj], G[gi + 2 * di][gj]),
+                                     reflect(G[gi][gj + dj], G[gi][gj + 2 * dj]));
+            } else if (along_i) {
+                G[gi][gj] = reflect(G[gi + di][gj], G[gi + 2 * di][gj]);
+            } else if (along_j) {
+                G[gi][gj] = reflect(G[gi][gj + dj], G[gi][gj + 2 * dj]);
+            } else {
+                G[gi][gj] = difference(combine(1.0, G[gi + di][gj], 1.0, G[gi][gj + dj]),
+                                       G[gi + di][gj + dj]);
+            }
         }
 }
 

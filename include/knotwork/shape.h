@@ -1041,7 +1041,8 @@ KW_API short N_shaspw(Surface *in, PointPolyline *polyline, long nkU, long nkV, 
  * likewise) are the chord-length parameters (N_fitspa) of the region bordered by one row and
  * column on each side (past an edge of the net the reflection 2 P[0] - P[1] of homogeneous
  * control points; each corner of the bordered grid the mean of the reflections along its two
- * sides), mapped onto the share [s0, s1] of the box inside the domain where it reaches
+ * sides, the one reflection along a side of more than one region row or column when the other
+ * has one, the parallelogram of its three neighbours for a single region point), mapped onto the share [s0, s1] of the box inside the domain where it reaches
  * beyond. A region control point whose image (xmin + uP (xmax - xmin), ymin + vP (ymax -
  * ymin)) lies inside the polygon (G_ispgpl) moves by h times the direction, weight kept: h =
  * height R(s, t) / R(0.5, 0.5) with R the profile's middle rational basis function
