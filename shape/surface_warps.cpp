@@ -106,8 +106,8 @@ short prepare_ridge(Surface *in, PointPolyline *polyline, long nkU, long nkV, do
     const double c = clamp(box.ymin - width, dom.c, dom.d), d = clamp(box.ymax + width, dom.c, dom.d);
     const ParamRect r{a, b, c, d};
     if (refine == 1) {
-        const long ku = std::max<long>(3L * in->p, nkU) + 1;
-        const long kv = std::max<long>(3L * in->q, nkV) + 1;
+        const long ku = share_of_count(1.0, std::max<long>(3L * in->p, nkU));
+        const long kv = share_of_count(1.0, std::max<long>(3L * in->q, nkV));
         if (refine_rectangle(in, r, ku, kv, {1, 1, 1, 1}, stackIn)) return 1;
     }
     long k[4];
@@ -216,8 +216,8 @@ short prepare_bump(Surface *in, PointPolyline *polygon, long nkU, long nkV, long
         if (!guarded_divide(b - a, bw, su, name) || !guarded_divide(d - c, bh, sv, name) ||
             !std::isfinite(su) || !std::isfinite(sv))
             return fail(KW_ERR_ARGUMENT, name);
-        const long ku = static_cast<long>(su * std::max<long>(3L * in->p, nkU)) + 1;
-        const long kv = static_cast<long>(sv * std::max<long>(3L * in->q, nkV)) + 1;
+        const long ku = share_of_count(su, std::max<long>(3L * in->p, nkU));
+        const long kv = share_of_count(sv, std::max<long>(3L * in->q, nkV));
         if (refine_rectangle(in, r, ku, kv, {maU, mbU, maV, mbV}, stackIn)) return 1;
     }
     long k[4];

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -249,6 +250,17 @@ TEST_F(BandBendTest, CleanRemovesOnlyBandAndInteriorKnots) {
     }
 }
 
+TEST_F(BandBendTest, AnUnlistableKnotCountIsRefused) {
+    // A least knot count no list can hold is refused by its allocation,
+    // before the input is refined.
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    EXPECT_EQ(N_shasab(&in, 0.3, 0.45, 0.7, LONG_MAX, LONG_MAX, 0.2, 0.5, 1.0, 1e-6, 1, 1, 0,
+                       &params_, &k1_, &k2_, &out, &stack, &stack),
+              1);
+    expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in.uknt->m, kLast + kDeg + 1);
+}
+
 TEST_F(BandBendTest, EachHeapFailureIsReported) {
     TestSurface small = flat_net(1.0, 7);
     EXPECT_GT(for_each_heap_failure([&](AllocationStack *st) {
@@ -448,6 +460,17 @@ TEST_F(RegionBendTest, CleanConsidersEveryInteriorKnot) {
     EXPECT_GT(mv, 7);
     EXPECT_EQ(in.uknt->m, 7);
     EXPECT_EQ(in.vknt->m, 7);
+}
+
+TEST_F(RegionBendTest, AnUnlistableKnotCountIsRefused) {
+    pts_ = square(0.3, 0.7);
+    PointPolyline polygon{static_cast<long>(pts_.size()) - 1, pts_.data()};
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    EXPECT_EQ(N_shascb(&in, &polygon, 0.5, 0.5, LONG_MAX, LONG_MAX, 0.2, 0.4, 1.0, 1e-6, 1, 1, 0,
+                       &up_, &vp_, &inside_, &out, &stack, &stack),
+              1);
+    expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in.uknt->m, kLast + kDeg + 1);
 }
 
 TEST_F(RegionBendTest, EachHeapFailureIsReported) {

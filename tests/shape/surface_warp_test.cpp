@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -250,6 +251,22 @@ TEST_F(RidgeTest, EachHeapFailureIsReported) {
               0);
 }
 
+TEST_F(RidgeTest, AnUnlistableKnotCountIsRefused) {
+    // A least knot count no list can hold is refused by its allocation,
+    // before the input is refined.
+    CurveFunction hat1 = curve_profile(1.0, 1);
+    pts_ = {{0.5, -0.5, 0.0}, {0.5, 1.5, 0.0}};
+    PointPolyline line = poly(pts_);
+    for (long nk : {LONG_MAX, LONG_MAX - 3}) {
+        Surface out = fresh();
+        EXPECT_EQ(N_shaspw(&in_, &line, nk, nk, nullptr, Point{0, 0, 1}, &hat1, 0.3, 1e-6, 0.2,
+                           1, 1, &dist_, &k_[0], &k_[1], &k_[2], &k_[3], &out, &stack, &stack),
+                  1);
+        expect_error(15, "S_GETR1D");
+        EXPECT_EQ(in_.uknt->m, kLast + kDeg + 1);
+    }
+}
+
 // ---- bump inside a polygon ----
 
 class BumpTest : public SurfaceWarpTest {
@@ -408,6 +425,19 @@ TEST_F(BumpTest, RepeatsAndTheirRefusals) {
     k_[1] = kLast + kDeg + 2;
     EXPECT_EQ(bump(&in_, &out, {}, &hat11, 0.3, 2, 0, &stack), 1);
     expect_error(14, "N_SHASRW");
+}
+
+TEST_F(BumpTest, AnUnlistableKnotCountIsRefused) {
+    SurfaceFunction hat11 = surface_profile(1.0, 1);
+    pts_ = rectangle(0.3, 0.7, 0.3, 0.7);
+    PointPolyline polygon = poly(pts_);
+    Surface out = fresh();
+    EXPECT_EQ(N_shasrw(&in_, &polygon, LONG_MAX, LONG_MAX, 1, 1, 1, 1, nullptr, Point{0, 0, 1},
+                       &hat11, 0.3, 1e-6, 1, 1, &uP_, &vP_, &k_[0], &k_[1], &k_[2], &k_[3],
+                       &inside_, &out, &stack, &stack),
+              1);
+    expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in_.uknt->m, kLast + kDeg + 1);
 }
 
 TEST_F(BumpTest, EachHeapFailureIsReported) {

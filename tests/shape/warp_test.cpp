@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -324,6 +325,24 @@ TEST_F(WarpTest, RefusedCalls) {
         kwtools::expect_error(c.code, "N_SHACWA");
         EXPECT_TRUE(snap.unchanged(&in));
     }
+}
+
+TEST_F(WarpTest, AnUnlistableKnotCountIsRefused) {
+    // A least knot count no list can hold is refused by its allocation,
+    // before the curve is refined.
+    TestCurve base = kwtest::clamped_cubic(9);
+    Stack stack;
+    Curve in = kwtools::copy_on(base.get(), stack);
+    CurveFunction profile = make_profile(2.0, 3, stack);
+    const CurveSnapshot snap(&in);
+    Warp w;
+    w.a = 0.2;
+    w.b = 0.6;
+    w.refine = 1;
+    w.nk = LONG_MAX;
+    EXPECT_EQ(w.run(&in, &profile, &in, stack, stack), 1);
+    kwtools::expect_error(15, "S_GETR1D");
+    EXPECT_TRUE(snap.unchanged(&in));
 }
 
 // Mode 2 trusts nothing it could write out of bounds with, and refuses a
