@@ -215,23 +215,13 @@ TEST_F(BendTest, Refusals) {
     mode.mode = 0;
     EXPECT_EQ(mode.run(&in, line.get(), &out, stack, stack), 1);
     kwtools::expect_error(13, "N_SHACBE");
-}
-
-TEST_F(BendTest, AnUnlistableKnotCountIsRefused) {
-    // A least knot count no list can hold is refused by its allocation,
-    // before the curve is refined.
-    TestCurve base = arch();
-    TestCurve line = bend_line();
-    Stack stack;
-    Curve in = kwtools::copy_on(base.get(), stack);
-    Curve out;
-    U_inicur(&out);
+    // A least knot count no list can hold: refused by its allocation,
+    // before the curve is refined again.
+    Bend huge = b;
+    huge.mode = 1;
+    huge.nk = LONG_MAX;
     const long m = in.knt->m;
-    Bend b;
-    b.u1 = 0.3;
-    b.u2 = 0.7;
-    b.nk = LONG_MAX;
-    EXPECT_EQ(b.run(&in, line.get(), &out, stack, stack), 1);
+    EXPECT_EQ(huge.run(&in, line.get(), &out, stack, stack), 1);
     kwtools::expect_error(15, "S_GETR1D");
     EXPECT_EQ(in.knt->m, m);
 }

@@ -308,10 +308,14 @@ TEST_F(WarpTest, RefusedCalls) {
         double a, b;
         short mode, refine;
         long code;
+        long nk = 0;
+        const char *name = "N_SHACWA";
     } cases[] = {
         {"a = b", 0.4, 0.4, 1, 1, 14},          {"past the end", 1.0, 1.5, 1, 1, 14},
         {"before the start", -1.0, 0.0, 1, 1, 14}, {"unknown mode", 0.2, 0.4, 4, 1, 13},
         {"too few unrefined", 0.3, 0.45, 1, 0, 14},
+        // A least knot count no list can hold: refused by its allocation.
+        {"unlistable count", 0.2, 0.6, 1, 1, 15, LONG_MAX, "S_GETR1D"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -321,28 +325,11 @@ TEST_F(WarpTest, RefusedCalls) {
         w.b = c.b;
         w.mode = c.mode;
         w.refine = c.refine;
+        w.nk = c.nk;
         EXPECT_EQ(w.run(&in, &profile, &in, stack, stack), 1);
-        kwtools::expect_error(c.code, "N_SHACWA");
+        kwtools::expect_error(c.code, c.name);
         EXPECT_TRUE(snap.unchanged(&in));
     }
-}
-
-TEST_F(WarpTest, AnUnlistableKnotCountIsRefused) {
-    // A least knot count no list can hold is refused by its allocation,
-    // before the curve is refined.
-    TestCurve base = kwtest::clamped_cubic(9);
-    Stack stack;
-    Curve in = kwtools::copy_on(base.get(), stack);
-    CurveFunction profile = make_profile(2.0, 3, stack);
-    const CurveSnapshot snap(&in);
-    Warp w;
-    w.a = 0.2;
-    w.b = 0.6;
-    w.refine = 1;
-    w.nk = LONG_MAX;
-    EXPECT_EQ(w.run(&in, &profile, &in, stack, stack), 1);
-    kwtools::expect_error(15, "S_GETR1D");
-    EXPECT_TRUE(snap.unchanged(&in));
 }
 
 // Mode 2 trusts nothing it could write out of bounds with, and refuses a
