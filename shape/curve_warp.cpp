@@ -29,7 +29,7 @@ short prepare(Curve *in, double a, double b, long nk, long ma, long mb, short re
     const double a1 = std::max(a, U[0]);
     const double b1 = std::min(b, U[m]);
     if (refine == 1) {
-        const long k = static_cast<long>((b1 - a1) / (b - a) * std::max<long>(nk, 3L * p)) + 1;
+        const long k = share_of_count((b1 - a1) / (b - a), std::max<long>(nk, 3L * p));
         LocalStack local;
         KnotVector X;
         if (region_knots(in->knt, p, a1, b1, k, ma, mb, local, &X)) return 1;

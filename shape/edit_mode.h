@@ -5,6 +5,10 @@
 #ifndef KNOTWORK_SHAPE_EDIT_MODE_H
 #define KNOTWORK_SHAPE_EDIT_MODE_H
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "core/internal.h"
 
 namespace knotwork::detail {
@@ -37,12 +41,24 @@ inline short check_repeat_target(const Surface *in, const Surface *out, const ch
     return 0;
 }
 
+// A count of knots to insert that no list could hold: a caller's least
+// count above it is held here, so the sizes formed from it stay within a
+// long and the list's allocation is refused (error 15).
+constexpr long kKnotCountCap = LONG_MAX / 4;
+
+// trunc(share x least) + 1 halvings (share in [0, 1], the part of a range
+// inside the knot range), held at kKnotCountCap.
+inline long share_of_count(double share, long least) {
+    const double k = std::trunc(share * static_cast<double>(least)) + 1.0;
+    return k < static_cast<double>(kKnotCountCap) ? static_cast<long>(k) : kKnotCountCap;
+}
+
 // The knots to insert so that [a, b] becomes a region of a knot vector of
 // degree p: a and b raised to multiplicities ra and rb and `count` halvings
 // of the largest intervals between (N_kntrki), listed into X on the stack.
 inline short region_knots(KnotVector *knots, short p, double a, double b, long count, long ra,
                           long rb, AllocationStack *stack, KnotVector *X) {
-    X->m = count + 2L * p + 1;
+    X->m = std::min(count, kKnotCountCap) + 2L * p + 1;
     X->U = S_getr1d(X->m, stack);
     if (!X->U) return 1;
     return N_kntrki(knots, p, a, b, count, ra, rb, X);

@@ -87,8 +87,12 @@ short axis_point(const Band &b, double v, Point *A) {
 
 // The frame motion at the band end u (v = vmean, axis point Am): the
 // surface point E there goes to its bent place and the u tangent turns
-// towards the meeting point of the tangent line and the tube's; the axes a,
-// F1, F2 keep their lengths (the sine of the angle between dir and T).
+// towards the meeting point of the tangent line and the tube's. The motion
+// is the rotation about a = dir x T that takes T to t, moved from E to Es:
+// a is made a unit vector (dir x T alone has the length of the sine of the
+// angle between dir and T, which would shrink everything off the tangent
+// by its square); T and t are unit vectors normal to a, so the frames
+// (a, T, a x T) and (a, t, a x t) are orthonormal.
 short band_end_motion(const Band &b, double u, double vmean, const Point &Am, RealMatrix *T,
                       AllocationStack *stack) {
     SurfaceFrame F;
@@ -96,7 +100,9 @@ short band_end_motion(const Band &b, double u, double vmean, const Point &Am, Re
     const Point E = F.P, Tu = F.Tu;
     Point Es, dir, Q;
     if (bend_about(Am, E, b.g, b.L, &Es, &dir, &Q, kBandName)) return 1;
-    const Point a = cross(dir, Tu);
+    Point a{0, 0, 0};
+    double len = 0.0;
+    if (G_vecnor(cross(dir, Tu), &a, &len)) return 1;
     const Point bb = cross(dir, a);
     Point t{0, 0, 0};
     if (turned_tangent(E, Tu, Q, bb, Es, a, [&](const Point &x) { return cross(dir, x); }, &t))

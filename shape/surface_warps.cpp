@@ -106,8 +106,8 @@ short prepare_ridge(Surface *in, PointPolyline *polyline, long nkU, long nkV, do
     const double c = clamp(box.ymin - width, dom.c, dom.d), d = clamp(box.ymax + width, dom.c, dom.d);
     const ParamRect r{a, b, c, d};
     if (refine == 1) {
-        const long ku = std::max<long>(3L * in->p, nkU) + 1;
-        const long kv = std::max<long>(3L * in->q, nkV) + 1;
+        const long ku = share_of_count(1.0, std::max<long>(3L * in->p, nkU));
+        const long kv = share_of_count(1.0, std::max<long>(3L * in->q, nkV));
         if (refine_rectangle(in, r, ku, kv, {1, 1, 1, 1}, stackIn)) return 1;
     }
     long k[4];
@@ -151,7 +151,11 @@ short prepare_ridge(Surface *in, PointPolyline *polyline, long nkU, long nkV, do
 // The bordered grid of the bump: the region's Euclidean control points
 // with one row and column on each side; past an edge of the net a
 // reflection 2 P[0] - P[1] (2 P[n] - P[n-1]) of homogeneous control points,
-// and each corner the mean of the reflections along its two sides.
+// and each corner the mean of the reflections along its two sides. Along a
+// side of a single region row (column) the next point but one is the
+// opposite corner, not a grid point: that reflection is left out, and with
+// both sides single the corner completes the parallelogram of its three
+// neighbours (the same point on an evenly spaced grid).
 void bordered_grid(const Surface *in, long r0, long c0, long nu, long nv, Point **G) {
     const long n = in->net->n, m = in->net->m;
     ControlPoint **P = in->net->Pw;
@@ -176,9 +180,18 @@ void bordered_grid(const Surface *in, long r0, long c0, long nu, long nv, Point 
     for (long gi : {0L, nu})
         for (long gj : {0L, nv}) {
             const long di = gi == 0 ? 1 : -1, dj = gj == 0 ? 1 : -1;
-            const Point A = reflect(G[gi + di][gj], G[gi + 2 * di][gj]);
-            const Point B = reflect(G[gi][gj + dj], G[gi][gj + 2 * dj]);
-            G[gi][gj] = midpoint(A, B);
+            const bool along_i = nu > 2, along_j = nv > 2;
+            if (along_i && along_j) {
+                G[gi][gj] = midpoint(reflect(G[gi + di][gj], G[gi + 2 * di][gj]),
+                                     reflect(G[gi][gj + dj], G[gi][gj + 2 * dj]));
+            } else if (along_i) {
+                G[gi][gj] = reflect(G[gi + di][gj], G[gi + 2 * di][gj]);
+            } else if (along_j) {
+                G[gi][gj] = reflect(G[gi][gj + dj], G[gi][gj + 2 * dj]);
+            } else {
+                G[gi][gj] = difference(combine(1.0, G[gi + di][gj], 1.0, G[gi][gj + dj]),
+                                       G[gi + di][gj + dj]);
+            }
         }
 }
 
@@ -203,8 +216,8 @@ short prepare_bump(Surface *in, PointPolyline *polygon, long nkU, long nkV, long
         if (!guarded_divide(b - a, bw, su, name) || !guarded_divide(d - c, bh, sv, name) ||
             !std::isfinite(su) || !std::isfinite(sv))
             return fail(KW_ERR_ARGUMENT, name);
-        const long ku = static_cast<long>(su * std::max<long>(3L * in->p, nkU)) + 1;
-        const long kv = static_cast<long>(sv * std::max<long>(3L * in->q, nkV)) + 1;
+        const long ku = share_of_count(su, std::max<long>(3L * in->p, nkU));
+        const long kv = share_of_count(sv, std::max<long>(3L * in->q, nkV));
         if (refine_rectangle(in, r, ku, kv, {maU, mbU, maV, mbV}, stackIn)) return 1;
     }
     long k[4];

@@ -854,9 +854,9 @@ KW_API short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, 
  * (u2, vmean)) to its bent place about the axis point at vmean, the mean band v of the column,
  * and its u tangent T towards the meeting point of the tangent line and the line through the
  * tube point along dir x (dir x T): x -> Es + a (a . (x - E)) + t (T . (x - E)) + F2 (F1 . (x -
- * E)), a = dir x T, F1 = a x T, F2 = a x t (a, F1, F2 not normalised). Every new position is
- * computed from the prepared input as it was and written at the end, so a result in place
- * equals a separate one and a failure moves nothing. Mode 1 raises a u degree of 1 to 2
+ * E)), a the unit vector along dir x T, F1 = a x T, F2 = a x t, a rigid motion. Every new
+ * position is computed from the prepared input as it was and written at the end, so a result
+ * in place equals a separate one and a failure moves nothing. Mode 1 raises a u degree of 1 to 2
  * (N_toosde) and, with refine = 1, inserts into in (N_toosrf, in place on stackIn) the knots of
  * N_kntrki making u1, u2 knots plus max((k2 - k1 + 1)(p + 1), nkU) u halvings and max(ns (q +
  * 1), nkV) v halvings over the whole v range (ns non-empty v spans). Mode 3 removes within tol
@@ -893,7 +893,8 @@ KW_API short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, 
  *     mode 2 with out equal to in, of another layout, or k1, k2 outside those limits; a
  *     control point or band end point closer to its axis point than MTOL, or a bend rule
  *     without a finite factor;
- *   - 17 "G_VECNOR": a control point on its axis point or a zero turned tangent;
+ *   - 17 "G_VECNOR": a control point on its axis point, a zero turned tangent, or a band end
+ *     point whose direction from its axis point is parallel to its u tangent;
  *   - the errors of N_toosde, N_kntfsp, N_kntrki, N_toosrf, U_surcop, N_fitcpa, N_surnor,
  *     G_intlnl, G_traort and N_shasra, passed on; 15: out of memory. In mode 1 the surface
  *     may already have been raised and refined.
@@ -1040,7 +1041,8 @@ KW_API short N_shaspw(Surface *in, PointPolyline *polyline, long nkU, long nkV, 
  * likewise) are the chord-length parameters (N_fitspa) of the region bordered by one row and
  * column on each side (past an edge of the net the reflection 2 P[0] - P[1] of homogeneous
  * control points; each corner of the bordered grid the mean of the reflections along its two
- * sides), mapped onto the share [s0, s1] of the box inside the domain where it reaches
+ * sides, the one reflection along a side of more than one region row or column when the other
+ * has one, the parallelogram of its three neighbours for a single region point), mapped onto the share [s0, s1] of the box inside the domain where it reaches
  * beyond. A region control point whose image (xmin + uP (xmax - xmin), ymin + vP (ymax -
  * ymin)) lies inside the polygon (G_ispgpl) moves by h times the direction, weight kept: h =
  * height R(s, t) / R(0.5, 0.5) with R the profile's middle rational basis function

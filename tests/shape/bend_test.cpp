@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -214,6 +215,15 @@ TEST_F(BendTest, Refusals) {
     mode.mode = 0;
     EXPECT_EQ(mode.run(&in, line.get(), &out, stack, stack), 1);
     kwtools::expect_error(13, "N_SHACBE");
+    // A least knot count no list can hold: refused by its allocation,
+    // before the curve is refined again.
+    Bend huge = b;
+    huge.mode = 1;
+    huge.nk = LONG_MAX;
+    const long m = in.knt->m;
+    EXPECT_EQ(huge.run(&in, line.get(), &out, stack, stack), 1);
+    kwtools::expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in.knt->m, m);
 }
 
 TEST_F(BendTest, HeapFailure) {

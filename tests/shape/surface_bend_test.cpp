@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -120,8 +121,9 @@ TEST_F(BandBendTest, RowsBeforeTheBandFollowTheStartFrame) {
     // Written out for the flat net: in column j the band end point is
     // E = (u1, y_j, 0) with the u tangent T = (1, 0, 0), the axis point
     // Am = (uc, y_j, f), and every vector of the construction lies in the
-    // plane y = y_j except a = dir x T.
+    // plane y = y_j except a, the unit vector along dir x T.
     const double u1 = 0.3, uc = 0.45, u2 = 0.7, f = 0.2, g = 0.5, L = 1.5;
+    auto unit = [](const Point &v) { return scale(1.0 / norm3(v), v); };
     Surface in = copy_of(source_.get(), &stack), out = fresh();
     ASSERT_EQ(band(&in, &out, u1, uc, u2, f, g, L, 1, 0, 0, &stack), 0);
     ASSERT_EQ(k1_, 8);
@@ -132,7 +134,7 @@ TEST_F(BandBendTest, RowsBeforeTheBandFollowTheStartFrame) {
         const Point Q = add(Am, scale(g, dir));
         const double r = g / dist3(E, Am), s = L * r / (1 + (L - 1) * r);
         const Point Es = add(Am, scale(s, sub(E, Am)));
-        const Point a = cross3(dir, T), b = cross3(dir, a);
+        const Point a = unit(cross3(dir, T)), b = cross3(dir, a);
         // E + l T = Q + k b in the x and z coordinates.
         const double det = T.x * (-b.z) - T.z * (-b.x);
         const double l = ((Q.x - E.x) * (-b.z) - (Q.z - E.z) * (-b.x)) / det;
@@ -147,6 +149,32 @@ TEST_F(BandBendTest, RowsBeforeTheBandFollowTheStartFrame) {
             EXPECT_LT(dist3(at(out, i, j), want), 1e-9) << i << "," << j;
         }
     }
+}
+
+TEST_F(BandBendTest, RowsOutsideTheBandMoveRigidly) {
+    // The first and last rows lifted off the plane: the surface at the band
+    // ends stays flat (those rows act only on the end spans), but the rows
+    // outside the band are no longer collinear along the u tangent, so every
+    // distance between them within a column shows whether the motion keeps
+    // the shape. The axis point lies well off the tangent (|a| = 0.8).
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    for (long j = 0; j <= kLast; ++j) {
+        in.net->Pw[0][j].wz = 0.15;
+        in.net->Pw[kLast][j].wz = -0.1;
+    }
+    ASSERT_EQ(band(&in, &out, 0.3, 0.45, 0.7, 0.2, 0.5, 1.5, 1, 0, 0, &stack), 0) << NERR.name;
+    ASSERT_EQ(k1_, 8);
+    ASSERT_EQ(k2_, 16);
+    const long groups[][2] = {{0, k1_ - 1}, {k2_ - kDeg, kLast}};
+    for (long j : {0L, 9L, kLast})
+        for (const auto &g : groups)
+            for (long i = g[0]; i <= g[1]; ++i)
+                for (long k = i + 1; k <= g[1]; ++k)
+                    EXPECT_NEAR(dist3(at(out, i, j), at(out, k, j)),
+                                dist3(at(in, i, j), at(in, k, j)), 1e-12)
+                        << "column " << j << " rows " << i << "," << k;
+    // The lifted rows did move with their neighbours.
+    EXPECT_GT(dist3(at(out, 0, 4), at(in, 0, 4)), 1e-3);
 }
 
 TEST_F(BandBendTest, InPlaceEqualsSeparate) {
@@ -220,6 +248,17 @@ TEST_F(BandBendTest, CleanRemovesOnlyBandAndInteriorKnots) {
         if (x > u1 && x < u2) continue;
         EXPECT_EQ(std::count(W.begin(), W.end(), x), std::count(U.begin(), U.end(), x)) << x;
     }
+}
+
+TEST_F(BandBendTest, AnUnlistableKnotCountIsRefused) {
+    // A least knot count no list can hold is refused by its allocation,
+    // before the input is refined.
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    EXPECT_EQ(N_shasab(&in, 0.3, 0.45, 0.7, LONG_MAX, LONG_MAX, 0.2, 0.5, 1.0, 1e-6, 1, 1, 0,
+                       &params_, &k1_, &k2_, &out, &stack, &stack),
+              1);
+    expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in.uknt->m, kLast + kDeg + 1);
 }
 
 TEST_F(BandBendTest, EachHeapFailureIsReported) {
@@ -421,6 +460,17 @@ TEST_F(RegionBendTest, CleanConsidersEveryInteriorKnot) {
     EXPECT_GT(mv, 7);
     EXPECT_EQ(in.uknt->m, 7);
     EXPECT_EQ(in.vknt->m, 7);
+}
+
+TEST_F(RegionBendTest, AnUnlistableKnotCountIsRefused) {
+    pts_ = square(0.3, 0.7);
+    PointPolyline polygon{static_cast<long>(pts_.size()) - 1, pts_.data()};
+    Surface in = copy_of(source_.get(), &stack), out = fresh();
+    EXPECT_EQ(N_shascb(&in, &polygon, 0.5, 0.5, LONG_MAX, LONG_MAX, 0.2, 0.4, 1.0, 1e-6, 1, 1, 0,
+                       &up_, &vp_, &inside_, &out, &stack, &stack),
+              1);
+    expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in.uknt->m, kLast + kDeg + 1);
 }
 
 TEST_F(RegionBendTest, EachHeapFailureIsReported) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -250,6 +251,22 @@ TEST_F(RidgeTest, EachHeapFailureIsReported) {
               0);
 }
 
+TEST_F(RidgeTest, AnUnlistableKnotCountIsRefused) {
+    // A least knot count no list can hold is refused by its allocation,
+    // before the input is refined.
+    CurveFunction hat1 = curve_profile(1.0, 1);
+    pts_ = {{0.5, -0.5, 0.0}, {0.5, 1.5, 0.0}};
+    PointPolyline line = poly(pts_);
+    for (long nk : {LONG_MAX, LONG_MAX - 3}) {
+        Surface out = fresh();
+        EXPECT_EQ(N_shaspw(&in_, &line, nk, nk, nullptr, Point{0, 0, 1}, &hat1, 0.3, 1e-6, 0.2,
+                           1, 1, &dist_, &k_[0], &k_[1], &k_[2], &k_[3], &out, &stack, &stack),
+                  1);
+        expect_error(15, "S_GETR1D");
+        EXPECT_EQ(in_.uknt->m, kLast + kDeg + 1);
+    }
+}
+
 // ---- bump inside a polygon ----
 
 class BumpTest : public SurfaceWarpTest {
@@ -317,6 +334,45 @@ TEST_F(BumpTest, OnlyABoxBeyondAnEdgeMovesThatEdge) {
             }
 }
 
+TEST_F(BumpTest, ARegionOfOneRowOrColumn) {
+    // Without refinement or its check (refine = 2) the box [0.3, 0.5] holds
+    // the single region row 8 between rows 7 and 9, so that row sits at the
+    // middle of the box, s = 1/2, and rises by the full hat in v; the same
+    // with the directions exchanged, and for a single region point.
+    SurfaceFunction hat11 = surface_profile(1.0, 1);
+    const struct {
+        double x0, x1, y0, y1;
+        bool one_row, one_column;
+    } cases[] = {
+        {0.3, 0.5, 0.3, 0.7, true, false},
+        {0.3, 0.7, 0.3, 0.5, false, true},
+        {0.3, 0.5, 0.3, 0.5, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.one_row + 2 * c.one_column);
+        Surface in = copy_of(source_.get()), out = fresh();
+        ASSERT_EQ(bump(&in, &out, rectangle(c.x0, c.x1, c.y0, c.y1), &hat11, 0.3, 1, 2, &stack),
+                  0)
+            << NERR.name;
+        const long rows = k_[1] - kDeg - k_[0], cols = k_[3] - kDeg - k_[2];
+        EXPECT_EQ(rows == 1, c.one_row);
+        EXPECT_EQ(cols == 1, c.one_column);
+        if (c.one_row) {
+            EXPECT_NEAR(uP_[1], 0.5, 1e-12);
+        }
+        if (c.one_column) {
+            EXPECT_NEAR(vP_[1], 0.5, 1e-12);
+        }
+        auto share = [](long i, long r0, long count) {
+            return count == 1 ? 1.0 : hat((i - r0 + 1) / (count + 1.0));
+        };
+        expect_net(out, [&](long i, long j) {
+            if (i < k_[0] || i >= k_[0] + rows || j < k_[2] || j >= k_[2] + cols) return 0.0;
+            return 0.3 * share(i, k_[0], rows) * share(j, k_[2], cols);
+        });
+    }
+}
+
 TEST_F(BumpTest, APolygonEnclosingNoImageChangesNothing) {
     // A thin frame along three sides of the box [0.3, 0.7]^2 (width 0.02),
     // while the images lie at least 1/15 inside the box.
@@ -369,6 +425,19 @@ TEST_F(BumpTest, RepeatsAndTheirRefusals) {
     k_[1] = kLast + kDeg + 2;
     EXPECT_EQ(bump(&in_, &out, {}, &hat11, 0.3, 2, 0, &stack), 1);
     expect_error(14, "N_SHASRW");
+}
+
+TEST_F(BumpTest, AnUnlistableKnotCountIsRefused) {
+    SurfaceFunction hat11 = surface_profile(1.0, 1);
+    pts_ = rectangle(0.3, 0.7, 0.3, 0.7);
+    PointPolyline polygon = poly(pts_);
+    Surface out = fresh();
+    EXPECT_EQ(N_shasrw(&in_, &polygon, LONG_MAX, LONG_MAX, 1, 1, 1, 1, nullptr, Point{0, 0, 1},
+                       &hat11, 0.3, 1e-6, 1, 1, &uP_, &vP_, &k_[0], &k_[1], &k_[2], &k_[3],
+                       &inside_, &out, &stack, &stack),
+              1);
+    expect_error(15, "S_GETR1D");
+    EXPECT_EQ(in_.uknt->m, kLast + kDeg + 1);
 }
 
 TEST_F(BumpTest, EachHeapFailureIsReported) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -307,10 +308,14 @@ TEST_F(WarpTest, RefusedCalls) {
         double a, b;
         short mode, refine;
         long code;
+        long nk = 0;
+        const char *name = "N_SHACWA";
     } cases[] = {
         {"a = b", 0.4, 0.4, 1, 1, 14},          {"past the end", 1.0, 1.5, 1, 1, 14},
         {"before the start", -1.0, 0.0, 1, 1, 14}, {"unknown mode", 0.2, 0.4, 4, 1, 13},
         {"too few unrefined", 0.3, 0.45, 1, 0, 14},
+        // A least knot count no list can hold: refused by its allocation.
+        {"unlistable count", 0.2, 0.6, 1, 1, 15, LONG_MAX, "S_GETR1D"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -320,8 +325,9 @@ TEST_F(WarpTest, RefusedCalls) {
         w.b = c.b;
         w.mode = c.mode;
         w.refine = c.refine;
+        w.nk = c.nk;
         EXPECT_EQ(w.run(&in, &profile, &in, stack, stack), 1);
-        kwtools::expect_error(c.code, "N_SHACWA");
+        kwtools::expect_error(c.code, c.name);
         EXPECT_TRUE(snap.unchanged(&in));
     }
 }
