@@ -37,7 +37,8 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
                      double tol, Point normal, bool two_d, Curve *out, AllocationStack *stack,
                      AllocationStack *local, const char *name) {
     double F = 0.0;
-    if (sample_factor(tol, sample_exponent(p), name, &F)) return 1;
+    if (sample_factor(tol, sample_exponent(p), name, &F) || check_result_degrees(p, p, name))
+        return 1;
     if (G_vecnip(&normal)) return 1;
     auto bound = [&](Curve *segment, double *M) { return N_curbod(segment, d, M, normal); };
     long *counts = nullptr;

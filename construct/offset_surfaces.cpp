@@ -96,7 +96,7 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
                      const char *name) {
     const double e = (p == 1 || q == 1) ? kLinearExponent : kCurveExponent;
     double F = 0.0;
-    if (sample_factor(tol, e, name, &F)) return 1;
+    if (sample_factor(tol, e, name, &F) || check_result_degrees(p, q, name)) return 1;
     const double floor = 2.0 * std::max(p, q);
     const KnotVector *U = surface->uknt;
     const KnotVector *V = surface->vknt;

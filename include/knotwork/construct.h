@@ -1681,9 +1681,10 @@ KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short 
  * @param[in,out] stack  the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPGCA": tol below 0 or not a number; a sample count or their sum that does not
- *     fit a long (e.g. tol = 1e-300), or a count below 1 (p < 1 on a straight segment);
+ *     fit a long (e.g. tol = 1e-300), or a count below 1;
  *   - 11 "N_APPGCA": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard;
+ *   - 3 "N_APPGCA": p outside 1..DMAX (tested after tol);
  *   - 4 "N_APPGCA": segments that do not match the non-empty knot spans;
  *   - 17 "G_VECNIP": a zero end derivative (endDerivatives 1, methods 1 to 3);
  *   - 13 "N_FITCPA": a method outside 1..4; 14 "N_FITCIU" / "N_FITCDU": too few samples for p;
@@ -1714,7 +1715,7 @@ KW_API short N_appgca(Curve *curve, double tol, short p, short method, short end
  * @param[in,out] curveStack the stack of the result.
  * @param[in,out] knotStack  the stack of the shared knot vector.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca;
+ *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca (p is left to N_fitcek);
  *   - 14 "N_FITCEK": p < 2 or fewer samples than p;
  *   - 17 "G_VECNIP": a zero end derivative with unitTangents 1;
  *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcek and U_curcmp,
@@ -1746,6 +1747,7 @@ KW_API short N_appgck(Curve *curve, double tol, short p, short endTangents, shor
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPGSA", 11 "N_APPGSA", 4 "N_APPGSA": as for N_appgca (counts of patches and
  *     spans);
+ *   - 3 "N_APPGSA": p or q outside 1..DMAX (tested after tol);
  *   - 13 "N_FITSPA": a method outside 1..4;
  *   - the errors of N_toosdc, N_surbsd, N_surevg, N_fitspa, N_fitsiu, N_tooscx, N_toocdc,
  *     N_curbsd, N_curevn, N_fitciu, N_cmsrls, N_toosde, N_toosra and U_surcmp, passed on;
@@ -1778,7 +1780,8 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * @param[in]  normal the normal of the curve's plane, any non-zero length (not read for arcs).
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPOCS", 11 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for N_appgca;
+ *   - 14 "N_APPOCS", 11 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for
+ *     N_appgca;
  *   - 17 "G_VECNIP": a zero normal (lines and free-form curves), or a chord parallel to the
  *     normal;
  *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
@@ -1815,6 +1818,7 @@ KW_API short N_appocs(Curve *curve, double d, short p, short endDerivatives, sho
  *     (e.g. tol = 1e-300);
  *   - 11 "N_APPFOC": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard;
+ *   - 3 "N_APPFOC": p outside 1..DMAX (tested after tol);
  *   - 4 "N_APPFOC": the refined copies have different numbers of Bezier pieces;
  *   - the errors of N_kntmik, the copies, N_toocrf, N_toocfr, N_toocdc, N_toocfd, N_curfod,
  *     N_curevn, N_cfnevn, N_fitcpa, N_fitciu, N_toocra and U_curcmp, passed on; 15: out of
@@ -1846,6 +1850,7 @@ KW_API short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p,
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPFOS", 11 "N_APPFOS": as for N_appfoc;
+ *   - 3 "N_APPFOS": p or q outside 1..DMAX (tested after tol);
  *   - 4 "N_APPFOS": the refined copies have different numbers of patches in u or in v;
  *   - the errors of N_kntmik, the copies, N_toosrf, N_toosfr, N_toosdc, N_toosfd, N_surfod,
  *     N_surevg, N_sfnevg, N_fitspa, N_fitsiu, N_toosra and U_surcmp, passed on; 15: out of
@@ -1885,6 +1890,7 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  *     net collapsed to a point);
  *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard (sampled path);
+ *   - 3 "N_APPOSS": p or q outside 1..DMAX (sampled path, tested after tol);
  *   - 17 "G_VECNIP": a plane whose corner vectors are parallel;
  *   - the errors of N_surtyp, N_appocs (the generatrix offset), N_cmsbil, N_cmsrev, U_swapuv,
  *     N_toosdc, N_surbod, N_surnor and N_surnrp (both failing), N_surngp, N_fitspa, N_fitsiu,
@@ -1913,6 +1919,7 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
+ *   - 3 "N_APPSUN": p or q outside 1..DMAX (tested after tol);
  *   - 14 "N_FITSPA": methods 2 and 3 on a surface whose normal does not change along one
  *     direction (a plane);
  *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,

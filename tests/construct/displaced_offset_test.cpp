@@ -450,6 +450,36 @@ TEST_F(Displaced, ToleranceErrors) {
     EXPECT_EQ(N_apposs(plane.get(), 0.2, 3, 3, 2, 1e-6, -1.0, &out, &stack), 0);
 }
 
+TEST_F(Displaced, DegreesOutsideTheRangeAreRefused) {
+    // Tested after tol, before anything is sampled: a degree below 1 would
+    // leave the fit's knot placement without room for its end knots.
+    SmallInputs in;
+    for (short bad : {-2, 0, 29}) {
+        SCOPED_TRACE(testing::Message() << "degree " << bad);
+        Curve c = fresh();
+        EXPECT_EQ(N_appfoc(in.K.get(), in.f.get(), in.D.get(), bad, 2, 1e-3, &c, &stack), 1);
+        expect_error(3, "N_APPFOC");
+        const short degrees[2][2] = {{bad, 3}, {3, bad}};
+        for (const auto &pq : degrees) {
+            Surface out = empty();
+            EXPECT_EQ(N_appfos(in.S.get(), in.g.get(), in.E.get(), pq[0], pq[1], 2, 1e-3, &out,
+                               &stack),
+                      1);
+            expect_error(3, "N_APPFOS");
+            out = empty();
+            EXPECT_EQ(N_apposs(in.S.get(), 0.2, pq[0], pq[1], 2, 1e-6, 1e-3, &out, &stack), 1);
+            expect_error(3, "N_APPOSS");
+            out = empty();
+            EXPECT_EQ(N_appsun(in.S.get(), 1e-3, pq[0], pq[1], 2, &out, &stack), 1);
+            expect_error(3, "N_APPSUN");
+        }
+    }
+    // A plane does not read the degrees.
+    TestSurface plane = parallelogram();
+    Surface out = empty();
+    EXPECT_EQ(N_apposs(plane.get(), 0.2, -2, -2, 2, 1e-6, 1e-3, &out, &stack), 0);
+}
+
 TEST_F(Displaced, HeapFailures) {
     SmallInputs in;
     TestCurve &K = in.K;

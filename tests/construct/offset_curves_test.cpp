@@ -204,6 +204,20 @@ TEST_F(OffsetCurve, ToleranceErrorsOnTheSampledPath) {
     }
 }
 
+TEST_F(OffsetCurve, DegreesOutsideTheRangeOnTheSampledPath) {
+    TestCurve free_form = wave();
+    TestCurve circle = circle5();
+    for (short bad : {-2, 0, 29}) {
+        SCOPED_TRACE(testing::Message() << "degree " << bad);
+        Curve out = fresh();
+        EXPECT_EQ(N_appocs(free_form.get(), 0.2, bad, 0, 2, 1e-3, &out, kUp, &stack), 1);
+        expect_error(3, "N_APPOCS");
+        // An arc takes p only as the choice of its construction.
+        Curve arc = fresh();
+        EXPECT_EQ(N_appocs(circle.get(), 1.0, bad, 0, 2, 1e-3, &arc, kUp, &stack), 0);
+    }
+}
+
 TEST_F(OffsetCurve, HeapFailures) {
     TestCurve line = straight();
     TestCurve circle = circle5();
