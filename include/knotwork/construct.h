@@ -1768,7 +1768,7 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
  * degree p and thinned within tol as N_appgca does. A 2-D input gives a 2-D result.
  * @param[in]  curve  the curve; a valid record; not null; only read.
- * @param[in]  d      the signed offset distance (model units).
+ * @param[in]  d      the signed offset distance (model units), finite.
  * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or
  *                    quintic arc.
  * @param[in]  endDerivatives  1: a sampled result takes the input's end derivatives (with
@@ -1780,6 +1780,8 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * @param[in]  normal the normal of the curve's plane, any non-zero length (not read for arcs).
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOCS": d not a finite number (tested first); a normal with a coordinate that is
+ *     not a finite number (lines and free-form curves);
  *   - 14 "N_APPOCS", 11 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for
  *     N_appgca;
  *   - 17 "G_VECNIP": a zero normal (lines and free-form curves), or a chord parallel to the
@@ -1874,7 +1876,7 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * normals); a grid above 1,000,000 points is scaled down, never below the surface's degrees.
  * The grid is interpolated and knots are removed in both directions.
  * @param[in]  surface  the surface; a valid record; not null; only read.
- * @param[in]  d        the signed offset distance (model units).
+ * @param[in]  d        the signed offset distance (model units), finite.
  * @param[in]  p        the u degree of a sampled result (the generatrix degree when it runs
  *                      along u), 1..DMAX.
  * @param[in]  q        the v degree of a sampled result (the generatrix degree when it runs
@@ -1886,8 +1888,8 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * @param[out] out      the result; set empty and allocated anew on stack; not null.
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPOSS": tol below 0 or not a number (sampled path); a patch count below 1 (a
- *     net collapsed to a point);
+ *   - 14 "N_APPOSS": d not a finite number (tested first); tol below 0 or not a number
+ *     (sampled path); a patch count below 1 (a net collapsed to a point);
  *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard (sampled path);
  *   - 3 "N_APPOSS": p or q outside 1..DMAX (sampled path, tested after tol);

@@ -480,6 +480,19 @@ TEST_F(Displaced, DegreesOutsideTheRangeAreRefused) {
     EXPECT_EQ(N_apposs(plane.get(), 0.2, -2, -2, 2, 1e-6, 1e-3, &out, &stack), 0);
 }
 
+TEST_F(Displaced, OffsetDistanceThatIsNotANumber) {
+    // A plane used to give status 0 with NaN corners.
+    SmallInputs in;
+    TestSurface plane = parallelogram();
+    for (Surface *surface : {in.S.get(), plane.get()})
+        for (double d : {std::numeric_limits<double>::quiet_NaN(),
+                         -std::numeric_limits<double>::infinity()}) {
+            Surface out = empty();
+            EXPECT_EQ(N_apposs(surface, d, 3, 3, 2, 1e-6, 1e-3, &out, &stack), 1);
+            expect_error(14, "N_APPOSS");
+        }
+}
+
 TEST_F(Displaced, HeapFailures) {
     SmallInputs in;
     TestCurve &K = in.K;
