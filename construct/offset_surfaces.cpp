@@ -30,17 +30,28 @@ short offset_patch_count(Surface *patch, double widthU, double widthV, double d,
         return 0;
     }
     // The net moved by d along the normals at the Greville-like positions
-    // (k / ps, l / qs), each control point keeping its weight.
+    // (k / ps, l / qs), each control point keeping its weight. All normals
+    // are taken before any control point moves, so that each is a normal
+    // of the patch itself.
     const short ps = patch->p;
     const short qs = patch->q;
+    // N_toosdc gives patches of degrees 1..28 only.
+    if (ps < 1 || qs < 1 || ps > kMaxDegree || qs > kMaxDegree)
+        return fail(KW_ERR_DEGREE, "N_APPOSS");
+    Point normals[kMaxDegree + 1][kMaxDegree + 1];
     for (short k = 0; k <= ps; ++k)
         for (short l = 0; l <= qs; ++l) {
             const double u = std::min(static_cast<double>(k) / ps, 1.0);
             const double v = std::min(static_cast<double>(l) / qs, 1.0);
-            Point P, Tu, Tv, n;
+            Point P, Tu, Tv;
+            Point &n = normals[k][l];
             if (N_surnor(patch, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n) &&
                 N_surnrp(patch, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n))
                 return 1;
+        }
+    for (short k = 0; k <= ps; ++k)
+        for (short l = 0; l <= qs; ++l) {
+            const Point &n = normals[k][l];
             ControlPoint &Q = patch->net->Pw[k][l];
             Point E;
             double w = 0.0;
