@@ -2226,7 +2226,8 @@ KW_API short N_apptor(double r, double a, double b, double angle, short pRev, sh
  * @param[in]  X       the in-plane axis of angle 0, non-zero.
  * @param[in]  Y       the in-plane axis of angle 90, non-zero, not parallel to X.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPCCP": r0 and r1 both at or below MTOL (or not numbers);
+ *   - 14 "N_APPCCP": r0 and r1 both at or below MTOL (or not numbers); r0, r1 or h not a
+ *     finite number;
  *   - 9 "N_APPCCP": a pre-allocated out too small;
  *   - 17 "G_VECNIP": X x Y of zero length;
  *   - the errors of N_appcra, passed on unchanged; 15 (allocator's name): out of memory.
