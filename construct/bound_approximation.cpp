@@ -34,10 +34,13 @@ short evaluate_samples(Curve *curve, CurveSamples &s, AllocationStack *local) {
     return 0;
 }
 
-short sample_curve(Curve *curve, double tol, short p, const char *name, AllocationStack *local,
-                   CurveSamples &s) {
+// check_degree: refuse a degree outside 1..DMAX here (N_appgck leaves that
+// to its fit).
+short sample_curve(Curve *curve, double tol, short p, bool check_degree, const char *name,
+                   AllocationStack *local, CurveSamples &s) {
     double F = 0.0;
     if (sample_factor(tol, sample_exponent(p), name, &F)) return 1;
+    if (check_degree && check_result_degrees(p, p, name)) return 1;
     long *counts = nullptr;
     long last = -1;
     if (segment_counts(curve, F, p, curve_bound, name, local, &counts, &last, &s.N)) return 1;
@@ -147,7 +150,7 @@ short N_appgca(Curve *curve, double tol, short p, short method, short endDerivat
     static const char *const name = "N_APPGCA";
     LocalStack local;
     CurveSamples s;
-    if (sample_curve(curve, tol, p, name, local, s)) return 1;
+    if (sample_curve(curve, tol, p, true, name, local, s)) return 1;
     const bool ends = endDerivatives == 1;
     CurveFitPlan plan{p, method, ends, !U_iscur3(curve), tol, false, knot_range(curve)};
     CurveEnds context{curve, method != kOwnParameters ? CurveEnds::kCurveLength : CurveEnds::kRaw,
@@ -162,7 +165,7 @@ short N_appgck(Curve *curve, double tol, short p, short endTangents, short unitT
     static const char *const name = "N_APPGCK";
     LocalStack local;
     CurveSamples s;
-    if (sample_curve(curve, tol, p, name, local, s)) return 1;
+    if (sample_curve(curve, tol, p, false, name, local, s)) return 1;
     const bool two_d = !U_iscur3(curve);
     Point D0{0, 0, 0};
     Point D1{0, 0, 0};
@@ -198,7 +201,7 @@ short N_appgsa(Surface *surface, double tol, short p, short q, short method, Sur
     else if (p == 1 || q == 1)
         e = kLinearExponent;
     double F = 0.0;
-    if (sample_factor(tol, e, name, &F)) return 1;
+    if (sample_factor(tol, e, name, &F) || check_result_degrees(p, q, name)) return 1;
     const double floor = std::max(p, q);
     const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
     if (method == kOwnParameters && (linear_u || linear_v)) {

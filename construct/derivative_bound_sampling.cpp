@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/overflow_guard.h"
+#include "fitting/fit_support.h"
 
 namespace knotwork::detail {
 
@@ -14,6 +15,11 @@ short sample_factor(double tol, double exponent, const char *name, double *F) {
     if (tol == 0.0 || std::isinf(tol) || division_unsafe(1.0, tol))
         return fail(KW_ERR_NUMERIC, name);
     *F = std::pow(1.0 / tol, exponent);
+    return 0;
+}
+
+short check_result_degrees(long p, long q, const char *name) {
+    if (degree_unusable(p) || degree_unusable(q)) return fail(KW_ERR_DEGREE, name);
     return 0;
 }
 

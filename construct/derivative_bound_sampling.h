@@ -47,6 +47,11 @@ constexpr double kCountLimit = 4611686018427387904.0;  // 2^62
 // guard is off, since the counts would not be defined). Errors under name.
 short sample_factor(double tol, double exponent, const char *name, double *F);
 
+// The degrees of a sampled result: error 3 under name unless p and q lie in
+// 1..DMAX. A degree below 1 leaves the knot placement of the fit no room
+// for its end knots, so it is refused before anything is sampled.
+short check_result_degrees(long p, long q, const char *name);
+
 // The count of one segment or patch, in double: ceil(F max(floor, sqrt(B))).
 inline double sample_count(double F, double floor, double B) {
     return std::ceil(F * std::max(floor, std::sqrt(B)));

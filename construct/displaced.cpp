@@ -146,7 +146,8 @@ short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p, short 
     if (local_copies(curve, f, direction, local, c)) return 1;
     const long P = std::max({c.K.p, c.f.p, c.D.p});
     double F = 0.0;
-    if (sample_factor(tol, sample_exponent(p), name, &F)) return 1;
+    if (sample_factor(tol, sample_exponent(p), name, &F) || check_result_degrees(p, p, name))
+        return 1;
     Curve **Kp = nullptr, **Dp = nullptr;
     CurveFunction **fp = nullptr;
     long lastK = -1, lastf = -1, lastD = -1;
@@ -190,7 +191,7 @@ short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, short p
     const long Pv = std::max({c.K.q, c.f.q, c.D.q});
     const double e = (p == 1 || q == 1) ? kLinearExponent : kDisplacedSurfaceExponent;
     double F = 0.0;
-    if (sample_factor(tol, e, name, &F)) return 1;
+    if (sample_factor(tol, e, name, &F) || check_result_degrees(p, q, name)) return 1;
     const double floor = 2.0 * std::max(p, q);
     Surface ***Sp = nullptr, ***Dp = nullptr;
     SurfaceFunction ***fp = nullptr;

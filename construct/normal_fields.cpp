@@ -17,7 +17,7 @@ short N_appsun(Surface *surface, double tol, short p, short q, short method, Sur
     LocalStack local;
     const double e = (p == 1 || q == 1) ? kLinearExponent : kCurveExponent;
     double F = 0.0;
-    if (sample_factor(tol, e, name, &F)) return 1;
+    if (sample_factor(tol, e, name, &F) || check_result_degrees(p, q, name)) return 1;
     const double floor = 2.0 * std::max(p, q);
     Surface ***patches = nullptr;
     long lastU = -1, lastV = -1;

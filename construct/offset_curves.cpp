@@ -2,12 +2,18 @@
 // and circular arcs, otherwise sampled by a bound on the offset's second
 // derivative, interpolated and thinned by knot removal (N_appocs).
 
+#include <cmath>
+
 #include "construct/derivative_bound_sampling.h"
 #include "construct/sample_fits.h"
 
 namespace {
 
 using namespace knotwork::detail;
+
+inline bool finite(const Point &P) {
+    return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z);
+}
 
 inline Point along(const Point &P, double s, const Point &V) {
     return Point{P.x + s * V.x, P.y + s * V.y, P.z + s * V.z};
@@ -37,7 +43,8 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
                      double tol, Point normal, bool two_d, Curve *out, AllocationStack *stack,
                      AllocationStack *local, const char *name) {
     double F = 0.0;
-    if (sample_factor(tol, sample_exponent(p), name, &F)) return 1;
+    if (sample_factor(tol, sample_exponent(p), name, &F) || check_result_degrees(p, p, name))
+        return 1;
     if (G_vecnip(&normal)) return 1;
     auto bound = [&](Curve *segment, double *M) { return N_curbod(segment, d, M, normal); };
     long *counts = nullptr;
@@ -73,6 +80,9 @@ extern "C" {
 short N_appocs(Curve *curve, double d, short p, short endDerivatives, short method, double tol,
                Curve *out, Point normal, AllocationStack *stack) {
     static const char *const name = "N_APPOCS";
+    // A distance that is not a finite number would make every path's
+    // result NaN; so would such a normal where it is read (not for arcs).
+    if (!std::isfinite(d)) return fail(KW_ERR_ARGUMENT, name);
     LocalStack local;
     Point P1, P2, P3, P4;
     double r = 0.0;
@@ -80,6 +90,7 @@ short N_appocs(Curve *curve, double d, short p, short endDerivatives, short meth
     short type = KW_SHAPE_NONE;
     if (N_curtyp(curve, MTOL, &P1, &P2, &P3, &P4, &r, &sweep, &type)) return 1;
     const bool two_d = !U_iscur3(curve);
+    if (type != KW_SHAPE_CIRCLE && !finite(normal)) return fail(KW_ERR_ARGUMENT, name);
     short status = 0;
     if (type == KW_SHAPE_LINE)
         status = offset_line(P1, P2, d, normal, out, stack);

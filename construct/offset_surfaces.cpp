@@ -30,17 +30,28 @@ short offset_patch_count(Surface *patch, double widthU, double widthV, double d,
         return 0;
     }
     // The net moved by d along the normals at the Greville-like positions
-    // (k / ps, l / qs), each control point keeping its weight.
+    // (k / ps, l / qs), each control point keeping its weight. All normals
+    // are taken before any control point moves, so that each is a normal
+    // of the patch itself.
     const short ps = patch->p;
     const short qs = patch->q;
+    // N_toosdc gives patches of degrees 1..28 only.
+    if (ps < 1 || qs < 1 || ps > kMaxDegree || qs > kMaxDegree)
+        return fail(KW_ERR_DEGREE, "N_APPOSS");
+    Point normals[kMaxDegree + 1][kMaxDegree + 1];
     for (short k = 0; k <= ps; ++k)
         for (short l = 0; l <= qs; ++l) {
             const double u = std::min(static_cast<double>(k) / ps, 1.0);
             const double v = std::min(static_cast<double>(l) / qs, 1.0);
-            Point P, Tu, Tv, n;
+            Point P, Tu, Tv;
+            Point &n = normals[k][l];
             if (N_surnor(patch, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n) &&
                 N_surnrp(patch, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n))
                 return 1;
+        }
+    for (short k = 0; k <= ps; ++k)
+        for (short l = 0; l <= qs; ++l) {
+            const Point &n = normals[k][l];
             ControlPoint &Q = patch->net->Pw[k][l];
             Point E;
             double w = 0.0;
@@ -96,7 +107,7 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
                      const char *name) {
     const double e = (p == 1 || q == 1) ? kLinearExponent : kCurveExponent;
     double F = 0.0;
-    if (sample_factor(tol, e, name, &F)) return 1;
+    if (sample_factor(tol, e, name, &F) || check_result_degrees(p, q, name)) return 1;
     const double floor = 2.0 * std::max(p, q);
     const KnotVector *U = surface->uknt;
     const KnotVector *V = surface->vknt;
@@ -132,6 +143,7 @@ extern "C" {
 short N_apposs(Surface *surface, double d, short p, short q, short method, double shapeTol,
                double tol, Surface *out, AllocationStack *stack) {
     static const char *const name = "N_APPOSS";
+    if (!std::isfinite(d)) return fail(KW_ERR_ARGUMENT, name);
     LocalStack local;
     Curve *A = nullptr, *B = nullptr;
     Point P1, P2, P3, P4, P5, P6;

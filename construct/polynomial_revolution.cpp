@@ -161,6 +161,10 @@ short N_appccp(double a, double b, double r0, double r1, double h, short p, long
                Surface *out, AllocationStack *stack, Point base, Point X, Point Y) {
     static const char *const name = "N_APPCCP";
     if (!(r0 > MTOL) && !(r1 > MTOL)) return fail(KW_ERR_ARGUMENT, name);
+    // A radius or height that is no finite number would fill the other
+    // column with NaN.
+    if (!std::isfinite(r0) || !std::isfinite(r1) || !std::isfinite(h))
+        return fail(KW_ERR_ARGUMENT, name);
     LocalStack local;
     Point N = cross(X, Y);
     if (G_vecnip(&N) != 0) return 1;

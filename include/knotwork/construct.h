@@ -1681,9 +1681,10 @@ KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short 
  * @param[in,out] stack  the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPGCA": tol below 0 or not a number; a sample count or their sum that does not
- *     fit a long (e.g. tol = 1e-300), or a count below 1 (p < 1 on a straight segment);
+ *     fit a long (e.g. tol = 1e-300), or a count below 1;
  *   - 11 "N_APPGCA": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard;
+ *   - 3 "N_APPGCA": p outside 1..DMAX (tested after tol);
  *   - 4 "N_APPGCA": segments that do not match the non-empty knot spans;
  *   - 17 "G_VECNIP": a zero end derivative (endDerivatives 1, methods 1 to 3);
  *   - 13 "N_FITCPA": a method outside 1..4; 14 "N_FITCIU" / "N_FITCDU": too few samples for p;
@@ -1714,7 +1715,7 @@ KW_API short N_appgca(Curve *curve, double tol, short p, short method, short end
  * @param[in,out] curveStack the stack of the result.
  * @param[in,out] knotStack  the stack of the shared knot vector.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca;
+ *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca (p is left to N_fitcek);
  *   - 14 "N_FITCEK": p < 2 or fewer samples than p;
  *   - 17 "G_VECNIP": a zero end derivative with unitTangents 1;
  *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcek and U_curcmp,
@@ -1746,6 +1747,7 @@ KW_API short N_appgck(Curve *curve, double tol, short p, short endTangents, shor
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPGSA", 11 "N_APPGSA", 4 "N_APPGSA": as for N_appgca (counts of patches and
  *     spans);
+ *   - 3 "N_APPGSA": p or q outside 1..DMAX (tested after tol);
  *   - 13 "N_FITSPA": a method outside 1..4;
  *   - the errors of N_toosdc, N_surbsd, N_surevg, N_fitspa, N_fitsiu, N_tooscx, N_toocdc,
  *     N_curbsd, N_curevn, N_fitciu, N_cmsrls, N_toosde, N_toosra and U_surcmp, passed on;
@@ -1766,7 +1768,7 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
  * degree p and thinned within tol as N_appgca does. A 2-D input gives a 2-D result.
  * @param[in]  curve  the curve; a valid record; not null; only read.
- * @param[in]  d      the signed offset distance (model units).
+ * @param[in]  d      the signed offset distance (model units), finite.
  * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or
  *                    quintic arc.
  * @param[in]  endDerivatives  1: a sampled result takes the input's end derivatives (with
@@ -1778,7 +1780,10 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * @param[in]  normal the normal of the curve's plane, any non-zero length (not read for arcs).
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPOCS", 11 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for N_appgca;
+ *   - 14 "N_APPOCS": d not a finite number (tested first); a normal with a coordinate that is
+ *     not a finite number (lines and free-form curves);
+ *   - 14 "N_APPOCS", 11 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for
+ *     N_appgca;
  *   - 17 "G_VECNIP": a zero normal (lines and free-form curves), or a chord parallel to the
  *     normal;
  *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
@@ -1815,6 +1820,7 @@ KW_API short N_appocs(Curve *curve, double d, short p, short endDerivatives, sho
  *     (e.g. tol = 1e-300);
  *   - 11 "N_APPFOC": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard;
+ *   - 3 "N_APPFOC": p outside 1..DMAX (tested after tol);
  *   - 4 "N_APPFOC": the refined copies have different numbers of Bezier pieces;
  *   - the errors of N_kntmik, the copies, N_toocrf, N_toocfr, N_toocdc, N_toocfd, N_curfod,
  *     N_curevn, N_cfnevn, N_fitcpa, N_fitciu, N_toocra and U_curcmp, passed on; 15: out of
@@ -1846,6 +1852,7 @@ KW_API short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p,
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPFOS", 11 "N_APPFOS": as for N_appfoc;
+ *   - 3 "N_APPFOS": p or q outside 1..DMAX (tested after tol);
  *   - 4 "N_APPFOS": the refined copies have different numbers of patches in u or in v;
  *   - the errors of N_kntmik, the copies, N_toosrf, N_toosfr, N_toosdc, N_toosfd, N_surfod,
  *     N_surevg, N_sfnevg, N_fitspa, N_fitsiu, N_toosra and U_surcmp, passed on; 15: out of
@@ -1869,7 +1876,7 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * normals); a grid above 1,000,000 points is scaled down, never below the surface's degrees.
  * The grid is interpolated and knots are removed in both directions.
  * @param[in]  surface  the surface; a valid record; not null; only read.
- * @param[in]  d        the signed offset distance (model units).
+ * @param[in]  d        the signed offset distance (model units), finite.
  * @param[in]  p        the u degree of a sampled result (the generatrix degree when it runs
  *                      along u), 1..DMAX.
  * @param[in]  q        the v degree of a sampled result (the generatrix degree when it runs
@@ -1881,10 +1888,11 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * @param[out] out      the result; set empty and allocated anew on stack; not null.
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPOSS": tol below 0 or not a number (sampled path); a patch count below 1 (a
- *     net collapsed to a point);
+ *   - 14 "N_APPOSS": d not a finite number (tested first); tol below 0 or not a number
+ *     (sampled path); a patch count below 1 (a net collapsed to a point);
  *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard (sampled path);
+ *   - 3 "N_APPOSS": p or q outside 1..DMAX (sampled path, tested after tol);
  *   - 17 "G_VECNIP": a plane whose corner vectors are parallel;
  *   - the errors of N_surtyp, N_appocs (the generatrix offset), N_cmsbil, N_cmsrev, U_swapuv,
  *     N_toosdc, N_surbod, N_surnor and N_surnrp (both failing), N_surngp, N_fitspa, N_fitsiu,
@@ -1913,6 +1921,7 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
+ *   - 3 "N_APPSUN": p or q outside 1..DMAX (tested after tol);
  *   - 14 "N_FITSPA": methods 2 and 3 on a surface whose normal does not change along one
  *     direction (a plane);
  *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,
@@ -2217,7 +2226,8 @@ KW_API short N_apptor(double r, double a, double b, double angle, short pRev, sh
  * @param[in]  X       the in-plane axis of angle 0, non-zero.
  * @param[in]  Y       the in-plane axis of angle 90, non-zero, not parallel to X.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPCCP": r0 and r1 both at or below MTOL (or not numbers);
+ *   - 14 "N_APPCCP": r0 and r1 both at or below MTOL (or not numbers); r0, r1 or h not a
+ *     finite number;
  *   - 9 "N_APPCCP": a pre-allocated out too small;
  *   - 17 "G_VECNIP": X x Y of zero length;
  *   - the errors of N_appcra, passed on unchanged; 15 (allocator's name): out of memory.

@@ -151,6 +151,26 @@ TEST_F(BoundApproximation, ToleranceErrors) {
     EXPECT_EQ(shared, nullptr);
 }
 
+TEST_F(BoundApproximation, DegreesOutsideTheRangeAreRefused) {
+    // A degree below 1 would leave the fit's knot placement without room
+    // for its end knots; above DMAX no fit exists.
+    TestCurve cubic = cubic_on_range();
+    TestSurface patch = bicubic_patch(4, 4);
+    for (short bad : {-2, 0, 29}) {
+        SCOPED_TRACE(testing::Message() << "degree " << bad);
+        Curve out = fresh();
+        EXPECT_EQ(N_appgca(cubic.get(), 1e-3, bad, 2, 0, &out, &stack), 1);
+        expect_error(3, "N_APPGCA");
+        const short degrees[2][2] = {{bad, 3}, {3, bad}};
+        for (const auto &pq : degrees) {
+            Surface s;
+            U_inisur(&s);
+            EXPECT_EQ(N_appgsa(patch.get(), 1e-3, pq[0], pq[1], 4, &s, &stack), 1);
+            expect_error(3, "N_APPGSA");
+        }
+    }
+}
+
 TEST_F(BoundApproximation, SharedKnotVectorFamily) {
     const long itlim = ITLIM;
     TestCurve first = cubic_on_range();

@@ -358,6 +358,62 @@ TEST_F(Displaced, OffsetPatchCountsAndGridLimit) {
     EXPECT_EQ(small[0], 10);
 }
 
+TEST_F(Displaced, OffsetAreaCountUsesTheNormalsOfTheUnmovedPatch) {
+    // A strongly curved bicubic Bezier patch on [0, 1]^2 whose derivative
+    // count passes the cap (F = 1e6): the count is then the area count of
+    // the net moved along the normals of the patch itself. Those normals
+    // are found here by one-sided differences of an untouched copy.
+    auto make = [] {
+        std::vector<std::vector<ControlPoint>> rows;
+        for (int i = 0; i <= 3; ++i) {
+            std::vector<ControlPoint> row;
+            for (int j = 0; j <= 3; ++j)
+                row.push_back(plain_point(i, j, 0.8 * (i - 1.5) * (i - 1.5) -
+                                                    0.6 * (j - 1.5) * (j - 1.5)));
+            rows.push_back(std::move(row));
+        }
+        return TestSurface(std::move(rows), 3, 3, clamped_uniform_knots(3, 3),
+                           clamped_uniform_knots(3, 3));
+    };
+    TestSurface patch = make();
+    TestSurface copy = make();
+    const double d = 1.0, tol = 1e-4, h = 1e-5;
+    // Derivative along a direction by a one-sided three-point difference
+    // pointing into the square.
+    auto derivative = [&](double u, double v, bool in_u) {
+        const double s = (in_u ? u : v) < 0.5 ? h : -h;
+        auto at = [&](double t) {
+            return in_u ? point_on(copy.get(), u + t, v) : point_on(copy.get(), u, v + t);
+        };
+        return scale(1.0 / (2.0 * s),
+                     sub(sub(scale(4.0, at(s)), scale(3.0, at(0.0))), at(2.0 * s)));
+    };
+    Point Q[4][4];
+    for (int k = 0; k <= 3; ++k)
+        for (int l = 0; l <= 3; ++l) {
+            const double u = k / 3.0, v = l / 3.0;
+            Point n = cross3(derivative(u, v, true), derivative(u, v, false));
+            n = scale(1.0 / norm3(n), n);
+            const ControlPoint &P = copy.get()->net->Pw[k][l];
+            Q[k][l] = add(Point{P.wx, P.wy, P.wz}, scale(d, n));
+        }
+    double longest_u = 0.0, longest_v = 0.0;
+    for (int a = 0; a <= 3; ++a) {
+        double lu = 0.0, lv = 0.0;
+        for (int b = 0; b < 3; ++b) {
+            lu += norm3(sub(Q[b + 1][a], Q[b][a]));
+            lv += norm3(sub(Q[a][b + 1], Q[a][b]));
+        }
+        longest_u = std::max(longest_u, lu);
+        longest_v = std::max(longest_v, lv);
+    }
+    const double want = std::ceil(std::sqrt(longest_u * longest_v / tol));
+    ASSERT_LT(want, 1000.0);
+    double c = 0.0;
+    ASSERT_EQ(kd::offset_patch_count(patch.get(), 1.0, 1.0, d, 1e6, 6.0, tol, &c), 0);
+    EXPECT_NEAR(c, want, 1.0);
+}
+
 TEST_F(Displaced, NormalFieldOfAPlane) {
     TestSurface plane = parallelogram();
     const Point n = scale(1.0 / norm3(cross3(kA, kB)), cross3(kA, kB));
@@ -448,6 +504,49 @@ TEST_F(Displaced, ToleranceErrors) {
     TestSurface plane = parallelogram();
     Surface out = empty();
     EXPECT_EQ(N_apposs(plane.get(), 0.2, 3, 3, 2, 1e-6, -1.0, &out, &stack), 0);
+}
+
+TEST_F(Displaced, DegreesOutsideTheRangeAreRefused) {
+    // Tested after tol, before anything is sampled: a degree below 1 would
+    // leave the fit's knot placement without room for its end knots.
+    SmallInputs in;
+    for (short bad : {-2, 0, 29}) {
+        SCOPED_TRACE(testing::Message() << "degree " << bad);
+        Curve c = fresh();
+        EXPECT_EQ(N_appfoc(in.K.get(), in.f.get(), in.D.get(), bad, 2, 1e-3, &c, &stack), 1);
+        expect_error(3, "N_APPFOC");
+        const short degrees[2][2] = {{bad, 3}, {3, bad}};
+        for (const auto &pq : degrees) {
+            Surface out = empty();
+            EXPECT_EQ(N_appfos(in.S.get(), in.g.get(), in.E.get(), pq[0], pq[1], 2, 1e-3, &out,
+                               &stack),
+                      1);
+            expect_error(3, "N_APPFOS");
+            out = empty();
+            EXPECT_EQ(N_apposs(in.S.get(), 0.2, pq[0], pq[1], 2, 1e-6, 1e-3, &out, &stack), 1);
+            expect_error(3, "N_APPOSS");
+            out = empty();
+            EXPECT_EQ(N_appsun(in.S.get(), 1e-3, pq[0], pq[1], 2, &out, &stack), 1);
+            expect_error(3, "N_APPSUN");
+        }
+    }
+    // A plane does not read the degrees.
+    TestSurface plane = parallelogram();
+    Surface out = empty();
+    EXPECT_EQ(N_apposs(plane.get(), 0.2, -2, -2, 2, 1e-6, 1e-3, &out, &stack), 0);
+}
+
+TEST_F(Displaced, OffsetDistanceThatIsNotANumber) {
+    // A plane used to give status 0 with NaN corners.
+    SmallInputs in;
+    TestSurface plane = parallelogram();
+    for (Surface *surface : {in.S.get(), plane.get()})
+        for (double d : {std::numeric_limits<double>::quiet_NaN(),
+                         -std::numeric_limits<double>::infinity()}) {
+            Surface out = empty();
+            EXPECT_EQ(N_apposs(surface, d, 3, 3, 2, 1e-6, 1e-3, &out, &stack), 1);
+            expect_error(14, "N_APPOSS");
+        }
 }
 
 TEST_F(Displaced, HeapFailures) {

@@ -204,6 +204,48 @@ TEST_F(OffsetCurve, ToleranceErrorsOnTheSampledPath) {
     }
 }
 
+TEST_F(OffsetCurve, DegreesOutsideTheRangeOnTheSampledPath) {
+    TestCurve free_form = wave();
+    TestCurve circle = circle5();
+    for (short bad : {-2, 0, 29}) {
+        SCOPED_TRACE(testing::Message() << "degree " << bad);
+        Curve out = fresh();
+        EXPECT_EQ(N_appocs(free_form.get(), 0.2, bad, 0, 2, 1e-3, &out, kUp, &stack), 1);
+        expect_error(3, "N_APPOCS");
+        // An arc takes p only as the choice of its construction.
+        Curve arc = fresh();
+        EXPECT_EQ(N_appocs(circle.get(), 1.0, bad, 0, 2, 1e-3, &arc, kUp, &stack), 0);
+    }
+}
+
+TEST_F(OffsetCurve, DistanceOrNormalThatIsNotANumber) {
+    // These used to give status 0 with NaN control points.
+    TestCurve free_form = wave();
+    TestCurve line = straight();
+    TestCurve circle = circle5();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Curve *curve;
+        double d;
+        Point normal;
+        short status;
+    } cases[] = {
+        {free_form.get(), nan, kUp, 1},         {line.get(), nan, kUp, 1},
+        {circle.get(), nan, kUp, 1},            {free_form.get(), inf, kUp, 1},
+        {free_form.get(), 0.2, {nan, 0, 1}, 1}, {line.get(), 0.2, {0, inf, 1}, 1},
+        {circle.get(), 0.2, {nan, 0, 1}, 0},  // an arc does not read the normal
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "d " << c.d << " normal " << c.normal.x << " "
+                                        << c.normal.y);
+        E_clrerr();
+        Curve out = fresh();
+        EXPECT_EQ(N_appocs(c.curve, c.d, 3, 0, 2, 1e-3, &out, c.normal, &stack), c.status);
+        if (c.status == 1) expect_error(14, "N_APPOCS");
+    }
+}
+
 TEST_F(OffsetCurve, HeapFailures) {
     TestCurve line = straight();
     TestCurve circle = circle5();

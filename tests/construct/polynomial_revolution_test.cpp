@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "construct/construct_checks.h"
 #include "support/alloc_failure.h"
@@ -297,6 +298,15 @@ TEST_F(PolynomialRevolution, CylinderErrors) {
     expect_error(14, "N_APPCCP");
     EXPECT_EQ(N_appccp(0, 90, 1, 1, 1, 3, 1, 1e-3, &s, &stack, f.Q, f.X, scale(2, f.X)), 1);
     expect_error(17, "G_VECNIP");
+    // One finite radius above MTOL and a NaN radius or height used to give
+    // status 0 with a column of NaN points.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double bad[][3] = {{nan, 1, 1}, {1, nan, 1}, {2, 1, nan}, {1, 2, nan}};
+    for (const auto &c : bad) {
+        Surface t = fresh_surface();
+        EXPECT_EQ(N_appccp(0, 90, c[0], c[1], c[2], 3, 1, 1e-3, &t, &stack, f.Q, f.X, f.Y), 1);
+        expect_error(14, "N_APPCCP");
+    }
     Surface small = fresh_surface();
     ASSERT_EQ(U_getsur(&small, 2, 1, 3, 1, 6, 3, &stack), 0);
     EXPECT_EQ(N_appccp(0, 270, 1, 1, 1, 3, 1, 1e-6, &small, &stack, f.Q, f.X, f.Y), 1);
