@@ -222,6 +222,9 @@ short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode,
     (void)degree;
     if (bad_tolerance(tol)) return fail(KW_ERR_ARGUMENT, name);
     const short p = curve->p;
+    // The walk starts at U[p]: a negative degree would read before the knots
+    // and walk more spans than it counts.
+    if (p < 0) return fail(KW_ERR_DEGREE, name);
     const long m = curve->knt->m;
     const double *U = curve->knt->U;
     long ns = 0;

@@ -1323,8 +1323,8 @@ KW_API short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, sho
  * U[p] and U[m-p] (interior samples per span: 59, 29, 19, 15, 11, 9, 7, 7, 5 for 1 to 9 spans,
  * 3 for 10 to 24, 1 from 25), speed jumps judged by chord length over parameter step, and the
  * fine count scaled to the coarse count.
- * @param[in]  curve      the reference curve; only its degree and knots are read; at least
- *                        one non-empty span; not null.
+ * @param[in]  curve      the reference curve; only its degree (at least 0) and knots are read;
+ *                        at least one non-empty span; not null.
  * @param[in]  evaluator  the curve point at a parameter (0, or 1 with NERR set); not null.
  * @param[in]  degree     degree of the fit to come (not read).
  * @param[in]  mode       as for N_apppcp.
@@ -1337,6 +1337,7 @@ KW_API short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, sho
  * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPNCP": tol below 0 or not a number; a reference curve with no non-empty span;
+ *   - 3 "N_APPNCP": a reference curve of negative degree;
  *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
  *   - 15 (the allocator's name): out of memory.
  */

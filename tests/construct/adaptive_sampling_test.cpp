@@ -180,6 +180,13 @@ TEST_F(AdaptiveSampling, RefusedTolerancesAndFailures) {
     Result r;
     EXPECT_EQ(N_appncp(empty.get(), straight, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
     kwtest::expect_error(14, "N_APPNCP");
+    // A reference record of negative degree (consistent sizes otherwise).
+    kwtest::TestCurve negative({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 0, 0),
+                                kwtest::plain_point(2, 0, 0)},
+                               -1, {0.0, 0.5, 1.0});
+    EXPECT_EQ(N_appncp(negative.get(), straight, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+    kwtest::expect_error(3, "N_APPNCP");
+    EXPECT_EQ(r.n, -1);
     EXPECT_EQ(N_apppcp(failing, 0.0, 1.0, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
     kwtest::expect_error(6, "EVALUATOR");
     EXPECT_EQ(r.n, -1);
