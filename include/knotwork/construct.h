@@ -1378,18 +1378,19 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  * @param[in]  parameterFunction the fitting parameter of a curve parameter, read with mode 5
  *                               only (null allowed otherwise); its values must not decrease.
  * @param[in]  p                 degree of the result, 2..DMAX.
- * @param[in]  tolDistance       bound on each sample's distance to the result (model units).
+ * @param[in]  tolDistance       bound on each sample's distance to the result (model units),
+ *                               >= 0.
  * @param[in]  tolParameter      bound on each sample's distance to the result's point at its
- *                               fitting parameter (model units).
+ *                               fitting parameter (model units), >= 0.
  * @param[in]  eps               coincidence distance (model units): closure, smallest corner
- *                               worth smoothing, convergence of the inversions; > 0.
+ *                               worth smoothing, convergence of the inversions; >= 0.
  * @param[out] out               the result; an empty record (U_inicur) or one large enough.
  * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPPCF": p < 2, n < 2, mode outside 2..5; points, parameters or evaluator null,
  *     fitting null with mode 2 or 3, parameterFunction null with mode 5; node values (fitting
  *     parameters of the samples) that decrease, are not numbers, or whose first and last are
- *     equal;
+ *     equal; tolDistance, tolParameter or eps below 0 or not a number;
  *   - 17 "G_VECNIP": a given tangent of zero length;
  *   - 3 "N_TOOCDE": p above DMAX; 9 (the copy's or elevation's name): out too small;
  *   - the errors of the evaluator, parameterFunction, N_toocrr, N_fitcpa, N_fitciu, N_fitcdu,
