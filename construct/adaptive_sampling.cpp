@@ -191,6 +191,9 @@ short sample(CurveEvaluator f, const Coarse &c, bool span_walk, short mode, doub
     return 0;
 }
 
+// A tolerance or coincidence distance below 0 or not a number: the fine
+// count would come from a NaN angle (tol 0 with a polygon of length 0 not
+// taken as degenerate).
 bool bad_tolerance(double tol) { return !(tol >= 0.0); }
 
 }  // namespace
@@ -200,7 +203,7 @@ extern "C" {
 short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, short mode, double tol,
                double eps, Point **points, long *n, double **parameters, double **fitting,
                AllocationStack *stack) {
-    if (bad_tolerance(tol)) return fail(KW_ERR_ARGUMENT, "N_APPPCP");
+    if (bad_tolerance(tol) || bad_tolerance(eps)) return fail(KW_ERR_ARGUMENT, "N_APPPCP");
     LocalStack own;
     const long N0 = std::max<long>(40, 2 * (p + 1));
     Point *P = S_getp1d(N0, own);
@@ -220,7 +223,7 @@ short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode,
                AllocationStack *stack) {
     static const char *const name = "N_APPNCP";
     (void)degree;
-    if (bad_tolerance(tol)) return fail(KW_ERR_ARGUMENT, name);
+    if (bad_tolerance(tol) || bad_tolerance(eps)) return fail(KW_ERR_ARGUMENT, name);
     const short p = curve->p;
     // The walk starts at U[p]: a negative degree would read before the knots
     // and walk more spans than it counts.

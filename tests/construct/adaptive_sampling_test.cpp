@@ -176,6 +176,15 @@ TEST_F(AdaptiveSampling, RefusedTolerancesAndFailures) {
         E_clrerr();
         EXPECT_EQ(N_appncp(ref.get(), straight, 3, 2, tol, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
         kwtest::expect_error(14, "N_APPNCP");
+        // The same value as coincidence distance, on a curve of length 0 at
+        // tol 0.
+        E_clrerr();
+        EXPECT_EQ(N_apppcp(constant, 0.0, 1.0, 3, 2, 0.0, tol, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+        kwtest::expect_error(14, "N_APPPCP");
+        E_clrerr();
+        EXPECT_EQ(N_appncp(ref.get(), constant, 3, 2, 0.0, tol, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+        kwtest::expect_error(14, "N_APPNCP");
+        EXPECT_EQ(r.n, -1);
     }
     Result r;
     EXPECT_EQ(N_appncp(empty.get(), straight, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
