@@ -110,8 +110,10 @@ long subdivisions(const Stats &st, long N, double tol, bool span_walk) {
 // Both samplers after their coarse pass.
 short sample(CurveEvaluator f, const Coarse &c, bool span_walk, short mode, double tol,
              double eps, Point **points, long *n, double **parameters, double **fitting,
-             AllocationStack *stack) {
+             AllocationStack *stack, const char *name) {
     const Stats st = measure(c, eps, span_walk);
+    // Points that are not numbers (or infinitely far) give no sample count.
+    if (!std::isfinite(st.L)) return fail(KW_ERR_ARGUMENT, name);
     const bool want_s = mode == 2 || mode == 3;
     const long N = c.N;
     if (st.L <= eps) {
@@ -215,7 +217,7 @@ short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, short mode
         if (evaluator(t[i], &P[i])) return 1;
     }
     return sample(evaluator, Coarse{P, t, nullptr, N0}, false, mode, tol, eps, points, n,
-                  parameters, fitting, stack);
+                  parameters, fitting, stack, "N_APPPCP");
 }
 
 short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode, double tol,
@@ -262,7 +264,7 @@ short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode,
         }
     }
     return sample(evaluator, Coarse{P, t, step, N}, true, mode, tol, eps, points, n, parameters,
-                  fitting, stack);
+                  fitting, stack, name);
 }
 
 }  // extern "C"

@@ -1308,7 +1308,8 @@ KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double t
  *                        otherwise.
  * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPPCP": tol or eps below 0 or not a number;
+ *   - 14 "N_APPPCP": tol or eps below 0 or not a number; coarse samples whose polygon length
+ *     is not finite (evaluated points that are not numbers);
  *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1337,7 +1338,7 @@ KW_API short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, sho
  * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPNCP": tol or eps below 0 or not a number; a reference curve with no non-empty
- *     span;
+ *     span; coarse samples whose polygon length is not finite;
  *   - 3 "N_APPNCP": a reference curve of negative degree;
  *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
  *   - 15 (the allocator's name): out of memory.
