@@ -110,8 +110,10 @@ long subdivisions(const Stats &st, long N, double tol, bool span_walk) {
 // Both samplers after their coarse pass.
 short sample(CurveEvaluator f, const Coarse &c, bool span_walk, short mode, double tol,
              double eps, Point **points, long *n, double **parameters, double **fitting,
-             AllocationStack *stack) {
+             AllocationStack *stack, const char *name) {
     const Stats st = measure(c, eps, span_walk);
+    // Points that are not numbers (or infinitely far) give no sample count.
+    if (!std::isfinite(st.L)) return fail(KW_ERR_ARGUMENT, name);
     const bool want_s = mode == 2 || mode == 3;
     const long N = c.N;
     if (st.L <= eps) {
@@ -191,6 +193,9 @@ short sample(CurveEvaluator f, const Coarse &c, bool span_walk, short mode, doub
     return 0;
 }
 
+// A tolerance or coincidence distance below 0 or not a number: the fine
+// count would come from a NaN angle (tol 0 with a polygon of length 0 not
+// taken as degenerate).
 bool bad_tolerance(double tol) { return !(tol >= 0.0); }
 
 }  // namespace
@@ -200,7 +205,7 @@ extern "C" {
 short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, short mode, double tol,
                double eps, Point **points, long *n, double **parameters, double **fitting,
                AllocationStack *stack) {
-    if (bad_tolerance(tol)) return fail(KW_ERR_ARGUMENT, "N_APPPCP");
+    if (bad_tolerance(tol) || bad_tolerance(eps)) return fail(KW_ERR_ARGUMENT, "N_APPPCP");
     LocalStack own;
     const long N0 = std::max<long>(40, 2 * (p + 1));
     Point *P = S_getp1d(N0, own);
@@ -212,7 +217,7 @@ short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, short mode
         if (evaluator(t[i], &P[i])) return 1;
     }
     return sample(evaluator, Coarse{P, t, nullptr, N0}, false, mode, tol, eps, points, n,
-                  parameters, fitting, stack);
+                  parameters, fitting, stack, "N_APPPCP");
 }
 
 short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode, double tol,
@@ -220,8 +225,11 @@ short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode,
                AllocationStack *stack) {
     static const char *const name = "N_APPNCP";
     (void)degree;
-    if (bad_tolerance(tol)) return fail(KW_ERR_ARGUMENT, name);
+    if (bad_tolerance(tol) || bad_tolerance(eps)) return fail(KW_ERR_ARGUMENT, name);
     const short p = curve->p;
+    // The walk starts at U[p]: a negative degree would read before the knots
+    // and walk more spans than it counts.
+    if (p < 0) return fail(KW_ERR_DEGREE, name);
     const long m = curve->knt->m;
     const double *U = curve->knt->U;
     long ns = 0;
@@ -256,7 +264,7 @@ short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, short mode,
         }
     }
     return sample(evaluator, Coarse{P, t, step, N}, true, mode, tol, eps, points, n, parameters,
-                  fitting, stack);
+                  fitting, stack, name);
 }
 
 }  // extern "C"

@@ -574,6 +574,10 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
                double tolParameter, double eps, Curve *out, AllocationStack *stack) {
     if (p < 2 || n < 2 || mode < KW_FITPAR_CHORD || mode > KW_FITPAR_FUNCTION)
         return fail(KW_ERR_ARGUMENT, kName);
+    // Distances at least 0: a bound that is not a number fails no test, so
+    // every knot removal would pass it.
+    if (!(tolDistance >= 0.0) || !(tolParameter >= 0.0) || !(eps >= 0.0))
+        return fail(KW_ERR_ARGUMENT, kName);
     // The arrays and callbacks the mode reads must be there.
     const bool by_chord = mode == KW_FITPAR_CHORD || mode == KW_FITPAR_CENTRIPETAL;
     if (!points || !parameters || !evaluator || (by_chord && !fitting) ||

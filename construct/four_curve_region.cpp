@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basis/basis_inline.h"
 #include "construct/four_curve_region.h"
 #include "core/geom_inline.h"
 #include "knotwork/construct.h"
@@ -20,6 +21,7 @@ namespace {
 
 using knotwork::detail::distance;
 using knotwork::detail::fail;
+using knotwork::detail::function_value;
 using knotwork::detail::LocalStack;
 
 constexpr const char *kName = "N_APPSBS";
@@ -207,8 +209,10 @@ short L_fun2(Curve **uDomain, Curve **vDomain, CurveFunction **uFunctions,
     double a[2], b[2];
     Point Pu[2], Pv[2];
     for (int k = 0; k < 2; ++k) {
-        if (N_cfnevn(uFunctions[k], s, KW_SIDE_RIGHT, &a[k])) return 1;
-        if (N_cfnevn(vFunctions[k], t, KW_SIDE_RIGHT, &b[k])) return 1;
+        // The reparametrisations are read without a scratch stack: the blend
+        // runs once per grid node and allocates nothing.
+        if (function_value(uFunctions[k], s, KW_SIDE_RIGHT, &a[k])) return 1;
+        if (function_value(vFunctions[k], t, KW_SIDE_RIGHT, &b[k])) return 1;
         // An interpolant of values in the curve's range may overshoot it by
         // rounding; the curve is read at the nearest parameter it has.
         const KnotVector *ku = uDomain[k]->knt;

@@ -1308,7 +1308,8 @@ KW_API short N_fitcba(Point *Q, long n, Point *T, short option, long k, double t
  *                        otherwise.
  * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPPCP": tol below 0 or not a number;
+ *   - 14 "N_APPPCP": tol or eps below 0 or not a number; coarse samples whose polygon length
+ *     is not finite (evaluated points that are not numbers);
  *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1323,8 +1324,8 @@ KW_API short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, sho
  * U[p] and U[m-p] (interior samples per span: 59, 29, 19, 15, 11, 9, 7, 7, 5 for 1 to 9 spans,
  * 3 for 10 to 24, 1 from 25), speed jumps judged by chord length over parameter step, and the
  * fine count scaled to the coarse count.
- * @param[in]  curve      the reference curve; only its degree and knots are read; at least
- *                        one non-empty span; not null.
+ * @param[in]  curve      the reference curve; only its degree (at least 0) and knots are read;
+ *                        at least one non-empty span; not null.
  * @param[in]  evaluator  the curve point at a parameter (0, or 1 with NERR set); not null.
  * @param[in]  degree     degree of the fit to come (not read).
  * @param[in]  mode       as for N_apppcp.
@@ -1336,7 +1337,9 @@ KW_API short N_apppcp(CurveEvaluator evaluator, double a, double b, short p, sho
  * @param[out] fitting    as for N_apppcp.
  * @param[in,out] stack   the caller's stack; the result arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPNCP": tol below 0 or not a number; a reference curve with no non-empty span;
+ *   - 14 "N_APPNCP": tol or eps below 0 or not a number; a reference curve with no non-empty
+ *     span; coarse samples whose polygon length is not finite;
+ *   - 3 "N_APPNCP": a reference curve of negative degree;
  *   - the evaluator's error, or N_fitcpa's (mode 3), passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1377,18 +1380,19 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  * @param[in]  parameterFunction the fitting parameter of a curve parameter, read with mode 5
  *                               only (null allowed otherwise); its values must not decrease.
  * @param[in]  p                 degree of the result, 2..DMAX.
- * @param[in]  tolDistance       bound on each sample's distance to the result (model units).
+ * @param[in]  tolDistance       bound on each sample's distance to the result (model units),
+ *                               >= 0.
  * @param[in]  tolParameter      bound on each sample's distance to the result's point at its
- *                               fitting parameter (model units).
+ *                               fitting parameter (model units), >= 0.
  * @param[in]  eps               coincidence distance (model units): closure, smallest corner
- *                               worth smoothing, convergence of the inversions; > 0.
+ *                               worth smoothing, convergence of the inversions; >= 0.
  * @param[out] out               the result; an empty record (U_inicur) or one large enough.
  * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPPCF": p < 2, n < 2, mode outside 2..5; points, parameters or evaluator null,
  *     fitting null with mode 2 or 3, parameterFunction null with mode 5; node values (fitting
  *     parameters of the samples) that decrease, are not numbers, or whose first and last are
- *     equal;
+ *     equal; tolDistance, tolParameter or eps below 0 or not a number;
  *   - 17 "G_VECNIP": a given tangent of zero length;
  *   - 3 "N_TOOCDE": p above DMAX; 9 (the copy's or elevation's name): out too small;
  *   - the errors of the evaluator, parameterFunction, N_toocrr, N_fitcpa, N_fitciu, N_fitcdu,

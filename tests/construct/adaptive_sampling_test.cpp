@@ -39,6 +39,11 @@ short speed_jump(double t, Point *P) {
     *P = Point{t < 0.5 ? t : 0.5 + 10.0 * (t - 0.5), 0.0, 0.0};
     return 0;
 }
+// A curve with a point that is not a number at its middle.
+short hole(double t, Point *P) {
+    *P = Point{t, t > 0.45 && t < 0.55 ? std::numeric_limits<double>::quiet_NaN() : 0.0, 0.0};
+    return 0;
+}
 short failing(double, Point *) {
     E_seterr(6, "EVALUATOR");
     return 1;
@@ -176,10 +181,34 @@ TEST_F(AdaptiveSampling, RefusedTolerancesAndFailures) {
         E_clrerr();
         EXPECT_EQ(N_appncp(ref.get(), straight, 3, 2, tol, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
         kwtest::expect_error(14, "N_APPNCP");
+        // The same value as coincidence distance, on a curve of length 0 at
+        // tol 0.
+        E_clrerr();
+        EXPECT_EQ(N_apppcp(constant, 0.0, 1.0, 3, 2, 0.0, tol, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+        kwtest::expect_error(14, "N_APPPCP");
+        E_clrerr();
+        EXPECT_EQ(N_appncp(ref.get(), constant, 3, 2, 0.0, tol, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+        kwtest::expect_error(14, "N_APPNCP");
+        EXPECT_EQ(r.n, -1);
     }
     Result r;
     EXPECT_EQ(N_appncp(empty.get(), straight, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
     kwtest::expect_error(14, "N_APPNCP");
+    // A coarse polygon whose length is not a number.
+    E_clrerr();
+    EXPECT_EQ(N_apppcp(hole, 0.0, 1.0, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+    kwtest::expect_error(14, "N_APPPCP");
+    E_clrerr();
+    EXPECT_EQ(N_appncp(ref.get(), hole, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+    kwtest::expect_error(14, "N_APPNCP");
+    EXPECT_EQ(r.n, -1);
+    // A reference record of negative degree (consistent sizes otherwise).
+    kwtest::TestCurve negative({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 0, 0),
+                                kwtest::plain_point(2, 0, 0)},
+                               -1, {0.0, 0.5, 1.0});
+    EXPECT_EQ(N_appncp(negative.get(), straight, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
+    kwtest::expect_error(3, "N_APPNCP");
+    EXPECT_EQ(r.n, -1);
     EXPECT_EQ(N_apppcp(failing, 0.0, 1.0, 3, 2, 1e-3, 1e-9, &r.Q, &r.n, &r.t, &r.s, &stack), 1);
     kwtest::expect_error(6, "EVALUATOR");
     EXPECT_EQ(r.n, -1);

@@ -219,6 +219,24 @@ TEST_F(ErrorBoundedFit, RefusedArguments) {
         EXPECT_EQ(ITLIM, 21);
         EXPECT_EQ(C.p, -1);
     }
+    // Tolerances below 0 or not numbers: a NaN bound would let every
+    // removal pass.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tols[][3] = {{nan, 1e-3, 1e-9}, {1e-3, nan, 1e-9}, {1e-3, 1e-3, nan},
+                              {-1e-3, 1e-3, 1e-9}, {1e-3, -1e-3, 1e-9}, {1e-3, 1e-3, -1e-9}};
+    for (const auto &t : tols) {
+        Curve C;
+        U_inicur(&C);
+        E_clrerr();
+        ITLIM = 21;
+        EXPECT_EQ(N_apppcf(s.Q, s.n, arc, nullptr, nullptr, s.T, 4, nullptr, nullptr, 3, t[0],
+                           t[1], t[2], &C, &stack),
+                  1)
+            << t[0] << " " << t[1] << " " << t[2];
+        kwtest::expect_error(14, "N_APPPCF");
+        EXPECT_EQ(ITLIM, 21);
+        EXPECT_EQ(C.p, -1);
+    }
     ITLIM = 50;
 }
 

@@ -215,6 +215,24 @@ TEST_F(FourCurveRegionTest, RefusedSurfaceEvaluationEndsTheCall) {
     EXPECT_EQ(out.p, -1);
 }
 
+TEST_F(FourCurveRegionTest, BlendUsesNoHeap) {
+    // After a rebuild over the unit square, identity reparametrisations of
+    // the rectangle's edges blend to the point (s, t) itself.
+    Region R = edges(kPlane);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(run(R, patch(kPlane), &out, nullptr, nullptr, &stack), 0) << NERR.name;
+    TestFunction id0({0, 1}, 1, {0, 0, 1, 1}), id1({0, 1}, 1, {0, 0, 1, 1});
+    TestFunction id2({0, 1}, 1, {0, 0, 1, 1}), id3({0, 1}, 1, {0, 0, 1, 1});
+    CurveFunction *uf[2] = {id0.get(), id1.get()};
+    CurveFunction *vf[2] = {id2.get(), id3.get()};
+    knotwork::detail::set_heap_failure(0);
+    Point D{0, 0, 1};
+    ASSERT_EQ(L_fun2(R.du, R.dv, uf, vf, 0.3, 0.7, &D), 0) << NERR.name;
+    EXPECT_EQ(knotwork::detail::heap_requests(), 0);
+    expect_point_near(D, Point{0.3, 0.7, 0.0}, 1e-12);
+}
+
 TEST_F(FourCurveRegionTest, EachHeapFailureIsReported) {
     Region R = edges(kTwisted);
     Surface *S = patch(kTwisted);
