@@ -118,6 +118,9 @@ extern "C" {
 
 short N_ascswe(Curve *trajectory, Curve *section, long n, long k, Curve *scaling, short q,
                Point V0, short direction, double tol, Surface *out, AllocationStack *stack) {
+    // The skin knots are sized by the degree: a negative one would write
+    // them before the start of their array.
+    if (q < 0) return fail(KW_ERR_ARGUMENT, "N_ASCSWE");
     LocalStack own;
     double extent = 0.0;
     if (N_curext(trajectory, &extent)) return 1;

@@ -1322,7 +1322,8 @@ KW_API short N_ascase(Curve **sections, long n, short compatible, short close, s
  * intermediate steps). The copies are interpolated at the parameters
  * (N_ascgsu, tol below PTOL) or skinned within tol with degrees 2 to q'
  * (N_ascase). Nothing is written to out before the skin; the caller's
- * curves are not changed. The routine reports under no name of its own.
+ * curves are not changed. The routine reports under its own name only a
+ * negative q.
  * @param[in]  trajectory  the trajectory; closed when its end control points lie within
  *                         MTOL; not null.
  * @param[in]  section     the section in its own coordinates; not null.
@@ -1330,8 +1331,8 @@ KW_API short N_ascase(Curve **sections, long n, short compatible, short close, s
  * @param[in]  k           intermediate frame steps between copies, <= 0 counts as 1.
  * @param[in]  scaling     scale factors along the section's x, y, z axes over the
  *                         trajectory's range, or null for none.
- * @param[in]  q           skin degree across the copies; 0 takes the trajectory's degree
- *                         and knots.
+ * @param[in]  q           skin degree across the copies, >= 0; 0 takes the trajectory's
+ *                         degree and knots.
  * @param[in]  V0          up vector at the trajectory start, perpendicular to the tangent
  *                         there (normalised, not projected).
  * @param[in]  direction   DirectionFlag: 1 the trajectory runs along u, 2 along v.
@@ -1339,6 +1340,7 @@ KW_API short N_ascase(Curve **sections, long n, short compatible, short close, s
  * @param[out] out         the surface; empty or large enough; not null.
  * @param[in,out] stack    the caller's stack; out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set by the service that failed:
+ *   - 14 "N_ASCSWE": q negative (before anything is done);
  *   - 14 "N_CURESP": q not 0 and n <= 1;
  *   - 6 "N_CUREVN": a section parameter outside the scaling curve's range;
  *   - 17 "G_VECNOR" or "G_VECNIP": a vanishing trajectory derivative, a degenerate frame
