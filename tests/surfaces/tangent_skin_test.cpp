@@ -260,6 +260,46 @@ TEST_F(TangentSkin, AnAdjacentSurfaceAtTheFirstSectionGivesItsCrossDerivative) {
     }
 }
 
+TEST_F(TangentSkin, PlanarInputsGiveAPlanarSkinWithTheSurfacesCrossDerivative) {
+    // Sections and adjacent surface in the plane z = 0, given without z.
+    const auto flat = [](double x, double y) {
+        return ControlPoint{x, y, KW_ABSENT_Z, KW_ABSENT_W};
+    };
+    Stack stack;
+    Inputs I;
+    for (int k = 0; k <= 3; ++k) {
+        std::vector<ControlPoint> P;
+        for (int j = 0; j < 4; ++j) P.push_back(flat(j + 0.2 * std::sin(k + j), 1.0 + k + 0.1 * k * k));
+        I.add_section(TestCurve(P, 3, kBezier3), stack);
+    }
+    const Curve *s0 = I.get()[0];
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<ControlPoint> row;
+        for (long j = 0; j <= 3; ++j) {
+            const ControlPoint &P = s0->pol->Pw[j];
+            row.push_back(flat(P.wx + (i - 3) * 0.1 * j, P.wy + (i - 3) * (0.4 + 0.05 * j)));
+        }
+        rows.push_back(row);
+    }
+    TestSurface A(rows, 3, 3, kBezier3, kBezier3);
+    I.set_surface(0, A, 2, 1, stack);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(I.call(&out, stack, stack), 0);
+    EXPECT_EQ(out.net->n, 4);
+    for (double v : {0.0, 0.3, 0.7, 1.0}) {
+        const Point a = du_at_end(&out, 0, v), b = du_at_end(A.get(), 1, v);
+        EXPECT_NEAR(a.x, b.x, 1e-6) << v;
+        EXPECT_NEAR(a.y, b.y, 1e-6) << v;
+        EXPECT_NEAR(a.z, 0.0, 1e-9) << v;
+        for (double u : {0.0, 0.4, 1.0}) {
+            const Point P = reference_point(&out, u, v, u >= 1 ? 2 : 1, v >= 1 ? 2 : 1);
+            EXPECT_NEAR(P.z, 0.0, 1e-12) << u << " " << v;
+        }
+    }
+}
+
 TEST_F(TangentSkin, DirectionTwoIsDirectionOneTransposed) {
     Surface result[2];
     Stack stack;
