@@ -391,6 +391,28 @@ struct ZFamily {
     }
 };
 
+TEST_F(TangentSkin, AModeOneDerivativeThatMatchesTheBoundaryCurvesIsKept) {
+    // The adjacent surface leaves section 0 along z with 3 (0.3 + j / 30)
+    // at column j: 0.9 and 1.2 at the corners, the boundary curves' own end
+    // derivatives. The skin keeps it unchanged and the sections' degree.
+    Stack stack;
+    Inputs I;
+    ZFamily Z;
+    Z.fill(I, 1, stack);
+    Z.A = adjacent_to(I.get()[0], 3, [](long j) { return Point{0, 0, 0.3 + j / 30.0}; });
+    I.set_surface(0, *Z.A, 2, 1, stack);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(I.call(&out, stack, stack), 0);
+    EXPECT_EQ(out.q, 3);
+    for (double v : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+        const Point a = du_at_end(&out, 0, v), b = du_at_end(Z.A->get(), 1, v);
+        EXPECT_LT(gap(a, b), 1e-6) << v;
+    }
+    EXPECT_LT(gap(du_at_end(&out, 0, 0), Point{0, 0, 0.9}), 1e-6);
+    EXPECT_LT(gap(du_at_end(&out, 0, 1), Point{0, 0, 1.2}), 1e-6);
+}
+
 TEST_F(TangentSkin, BothBoundaryCurvesScaleTheDerivativeLinearlyAndRaiseTheSections) {
     Stack stack;
     Inputs I;
