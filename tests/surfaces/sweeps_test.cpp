@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -359,7 +360,7 @@ TEST_F(SweepTest, WithinATolerance) {
     expect_error(14, "N_ASCASE");
 }
 
-TEST_F(SweepTest, ANegativeDegreeIsRefusedBeforeAnyKnotIsWritten) {
+TEST_F(SweepTest, ANegativeDegreeOrTooManyFramesAreRefused) {
     // The knots of the equal-chord parameters are sized by the degree: a
     // negative one would place them before the start of their array.
     Stack stack;
@@ -377,6 +378,15 @@ TEST_F(SweepTest, ANegativeDegreeIsRefusedBeforeAnyKnotIsWritten) {
             EXPECT_TRUE(U_issurn(&out));
         }
     }
+    // So is a frame step count whose frames would not fit a long.
+    Surface out;
+    U_inisur(&out);
+    E_clrerr();
+    EXPECT_EQ(N_ascswe(line.get(), section.get(), 6, LONG_MAX / 2, nullptr, 3, Point{0, 0, 1}, 1,
+                       0.0, &out, stack.get()),
+              1);
+    expect_error(14, "N_ASCSWE");
+    EXPECT_TRUE(U_issurn(&out));
 }
 
 TEST_F(SweepTest, AClosedTrajectoryClosesTheSweep) {
