@@ -6,6 +6,8 @@
 #ifndef KNOTWORK_SURFACES_SKIN_SUPPORT_H
 #define KNOTWORK_SURFACES_SKIN_SUPPORT_H
 
+#include <climits>
+
 #include "core/internal.h"
 
 namespace knotwork::detail::skin {
@@ -127,9 +129,12 @@ inline short place_in_frame(Curve *c, Point P, Point T, Point V, RealMatrix *M,
 // point and unit tangent at u[i] and V the up vector there. With a
 // scaling curve G, each curve is first scaled about the origin by the
 // coordinates of G(u[i]) along its own axes (a 2-D curve becomes 3-D).
+// A step count whose n (k + 1) frames overflow a long is 14 under name.
 inline short place_in_frames(Curve *trajectory, const double *u, long n, long k, Point V0,
-                             Curve **curves, AllocationStack *own, Curve *scaling = nullptr) {
+                             Curve **curves, AllocationStack *own, const char *name,
+                             Curve *scaling = nullptr) {
     if (k <= 0) k = 1;
+    if (n > 0 && k > LONG_MAX / n - 1) return fail(KW_ERR_ARGUMENT, name);
     const long N = n * (k + 1);
     double *w = S_getr1d(N, own);
     Point *F = w ? S_getp1d(N, own) : nullptr;

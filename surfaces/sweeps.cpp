@@ -118,6 +118,9 @@ extern "C" {
 
 short N_ascswe(Curve *trajectory, Curve *section, long n, long k, Curve *scaling, short q,
                Point V0, short direction, double tol, Surface *out, AllocationStack *stack) {
+    // The skin knots are sized by the degree: a negative one would write
+    // them before the start of their array.
+    if (q < 0) return fail(KW_ERR_ARGUMENT, "N_ASCSWE");
     LocalStack own;
     double extent = 0.0;
     if (N_curext(trajectory, &extent)) return 1;
@@ -141,7 +144,7 @@ short N_ascswe(Curve *trajectory, Curve *section, long n, long k, Curve *scaling
         U_inicur(copies[i]);
         if (U_curcop(section, copies[i], own)) return 1;
     }
-    if (skin::place_in_frames(trajectory, u, n, k, V0, copies, own, scaling)) return 1;
+    if (skin::place_in_frames(trajectory, u, n, k, V0, copies, own, "N_ASCSWE", scaling)) return 1;
     if (tol < PTOL) return N_ascgsu(copies, n, 0, 1, qd, direction, u, K, out, own, stack);
     return N_ascase(copies, n, 0, 1, 2, qd, 0.0, tol, direction, out, own, stack);
 }
@@ -173,7 +176,7 @@ short N_ascssk(Curve **sections, long n, short compatible, Curve *trajectory, do
             if (chord(traj.C[i], traj.C[i - 1]) <= MTOL) return fail(KW_ERR_ARGUMENT, name);
     }
     if (compatible == 1 && N_toocco(sections, n, sectionStack)) return 1;
-    if (place == 1 && skin::place_in_frames(trajectory, q, n, k, V0, sections, own)) return 1;
+    if (place == 1 && skin::place_in_frames(trajectory, q, n, k, V0, sections, own, name)) return 1;
     bool closed = false;
     if (skin::closure_test(sections, n, sectionStack, &closed)) return 1;
     if (mode == 1)

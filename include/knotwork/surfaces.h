@@ -757,7 +757,8 @@ KW_API short N_ascnpi(Curve **curves, Curve **derivs, long n, double angle, Poin
  *     (after the placement);
  *   - 14 "N_ASCSSK": n < 1, degree outside its mode's range, in modes 2 and 3 consecutive
  *     section parameters whose trajectory points lie within MTOL (sections untouched), or a
- *     section whose sizes or kinds differ from section 0's;
+ *     section whose sizes or kinds differ from section 0's, or (place 1) k so large that
+ *     the n (k + 1) frame parameters overflow a long;
  *   - 9 "N_ASCSSK": pre-allocated out too small;
  *   - 5 "N_ASCSSK": a result weight outside [WMIN, WMAX];
  *   - the errors of N_ascgsk (mode 1), N_toocco, U_arecuc, N_asccbv, N_curtan, N_curder,
@@ -1323,7 +1324,8 @@ KW_API short N_ascase(Curve **sections, long n, short compatible, short close, s
  * intermediate steps). The copies are interpolated at the parameters
  * (N_ascgsu, tol below PTOL) or skinned within tol with degrees 2 to q'
  * (N_ascase). Nothing is written to out before the skin; the caller's
- * curves are not changed. The routine reports under no name of its own.
+ * curves are not changed. The routine reports under its own name only a
+ * negative q and a frame count that overflows.
  * @param[in]  trajectory  the trajectory; closed when its end control points lie within
  *                         MTOL; not null.
  * @param[in]  section     the section in its own coordinates; not null.
@@ -1331,8 +1333,8 @@ KW_API short N_ascase(Curve **sections, long n, short compatible, short close, s
  * @param[in]  k           intermediate frame steps between copies, <= 0 counts as 1.
  * @param[in]  scaling     scale factors along the section's x, y, z axes over the
  *                         trajectory's range, or null for none.
- * @param[in]  q           skin degree across the copies; 0 takes the trajectory's degree
- *                         and knots.
+ * @param[in]  q           skin degree across the copies, >= 0; 0 takes the trajectory's
+ *                         degree and knots.
  * @param[in]  V0          up vector at the trajectory start, perpendicular to the tangent
  *                         there (normalised, not projected).
  * @param[in]  direction   DirectionFlag: 1 the trajectory runs along u, 2 along v.
@@ -1340,6 +1342,8 @@ KW_API short N_ascase(Curve **sections, long n, short compatible, short close, s
  * @param[out] out         the surface; empty or large enough; not null.
  * @param[in,out] stack    the caller's stack; out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set by the service that failed:
+ *   - 14 "N_ASCSWE": q negative (before anything is done), or k so large that the
+ *     n (k + 1) frame parameters overflow a long;
  *   - 14 "N_CURESP": q not 0 and n <= 1;
  *   - 6 "N_CUREVN": a section parameter outside the scaling curve's range;
  *   - 17 "G_VECNOR" or "G_VECNIP": a vanishing trajectory derivative, a degenerate frame

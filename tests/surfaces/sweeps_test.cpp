@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -357,6 +358,35 @@ TEST_F(SweepTest, WithinATolerance) {
                        &bad, stack.get()),
               1);
     expect_error(14, "N_ASCASE");
+}
+
+TEST_F(SweepTest, ANegativeDegreeOrTooManyFramesAreRefused) {
+    // The knots of the equal-chord parameters are sized by the degree: a
+    // negative one would place them before the start of their array.
+    Stack stack;
+    TestCurve line = line_x(), section = wave_yz();
+    for (short q : {-1, -3, -20}) {
+        SCOPED_TRACE(q);
+        for (double tol : {0.0, 0.01}) {
+            Surface out;
+            U_inisur(&out);
+            E_clrerr();
+            EXPECT_EQ(N_ascswe(line.get(), section.get(), 6, 1, nullptr, q, Point{0, 0, 1}, 1,
+                               tol, &out, stack.get()),
+                      1);
+            expect_error(14, "N_ASCSWE");
+            EXPECT_TRUE(U_issurn(&out));
+        }
+    }
+    // So is a frame step count whose frames would not fit a long.
+    Surface out;
+    U_inisur(&out);
+    E_clrerr();
+    EXPECT_EQ(N_ascswe(line.get(), section.get(), 6, LONG_MAX / 2, nullptr, 3, Point{0, 0, 1}, 1,
+                       0.0, &out, stack.get()),
+              1);
+    expect_error(14, "N_ASCSWE");
+    EXPECT_TRUE(U_issurn(&out));
 }
 
 TEST_F(SweepTest, AClosedTrajectoryClosesTheSweep) {

@@ -260,6 +260,46 @@ TEST_F(TangentSkin, AnAdjacentSurfaceAtTheFirstSectionGivesItsCrossDerivative) {
     }
 }
 
+TEST_F(TangentSkin, PlanarInputsGiveAPlanarSkinWithTheSurfacesCrossDerivative) {
+    // Sections and adjacent surface in the plane z = 0, given without z.
+    const auto flat = [](double x, double y) {
+        return ControlPoint{x, y, KW_ABSENT_Z, KW_ABSENT_W};
+    };
+    Stack stack;
+    Inputs I;
+    for (int k = 0; k <= 3; ++k) {
+        std::vector<ControlPoint> P;
+        for (int j = 0; j < 4; ++j) P.push_back(flat(j + 0.2 * std::sin(k + j), 1.0 + k + 0.1 * k * k));
+        I.add_section(TestCurve(P, 3, kBezier3), stack);
+    }
+    const Curve *s0 = I.get()[0];
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<ControlPoint> row;
+        for (long j = 0; j <= 3; ++j) {
+            const ControlPoint &P = s0->pol->Pw[j];
+            row.push_back(flat(P.wx + (i - 3) * 0.1 * j, P.wy + (i - 3) * (0.4 + 0.05 * j)));
+        }
+        rows.push_back(row);
+    }
+    TestSurface A(rows, 3, 3, kBezier3, kBezier3);
+    I.set_surface(0, A, 2, 1, stack);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(I.call(&out, stack, stack), 0);
+    EXPECT_EQ(out.net->n, 4);
+    for (double v : {0.0, 0.3, 0.7, 1.0}) {
+        const Point a = du_at_end(&out, 0, v), b = du_at_end(A.get(), 1, v);
+        EXPECT_NEAR(a.x, b.x, 1e-6) << v;
+        EXPECT_NEAR(a.y, b.y, 1e-6) << v;
+        EXPECT_NEAR(a.z, 0.0, 1e-9) << v;
+        for (double u : {0.0, 0.4, 1.0}) {
+            const Point P = reference_point(&out, u, v, u >= 1 ? 2 : 1, v >= 1 ? 2 : 1);
+            EXPECT_NEAR(P.z, 0.0, 1e-12) << u << " " << v;
+        }
+    }
+}
+
 TEST_F(TangentSkin, DirectionTwoIsDirectionOneTransposed) {
     Surface result[2];
     Stack stack;
@@ -350,6 +390,28 @@ struct ZFamily {
         I.set_curve(1, C1, stack);
     }
 };
+
+TEST_F(TangentSkin, AModeOneDerivativeThatMatchesTheBoundaryCurvesIsKept) {
+    // The adjacent surface leaves section 0 along z with 3 (0.3 + j / 30)
+    // at column j: 0.9 and 1.2 at the corners, the boundary curves' own end
+    // derivatives. The skin keeps it unchanged and the sections' degree.
+    Stack stack;
+    Inputs I;
+    ZFamily Z;
+    Z.fill(I, 1, stack);
+    Z.A = adjacent_to(I.get()[0], 3, [](long j) { return Point{0, 0, 0.3 + j / 30.0}; });
+    I.set_surface(0, *Z.A, 2, 1, stack);
+    Surface out;
+    U_inisur(&out);
+    ASSERT_EQ(I.call(&out, stack, stack), 0);
+    EXPECT_EQ(out.q, 3);
+    for (double v : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+        const Point a = du_at_end(&out, 0, v), b = du_at_end(Z.A->get(), 1, v);
+        EXPECT_LT(gap(a, b), 1e-6) << v;
+    }
+    EXPECT_LT(gap(du_at_end(&out, 0, 0), Point{0, 0, 0.9}), 1e-6);
+    EXPECT_LT(gap(du_at_end(&out, 0, 1), Point{0, 0, 1.2}), 1e-6);
+}
 
 TEST_F(TangentSkin, BothBoundaryCurvesScaleTheDerivativeLinearlyAndRaiseTheSections) {
     Stack stack;
