@@ -67,6 +67,9 @@ struct HeldEnds {
 short build_skin(const SkinAsk &a) {
     const char *name = a.name;
     if (a.n < 1) return fail(KW_ERR_ARGUMENT, name);
+    // The knot rules write q + 1 end copies: a degree below 1 would write
+    // outside the knot arrays.
+    if (a.q < 1) return fail(KW_ERR_DEGREE, name);
     LocalStack own;
     const long n = a.n;
     const short q = a.q;

@@ -48,6 +48,7 @@ KW_BEGIN_DECLS
  * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCGSK": n < 1, or a section whose sizes or kinds differ from section 0's;
+ *   - 3 "N_ASCGSK": q < 1 (before anything is changed);
  *   - 13 "N_ASCGSK": direction other than 1 or 2 (after the closure test);
  *   - 9 "N_ASCGSK": pre-allocated out too small;
  *   - 5 "N_ASCGSK": a result weight outside [WMIN, WMAX] (out filled all the same);
@@ -79,6 +80,7 @@ KW_API short N_ascgsk(Curve **sections, long n, short compatible, short close, s
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCGSU": n < 1, a section whose sizes or kinds differ from section 0's, or K of
  *     the wrong highest index (out untouched);
+ *   - 3 "N_ASCGSU": q < 1 (before anything is changed);
  *   - 13 "N_ASCGSU": direction other than 1 or 2;
  *   - 9 "N_ASCGSU": pre-allocated out too small;
  *   - 5 "N_ASCGSU": a result weight outside [WMIN, WMAX] (out filled all the same);
@@ -131,6 +133,7 @@ KW_API short N_asckim(KnotVector *A, KnotVector *B, short p, double *listA, long
  * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCASK": n < 1, M < 0, or a section whose sizes or kinds differ from section 0's;
+ *   - 3 "N_ASCASK": q < 1 (before anything is changed);
  *   - 13 "N_ASCASK": direction other than 1 or 2;
  *   - 9 "N_ASCASK": pre-allocated out too small;
  *   - 5 "N_ASCASK": a result weight outside [WMIN, WMAX] (out filled all the same);
@@ -162,6 +165,7 @@ KW_API short N_ascask(Curve **sections, long n, short compatible, short close, l
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCASU": n < 1, M < 0, a section whose sizes or kinds differ from section 0's, or
  *     K of the wrong highest index (out untouched);
+ *   - 3 "N_ASCASU": q < 1 (before anything is changed);
  *   - 13 "N_ASCASU": direction other than 1 or 2;
  *   - 9 "N_ASCASU": pre-allocated out too small;
  *   - 5 "N_ASCASU": a result weight outside [WMIN, WMAX] (out filled all the same);

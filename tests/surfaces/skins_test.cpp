@@ -194,6 +194,9 @@ TEST_F(SkinTest, RefusalsCarryTheirCodes) {
         {"closed with q = 1", 4, true, 1, 1, 14},
         {"direction 3", 2, false, 2, 3, 13},
         {"a single section", 0, false, 2, 1, 14},
+        {"degree 0", 3, false, 0, 1, 3},
+        {"negative degree", 3, false, -2, 1, 3},
+        {"negative degree, closed", 4, true, -3, 1, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -203,7 +206,7 @@ TEST_F(SkinTest, RefusalsCarryTheirCodes) {
         U_inisur(&out);
         EXPECT_EQ(N_ascgsk(f.get(), c.n, 1, 1, c.q, c.direction, &out, stack, stack), 1);
         EXPECT_EQ(NERR.code, c.code);
-        if (c.code == 13 || c.n == 0) {
+        if (c.code != 14 || c.n == 0) {
             EXPECT_STREQ(NERR.name, "N_ASCGSK");
         }
     }
