@@ -134,6 +134,20 @@ short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double o
     return 0;
 }
 
+short extend_tangent_to(Curve *in, bool start, double u, Curve *out, AllocationStack *e,
+                        AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    EndLeg leg;
+    if (end_leg(c, start, name, &leg)) return 1;
+    // The end speed is p l / (end span); the line covers it over the
+    // parameter distance to u.
+    const double span = start ? c.U[c.p + 1] - c.U[0] : c.U[c.m] - c.U[c.m - c.p - 1];
+    const double reach = start ? c.U[0] - u : u - c.U[c.m];
+    const double speed = c.p * leg.l / span;
+    if (M_chkfop(speed, reach, 3)) return fail(KW_ERR_NUMERIC, name);
+    return build_tangent(in, start, leg, speed * reach, u, out, e, f, name);
+}
+
 short build_reflected(Curve *in, bool start, const Reflection &ref, double outer, Curve *out,
                       AllocationStack *e, AllocationStack *f, const char *name) {
     const Raw c = raw_of(in);
@@ -204,23 +218,49 @@ inline double component(const ControlPoint &X, int i) {
 
 }  // namespace
 
-void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+namespace {
+
+// a * b, or false when the overflow guard refuses a product that would
+// leave the range of doubles upwards (a product that only falls below the
+// normal range is harmless here).
+inline bool guarded_product(double a, double b, double *out) {
+    if (M_chkfop(a, b, 3) && !(std::fabs(a) < 1.0 && std::fabs(b) < 1.0) &&
+        !(std::log(std::fabs(a)) + std::log(std::fabs(b)) < 0.0))
+        return false;
+    *out = a * b;
+    return true;
+}
+inline bool guarded_sum(double a, double b, double *out) {
+    if (M_chkfop(a, b, 1)) return false;
+    *out = a + b;
+    return true;
+}
+
+}  // namespace
+
+bool continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
                      bool start, ControlPoint *Q) {
-    // Q[k] holds the point k steps away from the joint.
+    // Q[k] holds the point k steps away from the joint. The points grow
+    // like ratio^p: every product and sum is offered to the overflow guard.
     ControlPoint X[kMaxDegree + 1];
     X[0] = Dk[0];
     double g = 1.0;
     for (short k = 1; k <= orders; ++k) {
-        g *= ratio;
+        if (!guarded_product(g, ratio, &g)) return false;
         // The k-th derivatives outwards agree at the joint:
         // sum_{j=0..k} (-1)^(k-j) C(k, j) X[j] = (h/h0)^k Dk[k], solved for X[k].
         ControlPoint v = Dk[0];
         const int nc = components(v);
         for (int i = 0; i < nc; ++i) {
-            double sum = g * component(Dk[k], i);
+            double sum = 0.0;
+            if (!guarded_product(g, component(Dk[k], i), &sum)) return false;
             for (short j = 0; j < k; ++j) {
                 const double sign = ((k - j) % 2 == 0) ? 1.0 : -1.0;
-                sum -= sign * static_cast<double>(C[k][j]) * component(X[j], i);
+                double term = 0.0;
+                if (!guarded_product(-sign * static_cast<double>(C[k][j]), component(X[j], i),
+                                     &term) ||
+                    !guarded_sum(sum, term, &sum))
+                    return false;
             }
             component(v, i) = sum;
         }
@@ -230,6 +270,7 @@ void continue_points(const ControlPoint *Dk, long **C, short p, short orders, do
         for (short k = 1; k <= orders; ++k) Q[p - k] = X[k];
     else
         for (short k = 1; k <= orders; ++k) Q[k - 1] = X[k];
+    return true;
 }
 
 long end_run(const Raw &c, bool start, double *x) {
@@ -296,48 +337,82 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
         copy_knots(W.U, 0, W.m - 1, V, 0);
     }
     const double U0 = c.U[0], Um = c.U[c.m];
-    // Builds the piece for the trial length t; false when a new weight
-    // leaves [WMIN, WMAX].
+    // Builds the piece for the trial length t.
+    enum class Piece { Built, Weight, Overflow };
     auto build = [&](double t) {
-        continue_points(Dk, C, p, p, t / h0, start, fresh);
+        if (!continue_points(Dk, C, p, p, t / h0, start, fresh)) return Piece::Overflow;
         if (start)
             repeat_knot(U0 - t, p + 1, V, 0);
         else
             repeat_knot(Um + t, p + 1, V, W.m);
-        if (!is_rational(W.P[0])) return true;
+        if (!is_rational(W.P[0])) return Piece::Built;
         for (short j = 0; j < p; ++j)
-            if (!(fresh[j].w >= WMIN && fresh[j].w <= WMAX)) return false;
-        return true;
+            if (!(fresh[j].w >= WMIN && fresh[j].w <= WMAX)) return Piece::Weight;
+        return Piece::Built;
     };
     auto failed = [&](short status) {
         result.undo();
         return status;
     };
+    auto refusal = [&](Piece why) {
+        return failed(fail(why == Piece::Weight ? KW_ERR_WEIGHT : KW_ERR_NUMERIC, name));
+    };
     if (h > 0.0) {
-        if (!build(h)) return failed(fail(KW_ERR_WEIGHT, name));
+        const Piece built = build(h);
+        if (built != Piece::Built) return refusal(built);
     } else {
-        // Length matching: secant steps on the piece's length from h0.
-        double t = h0, lo = 0.0, Llo = 0.0;
-        for (int pass = 0; pass < 5; ++pass) {
-            if (!build(t)) {
-                if (pass == 4 || lo >= t) return failed(fail(KW_ERR_WEIGHT, name));
-                t = 0.5 * (lo + t);
+        // Length matching. The piece's length grows like t^p, so a secant
+        // on it overshoots: the search first brackets D (doubling t from
+        // the end segment's own length), then narrows the bracket by false
+        // position, falling back to halving when one end of the bracket
+        // stays put. A trial whose piece cannot be built counts as too long;
+        // a length that is never met is an error, never a short piece.
+        double lo = 0.0, Llo = 0.0, hi = 0.0, Lhi = 0.0, t = h0;
+        bool bracketed = false, hi_measured = false;
+        int stale = 0;  // consecutive moves of the same bracket end
+        int last_side = 0;
+        Piece why = Piece::Overflow;
+        bool met = false;
+        for (int pass = 0; pass < kLengthPasses && !met; ++pass) {
+            const Piece built = build(t);
+            double Lt = 0.0;
+            bool longer = true;
+            if (built == Piece::Built) {
+                const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
+                                       : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
+                if (st) return failed(1);
+                if (std::fabs(D - Lt) < kLengthTol * D) {
+                    met = true;
+                    break;
+                }
+                longer = Lt > D;
+            } else {
+                why = built;
+            }
+            const int side = longer ? 1 : -1;
+            stale = side == last_side ? stale + 1 : 0;
+            last_side = side;
+            if (longer) {
+                bracketed = true;
+                hi = t;
+                hi_measured = built == Piece::Built;
+                Lhi = Lt;
+            } else {
+                lo = t;
+                Llo = Lt;
+            }
+            if (!bracketed) {
+                t = 2.0 * t;
                 continue;
             }
-            double Lt = 0.0;
-            const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
-                                   : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
-            if (st) return failed(1);
-            if (std::fabs(D - Lt) / D < 0.03) break;
-            if (M_chkfop(t - lo, Lt - Llo, 4)) break;
-            const double next = lo + (D - Llo) * (t - lo) / (Lt - Llo);
-            // A secant step that does not move outwards would fold the knots:
-            // the piece built last stays.
-            if (!(next > 0.0) || !is_finite(next)) break;
-            lo = t;
-            Llo = Lt;
+            double next = 0.5 * (lo + hi);
+            if (hi_measured && stale < 2 && Lhi > Llo)
+                next = lo + (D - Llo) * (hi - lo) / (Lhi - Llo);
+            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+            if (!(next > lo && next < hi)) break;  // the bracket cannot narrow
             t = next;
         }
+        if (!met) return refusal(why);
     }
     // The follow-up removals act on the result in place, with the stack
     // that owns it.

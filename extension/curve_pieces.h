@@ -23,6 +23,10 @@ constexpr double kPartLengthAcc = 0.005;
 // Relative tolerance of the arc-length search, and its refinements.
 constexpr double kSearchTol = 0.05;
 constexpr int kSearchRefinements = 4;
+// Relative tolerance of the length of a continued end polynomial, and the
+// trial pieces its search may build.
+constexpr double kLengthTol = 0.03;
+constexpr int kLengthPasses = 200;
 // A mirrored piece longer than this fraction of the curve is split off in
 // steps of the second constant.
 constexpr double kSplitStep = 0.4671;
@@ -81,10 +85,18 @@ short end_leg(const Raw &c, bool start, const char *name, EndLeg *leg);
 short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double outer,
                     Curve *out, AllocationStack *e, AllocationStack *f, const char *name);
 
+// The tangent-line piece that reaches the parameter u beyond the chosen
+// end and leaves the joint at the curve's own end speed: the new end point
+// lies at |C'(end)| times the parameter distance along the end tangent.
+short extend_tangent_to(Curve *in, bool start, double u, Curve *out, AllocationStack *e,
+                        AllocationStack *f, const char *name);
+
 // The continued end polynomial: h = 0 asks for the length matching with
-// target length D (relative tolerance 0.03, at most five passes), h > 0 for
-// one piece of parameter length h (error 5 at once for a weight outside
-// [WMIN, WMAX]). The joint and the knots inserted for the construction are
+// target length D (relative tolerance kLengthTol, by a bracketing search),
+// h > 0 for one piece of parameter length h (error 5 at once for a weight
+// outside [WMIN, WMAX]). A piece the overflow guard refuses, and a length
+// the search cannot meet, are error 11 (5 when new weights kept it from
+// the length). The joint and the knots inserted for the construction are
 // removed afterwards.
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
                       AllocationStack *f, const char *name);
@@ -101,7 +113,9 @@ void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk);
 // The points 1..orders steps from the joint of the end polynomial
 // continued over an interval `ratio` times the end segment's length, so
 // that derivatives 1..orders agree: Q[p-k] at the start, Q[k-1] at the end.
-void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+// False, with Q unchanged, when the overflow guard refuses a product or sum
+// on the way (the points grow like ratio^orders).
+bool continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
                      bool start, ControlPoint *Q);
 
 // The number of whole steps split off a mirrored reach beyond the

@@ -173,7 +173,8 @@ short build_strip(Surface *S, bool start, short kind, double ur, double a6, Surf
             ControlPoint Y[kMaxDegree + 1], Dk[kMaxDegree + 1], fresh[kMaxDegree + 1];
             for (short k = 0; k <= p; ++k) Y[k] = strip[e + in * k];
             end_differences(Raw{p, p, 2L * p + 1, Y, nullptr}, true, B, Dk);
-            continue_points(Dk, B, p, p, L / h0, true, fresh);
+            if (!continue_points(Dk, B, p, p, L / h0, true, fresh))
+                return fail(KW_ERR_NUMERIC, name);
             for (short k = 1; k <= p; ++k) {
                 const ControlPoint &X = fresh[p - k];
                 if (rational && !(X.w >= WMIN && X.w <= WMAX)) return fail(KW_ERR_WEIGHT, name);

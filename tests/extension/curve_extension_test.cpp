@@ -183,6 +183,51 @@ TEST(CurveExtensionByLength, ContinuedPieceContinuesTheEndPolynomial) {
     }
 }
 
+// A Bezier zigzag of degree p: (i, +-1) alternating, ending at (p, 0). Its
+// continued end polynomial grows like h^p, which a secant on the length
+// overshoots.
+TestCurve zigzag(short p) {
+    std::vector<ControlPoint> P;
+    P.push_back(kwtest::plain_point(0, 0, 0));
+    for (short i = 1; i < p; ++i) P.push_back(kwtest::plain_point(i, i % 2 ? 1 : -1, 0));
+    P.push_back(kwtest::plain_point(p, 0, 0));
+    std::vector<double> U(p + 1, 0.0);
+    U.insert(U.end(), p + 1, 1.0);
+    return TestCurve(P, p, U);
+}
+
+TEST(CurveExtensionByLength, ContinuedPieceOfHighDegreeMeetsTheLength) {
+    for (short p : {3, 4, 5, 7})
+        for (double share : {0.4, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "degree " << p << " share " << share);
+            TestCurve in = zigzag(p);
+            Curve *c = in.get();
+            const double D = share * polyline_length(c, 0, 1);
+            Stack e, f;
+            Curve out;
+            U_inicur(&out);
+            ASSERT_EQ(N_curxcd(c, D, 1, 2, 4, &out, e, f), 0);
+            const double u1 = last_knot(&out);
+            EXPECT_NEAR(polyline_length(&out, 1.0, u1), D, 0.03 * D);
+            for (int i = 0; i <= 8; ++i) {
+                const double t = 1.0 + (u1 - 1.0) * i / 8.0;
+                const Point X = extrapolate(c, 0.0, 1.0, t);
+                EXPECT_LT(dist3(reference_point(&out, t), X), 1e-9 * (1.0 + norm3(X)));
+            }
+            EXPECT_LT(old_range_gap(&out, c), 1e-9);
+        }
+}
+
+TEST(CurveExtensionByLength, ContinuedPieceThatCannotReachTheLengthIsRefused) {
+    // A length so large that every piece reaching it overflows.
+    TestCurve in = zigzag(5);
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    EXPECT_EQ(N_curxcd(in.get(), 1e300, 1, 2, 4, &out, e, f), 1);
+    expect_error(11, "N_CURXCD");
+}
+
 // Every trial piece of a segment with all weights 2 keeps weight 2.
 TEST(CurveExtension, ContinuedRationalPieceOutsideTheWeightRange) {
     TestCurve in = rational_segment(2.0);
