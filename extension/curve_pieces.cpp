@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "basis/bezier_internal.h"
 
@@ -197,6 +198,70 @@ short build_reflected(Curve *in, bool start, const Reflection &ref, double outer
         long w = copy_knots(c.U, 0, c.m - 1, V, 0);
         for (long j = W.m - p - 1; j >= s + 1; --j) V[w++] = 2.0 * c.U[c.m] - W.U[j];
         repeat_knot(outer, p + 1, V, w);
+    }
+    result.commit();
+    return 0;
+}
+
+short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
+                       AllocationStack *e, AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    // Work in the frame of the end: at the start the arrays are read and
+    // written back to front, with the knots negated.
+    auto knot_in = [&](long j) { return start ? -c.U[c.m - j] : c.U[j]; };
+    const double J = start ? -joint : joint;
+    long ja = 0;
+    while (ja <= c.m && knot_in(ja) != J) ++ja;
+    long run = 0;
+    while (ja + run <= c.m && knot_in(ja + run) == J) ++run;
+    if (ja == 0 || run != p || ja + p > c.m - p - 1 + 1) return fail(KW_ERR_KNOTS, name);
+    // The piece runs from the point at the joint to the end point; each
+    // mirror adds as many points and knots as it has beyond the joint.
+    const long q = c.n - (ja - 1);
+    const long kq = q - p;  // its interior knots
+    // Sizes: a count beyond the range of long asks for what no allocation
+    // gives.
+    constexpr long kHuge = std::numeric_limits<long>::max() / 4;
+    const long grow = (times > 0 && q > (kHuge - c.m) / times) ? kHuge : times * q;
+    const long nn = grow >= kHuge ? kHuge : c.n + grow;
+    const long mm = grow >= kHuge ? kHuge : c.m + grow;
+    CurveTarget result;
+    if (result.prepare(in, out, rec::Dims1{nn, p, mm}, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    double *V = out->knt->U;
+    auto point = [&](long i) -> ControlPoint & { return start ? P[nn - i] : P[i]; };
+    auto knot = [&](long j) -> double { return start ? -V[mm - j] : V[j]; };
+    auto set_knot = [&](long j, double x) {
+        if (start)
+            V[mm - j] = -x;
+        else
+            V[j] = x;
+    };
+    for (long i = 0; i <= c.n; ++i) point(i) = c.P[start ? c.n - i : i];
+    for (long j = 0; j <= c.m; ++j) set_knot(j, knot_in(j));
+    for (long k = 0; k < times; ++k) {
+        const long cn = c.n + k * q, cm = c.m + k * q;
+        const Point E0 = euclid(point(cn)), E1 = euclid(point(cn - 1));
+        const Point d = difference(E0, E1);
+        const double l = length(d);
+        if (!(l > 0.0) || M_chkfop(1.0, l, 4)) {
+            result.undo();
+            return fail(KW_ERR_ZERO_VECTOR, name);
+        }
+        Plane plane;
+        G_makpln(&plane, E0, Point{d.x / l, d.y / l, d.z / l});
+        for (long i = 1; i <= q; ++i)
+            if (G_reflcp(point(cn - i), plane, &point(cn + i))) {
+                result.undo();
+                return 1;
+            }
+        const double Ek = knot(cm);
+        const double Jk = knot(cm - p - kq - 1);
+        // The end knot stays p times as the new joint; the piece's interior
+        // knots follow mirrored, then the mirrored joint p+1 times.
+        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
+        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
     }
     result.commit();
     return 0;

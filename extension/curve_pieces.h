@@ -6,6 +6,8 @@
 #ifndef KNOTWORK_EXTENSION_CURVE_PIECES_H
 #define KNOTWORK_EXTENSION_CURVE_PIECES_H
 
+#include <cmath>
+
 #include "core/arith_inline.h"
 #include "core/geom_inline.h"
 #include "tools/tool_support.h"
@@ -119,16 +121,45 @@ bool continue_points(const ControlPoint *Dk, long **C, short p, short orders, do
                      bool start, ControlPoint *Q);
 
 // The number of whole steps split off a mirrored reach beyond the
-// threshold, and the reach left for the first extension.
+// threshold, and the reach left for the first extension (in
+// (threshold - step, threshold]). Counted in closed form, so that a reach
+// far beyond the step is answered at once; a count beyond the range of long
+// is capped there (no result of that size can be allocated).
 inline long split_steps(double reach, double threshold, double step, double *first) {
-    long steps = 0;
-    while (reach > threshold) {
-        reach -= step;
+    if (!(reach > threshold)) {
+        *first = reach;
+        return 0;
+    }
+    const double count = std::ceil((reach - threshold) / step);
+    constexpr double kMaxSteps = 1e15;
+    if (!(count < kMaxSteps)) {
+        *first = threshold;
+        return static_cast<long>(kMaxSteps);
+    }
+    long steps = static_cast<long>(count);
+    double left = reach - count * step;
+    // Rounding of the closed form: keep the first reach in its interval.
+    while (left > threshold) {
+        left -= step;
         ++steps;
     }
-    *first = reach;
+    while (steps > 0 && left + step <= threshold) {
+        left += step;
+        --steps;
+    }
+    *first = left;
     return steps;
 }
+
+// Adds `times` more pieces beyond the chosen end of in, each the mirror
+// image of the piece before it through the plane normal to the end tangent
+// at the end reached so far; the first mirrored piece is in's own end piece
+// from the knot `joint` (of multiplicity p) to the end. Every piece carries
+// the same knots, so the result grows linearly with `times` and is
+// allocated once. Error 17 under name for a zero end leg; a result too
+// large to allocate is refused by its allocation (error 15).
+short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
+                       AllocationStack *e, AllocationStack *f, const char *name);
 
 inline void init_record(Curve *c) { U_inicur(c); }
 inline void init_record(Surface *s) { U_inisur(s); }
