@@ -186,6 +186,16 @@ TEST(EvaluationBeyondTheDomain, ContinuedPolynomialFarOutIsRefusedNotInfinite) {
         expect_error(11, "N_CURXCR");
         EXPECT_EQ(P.x, 7.0);
     }
+    {
+        TestSurface patch = kwtools::uneven_bicubic();
+        Surface scopy;
+        U_inisur(&scopy);
+        short flag = 0;
+        Point P{7, 7, 7};
+        EXPECT_EQ(N_sureve(patch.get(), 1e300, 0.5, 0, 4, &scopy, &flag, &P, nullptr, stack), 1);
+        expect_error(11, "N_SURXSR");
+        EXPECT_EQ(P.x, 7.0);
+    }
     // Nearer, the continuation stays the end polynomial.
     Curve copy;
     U_inicur(&copy);
