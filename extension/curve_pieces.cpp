@@ -432,50 +432,27 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
         // position, falling back to halving when one end of the bracket
         // stays put. A trial whose piece cannot be built counts as too long;
         // a length that is never met is an error, never a short piece.
-        double lo = 0.0, Llo = 0.0, hi = 0.0, Lhi = 0.0, t = h0;
-        bool bracketed = false, hi_measured = false;
-        int stale = 0;  // consecutive moves of the same bracket end
-        int last_side = 0;
+        LengthBracket bracket(D);
+        double t = h0;
         Piece why = Piece::Overflow;
         bool met = false;
         for (int pass = 0; pass < kLengthPasses && !met; ++pass) {
             const Piece built = build(t);
             double Lt = 0.0;
-            bool longer = true;
             if (built == Piece::Built) {
                 const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
                                        : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
                 if (st) return failed(1);
-                if (std::fabs(D - Lt) < kLengthTol * D) {
-                    met = true;
-                    break;
-                }
-                longer = Lt > D;
+                met = std::fabs(D - Lt) < kLengthTol * D;
+                if (met) break;
             } else {
                 why = built;
             }
-            const int side = longer ? 1 : -1;
-            stale = side == last_side ? stale + 1 : 0;
-            last_side = side;
-            if (longer) {
-                bracketed = true;
-                hi = t;
-                hi_measured = built == Piece::Built;
-                Lhi = Lt;
-            } else {
-                lo = t;
-                Llo = Lt;
-            }
-            if (!bracketed) {
+            bracket.record(t, Lt, built == Piece::Built);
+            if (!bracket.bracketed())
                 t = 2.0 * t;
-                continue;
-            }
-            double next = 0.5 * (lo + hi);
-            if (hi_measured && stale < 2 && Lhi > Llo)
-                next = lo + (D - Llo) * (hi - lo) / (Lhi - Llo);
-            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-            if (!(next > lo && next < hi)) break;  // the bracket cannot narrow
-            t = next;
+            else if (!bracket.next(&t))
+                break;
         }
         if (!met) return refusal(why);
     }

@@ -93,6 +93,49 @@ short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double o
 short extend_tangent_to(Curve *in, bool start, double u, Curve *out, AllocationStack *e,
                         AllocationStack *f, const char *name);
 
+// A search for the argument x > 0 at which a length growing with x meets
+// a target D: x grows until the length passes D, then the bracket is
+// narrowed by false position, with halving when one end of the bracket
+// stays put twice in a row. A trial without a length (its piece could not
+// be built) counts as too long.
+class LengthBracket {
+public:
+    explicit LengthBracket(double D) : D_(D) {}
+    // Records the trial x: its length L when measured, else too long.
+    void record(double x, double L, bool measured) {
+        const bool longer = !measured || L > D_;
+        const int side = longer ? 1 : -1;
+        stale_ = side == last_side_ ? stale_ + 1 : 0;
+        last_side_ = side;
+        if (longer) {
+            bracketed_ = true;
+            hi_ = x;
+            Lhi_ = L;
+            hi_measured_ = measured;
+        } else {
+            lo_ = x;
+            Llo_ = L;
+        }
+    }
+    bool bracketed() const { return bracketed_; }
+    // The next trial once bracketed; false when the bracket cannot narrow.
+    bool next(double *x) const {
+        double t = 0.5 * (lo_ + hi_);
+        if (hi_measured_ && stale_ < 2 && Lhi_ > Llo_)
+            t = lo_ + (D_ - Llo_) * (hi_ - lo_) / (Lhi_ - Llo_);
+        if (!(t > lo_ && t < hi_)) t = 0.5 * (lo_ + hi_);
+        if (!(t > lo_ && t < hi_)) return false;
+        *x = t;
+        return true;
+    }
+
+private:
+    double D_;
+    double lo_ = 0.0, Llo_ = 0.0, hi_ = 0.0, Lhi_ = 0.0;
+    bool bracketed_ = false, hi_measured_ = false;
+    int last_side_ = 0, stale_ = 0;
+};
+
 // The continued end polynomial: h = 0 asks for the length matching with
 // target length D (relative tolerance kLengthTol, by a bracketing search),
 // h > 0 for one piece of parameter length h (error 5 at once for a weight

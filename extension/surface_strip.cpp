@@ -448,9 +448,7 @@ short extend_by(Surface *in, double d, double ubar, bool along_u, bool start, sh
     auto end_of = [&](double r) { return start ? K0 - r : Km + r; };
     // Reaches up to the whole range (beyond it there is nothing to mirror).
     double r = std::min(start ? K0 - ubar : ubar - Km, R);
-    double lo = 0.0, Llo = 0.0, hi = 0.0, Lhi = 0.0;
-    bool bracketed = false;
-    int last_side = 0, stale = 0;
+    LengthBracket bracket(d);
     for (int pass = 0; pass < kStripPasses; ++pass) {
         LocalStack scratch;
         Surface trial;
@@ -459,29 +457,14 @@ short extend_by(Surface *in, double d, double ubar, bool along_u, bool start, sh
         double L = 0.0;
         if (strip_length(&trial, along_u, start, joint, &L)) return 1;
         if (std::fabs(L - d) < kStripTol * d) break;
-        const bool longer = L > d;
-        const int side = longer ? 1 : -1;
-        stale = side == last_side ? stale + 1 : 0;
-        last_side = side;
-        if (longer) {
-            bracketed = true;
-            hi = r;
-            Lhi = L;
+        bracket.record(r, L, true);
+        if (bracket.bracketed()) {
+            if (!bracket.next(&r)) break;
         } else {
-            lo = r;
-            Llo = L;
-            if (r >= R) break;  // the whole net is mirrored already
+            // The whole net is mirrored already: nothing reaches further.
+            if (r >= R) break;
+            r = std::min(R, L > 0.0 ? r * std::max(d / L, 1.25) : 2.0 * r);
         }
-        double next;
-        if (!bracketed)
-            next = std::min(R, L > 0.0 ? r * std::max(d / L, 1.25) : 2.0 * r);
-        else if (stale < 2 && Lhi > Llo)
-            next = lo + (d - Llo) * (hi - lo) / (Lhi - Llo);
-        else
-            next = 0.5 * (lo + hi);
-        if (bracketed && !(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        if (!(next != r)) break;
-        r = next;
     }
     return strip_for(in, end_of(r), along_u, start, kind, out, e, f);
 }

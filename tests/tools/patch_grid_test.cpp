@@ -131,6 +131,17 @@ void expect_consistent(Result &res) {
         }
 }
 
+// Every patch in its cell, its map leading back to the input, and every
+// copy running like its neighbours.
+void expect_placed_and_mapped(Result &res, Tiling &t, const std::vector<Cell> &cells) {
+    for (long k = 0; k <= t.N(); ++k) {
+        EXPECT_EQ(res.row_of[k], cells[k].r) << k;
+        EXPECT_EQ(res.column_of[k], cells[k].c) << k;
+        EXPECT_LT(map_deviation(res, t, k), 1e-13) << k;
+    }
+    expect_consistent(res);
+}
+
 class PatchGridTest : public kwtools::ToolTest {};
 
 TEST_F(PatchGridTest, OnePatchIsAOneByOneGridWithTheIdentityMap) {
@@ -183,12 +194,7 @@ TEST_F(PatchGridTest, TurnedPatchesAreTurnedBackWithTheirMaps) {
     ASSERT_EQ(res.run(t, 4, stack), 0);
     ASSERT_EQ(res.rows, 1);
     ASSERT_EQ(res.columns, 2);
-    for (long k = 0; k <= t.N(); ++k) {
-        EXPECT_EQ(res.row_of[k], cells[k].r) << k;
-        EXPECT_EQ(res.column_of[k], cells[k].c) << k;
-        EXPECT_LT(map_deviation(res, t, k), 1e-13) << k;
-    }
-    expect_consistent(res);
+    expect_placed_and_mapped(res, t, cells);
     // Reversed in u over [0, 1]: u' = -u + 1, v' = v.
     EXPECT_EQ(res.u_rows[0], (std::array<double, 3>{-1, 0, 0 + 1}));
     EXPECT_EQ(res.v_rows[0], (std::array<double, 3>{0, 1, 0}));
@@ -248,12 +254,7 @@ TEST_F(PatchGridTest, MixedThreeByThreeTilingRunsLikeTheStart) {
     ASSERT_EQ(res.run(t, 4, stack), 0);
     ASSERT_EQ(res.rows, 2);
     ASSERT_EQ(res.columns, 2);
-    for (long k = 0; k <= t.N(); ++k) {
-        EXPECT_EQ(res.row_of[k], cells[k].r) << k;
-        EXPECT_EQ(res.column_of[k], cells[k].c) << k;
-        EXPECT_LT(map_deviation(res, t, k), 1e-13) << k;
-    }
-    expect_consistent(res);
+    expect_placed_and_mapped(res, t, cells);
     expect_on_cells(res, 1, 1, 1, 1);
 }
 
