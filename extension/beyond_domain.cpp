@@ -36,19 +36,26 @@ double wrap(double u, double a, double b) {
 
 // Extends the working copy in steps of at most 0.9 of the range reached so
 // far until [a, b] holds u; extend(t, end) extends to the knot t at end 1
-// (start) or 2.
-template <class Extend> short reach(double u, double *a, double *b, const Extend &extend) {
-    while (u < *a) {
+// (start) or 2, and ends(&a, &b) reads the range the copy has then. An
+// extension may stop short of its target (a mirrored strip ends at the
+// mirror image of the knot its reflection parameter snapped to): the next
+// step starts from where the copy really ends, and a gap below the knot
+// spacing tolerance is closed by evaluating at the end knot itself.
+template <class Extend, class Ends>
+short reach(double *u, double *a, double *b, const Extend &extend, const Ends &ends) {
+    while (*u < *a) {
         const double R = *b - *a;
-        const double t = kStepShare * R >= *a - u ? u : *a - kStepShare * R;
+        const double t = kStepShare * R >= *a - *u ? *u : *a - kStepShare * R;
         if (extend(t, 1)) return 1;
-        *a = t;
+        ends(a, b);
+        if (*u < *a && *a - *u < kKnotTol * (*b - *a)) *u = *a;
     }
-    while (u > *b) {
+    while (*u > *b) {
         const double R = *b - *a;
-        const double t = kStepShare * R >= u - *b ? u : *b + kStepShare * R;
+        const double t = kStepShare * R >= *u - *b ? *u : *b + kStepShare * R;
         if (extend(t, 2)) return 1;
-        *b = t;
+        ends(a, b);
+        if (*u > *b && *u - *b < kKnotTol * (*b - *a)) *u = *b;
     }
     return 0;
 }
@@ -95,11 +102,24 @@ short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, shor
             work = copy;
         }
         closed = *flag;
+        auto ends = [&](double *lo, double *hi) {
+            *lo = copy->knt->U[0];
+            *hi = copy->knt->U[copy->knt->m];
+        };
         if (closed == 1) {
             u = wrap(u, a, b);
-        } else if (reach(u, &a, &b, [&](double t, short end) {
-                       return N_curxcr(copy, t, end, kind, copy, stack, stack);
-                   })) {
+        } else if (kind == 2) {
+            // A tangent line continues the curve at its own end speed in one
+            // piece: added steps would each start from the last leg of the
+            // line before, which leaves the joint at a fraction of the speed.
+            if (u < a ? extend_tangent_to(copy, true, u, copy, stack, stack, "N_CURXCR")
+                      : extend_tangent_to(copy, false, u, copy, stack, stack, "N_CURXCR"))
+                return 1;
+        } else if (reach(&u, &a, &b,
+                         [&](double t, short end) {
+                             return N_curxcr(copy, t, end, kind, copy, stack, stack);
+                         },
+                         ends)) {
             return 1;
         }
     }
@@ -127,18 +147,30 @@ short N_sureve(Surface *surface, double u, double v, long order, short kind, Sur
             work = copy;
         }
         const short code = *flag;
+        const KnotVector *const *knots[2] = {&copy->uknt, &copy->vknt};
+        auto ends_of = [&](int d) {
+            return [&, d](double *lo, double *hi) {
+                const KnotVector *K = *knots[d];
+                *lo = K->U[0];
+                *hi = K->U[K->m];
+            };
+        };
         if (code == 1 || code == 3) {
             u = wrap(u, ua, ub);
-        } else if (reach(u, &ua, &ub, [&](double t, short end) {
-                       return N_surxsr(copy, t, 1, end, kind, copy, stack, stack);
-                   })) {
+        } else if (reach(&u, &ua, &ub,
+                         [&](double t, short end) {
+                             return N_surxsr(copy, t, 1, end, kind, copy, stack, stack);
+                         },
+                         ends_of(0))) {
             return 1;
         }
         if (code == 2 || code == 3) {
             v = wrap(v, va, vb);
-        } else if (reach(v, &va, &vb, [&](double t, short end) {
-                       return N_surxsr(copy, t, 2, end, kind, copy, stack, stack);
-                   })) {
+        } else if (reach(&v, &va, &vb,
+                         [&](double t, short end) {
+                             return N_surxsr(copy, t, 2, end, kind, copy, stack, stack);
+                         },
+                         ends_of(1))) {
             return 1;
         }
     }

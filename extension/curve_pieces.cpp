@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "basis/bezier_internal.h"
 
@@ -134,6 +135,20 @@ short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double o
     return 0;
 }
 
+short extend_tangent_to(Curve *in, bool start, double u, Curve *out, AllocationStack *e,
+                        AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    EndLeg leg;
+    if (end_leg(c, start, name, &leg)) return 1;
+    // The end speed is p l / (end span); the line covers it over the
+    // parameter distance to u.
+    const double span = start ? c.U[c.p + 1] - c.U[0] : c.U[c.m] - c.U[c.m - c.p - 1];
+    const double reach = start ? c.U[0] - u : u - c.U[c.m];
+    const double speed = c.p * leg.l / span;
+    if (M_chkfop(speed, reach, 3)) return fail(KW_ERR_NUMERIC, name);
+    return build_tangent(in, start, leg, speed * reach, u, out, e, f, name);
+}
+
 short build_reflected(Curve *in, bool start, const Reflection &ref, double outer, Curve *out,
                       AllocationStack *e, AllocationStack *f, const char *name) {
     const Raw c = raw_of(in);
@@ -188,6 +203,70 @@ short build_reflected(Curve *in, bool start, const Reflection &ref, double outer
     return 0;
 }
 
+short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
+                       AllocationStack *e, AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    // Work in the frame of the end: at the start the arrays are read and
+    // written back to front, with the knots negated.
+    auto knot_in = [&](long j) { return start ? -c.U[c.m - j] : c.U[j]; };
+    const double J = start ? -joint : joint;
+    long ja = 0;
+    while (ja <= c.m && knot_in(ja) != J) ++ja;
+    long run = 0;
+    while (ja + run <= c.m && knot_in(ja + run) == J) ++run;
+    if (ja == 0 || run != p || ja + p > c.m - p - 1 + 1) return fail(KW_ERR_KNOTS, name);
+    // The piece runs from the point at the joint to the end point; each
+    // mirror adds as many points and knots as it has beyond the joint.
+    const long q = c.n - (ja - 1);
+    const long kq = q - p;  // its interior knots
+    // Sizes: a count beyond the range of long asks for what no allocation
+    // gives.
+    constexpr long kHuge = std::numeric_limits<long>::max() / 4;
+    const long grow = (times > 0 && q > (kHuge - c.m) / times) ? kHuge : times * q;
+    const long nn = grow >= kHuge ? kHuge : c.n + grow;
+    const long mm = grow >= kHuge ? kHuge : c.m + grow;
+    CurveTarget result;
+    if (result.prepare(in, out, rec::Dims1{nn, p, mm}, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    double *V = out->knt->U;
+    auto point = [&](long i) -> ControlPoint & { return start ? P[nn - i] : P[i]; };
+    auto knot = [&](long j) -> double { return start ? -V[mm - j] : V[j]; };
+    auto set_knot = [&](long j, double x) {
+        if (start)
+            V[mm - j] = -x;
+        else
+            V[j] = x;
+    };
+    for (long i = 0; i <= c.n; ++i) point(i) = c.P[start ? c.n - i : i];
+    for (long j = 0; j <= c.m; ++j) set_knot(j, knot_in(j));
+    for (long k = 0; k < times; ++k) {
+        const long cn = c.n + k * q, cm = c.m + k * q;
+        const Point E0 = euclid(point(cn)), E1 = euclid(point(cn - 1));
+        const Point d = difference(E0, E1);
+        const double l = length(d);
+        if (!(l > 0.0) || M_chkfop(1.0, l, 4)) {
+            result.undo();
+            return fail(KW_ERR_ZERO_VECTOR, name);
+        }
+        Plane plane;
+        G_makpln(&plane, E0, Point{d.x / l, d.y / l, d.z / l});
+        for (long i = 1; i <= q; ++i)
+            if (G_reflcp(point(cn - i), plane, &point(cn + i))) {
+                result.undo();
+                return 1;
+            }
+        const double Ek = knot(cm);
+        const double Jk = knot(cm - p - kq - 1);
+        // The end knot stays p times as the new joint; the piece's interior
+        // knots follow mirrored, then the mirrored joint p+1 times.
+        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
+        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
+    }
+    result.commit();
+    return 0;
+}
+
 namespace {
 
 // The components of a homogeneous point that carry a value (no markers).
@@ -204,23 +283,49 @@ inline double component(const ControlPoint &X, int i) {
 
 }  // namespace
 
-void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+namespace {
+
+// a * b, or false when the overflow guard refuses a product that would
+// leave the range of doubles upwards (a product that only falls below the
+// normal range is harmless here).
+inline bool guarded_product(double a, double b, double *out) {
+    if (M_chkfop(a, b, 3) && !(std::fabs(a) < 1.0 && std::fabs(b) < 1.0) &&
+        !(std::log(std::fabs(a)) + std::log(std::fabs(b)) < 0.0))
+        return false;
+    *out = a * b;
+    return true;
+}
+inline bool guarded_sum(double a, double b, double *out) {
+    if (M_chkfop(a, b, 1)) return false;
+    *out = a + b;
+    return true;
+}
+
+}  // namespace
+
+bool continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
                      bool start, ControlPoint *Q) {
-    // Q[k] holds the point k steps away from the joint.
+    // Q[k] holds the point k steps away from the joint. The points grow
+    // like ratio^p: every product and sum is offered to the overflow guard.
     ControlPoint X[kMaxDegree + 1];
     X[0] = Dk[0];
     double g = 1.0;
     for (short k = 1; k <= orders; ++k) {
-        g *= ratio;
+        if (!guarded_product(g, ratio, &g)) return false;
         // The k-th derivatives outwards agree at the joint:
         // sum_{j=0..k} (-1)^(k-j) C(k, j) X[j] = (h/h0)^k Dk[k], solved for X[k].
         ControlPoint v = Dk[0];
         const int nc = components(v);
         for (int i = 0; i < nc; ++i) {
-            double sum = g * component(Dk[k], i);
+            double sum = 0.0;
+            if (!guarded_product(g, component(Dk[k], i), &sum)) return false;
             for (short j = 0; j < k; ++j) {
                 const double sign = ((k - j) % 2 == 0) ? 1.0 : -1.0;
-                sum -= sign * static_cast<double>(C[k][j]) * component(X[j], i);
+                double term = 0.0;
+                if (!guarded_product(-sign * static_cast<double>(C[k][j]), component(X[j], i),
+                                     &term) ||
+                    !guarded_sum(sum, term, &sum))
+                    return false;
             }
             component(v, i) = sum;
         }
@@ -230,6 +335,7 @@ void continue_points(const ControlPoint *Dk, long **C, short p, short orders, do
         for (short k = 1; k <= orders; ++k) Q[p - k] = X[k];
     else
         for (short k = 1; k <= orders; ++k) Q[k - 1] = X[k];
+    return true;
 }
 
 long end_run(const Raw &c, bool start, double *x) {
@@ -296,48 +402,59 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
         copy_knots(W.U, 0, W.m - 1, V, 0);
     }
     const double U0 = c.U[0], Um = c.U[c.m];
-    // Builds the piece for the trial length t; false when a new weight
-    // leaves [WMIN, WMAX].
+    // Builds the piece for the trial length t.
+    enum class Piece { Built, Weight, Overflow };
     auto build = [&](double t) {
-        continue_points(Dk, C, p, p, t / h0, start, fresh);
+        if (!continue_points(Dk, C, p, p, t / h0, start, fresh)) return Piece::Overflow;
         if (start)
             repeat_knot(U0 - t, p + 1, V, 0);
         else
             repeat_knot(Um + t, p + 1, V, W.m);
-        if (!is_rational(W.P[0])) return true;
+        if (!is_rational(W.P[0])) return Piece::Built;
         for (short j = 0; j < p; ++j)
-            if (!(fresh[j].w >= WMIN && fresh[j].w <= WMAX)) return false;
-        return true;
+            if (!(fresh[j].w >= WMIN && fresh[j].w <= WMAX)) return Piece::Weight;
+        return Piece::Built;
     };
     auto failed = [&](short status) {
         result.undo();
         return status;
     };
+    auto refusal = [&](Piece why) {
+        return failed(fail(why == Piece::Weight ? KW_ERR_WEIGHT : KW_ERR_NUMERIC, name));
+    };
     if (h > 0.0) {
-        if (!build(h)) return failed(fail(KW_ERR_WEIGHT, name));
+        const Piece built = build(h);
+        if (built != Piece::Built) return refusal(built);
     } else {
-        // Length matching: secant steps on the piece's length from h0.
-        double t = h0, lo = 0.0, Llo = 0.0;
-        for (int pass = 0; pass < 5; ++pass) {
-            if (!build(t)) {
-                if (pass == 4 || lo >= t) return failed(fail(KW_ERR_WEIGHT, name));
-                t = 0.5 * (lo + t);
-                continue;
-            }
+        // Length matching. The piece's length grows like t^p, so a secant
+        // on it overshoots: the search first brackets D (doubling t from
+        // the end segment's own length), then narrows the bracket by false
+        // position, falling back to halving when one end of the bracket
+        // stays put. A trial whose piece cannot be built counts as too long;
+        // a length that is never met is an error, never a short piece.
+        LengthBracket bracket(D);
+        double t = h0;
+        Piece why = Piece::Overflow;
+        bool met = false;
+        for (int pass = 0; pass < kLengthPasses && !met; ++pass) {
+            const Piece built = build(t);
             double Lt = 0.0;
-            const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
-                                   : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
-            if (st) return failed(1);
-            if (std::fabs(D - Lt) / D < 0.03) break;
-            if (M_chkfop(t - lo, Lt - Llo, 4)) break;
-            const double next = lo + (D - Llo) * (t - lo) / (Lt - Llo);
-            // A secant step that does not move outwards would fold the knots:
-            // the piece built last stays.
-            if (!(next > 0.0) || !is_finite(next)) break;
-            lo = t;
-            Llo = Lt;
-            t = next;
+            if (built == Piece::Built) {
+                const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
+                                       : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
+                if (st) return failed(1);
+                met = std::fabs(D - Lt) < kLengthTol * D;
+                if (met) break;
+            } else {
+                why = built;
+            }
+            bracket.record(t, Lt, built == Piece::Built);
+            if (!bracket.bracketed())
+                t = 2.0 * t;
+            else if (!bracket.next(&t))
+                break;
         }
+        if (!met) return refusal(why);
     }
     // The follow-up removals act on the result in place, with the stack
     // that owns it.

@@ -6,6 +6,8 @@
 #ifndef KNOTWORK_EXTENSION_CURVE_PIECES_H
 #define KNOTWORK_EXTENSION_CURVE_PIECES_H
 
+#include <cmath>
+
 #include "core/arith_inline.h"
 #include "core/geom_inline.h"
 #include "tools/tool_support.h"
@@ -23,6 +25,10 @@ constexpr double kPartLengthAcc = 0.005;
 // Relative tolerance of the arc-length search, and its refinements.
 constexpr double kSearchTol = 0.05;
 constexpr int kSearchRefinements = 4;
+// Relative tolerance of the length of a continued end polynomial, and the
+// trial pieces its search may build.
+constexpr double kLengthTol = 0.03;
+constexpr int kLengthPasses = 200;
 // A mirrored piece longer than this fraction of the curve is split off in
 // steps of the second constant.
 constexpr double kSplitStep = 0.4671;
@@ -81,10 +87,61 @@ short end_leg(const Raw &c, bool start, const char *name, EndLeg *leg);
 short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double outer,
                     Curve *out, AllocationStack *e, AllocationStack *f, const char *name);
 
+// The tangent-line piece that reaches the parameter u beyond the chosen
+// end and leaves the joint at the curve's own end speed: the new end point
+// lies at |C'(end)| times the parameter distance along the end tangent.
+short extend_tangent_to(Curve *in, bool start, double u, Curve *out, AllocationStack *e,
+                        AllocationStack *f, const char *name);
+
+// A search for the argument x > 0 at which a length growing with x meets
+// a target D: x grows until the length passes D, then the bracket is
+// narrowed by false position, with halving when one end of the bracket
+// stays put twice in a row. A trial without a length (its piece could not
+// be built) counts as too long.
+class LengthBracket {
+public:
+    explicit LengthBracket(double D) : D_(D) {}
+    // Records the trial x: its length L when measured, else too long.
+    void record(double x, double L, bool measured) {
+        const bool longer = !measured || L > D_;
+        const int side = longer ? 1 : -1;
+        stale_ = side == last_side_ ? stale_ + 1 : 0;
+        last_side_ = side;
+        if (longer) {
+            bracketed_ = true;
+            hi_ = x;
+            Lhi_ = L;
+            hi_measured_ = measured;
+        } else {
+            lo_ = x;
+            Llo_ = L;
+        }
+    }
+    bool bracketed() const { return bracketed_; }
+    // The next trial once bracketed; false when the bracket cannot narrow.
+    bool next(double *x) const {
+        double t = 0.5 * (lo_ + hi_);
+        if (hi_measured_ && stale_ < 2 && Lhi_ > Llo_)
+            t = lo_ + (D_ - Llo_) * (hi_ - lo_) / (Lhi_ - Llo_);
+        if (!(t > lo_ && t < hi_)) t = 0.5 * (lo_ + hi_);
+        if (!(t > lo_ && t < hi_)) return false;
+        *x = t;
+        return true;
+    }
+
+private:
+    double D_;
+    double lo_ = 0.0, Llo_ = 0.0, hi_ = 0.0, Lhi_ = 0.0;
+    bool bracketed_ = false, hi_measured_ = false;
+    int last_side_ = 0, stale_ = 0;
+};
+
 // The continued end polynomial: h = 0 asks for the length matching with
-// target length D (relative tolerance 0.03, at most five passes), h > 0 for
-// one piece of parameter length h (error 5 at once for a weight outside
-// [WMIN, WMAX]). The joint and the knots inserted for the construction are
+// target length D (relative tolerance kLengthTol, by a bracketing search),
+// h > 0 for one piece of parameter length h (error 5 at once for a weight
+// outside [WMIN, WMAX]). A piece the overflow guard refuses, and a length
+// the search cannot meet, are error 11 (5 when new weights kept it from
+// the length). The joint and the knots inserted for the construction are
 // removed afterwards.
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
                       AllocationStack *f, const char *name);
@@ -101,20 +158,51 @@ void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk);
 // The points 1..orders steps from the joint of the end polynomial
 // continued over an interval `ratio` times the end segment's length, so
 // that derivatives 1..orders agree: Q[p-k] at the start, Q[k-1] at the end.
-void continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
+// False, with Q unchanged, when the overflow guard refuses a product or sum
+// on the way (the points grow like ratio^orders).
+bool continue_points(const ControlPoint *Dk, long **C, short p, short orders, double ratio,
                      bool start, ControlPoint *Q);
 
 // The number of whole steps split off a mirrored reach beyond the
-// threshold, and the reach left for the first extension.
+// threshold, and the reach left for the first extension (in
+// (threshold - step, threshold]). Counted in closed form, so that a reach
+// far beyond the step is answered at once; a count beyond the range of long
+// is capped there (no result of that size can be allocated).
 inline long split_steps(double reach, double threshold, double step, double *first) {
-    long steps = 0;
-    while (reach > threshold) {
-        reach -= step;
+    if (!(reach > threshold)) {
+        *first = reach;
+        return 0;
+    }
+    const double count = std::ceil((reach - threshold) / step);
+    constexpr double kMaxSteps = 1e15;
+    if (!(count < kMaxSteps)) {
+        *first = threshold;
+        return static_cast<long>(kMaxSteps);
+    }
+    long steps = static_cast<long>(count);
+    double left = reach - count * step;
+    // Rounding of the closed form: keep the first reach in its interval.
+    while (left > threshold) {
+        left -= step;
         ++steps;
     }
-    *first = reach;
+    while (steps > 0 && left + step <= threshold) {
+        left += step;
+        --steps;
+    }
+    *first = left;
     return steps;
 }
+
+// Adds `times` more pieces beyond the chosen end of in, each the mirror
+// image of the piece before it through the plane normal to the end tangent
+// at the end reached so far; the first mirrored piece is in's own end piece
+// from the knot `joint` (of multiplicity p) to the end. Every piece carries
+// the same knots, so the result grows linearly with `times` and is
+// allocated once. Error 17 under name for a zero end leg; a result too
+// large to allocate is refused by its allocation (error 15).
+short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
+                       AllocationStack *e, AllocationStack *f, const char *name);
 
 inline void init_record(Curve *c) { U_inicur(c); }
 inline void init_record(Surface *s) { U_inisur(s); }

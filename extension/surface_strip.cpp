@@ -173,7 +173,8 @@ short build_strip(Surface *S, bool start, short kind, double ur, double a6, Surf
             ControlPoint Y[kMaxDegree + 1], Dk[kMaxDegree + 1], fresh[kMaxDegree + 1];
             for (short k = 0; k <= p; ++k) Y[k] = strip[e + in * k];
             end_differences(Raw{p, p, 2L * p + 1, Y, nullptr}, true, B, Dk);
-            continue_points(Dk, B, p, p, L / h0, true, fresh);
+            if (!continue_points(Dk, B, p, p, L / h0, true, fresh))
+                return fail(KW_ERR_NUMERIC, name);
             for (short k = 1; k <= p; ++k) {
                 const ControlPoint &X = fresh[p - k];
                 if (rational && !(X.w >= WMIN && X.w <= WMAX)) return fail(KW_ERR_WEIGHT, name);
@@ -370,6 +371,10 @@ namespace {
 constexpr const char *kByDistance = "N_SURXSD";
 // Where the five measuring isocurves lie, as fractions of the other range.
 constexpr double kIsoFractions[5] = {0.07, 0.19, 0.45, 0.73, 0.92};
+// Relative tolerance of a kind 3 strip's measured length, and the trial
+// strips its search may build.
+constexpr double kStripTol = 0.05;
+constexpr int kStripPasses = 30;
 
 // The mean new end knot of the isocurves extended by d (at least one must
 // extend, else error 11).
@@ -395,8 +400,8 @@ short mean_end_knot(Surface *in, double d, bool along_u, bool start, short kind,
     return 0;
 }
 
-// One extension by d, no split: the strip for the measured end knot.
-short extend_by(Surface *in, double ubar, bool along_u, bool start, short kind, Surface *out,
+// The strip for the end knot ubar into out (no split).
+short strip_for(Surface *in, double ubar, bool along_u, bool start, short kind, Surface *out,
                 AllocationStack *e, AllocationStack *f) {
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const short g = along_u ? in->p : in->q;
@@ -405,6 +410,63 @@ short extend_by(Surface *in, double ubar, bool along_u, bool start, short kind, 
                                             kKnotTol * R);
     const double outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
     return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, kByDistance);
+}
+
+// The mean arc length of the new strip of ext along the five measuring
+// isocurves, from its new end knot to the joint.
+short strip_length(Surface *ext, bool along_u, bool start, double joint, double *mean) {
+    const KnotVector *other = along_u ? ext->vknt : ext->uknt;
+    const KnotVector *K = along_u ? ext->uknt : ext->vknt;
+    const double a = other->U[0], b = other->U[other->m];
+    const double end = start ? K->U[0] : K->U[K->m];
+    double sum = 0.0;
+    for (double t : kIsoFractions) {
+        LocalStack scratch;
+        Curve iso;
+        U_inicur(&iso);
+        if (N_tooscx(ext, (1.0 - t) * a + t * b, along_u ? 1 : 2, &iso, scratch)) return 1;
+        double L = 0.0;
+        if (arc_length(&iso, start ? end : joint, start ? joint : end, kPartLengthAcc, &L)) return 1;
+        sum += L;
+    }
+    *mean = sum / 5.0;
+    return 0;
+}
+
+// One extension by d, no split: the strip for the measured end knot. The
+// second-derivative adjustment of kind 3 lengthens the strip beyond the
+// plain mirror image the isocurves measured, so for kind 3 the strip as
+// built is measured and its reach corrected (false position on a bracket
+// of reaches, the strip length growing with the reach) until the mean
+// length is within kStripTol of d.
+short extend_by(Surface *in, double d, double ubar, bool along_u, bool start, short kind,
+                Surface *out, AllocationStack *e, AllocationStack *f) {
+    if (kind != 3) return strip_for(in, ubar, along_u, start, kind, out, e, f);
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    const double joint = start ? K0 : Km;
+    auto end_of = [&](double r) { return start ? K0 - r : Km + r; };
+    // Reaches up to the whole range (beyond it there is nothing to mirror).
+    double r = std::min(start ? K0 - ubar : ubar - Km, R);
+    LengthBracket bracket(d);
+    for (int pass = 0; pass < kStripPasses; ++pass) {
+        LocalStack scratch;
+        Surface trial;
+        U_inisur(&trial);
+        if (strip_for(in, end_of(r), along_u, start, kind, &trial, scratch, scratch)) return 1;
+        double L = 0.0;
+        if (strip_length(&trial, along_u, start, joint, &L)) return 1;
+        if (std::fabs(L - d) < kStripTol * d) break;
+        bracket.record(r, L, true);
+        if (bracket.bracketed()) {
+            if (!bracket.next(&r)) break;
+        } else {
+            // The whole net is mirrored already: nothing reaches further.
+            if (r >= R) break;
+            r = std::min(R, L > 0.0 ? r * std::max(d / L, 1.25) : 2.0 * r);
+        }
+    }
+    return strip_for(in, end_of(r), along_u, start, kind, out, e, f);
 }
 
 }  // namespace
@@ -426,7 +488,7 @@ short N_surxsd(Surface *in, double d, short direction, short side, short kind, S
     auto reach_of = [&](double end_knot) { return start ? K0 - end_knot : end_knot - Km; };
     const bool splits = (kind == 2 || kind == 3) && (side == 1 || side == 2);
     if (!splits || !(reach_of(ubar) > kSurfaceSplit * R))
-        return extend_by(in, ubar, along_u, start, kind, out, e, f);
+        return extend_by(in, d, ubar, along_u, start, kind, out, e, f);
     // A long mirror: the chain d_{i+1} = d_i - x_i, x_i = d_i R / (2 Delta_i),
     // measured on the input while Delta_i stays beyond the threshold; then
     // one extension by the last d and the x_i in place, last first.
@@ -451,7 +513,7 @@ short N_surxsd(Surface *in, double d, short direction, short side, short kind, S
     return chain(
         in, out, count, e, f,
         [&](Surface *target, AllocationStack *owner) {
-            return extend_by(in, ubar, along_u, start, kind, target, owner, owner);
+            return extend_by(in, di, ubar, along_u, start, kind, target, owner, owner);
         },
         [&](Surface *target, long i, AllocationStack *owner) {
             return N_surxsd(target, x[count - i], direction, side, kind, target, owner, owner);

@@ -267,15 +267,13 @@ short turn_copy(Tables &t, Surface *copy, long k, long p, bool along_rows, bool 
     const bool facing_v_side = e == 0 || e == 2;
     if (along_rows == facing_v_side && turn.exchange()) return 1;
     const bool flip_across = forward ? (e == 1 || e == 2) : (e == 0 || e == 3);
+    if (flip_across && (along_rows ? turn.reverse_u() : turn.reverse_v())) return 1;
+    // The copy now faces p with the right side; whether it runs the other
+    // way along that side is read from its corners as they are after the
+    // exchange and the reversal above.
     const long *cp = t.corner[p];
     const bool flip_along = forward ? turn.corner[0] == cp[2] : turn.corner[2] == cp[0];
-    if (along_rows) {
-        if (flip_across && turn.reverse_u()) return 1;
-        if (flip_along && turn.reverse_v()) return 1;
-    } else {
-        if (flip_across && turn.reverse_v()) return 1;
-        if (flip_along && turn.reverse_u()) return 1;
-    }
+    if (flip_along && (along_rows ? turn.reverse_v() : turn.reverse_u())) return 1;
     return 0;
 }
 

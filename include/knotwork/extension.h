@@ -39,12 +39,16 @@ KW_BEGIN_DECLS
  * curve's end speed (its knot step is at least 1e-6 x range); kind 3 mirrors
  * the end portion whose arc length is len (found within 5 % by stepping
  * and false position; a mirrored piece longer than 0.9313 of the curve's
- * length is added in steps of 0.4671 of it); kind 4 continues the end
- * polynomial over a parameter interval matched to the length within 3 %
- * (at most five secant passes, the last piece built stays) and then
- * removes the joint knot, so that the result normally has the input's
- * number of control points. Inside the old knot range the curve is
- * unchanged.
+ * length is added in steps of 0.4671 of it: the part left over beyond the
+ * whole steps, one step mirroring the end reached, then each further step
+ * the mirror image of the whole piece the step before added, so that every
+ * piece carries the same knots, the result grows in proportion to len and
+ * is allocated once); kind 4 continues the end polynomial over a parameter
+ * interval matched to the length within 3 % (the interval is doubled from
+ * the end segment's own until the length is passed, then narrowed by false
+ * position and halving) and then removes the joint knot, so that the
+ * result normally has the input's number of control points. Inside the old
+ * knot range the curve is unchanged.
  * @param[in]  curve  the curve to extend; a valid record of degree >= 1;
  *                    not null.
  * @param[in]  len    the extension length: an absolute arc length, or with
@@ -66,12 +70,14 @@ KW_BEGIN_DECLS
  *     kind 3 below 0); with mode 2 or kind 3 the curve's arc length at most
  *     MTOL and at most PTOL;
  *   - 11 "N_CURXCD": kind 3 with len 0 (the relative length test cannot
- *     divide);
+ *     divide); kind 4 with a length no continued piece reaches (the
+ *     overflow guard refuses the continued points on the way);
  *   - 17 "N_CURXCD": kind 2 or 3 with an end control point on its neighbour;
- *   - 5 "N_CURXCD": kind 4 on a rational curve whose continued piece keeps
- *     a weight outside [WMIN, WMAX];
+ *   - 5 "N_CURXCD": kind 4 on a rational curve whose new weights leave
+ *     [WMIN, WMAX] before the piece reaches the length;
  *   - 9 "N_CURXCD": a pre-allocated separate out is too small;
- *   - 15: out of memory (under the allocator's name);
+ *   - 15: out of memory (under the allocator's name), also at once for a
+ *     mirrored length whose result is too large to allocate;
  *   - errors of the arc length, span search, knot insertion and removal
  *     pass through.
  */
@@ -89,9 +95,12 @@ KW_API short N_curxcd(Curve *curve, double len, short mode, short end, short kin
  * speed at the joint is 1/p of the curve's; kind 3 mirrors the portion up
  * to 2 U[0] - u (2 U[m] - u), snapped onto an interior knot closer than
  * 1e-6 x range; with end 1 or 2 a reach beyond 0.9213 x range is added in
- * steps of 0.4671 x range; a degree-1 curve takes kind 2 for kind 3; kind 4
- * continues the end polynomial over exactly [u, U[0]] ([U[m], u]) and
- * removes the joint knot. The new end knots are u.
+ * steps of 0.4671 x range (the part left over beyond the whole steps, one
+ * step, then mirror images of the whole piece before, as for N_curxcd, so
+ * that the result grows in proportion to the reach); a degree-1 curve
+ * takes kind 2 for kind 3; kind 4 continues the end polynomial over
+ * exactly [u, U[0]] ([U[m], u]), its new points offered to the overflow
+ * guard, and removes the joint knot. The new end knots are u.
  * @param[in]  curve  the curve to extend; a valid record of degree >= 1;
  *                    not null.
  * @param[in]  u      the new first knot (end 1, u < U[0]) or last knot
@@ -110,8 +119,11 @@ KW_API short N_curxcd(Curve *curve, double len, short mode, short end, short kin
  *   - 17 "N_CURXCR": kind 2 or 3 with an end control point on its neighbour;
  *   - 5 "N_CURXCR": kind 4 on a rational curve with a new weight outside
  *     [WMIN, WMAX];
+ *   - 11 "N_CURXCR": kind 4 with continued points the overflow guard
+ *     refuses (u too far out); nothing is written;
  *   - 9 "N_CURXCR": a pre-allocated separate out is too small;
- *   - 15: out of memory;
+ *   - 15: out of memory, also at once for a mirrored reach whose result is
+ *     too large to allocate;
  *   - errors of the span search (6 when the mirrored portion would pass
  *     the far end, possible only for an end code other than 1 and 2), the
  *     knot insertion and removal pass through.
@@ -341,7 +353,11 @@ KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, do
  * 2 and 3 with side 1 or 2 and a reach above 0.9313 x range extend in
  * steps of 0.4671 x range. Knots inserted for the construction are removed
  * within 100 x MTOL, the joint within MTOL; a knot that does not pass
- * stays. A 2-D surface stays 2-D.
+ * stays. A 2-D surface stays 2-D. The tangent strip (kind 6) joins the
+ * surface with a continuous first derivative across the boundary only for
+ * a non-rational surface; on a rational one the strip is tangent but its
+ * first derivative across the joint jumps with the weights (by a few
+ * tenths of a percent for weights 1 +- 0.15).
  * @param[in]  in        the surface; a valid record; not null.
  * @param[in]  u         the new end knot, finite, strictly beyond the chosen
  *                       end of the direction.
@@ -363,6 +379,8 @@ KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, do
  *     neighbour;
  *   - 5 "N_SURXSR": kind 4 on a rational surface with a new weight outside
  *     [WMIN, WMAX];
+ *   - 11 "N_SURXSR": kind 4 with continued points the overflow guard
+ *     refuses (u too far out);
  *   - 9 "N_SURXSR": a pre-allocated separate out is too small;
  *   - 15: out of memory;
  *   - errors of the knot insertion, least-squares solve and removal pass
@@ -380,10 +398,16 @@ KW_API short N_surxsr(Surface *in, double u, short direction, short side, short 
  * for kind 4, 2 for kind 6, 3 otherwise); the mean of their new end knots
  * is the surface's new end knot, and the strip is built as by N_surxsr
  * (its mirror parameter snapped likewise). A failed isocurve extension only
- * drops out of the mean (NERR keeps its error). Kinds 2 and 3 with side 1
+ * drops out of the mean (NERR keeps its error). Kind 3 adjusts the second
+ * new row, which lengthens the strip beyond the mirror image the
+ * isocurves measure: its strip as built is measured along the same five
+ * isocurves and its reach corrected until their mean length is within 5 %
+ * of d. Kinds 2 and 3 with side 1
  * or 2 whose measured reach passes 0.9313 x range are split: the chain
  * d_(i+1) = d_i - x_i with x_i = d_i R / (2 Delta_i) is measured first, the
  * surface extended by its last member, then by x_(k-1), ..., x_0 in place.
+ * The tangent strip (kind 6) is C1 across the joint only for a non-rational
+ * surface (see N_surxsr).
  * @param[in]  in        the surface; a valid record; not null.
  * @param[in]  d         the distance, finite and > 0.
  * @param[in]  direction 1 extends in u, any other value in v.
@@ -398,7 +422,8 @@ KW_API short N_surxsr(Surface *in, double u, short direction, short side, short 
  *   - 2, 3, 4 "N_SURXSD": invalid net sizes, degree or knots;
  *   - 14 "N_SURXSD": d not finite or not > 0;
  *   - 11 "N_SURXSD": none of the five isocurve extensions succeeds;
- *   - 17, 5, 9 "N_SURXSD" and the passed-through errors as for N_surxsr;
+ *   - 17, 5, 11, 9 "N_SURXSD" and the passed-through errors as for
+ *     N_surxsr;
  *   - 15: out of memory.
  */
 KW_API short N_surxsd(Surface *in, double d, short direction, short side, short kind,
@@ -414,7 +439,10 @@ KW_API short N_surxsd(Surface *in, double d, short direction, short side, short 
  * evaluated periodically (the parameter wrapped with fmod: from below into
  * [a, b), from above into (a, b]); otherwise the copy is extended in place,
  * each step adding at most 0.9 of the range reached so far, and keeps its
- * extensions for later calls. Neither routine allocates anything but the
+ * extensions for later calls. After each step the copy's own end knot is
+ * read: a step that stopped short of its target (a mirror parameter
+ * snapped onto a knot) is followed by another, and a gap below 1e-6 x range
+ * left at the parameter itself is closed by evaluating at the end knot. Neither routine allocates anything but the
  * copy and its extensions. */
 
 /**
@@ -422,7 +450,10 @@ KW_API short N_surxsd(Surface *in, double d, short direction, short side, short 
  * @param[in]  curve  the curve; a valid record; not null.
  * @param[in]  u      the parameter, finite.
  * @param[in]  order  0 the point; k = 1..5 the derivatives of orders 0..k.
- * @param[in]  kind   ExtensionKind of the extension steps (N_curxcr).
+ * @param[in]  kind   ExtensionKind of the extension steps (N_curxcr). Kind 2
+ *                    is added in one piece: the tangent line at the curve's
+ *                    own end speed, so that C(u) = C(end) + C'(end)(u - end)
+ *                    beyond either end, however far.
  * @param[in,out] copy  the working copy; empty before the first call.
  * @param[in,out] flag  the closure flag (1 closed with tangent continuity,
  *                      0 not), written on the first call outside the range.
@@ -430,7 +461,9 @@ KW_API short N_surxsd(Surface *in, double d, short direction, short side, short 
  * @param[in,out] stack  owns the copy and its extensions.
  * @return 0 on success; 1 on failure with NERR set: 6 "N_CUREVE" for u not
  * finite; otherwise the error of the copy, closure test, extension step or
- * evaluation (20 for an order above 5).
+ * evaluation (20 for an order above 5; 17 "N_CURXCR" for a kind 2 end leg
+ * of zero length; 11 "N_CURXCR" for kind 4 continued points the overflow
+ * guard refuses).
  */
 KW_API short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, short *flag,
                       Point *out, AllocationStack *stack);
@@ -456,7 +489,8 @@ KW_API short N_cureve(Curve *curve, double u, long order, short kind, Curve *cop
  * @param[in,out] stack  owns the copy and its extensions.
  * @return 0 on success; 1 on failure with NERR set: 6 "N_SUREVE" for u or v
  * not finite; otherwise the error of the copy, closure test, extension step
- * or evaluation.
+ * or evaluation (11 "N_SURXSR" for kind 4 continued points the overflow
+ * guard refuses).
  */
 KW_API short N_sureve(Surface *surface, double u, double v, long order, short kind,
                       Surface *copy, short *flag, Point *point, Point **derivatives,

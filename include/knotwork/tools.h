@@ -1128,7 +1128,11 @@ typedef struct PatchParameterMap {
  * then a copy of every patch is placed in its cell and, unless start < 0,
  * exchanged and reversed so that every copy runs like the start patch:
  * corner 0 of a copy lies on corner 1 of its left neighbour and on corner 3
- * of the copy below. The input patches are not changed.
+ * of the copy below, for a neighbour in any of its eight orientations
+ * (u and v exchanged or not, each reversed or not). Each copy is first
+ * turned to face the patch before it on its line with the right side, and
+ * the reversal along that side is then read from its corners as they are
+ * after that turn. The input patches are not changed.
  * @param[in]  patches    N + 1 valid surfaces; not null.
  * @param[in]  N          the last patch index, N >= 0.
  * @param[out] grid       receives the (rows + 1) x (columns + 1) grid of

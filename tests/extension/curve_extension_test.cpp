@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -127,7 +128,21 @@ TEST(CurveExtensionByLength, MirrorSearchStopsAtTheBracketNotAtTheFarEnd) {
     EXPECT_NEAR(polyline_length(&out, first_knot(&out), 0.0), 0.6, 0.05 * 0.6);
 }
 
-TEST(CurveExtensionByLength, LongMirrorIsTheSequenceOfSingleSteps) {
+// The curve beyond the joint J over [J, J + h] is the mirror image of the
+// curve over [J - h, J] through the plane at C(J) normal to its tangent.
+double mirror_gap(Curve *c, double J, double h) {
+    const Point O = reference_point(c, J, 2);
+    const Point n = unit(derivative(c, J, 2));
+    double worst = 0.0;
+    for (int i = 1; i <= 20; ++i) {
+        const double t = h * i / 20.0;
+        worst = std::max(worst, dist3(reference_point(c, J + t, i == 20 ? 2 : 1),
+                                      mirror(reference_point(c, J - t, 1), O, n)));
+    }
+    return worst;
+}
+
+TEST(CurveExtensionByLength, LongMirrorIsTheFirstStepsThenMirrorsOfTheLastPiece) {
     TestCurve in = planar_cubic();
     Curve *c = in.get();
     double L = 0.0;
@@ -137,18 +152,103 @@ TEST(CurveExtensionByLength, LongMirrorIsTheSequenceOfSingleSteps) {
     Curve out;
     U_inicur(&out);
     ASSERT_EQ(N_curxcd(c, 3.0 * L, 1, 2, 3, &out, e, f), 0);
-    // 3 L - 5 x 0.4671 L is the first piece, then five steps of 0.4671 L.
+    // 3 L - 5 x 0.4671 L is the first piece, then one step of 0.4671 L: the
+    // same as the two single extensions.
     Stack g;
     Curve seq;
     U_inicur(&seq);
     double first = 3.0 * L;
     for (int i = 0; i < 5; ++i) first -= 0.4671 * L;
     ASSERT_EQ(N_curxcd(c, first, 1, 2, 3, &seq, g, g), 0);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(N_curxcd(&seq, 0.4671 * L, 1, 2, 3, &seq, g, g), 0);
-    ASSERT_EQ(out.knt->m, seq.knt->m);
-    for (long j = 0; j <= out.knt->m; ++j) EXPECT_DOUBLE_EQ(out.knt->U[j], seq.knt->U[j]);
-    EXPECT_LT(kwtools::curve_deviation(&out, &seq, 0, last_knot(&out)), 1e-12);
+    const double E0 = last_knot(&seq);
+    ASSERT_EQ(N_curxcd(&seq, 0.4671 * L, 1, 2, 3, &seq, g, g), 0);
+    const double E1 = last_knot(&seq);
+    const long ms = seq.knt->m;
+    for (long j = 0; j < ms - seq.p; ++j) EXPECT_DOUBLE_EQ(out.knt->U[j], seq.knt->U[j]) << j;
+    EXPECT_LT(kwtools::curve_deviation(&out, &seq, 0, E1), 1e-12);
+    // Four more pieces, each the mirror image of the one before, with the
+    // knots of the second piece.
+    const double h = E1 - E0;
+    EXPECT_NEAR(last_knot(&out), E1 + 4 * h, 1e-12);
+    long ja = 0;
+    while (seq.knt->U[ja] != E0) ++ja;
+    EXPECT_EQ(out.knt->m, ms + 4 * (ms - seq.p - ja));
+    for (int k = 0; k < 4; ++k) EXPECT_LT(mirror_gap(&out, E1 + k * h, h), 1e-9) << k;
     EXPECT_NEAR(polyline_length(&out, 1.0, last_knot(&out)), 3.0 * Lp, 0.05 * 3.0 * Lp);
+}
+
+// A wavy cubic with nine control points on uniform knots.
+TestCurve nine_point_cubic() {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i < 9; ++i) P.push_back(kwtest::plain_point(i, std::sin(1.3 * i), 0.2 * i));
+    return TestCurve(P, 3, {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6});
+}
+
+TEST(CurveExtensionByLength, LongMirrorsGrowInProportionToTheirLength) {
+    TestCurve in = nine_point_cubic();
+    Curve *c = in.get();
+    const double L = polyline_length(c, 0, 6);
+    double lo = HUGE_VAL, hi = 0.0;
+    for (double times : {5.0, 50.0, 100.0, 200.0}) {
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_curxcd(c, times * L, 1, 2, 3, &out, e, f), 0) << times;
+        const double per_length = static_cast<double>(out.pol->n + 1) / times;
+        lo = std::min(lo, per_length);
+        hi = std::max(hi, per_length);
+        if (times == 5.0) {
+            EXPECT_LT(old_range_gap(&out, c), 1e-12);
+            EXPECT_NEAR(polyline_length(&out, 6.0, last_knot(&out), 8000), 5.0 * L, 0.05 * 5.0 * L);
+        }
+    }
+    EXPECT_LT(hi, 2.0 * lo);
+    // The same by parameter values: 25, 50, 100 times the range beyond the end.
+    lo = HUGE_VAL, hi = 0.0;
+    for (double times : {25.0, 50.0, 100.0}) {
+        Stack e, f;
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_curxcr(c, 6.0 + 6.0 * times, 2, 3, &out, e, f), 0) << times;
+        EXPECT_EQ(last_knot(&out), 6.0 + 6.0 * times);
+        for (long j = 0; j < out.knt->m; ++j) ASSERT_LE(out.knt->U[j], out.knt->U[j + 1]);
+        const double per_length = static_cast<double>(out.pol->n + 1) / times;
+        lo = std::min(lo, per_length);
+        hi = std::max(hi, per_length);
+    }
+    EXPECT_LT(hi, 2.0 * lo);
+}
+
+TEST(CurveExtensionByLength, HugeMirroredReachesReturnAtOnce) {
+    TestCurve in = nine_point_cubic();
+    Curve *c = in.get();
+    const double L = polyline_length(c, 0, 6);
+    // No single block above 256 MB, so that a result of many gigabytes is
+    // refused by its allocation on any machine.
+    knotwork::detail::set_heap_size_cap(std::size_t{1} << 28);
+    struct Case {
+        const char *what;
+        std::function<short(Curve *, AllocationStack *)> call;
+    } cases[] = {
+        {"by 3e7 L", [&](Curve *out, AllocationStack *s) { return N_curxcd(c, 3e7 * L, 1, 2, 3, out, s, s); }},
+        {"to 1e100", [&](Curve *out, AllocationStack *s) { return N_curxcr(c, 1e100, 2, 3, out, s, s); }},
+        {"to -1e100", [&](Curve *out, AllocationStack *s) { return N_curxcr(c, -1e100, 1, 3, out, s, s); }},
+    };
+    for (const Case &k : cases) {
+        Stack s;
+        Curve out;
+        U_inicur(&out);
+        E_clrerr();
+        const auto t0 = std::chrono::steady_clock::now();
+        const short status = k.call(&out, s);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 1.0) << k.what;
+        if (status != 0) {
+            EXPECT_EQ(NERR.code, 15) << k.what;
+        }
+    }
+    knotwork::detail::set_heap_size_cap(0);
 }
 
 // Continued polynomial: same number of points, the end polynomial carried
@@ -181,6 +281,51 @@ TEST(CurveExtensionByLength, ContinuedPieceContinuesTheEndPolynomial) {
         EXPECT_LT(old_range_gap(&out, c), 1e-9) << k.what;
         EXPECT_NEAR(polyline_length(&out, u0, 0.0), D, 0.03 * D) << k.what;
     }
+}
+
+// A Bezier zigzag of degree p: (i, +-1) alternating, ending at (p, 0). Its
+// continued end polynomial grows like h^p, which a secant on the length
+// overshoots.
+TestCurve zigzag(short p) {
+    std::vector<ControlPoint> P;
+    P.push_back(kwtest::plain_point(0, 0, 0));
+    for (short i = 1; i < p; ++i) P.push_back(kwtest::plain_point(i, i % 2 ? 1 : -1, 0));
+    P.push_back(kwtest::plain_point(p, 0, 0));
+    std::vector<double> U(p + 1, 0.0);
+    U.insert(U.end(), p + 1, 1.0);
+    return TestCurve(P, p, U);
+}
+
+TEST(CurveExtensionByLength, ContinuedPieceOfHighDegreeMeetsTheLength) {
+    for (short p : {3, 4, 5, 7})
+        for (double share : {0.4, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "degree " << p << " share " << share);
+            TestCurve in = zigzag(p);
+            Curve *c = in.get();
+            const double D = share * polyline_length(c, 0, 1);
+            Stack e, f;
+            Curve out;
+            U_inicur(&out);
+            ASSERT_EQ(N_curxcd(c, D, 1, 2, 4, &out, e, f), 0);
+            const double u1 = last_knot(&out);
+            EXPECT_NEAR(polyline_length(&out, 1.0, u1), D, 0.03 * D);
+            for (int i = 0; i <= 8; ++i) {
+                const double t = 1.0 + (u1 - 1.0) * i / 8.0;
+                const Point X = extrapolate(c, 0.0, 1.0, t);
+                EXPECT_LT(dist3(reference_point(&out, t), X), 1e-9 * (1.0 + norm3(X)));
+            }
+            EXPECT_LT(old_range_gap(&out, c), 1e-9);
+        }
+}
+
+TEST(CurveExtensionByLength, ContinuedPieceThatCannotReachTheLengthIsRefused) {
+    // A length so large that every piece reaching it overflows.
+    TestCurve in = zigzag(5);
+    Stack e, f;
+    Curve out;
+    U_inicur(&out);
+    EXPECT_EQ(N_curxcd(in.get(), 1e300, 1, 2, 4, &out, e, f), 1);
+    expect_error(11, "N_CURXCD");
 }
 
 // Every trial piece of a segment with all weights 2 keeps weight 2.

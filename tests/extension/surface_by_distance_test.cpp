@@ -81,6 +81,55 @@ TEST(SurfaceByDistance, LongMirrorIsTheChainOfExplicitCalls) {
     EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-9);
 }
 
+// A wavy surface of degree p in u with interior knots, quadratic in v.
+TestSurface wavy(short p) {
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= 6; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= 2; ++j)
+            row.push_back(kwtest::plain_point(0.5 * i, 0.8 * j, 0.4 * std::sin(1.1 * i) + 0.1 * i * j));
+        rows.push_back(row);
+    }
+    std::vector<double> U =
+        p == 3 ? std::vector<double>{0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1}
+               : std::vector<double>{0, 0, 0, 0.2, 0.4, 0.6, 0.8, 1, 1, 1};
+    return TestSurface(rows, p, 2, U, {0, 0, 0, 1, 1, 1});
+}
+
+// Length of the surface's isocurve along u at v over [a, b], as a polyline
+// through reference points.
+double iso_length(const Surface *s, double v, double a, double b) {
+    const int samples = 2000;
+    double L = 0.0;
+    Point prev = kwtools::reference_point(s, a, v);
+    for (int i = 1; i <= samples; ++i) {
+        const Point P = kwtools::reference_point(s, a + (b - a) * i / samples, v);
+        L += dist3(prev, P);
+        prev = P;
+    }
+    return L;
+}
+
+TEST(SurfaceByDistance, MirroredStripsHaveTheAskedLength) {
+    const double d = 0.5;
+    for (short p : {2, 3})
+        for (short kind : {2, 3})
+            for (short side : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << "degree " << p << " kind " << kind << " side " << side);
+                TestSurface in = wavy(p);
+                Stack e, f;
+                Surface out;
+                U_inisur(&out);
+                ASSERT_EQ(N_surxsd(in.get(), d, 1, side, kind, &out, e, f), 0);
+                const double a = out.uknt->U[0], b = out.uknt->U[out.uknt->m];
+                double mean = 0.0;
+                for (double t : {0.07, 0.19, 0.45, 0.73, 0.92})
+                    mean += 0.2 * (side == 1 ? iso_length(&out, t, a, 0.0) : iso_length(&out, t, 1.0, b));
+                EXPECT_NEAR(mean, d, 0.05 * d);
+                EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-7);
+            }
+}
+
 TEST(SurfaceByDistance, FailingIsocurvesDropOutOfTheMean) {
     // Columns 0 and 1 start with a repeated control point, so the tangent
     // extensions of the isocurves at 0.07 and 0.19 (which blend only those

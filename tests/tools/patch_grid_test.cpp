@@ -21,7 +21,10 @@ using kwtest::TestSurface;
 
 double height(double x, double y) { return 0.3 * std::sin(x) * std::cos(y) + 0.1 * x * y; }
 
-enum class Orientation { Plain, ReversedU, Exchanged };
+// How a patch runs over its cell, as a combination of turns: bit 0 reverses
+// its u, bit 1 its v, bit 2 exchanges u and v (applied first).
+enum class Orientation { Plain = 0, ReversedU = 1, ReversedV = 2, ReversedBoth = 3, Exchanged = 4 };
+Orientation turned(int bits) { return static_cast<Orientation>(bits); }
 
 // The biquadratic patch over the unit cell (row r, column c) of the height
 // field, with x running along u and y along v unless turned, and its own
@@ -32,12 +35,13 @@ std::unique_ptr<TestSurface> cell_patch(long r, long c, Orientation o, double u0
         const double x = c + 0.5 * a, y = r + 0.5 * b;
         return kwtest::plain_point(x, y, height(x, y));
     };
+    const int bits = static_cast<int>(o);
     std::vector<std::vector<ControlPoint>> rows(3, std::vector<ControlPoint>(3));
     for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b)
-            rows[a][b] = o == Orientation::Plain       ? g(a, b)
-                         : o == Orientation::ReversedU ? g(2 - a, b)
-                                                       : g(b, a);
+        for (int b = 0; b < 3; ++b) {
+            const int i = (bits & 1) ? 2 - a : a, j = (bits & 2) ? 2 - b : b;
+            rows[a][b] = (bits & 4) ? g(j, i) : g(i, j);
+        }
     return std::make_unique<TestSurface>(std::move(rows), 2, 2,
                                          std::vector<double>{u0, u0, u0, u1, u1, u1},
                                          std::vector<double>{v0, v0, v0, v1, v1, v1});
@@ -127,6 +131,17 @@ void expect_consistent(Result &res) {
         }
 }
 
+// Every patch in its cell, its map leading back to the input, and every
+// copy running like its neighbours.
+void expect_placed_and_mapped(Result &res, Tiling &t, const std::vector<Cell> &cells) {
+    for (long k = 0; k <= t.N(); ++k) {
+        EXPECT_EQ(res.row_of[k], cells[k].r) << k;
+        EXPECT_EQ(res.column_of[k], cells[k].c) << k;
+        EXPECT_LT(map_deviation(res, t, k), 1e-13) << k;
+    }
+    expect_consistent(res);
+}
+
 class PatchGridTest : public kwtools::ToolTest {};
 
 TEST_F(PatchGridTest, OnePatchIsAOneByOneGridWithTheIdentityMap) {
@@ -179,18 +194,68 @@ TEST_F(PatchGridTest, TurnedPatchesAreTurnedBackWithTheirMaps) {
     ASSERT_EQ(res.run(t, 4, stack), 0);
     ASSERT_EQ(res.rows, 1);
     ASSERT_EQ(res.columns, 2);
-    for (long k = 0; k <= t.N(); ++k) {
-        EXPECT_EQ(res.row_of[k], cells[k].r) << k;
-        EXPECT_EQ(res.column_of[k], cells[k].c) << k;
-        EXPECT_LT(map_deviation(res, t, k), 1e-13) << k;
-    }
-    expect_consistent(res);
+    expect_placed_and_mapped(res, t, cells);
     // Reversed in u over [0, 1]: u' = -u + 1, v' = v.
     EXPECT_EQ(res.u_rows[0], (std::array<double, 3>{-1, 0, 0 + 1}));
     EXPECT_EQ(res.v_rows[0], (std::array<double, 3>{0, 1, 0}));
     // Exchanged: u' = v, v' = u.
     EXPECT_EQ(res.u_rows[1], (std::array<double, 3>{0, 1, 0}));
     EXPECT_EQ(res.v_rows[1], (std::array<double, 3>{1, 0, 0}));
+}
+
+// Every copy sits on its cell of the height field: with the start patch
+// running plainly over cell (rs, cs), the copy in grid cell (r, c) has its
+// corner 0 at (c - c0 + cs, r - r0 + rs) and its corner 2 one cell on.
+void expect_on_cells(Result &res, long r0, long c0, long rs, long cs) {
+    for (long r = 0; r <= res.rows; ++r)
+        for (long c = 0; c <= res.columns; ++c) {
+            const double x = static_cast<double>(c - c0 + cs), y = static_cast<double>(r - r0 + rs);
+            const Point P0 = corner(res.grid[r][c], 0), P2 = corner(res.grid[r][c], 2);
+            EXPECT_LT(gap(P0, Point{x, y, height(x, y)}), 1e-12) << r << c;
+            EXPECT_LT(gap(P2, Point{x + 1, y + 1, height(x + 1, y + 1)}), 1e-12) << r << c;
+        }
+}
+
+TEST_F(PatchGridTest, NeighbourInEachOfTheEightOrientationsIsTurnedBack) {
+    for (int bits = 0; bits < 8; ++bits)
+        for (bool along_row : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << bits << (along_row ? " row" : " column"));
+            // The start patch first, its neighbour to the right or above;
+            // and the same with the neighbour as the start (the start
+            // plain on its cell keeps the frame).
+            const Cell other = along_row ? Cell{0, 1, turned(bits)} : Cell{1, 0, turned(bits)};
+            Tiling t({{0, 0, Orientation::Plain}, other});
+            Stack stack;
+            Result res(t.N());
+            ASSERT_EQ(res.run(t, 0, stack), 0);
+            ASSERT_EQ(res.rows, along_row ? 0 : 1);
+            ASSERT_EQ(res.columns, along_row ? 1 : 0);
+            expect_consistent(res);
+            expect_on_cells(res, 0, 0, 0, 0);
+            for (long k = 0; k <= 1; ++k) EXPECT_LT(map_deviation(res, t, k), 1e-13) << k;
+            // The turned patch as the start: the plain one lies left or below.
+            Tiling back({other, {0, 0, Orientation::Plain}});
+            Result rev(back.N());
+            ASSERT_EQ(rev.run(back, 1, stack), 0);
+            expect_consistent(rev);
+            expect_on_cells(rev, 0, 0, 0, 0);
+            for (long k = 0; k <= 1; ++k) EXPECT_LT(map_deviation(rev, back, k), 1e-13) << k;
+        }
+}
+
+TEST_F(PatchGridTest, MixedThreeByThreeTilingRunsLikeTheStart) {
+    // Every orientation appears at least once; the start is the centre.
+    const int bits[9] = {3, 6, 1, 7, 0, 2, 5, 3, 4};
+    std::vector<Cell> cells;
+    for (int k = 0; k < 9; ++k) cells.push_back({k / 3, k % 3, turned(bits[k])});
+    Tiling t(cells);
+    Stack stack;
+    Result res(t.N());
+    ASSERT_EQ(res.run(t, 4, stack), 0);
+    ASSERT_EQ(res.rows, 2);
+    ASSERT_EQ(res.columns, 2);
+    expect_placed_and_mapped(res, t, cells);
+    expect_on_cells(res, 1, 1, 1, 1);
 }
 
 TEST_F(PatchGridTest, NegativeStartTakesPatchZeroAndWritesNoMap) {
