@@ -360,7 +360,15 @@ KW_API void U_prtknt(KnotVector *knots);
  * failure returns 1 with its error. The writers only read their inputs.
  * Curve flags: planar when 2-D and not straight within tol, closed when
  * the end points lie within MTOL, polynomial when non-rational or all
- * weights exactly 1 (weights then written as 1).
+ * weights exactly 1 (weights then written as 1, four to a record). Other
+ * weights are written with 17 significant digits ("%#24.17G", two to a
+ * record), so rational data come back exactly; a curve entity then takes
+ * n + n/2 + m/3 + 6 parameter records instead of n + n/4 + m/3 + 6, a
+ * surface (m+1)(n/2+1) weight records instead of (m+1)(n/4+1). The
+ * parameter range of an entity is its domain, [U[p], U[m-p]] per
+ * direction (the first and last knot of a clamped record). The two dates
+ * of the Global section (parameters 18 and 25) are the time the file is
+ * written, in UTC, as 15HYYYYMMDD.HHNNSS.
  */
 
 /**
