@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "core/arith_inline.h"
+#include "exchange/finite_values.h"
 
 namespace knotwork::detail {
 
@@ -107,12 +108,6 @@ bool finite_point(const Point &P) {
 // A control point can be written: finite Euclidean coordinates and weight.
 bool finite_control_point(const ControlPoint &P) {
     return finite_point(euclid(P)) && (is_absent_w(P.w) || std::isfinite(P.w));
-}
-
-bool finite_knots(const KnotVector *k) {
-    for (long i = 0; i <= k->m; ++i)
-        if (!std::isfinite(k->U[i])) return false;
-    return true;
 }
 
 bool curve_finite(Curve *c) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "exchange/finite_values.h"
 #include "exchange/stack_mark.h"
 #include "exchange/text_layout.h"
 #include "exchange/text_tokens.h"
@@ -112,12 +113,6 @@ short read_curve_body(TokenReader &in, const CurveHeader &h, Curve *curve, const
 bool finite_values(const ControlPoint &P) {
     return std::isfinite(P.wx) && std::isfinite(P.wy) && std::isfinite(P.wz) &&
            std::isfinite(P.w);
-}
-
-bool finite_knots(const KnotVector *k) {
-    for (long i = 0; i <= k->m; ++i)
-        if (!std::isfinite(k->U[i])) return false;
-    return true;
 }
 
 // Every stored coordinate, weight and knot is a finite number (the z and
