@@ -15,6 +15,22 @@ inline bool finite_knots(const KnotVector *k) {
     return true;
 }
 
+// Every control point passes `test` and every knot is finite.
+template <class Test>
+bool curve_finite(Curve *c, Test test) {
+    for (long i = 0; i <= c->pol->n; ++i)
+        if (!test(c->pol->Pw[i])) return false;
+    return finite_knots(c->knt);
+}
+
+template <class Test>
+bool surface_finite(Surface *s, Test test) {
+    for (long i = 0; i <= s->net->n; ++i)
+        for (long j = 0; j <= s->net->m; ++j)
+            if (!test(s->net->Pw[i][j])) return false;
+    return finite_knots(s->uknt) && finite_knots(s->vknt);
+}
+
 }  // namespace knotwork::detail
 
 #endif

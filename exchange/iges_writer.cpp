@@ -110,19 +110,6 @@ bool finite_control_point(const ControlPoint &P) {
     return finite_point(euclid(P)) && (is_absent_w(P.w) || std::isfinite(P.w));
 }
 
-bool curve_finite(Curve *c) {
-    for (long i = 0; i <= c->pol->n; ++i)
-        if (!finite_control_point(c->pol->Pw[i])) return false;
-    return finite_knots(c->knt);
-}
-
-bool surface_finite(Surface *s) {
-    for (long i = 0; i <= s->net->n; ++i)
-        for (long j = 0; j <= s->net->m; ++j)
-            if (!finite_control_point(s->net->Pw[i][j])) return false;
-    return finite_knots(s->uknt) && finite_knots(s->vknt);
-}
-
 // PROP3: non-rational, or every weight exactly 1.
 template <class Visit>
 short polynomial_flag(Visit each_point) {
@@ -206,12 +193,14 @@ short check_job(const IgesJob &job, double *largest) {
         }
     }
     for (long i = 0; i <= job.nc; ++i) {
-        if (!curve_finite(job.curves[i])) return fail(KW_ERR_ARGUMENT, job.name);
+        if (!curve_finite(job.curves[i], finite_control_point))
+            return fail(KW_ERR_ARGUMENT, job.name);
         const long colour = colour_of(job.curve_colours, i);
         if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
     }
     for (long i = 0; i <= job.ns; ++i) {
-        if (!surface_finite(job.surfaces[i])) return fail(KW_ERR_ARGUMENT, job.name);
+        if (!surface_finite(job.surfaces[i], finite_control_point))
+            return fail(KW_ERR_ARGUMENT, job.name);
         const long colour = colour_of(job.surface_colours, i);
         if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
     }

@@ -110,31 +110,18 @@ short read_curve_body(TokenReader &in, const CurveHeader &h, Curve *curve, const
     return 0;
 }
 
+// Every stored coordinate and weight is a finite number (the z and weight
+// markers are finite).
 bool finite_values(const ControlPoint &P) {
     return std::isfinite(P.wx) && std::isfinite(P.wy) && std::isfinite(P.wz) &&
            std::isfinite(P.w);
-}
-
-// Every stored coordinate, weight and knot is a finite number (the z and
-// weight markers are finite).
-bool curve_finite(Curve *curve) {
-    for (long i = 0; i <= curve->pol->n; ++i)
-        if (!finite_values(curve->pol->Pw[i])) return false;
-    return finite_knots(curve->knt);
-}
-
-bool surface_finite(Surface *surface) {
-    for (long i = 0; i <= surface->net->n; ++i)
-        for (long j = 0; j <= surface->net->m; ++j)
-            if (!finite_values(surface->net->Pw[i][j])) return false;
-    return finite_knots(surface->uknt) && finite_knots(surface->vknt);
 }
 
 // With check 1: finite values (else 14), the input checks, then the
 // normalisation.
 short finish_curve(Curve *curve, short check, const char *name) {
     if (check != 1) return 0;
-    if (!curve_finite(curve)) return fail(KW_ERR_ARGUMENT, name);
+    if (!curve_finite(curve, finite_values)) return fail(KW_ERR_ARGUMENT, name);
     if (E_curinp(curve, name)) return 1;
     U_currpr(curve, 1);
     return 0;
@@ -247,7 +234,7 @@ short U_inpcup(Curve *curve, FILE *stream, short check, AllocationStack *stack) 
     StackMark mark(stack);
     if (U_curchk(curve, h.n, h.p, h.n + h.p + 1, kInpcup, stack)) return 1;
     if (read_curve_body(in, h, curve, kInpcup)) return 1;
-    if (check == 1 && !curve_finite(curve)) {
+    if (check == 1 && !curve_finite(curve, finite_values)) {
         // Values the library cannot use: the storage prepared here goes
         // again and the record is left empty, as it came.
         if (fresh) {
@@ -312,7 +299,7 @@ short U_inpsup(Surface *surface, FILE *stream, short check, AllocationStack *sta
     for (long i = 0; i <= mv; ++i)
         if (!in.read(&surface->vknt->U[i])) return fail(KW_ERR_ARGUMENT, kInpsup);
     if (check != 1) return 0;
-    if (!surface_finite(surface)) {
+    if (!surface_finite(surface, finite_values)) {
         // As for curves: what was prepared here goes, the record stays empty.
         if (fresh) {
             mark.release();

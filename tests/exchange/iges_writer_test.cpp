@@ -569,8 +569,11 @@ TEST_F(IgesWriter, DatesAreTheTimeOfWritingInUtc) {
         const long long before = static_cast<long long>(std::time(nullptr));
         ASSERT_EQ(writers[w](), 0);
         const long long after = static_cast<long long>(std::time(nullptr));
-        const IgesFile f = valid(w == 0 ? std::vector<Curve *>{c.get()} : std::vector<Curve *>{},
-                                 w == 1 ? std::vector<Surface *>{s.get()} : std::vector<Surface *>{});
+        std::vector<Curve *> kept_curves;
+        std::vector<Surface *> kept_surfaces;
+        if (w == 0) kept_curves.push_back(c.get());
+        if (w == 1) kept_surfaces.push_back(s.get());
+        const IgesFile f = valid(kept_curves, kept_surfaces);
         const std::vector<std::string> g = global_params(f);
         ASSERT_EQ(g.size(), 25u);
         EXPECT_EQ(g[14], "IN");  // the unit name: the parameters are counted right

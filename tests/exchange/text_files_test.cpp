@@ -619,7 +619,8 @@ TEST_F(TextFiles, CountsTheFileCannotHoldAreRefusedAtOnce) {
         {"curve of 10^9 points", 0, "1000000000\n3\n0\n2\n0 0\n1 1\n2 0\n", "U_INPCUP"},
         {"curve of 10^9 points, stream", 1, "1000000000\n3\n1\n3\n0 0 0 1\n", "U_INPCUP"},
         {"curve of 4*10^8 points", 0, "400000000\n2\n0\n2\n0 0 1 1 2 0 0 0 0 1 1 1\n", "U_INPCUP"},
-        {"10^9 curves", 2, "999999999\n3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 1\n", "U_INPCUA"},
+        {"10^9 curves", 2, "999999999\n3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 1\n",
+         "U_INPCUA"},
         {"4*10^8 curves", 2, "400000000\n1\n1\n0\n2\n0 0 1 1 0 0 1 1\n", "U_INPCUA"},
         {"array curve of 10^9 points", 2, "0\n1000000000\n3\n0\n2\n0 0\n1 1\n", "U_INPCUA"},
         {"surface of 10^9 points", 3, "999999 999\n3 3\n0\n0 0 0 1 0 0\n", "U_INPSUP"},
@@ -681,7 +682,8 @@ TEST_F(TextFiles, CheckRefusesValuesThatAreNotFinite) {
     const std::string weights = "3\n3\n1\n2\n0 0 1\n1 1 @\n2 0 1\n3 1 1\n0 0 0 0 1 1 1 1\n";
     const std::string knots = "3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 @\n";
     const std::string patch = "1 1\n1 1\n1\n0 0 0 1\n0 1 @ 1\n1 0 0 1\n1 1 1 2\n0 0 1 1\n0 0 1 1\n";
-    const std::string patch_w = "1 1\n1 1\n1\n0 0 0 1\n0 1 0 1\n1 0 0 @\n1 1 1 2\n0 0 1 1\n0 0 1 1\n";
+    const std::string patch_w =
+        "1 1\n1 1\n1\n0 0 0 1\n0 1 0 1\n1 0 0 @\n1 1 1 2\n0 0 1 1\n0 0 1 1\n";
     const std::string patch_k = "1 1\n1 1\n0\n0 0 0\n0 1 0\n1 0 0\n1 1 1\n0 0 1 1\n0 @ 1 1\n";
     const std::string good = "3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 1\n";
     const struct {
