@@ -5,7 +5,10 @@
 // fit its fixed-point field is written in exponent notation of the same
 // width, a header count wider than its field takes room from the blank
 // padding, and a path longer than its 30-column field keeps its last 30
-// characters. Data that could still not be written (values that are not
+// characters. Weights other than all 1 are written with 17 significant
+// digits, two to a record, so that rational geometry comes back exactly.
+// The two dates of the Global section are the time the file is written,
+// in UTC. Data that could still not be written (values that are not
 // finite, colours wider than their field, sections beyond 9,999,999
 // records) is refused before the file is created.
 #include "exchange/iges_writer.h"
@@ -13,10 +16,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <utility>
 
 #include "core/arith_inline.h"
+#include "exchange/finite_values.h"
 
 namespace knotwork::detail {
 
@@ -29,17 +34,29 @@ constexpr int kRecordData = 72;     // columns before the section letter
 constexpr int kParameterData = 65;  // columns before a P record's pointer
 constexpr int kPathField = 30;
 
-// Column counts of the value fields and their fixed-point decimals.
+// Column counts of the value fields and their fixed-point decimals, or,
+// for a field of significant digits, their count.
 struct RealField {
     int width;
     int decimals;
+    bool significant = false;
 };
 constexpr RealField kValue{19, 12};     // knots, points, ranges
 constexpr RealField kNormal{15, 6};     // the curve normal
 constexpr RealField kUnitWeight{13, 6}; // weights all 1
-constexpr RealField kWeight{13, 7};     // other weights
+// Other weights: 17 significant digits, which give every double back
+// exactly; 24 columns hold any finite value (-1.7976931348623157E+308).
+constexpr RealField kWeight{24, 17, true};
 constexpr RealField kResolution{18, 13};
 constexpr RealField kLargest{22, 10};
+
+// Weights per record: four of the unit form, two of the full form.
+constexpr int kUnitWeightsPerRecord = 4;
+constexpr int kWeightsPerRecord = 2;
+
+long weight_records(long n, short polynomial) {
+    return n / (polynomial ? kUnitWeightsPerRecord : kWeightsPerRecord) + 1;
+}
 
 // The data columns of one record, built in a bounded buffer.
 class Fields {
@@ -49,6 +66,12 @@ public:
     }
     void real(double v, RealField f) {
         char tmp[400];
+        if (f.significant) {
+            // "%#G" keeps the decimal point (and trailing zeros) of a real.
+            std::snprintf(tmp, sizeof tmp, "%#*.*G", f.width, f.decimals, v);
+            text(tmp);
+            return;
+        }
         std::snprintf(tmp, sizeof tmp, "%*.*f", f.width, f.decimals, v);
         // Exponent notation of the same width when the fixed form is wider
         // (a finite value then always fits: width 13 holds -1.23457E+308).
@@ -78,20 +101,6 @@ private:
     int length_ = 0;
 };
 
-// Line counts of the entities, as their records are written below.
-long curve_lines(const Curve *c) {
-    const long n = c->pol->n, m = c->knt->m;
-    return n + n / 4 + m / 3 + 6;
-}
-
-// Line count of a surface, or kMaxRecords + 1 when it would pass the limit.
-long surface_lines(const Surface *s) {
-    const long n = s->net->n, m = s->net->m;
-    const long per_column = n / 4 + 1 + n + 1;
-    if (m + 1 > kMaxRecords / per_column) return kMaxRecords + 1;
-    return s->uknt->m / 3 + s->vknt->m / 3 + 5 + (m + 1) * per_column;
-}
-
 bool finite_point(const Point &P) {
     return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z);
 }
@@ -99,25 +108,6 @@ bool finite_point(const Point &P) {
 // A control point can be written: finite Euclidean coordinates and weight.
 bool finite_control_point(const ControlPoint &P) {
     return finite_point(euclid(P)) && (is_absent_w(P.w) || std::isfinite(P.w));
-}
-
-bool finite_knots(const KnotVector *k) {
-    for (long i = 0; i <= k->m; ++i)
-        if (!std::isfinite(k->U[i])) return false;
-    return true;
-}
-
-bool curve_finite(Curve *c) {
-    for (long i = 0; i <= c->pol->n; ++i)
-        if (!finite_control_point(c->pol->Pw[i])) return false;
-    return finite_knots(c->knt);
-}
-
-bool surface_finite(Surface *s) {
-    for (long i = 0; i <= s->net->n; ++i)
-        for (long j = 0; j <= s->net->m; ++j)
-            if (!finite_control_point(s->net->Pw[i][j])) return false;
-    return finite_knots(s->uknt) && finite_knots(s->vknt);
 }
 
 // PROP3: non-rational, or every weight exactly 1.
@@ -141,6 +131,22 @@ short surface_polynomial(Surface *s) {
         for (long i = 0; i <= s->net->n; ++i)
             for (long j = 0; j <= s->net->m; ++j) f(s->net->Pw[i][j]);
     });
+}
+
+// Line counts of the entities, as their records are written below: the
+// header, the knots three to a record, the weights, one record per point,
+// the range (and for a curve the normal).
+long curve_lines(Curve *c) {
+    const long n = c->pol->n, m = c->knt->m;
+    return 1 + (m / 3 + 1) + weight_records(n, curve_polynomial(c)) + (n + 1) + 2;
+}
+
+// Line count of a surface, or kMaxRecords + 1 when it would pass the limit.
+long surface_lines(Surface *s) {
+    const long n = s->net->n, m = s->net->m;
+    const long per_column = weight_records(n, surface_polynomial(s)) + n + 1;
+    if (m + 1 > kMaxRecords / per_column) return kMaxRecords + 1;
+    return 1 + (s->uknt->m / 3 + 1) + (s->vknt->m / 3 + 1) + (m + 1) * per_column + 2;
 }
 
 short curve_planar(Curve *c, double tol) { return (!U_iscur3(c) && !U_iscurl(c, tol)) ? 1 : 0; }
@@ -187,12 +193,14 @@ short check_job(const IgesJob &job, double *largest) {
         }
     }
     for (long i = 0; i <= job.nc; ++i) {
-        if (!curve_finite(job.curves[i])) return fail(KW_ERR_ARGUMENT, job.name);
+        if (!curve_finite(job.curves[i], finite_control_point))
+            return fail(KW_ERR_ARGUMENT, job.name);
         const long colour = colour_of(job.curve_colours, i);
         if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
     }
     for (long i = 0; i <= job.ns; ++i) {
-        if (!surface_finite(job.surfaces[i])) return fail(KW_ERR_ARGUMENT, job.name);
+        if (!surface_finite(job.surfaces[i], finite_control_point))
+            return fail(KW_ERR_ARGUMENT, job.name);
         const long colour = colour_of(job.surface_colours, i);
         if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
     }
@@ -278,7 +286,34 @@ private:
     long s_ = 0, g_ = 0, d_ = 0, p_ = 0;
 };
 
+// The date and time of global parameters 18 and 25 as a string of the
+// Global section: 15HYYYYMMDD.HHNNSS, in UTC.
+struct IgesDate {
+    char text[64];  // 18 characters and the terminator; room for any int
+};
+
+IgesDate iges_date(std::time_t when) {
+    std::tm utc{};
+#if defined(_WIN32)
+    const bool known = when != static_cast<std::time_t>(-1) && gmtime_s(&utc, &when) == 0;
+#else
+    const bool known = when != static_cast<std::time_t>(-1) && gmtime_r(&when, &utc) != nullptr;
+#endif
+    // A clock that cannot be read, or a year beyond four digits, writes
+    // the start of the epoch: the field keeps its form.
+    if (!known || utc.tm_year < -1900 || utc.tm_year > 9999 - 1900) {
+        utc = std::tm{};
+        utc.tm_year = 70;
+        utc.tm_mday = 1;
+    }
+    IgesDate d{};
+    std::snprintf(d.text, sizeof d.text, "15H%04d%02d%02d.%02d%02d%02d", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return d;
+}
+
 void write_globals(IgesFile &out, const IgesJob &job, const char *path, double largest) {
+    const IgesDate date = iges_date(std::time(nullptr));
     Fields g1;
     g1.text(",,8H");
     g1.text(job.product);
@@ -293,7 +328,9 @@ void write_globals(IgesFile &out, const IgesJob &job, const char *path, double l
     g2.text(" 32, 38, 7,308, 15,1H , 1.0,1,2HIN,");
     out.global(g2);
     Fields g3;
-    g3.text("1, 0.001,13H             , ");
+    g3.text("1, 0.001,");
+    g3.text(date.text);
+    g3.text(", ");
     g3.real(job.tol, kResolution);
     g3.text(",");
     out.global(g3);
@@ -302,7 +339,8 @@ void write_globals(IgesFile &out, const IgesJob &job, const char *path, double l
     g4.text(",1H ,1H ,  9,0,");
     out.global(g4);
     Fields g5;
-    g5.text("13H             ;");
+    g5.text(date.text);
+    g5.text(";");
     out.global(g5);
 }
 
@@ -353,10 +391,14 @@ void write_curve(IgesFile &out, Curve *c, double tol, long pointer) {
                  {polynomial, 2}, {0, 2}},
            pointer);
     out.values(m + 1, 3, kValue, ",", ",", pointer, [&](long i) { return U[i]; });
-    out.values(n + 1, 4, polynomial ? kUnitWeight : kWeight, ",", ",", pointer,
+    out.values(n + 1, polynomial ? kUnitWeightsPerRecord : kWeightsPerRecord,
+               polynomial ? kUnitWeight : kWeight, ",", ",", pointer,
                [&](long i) { return polynomial ? 1.0 : Pw[i].w; });
     for (long i = 0; i <= n; ++i) out.point(euclid(Pw[i]), ",", pointer);
-    out.values(2, 2, kValue, ",", ",", pointer, [&](long i) { return i == 0 ? U[0] : U[m]; });
+    // The parameter range is the domain [U[p], U[m-p]]: a curve whose end
+    // knots are not clamped is defined only there.
+    const short p = c->p;
+    out.values(2, 2, kValue, ",", ",", pointer, [&](long i) { return i == 0 ? U[p] : U[m - p]; });
     out.values(3, 3, kNormal, ";", ";", pointer,
                [&](long i) { return i == 2 && planar ? 1.0 : 0.0; });
 }
@@ -373,12 +415,17 @@ void write_surface(IgesFile &out, Surface *s, long pointer) {
     out.values(mu + 1, 3, kValue, ",", ",", pointer, [&](long i) { return U[i]; });
     out.values(mv + 1, 3, kValue, ",", ",", pointer, [&](long i) { return V[i]; });
     for (long j = 0; j <= m; ++j)
-        out.values(n + 1, 4, polynomial ? kUnitWeight : kWeight, ",", ",", pointer,
+        out.values(n + 1, polynomial ? kUnitWeightsPerRecord : kWeightsPerRecord,
+                   polynomial ? kUnitWeight : kWeight, ",", ",", pointer,
                    [&](long i) { return polynomial ? 1.0 : Pw[i][j].w; });
     for (long j = 0; j <= m; ++j)
         for (long i = 0; i <= n; ++i) out.point(euclid(Pw[i][j]), ",", pointer);
-    out.values(2, 2, kValue, ",", ",", pointer, [&](long i) { return i == 0 ? U[0] : U[mu]; });
-    out.values(2, 2, kValue, ";", ";", pointer, [&](long i) { return i == 0 ? V[0] : V[mv]; });
+    // The ranges are the domain in each direction, as for curves.
+    const short p = s->p, q = s->q;
+    out.values(2, 2, kValue, ",", ",", pointer,
+               [&](long i) { return i == 0 ? U[p] : U[mu - p]; });
+    out.values(2, 2, kValue, ";", ";", pointer,
+               [&](long i) { return i == 0 ? V[q] : V[mv - q]; });
 }
 
 }  // namespace

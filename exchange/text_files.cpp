@@ -3,11 +3,16 @@
 // readers take them back token by token. Every value a reader takes from a
 // file is checked before it sizes anything: degrees within the build limit,
 // enough control points for the degree, sizes whose element counts do not
-// overflow.
+// overflow, and counts that the rest of the file can hold (every number
+// takes a character and a separator), so that a few bytes never make a
+// reader allocate more than the file could fill.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
+#include "exchange/finite_values.h"
+#include "exchange/stack_mark.h"
 #include "exchange/text_layout.h"
 #include "exchange/text_tokens.h"
 
@@ -67,11 +72,21 @@ struct CurveHeader {
     short dimension;
 };
 
-// n, p and the two flags, checked before anything is allocated.
+// The tokens every curve of an array file takes before its own sizes are
+// known: its four header values (the sizes then bound the rest).
+constexpr long kLeastCurveTokens = 4;
+
+// n, p and the two flags, checked before anything is allocated; the rest
+// of the stream must hold the n+1 control points and n+p+2 knots.
 short read_curve_header(TokenReader &in, CurveHeader *h, const char *name) {
     if (!in.read(&h->n) || !in.read(&h->p) || !in.read(&h->rational) || !in.read(&h->dimension))
         return fail(KW_ERR_ARGUMENT, name);
-    return check_direction(h->n, h->p, name);
+    if (check_direction(h->n, h->p, name)) return 1;
+    const long values = 2 + (h->dimension != 2 ? 1 : 0) + (h->rational != 0 ? 1 : 0);
+    TokenBudget budget(in.tokens_left());
+    if (!budget.take(h->n + 1, values + 1) || !budget.take(h->p + 1))
+        return fail(KW_ERR_ARGUMENT, name);
+    return 0;
 }
 
 // The control points and knots into a curve prepared for the header's
@@ -95,9 +110,18 @@ short read_curve_body(TokenReader &in, const CurveHeader &h, Curve *curve, const
     return 0;
 }
 
-// With check 1: the input checks, then the normalisation.
+// Every stored coordinate and weight is a finite number (the z and weight
+// markers are finite).
+bool finite_values(const ControlPoint &P) {
+    return std::isfinite(P.wx) && std::isfinite(P.wy) && std::isfinite(P.wz) &&
+           std::isfinite(P.w);
+}
+
+// With check 1: finite values (else 14), the input checks, then the
+// normalisation.
 short finish_curve(Curve *curve, short check, const char *name) {
     if (check != 1) return 0;
+    if (!curve_finite(curve, finite_values)) return fail(KW_ERR_ARGUMENT, name);
     if (E_curinp(curve, name)) return 1;
     U_currpr(curve, 1);
     return 0;
@@ -126,6 +150,29 @@ bool read_point(TokenReader &in, Point *P) {
     if (!in.read(&x) || !in.read(&y) || !in.read(&z)) return false;
     A_getpoi(x, y, z, P);
     return true;
+}
+
+// The curve array of a file: N, then N+1 curves, each checked and
+// normalised with check 1.
+short read_curve_array(TokenReader &in, short check, AllocationStack *stack, Curve ***curves,
+                       long *N) {
+    long count = 0;
+    if (!in.read(&count) || count < -1 || count == LONG_MAX) return fail(KW_ERR_ARGUMENT, kInpcua);
+    TokenBudget budget(in.tokens_left());
+    if (!budget.take(count + 1, kLeastCurveTokens)) return fail(KW_ERR_ARGUMENT, kInpcua);
+    Curve **array = S_getcua(count, stack);
+    if (!array) return fail(KW_ERR_MEMORY, kInpcua);
+    for (long i = 0; i <= count; ++i) {
+        CurveHeader h{};
+        if (read_curve_header(in, &h, kInpcua)) return 1;
+        array[i] = S_getcur(h.n, h.p, h.n + h.p + 1, stack);
+        if (!array[i]) return fail(KW_ERR_MEMORY, kInpcua);
+        if (read_curve_body(in, h, array[i], kInpcua)) return 1;
+        if (finish_curve(array[i], check, kInpcua)) return 1;
+    }
+    *curves = array;
+    *N = count;
+    return 0;
 }
 
 }  // namespace
@@ -183,8 +230,19 @@ short U_inpcup(Curve *curve, FILE *stream, short check, AllocationStack *stack) 
     TokenReader in(stream);
     CurveHeader h{};
     if (read_curve_header(in, &h, kInpcup)) return 1;
+    const bool fresh = U_iscurn(curve) != 0;
+    StackMark mark(stack);
     if (U_curchk(curve, h.n, h.p, h.n + h.p + 1, kInpcup, stack)) return 1;
     if (read_curve_body(in, h, curve, kInpcup)) return 1;
+    if (check == 1 && !curve_finite(curve, finite_values)) {
+        // Values the library cannot use: the storage prepared here goes
+        // again and the record is left empty, as it came.
+        if (fresh) {
+            mark.release();
+            U_inicur(curve);
+        }
+        return fail(KW_ERR_ARGUMENT, kInpcup);
+    }
     return finish_curve(curve, check, kInpcup);
 }
 
@@ -198,17 +256,13 @@ short U_inpcua(Curve ***curves, long *N, const char *path, short check, Allocati
     OpenFile file(path, "r");
     if (!file.get()) return fail(KW_ERR_FILE, kInpcua);
     TokenReader in(file.get());
+    StackMark mark(stack);
+    Curve **array = nullptr;
     long count = 0;
-    if (!in.read(&count) || count < -1 || count == LONG_MAX) return fail(KW_ERR_ARGUMENT, kInpcua);
-    Curve **array = S_getcua(count, stack);
-    if (!array) return fail(KW_ERR_MEMORY, kInpcua);
-    for (long i = 0; i <= count; ++i) {
-        CurveHeader h{};
-        if (read_curve_header(in, &h, kInpcua)) return 1;
-        array[i] = S_getcur(h.n, h.p, h.n + h.p + 1, stack);
-        if (!array[i]) return fail(KW_ERR_MEMORY, kInpcua);
-        if (read_curve_body(in, h, array[i], kInpcua)) return 1;
-        if (finish_curve(array[i], check, kInpcua)) return 1;
+    if (read_curve_array(in, check, stack, &array, &count)) {
+        // The outputs stay as they were, so nothing read is left behind.
+        mark.release();
+        return 1;
     }
     *curves = array;
     *N = count;
@@ -224,6 +278,12 @@ short U_inpsup(Surface *surface, FILE *stream, short check, AllocationStack *sta
     if (check_direction(n, p, kInpsup) || check_direction(m, q, kInpsup)) return 1;
     if (!product_fits(n, m)) return fail(KW_ERR_ARGUMENT, kInpsup);
     const long mu = n + p + 1, mv = m + q + 1;
+    TokenBudget budget(in.tokens_left());
+    if (!budget.take((n + 1) * (m + 1), rational == 1 ? 4 : 3) || !budget.take(mu + 1) ||
+        !budget.take(mv + 1))
+        return fail(KW_ERR_ARGUMENT, kInpsup);
+    const bool fresh = U_issurn(surface) != 0;
+    StackMark mark(stack);
     if (U_surchk(surface, n, m, p, q, mu, mv, kInpsup, stack)) return 1;
     if (rational != 0 && rational != 1) return fail(KW_ERR_OPTION, kInpsup);
     ControlPoint **Pw = surface->net->Pw;
@@ -239,6 +299,14 @@ short U_inpsup(Surface *surface, FILE *stream, short check, AllocationStack *sta
     for (long i = 0; i <= mv; ++i)
         if (!in.read(&surface->vknt->U[i])) return fail(KW_ERR_ARGUMENT, kInpsup);
     if (check != 1) return 0;
+    if (!surface_finite(surface, finite_values)) {
+        // As for curves: what was prepared here goes, the record stays empty.
+        if (fresh) {
+            mark.release();
+            U_inisur(surface);
+        }
+        return fail(KW_ERR_ARGUMENT, kInpsup);
+    }
     if (E_surinp(surface, kInpsup)) return 1;
     U_surrpr(surface);
     return 0;
@@ -257,10 +325,16 @@ short U_inpp1d(Point **points, long *n, const char *path, AllocationStack *stack
     TokenReader in(file.get());
     long count = 0;
     if (!in.read(&count) || count < -1 || count == LONG_MAX) return fail(KW_ERR_ARGUMENT, kName);
+    TokenBudget budget(in.tokens_left());
+    if (!budget.take(count + 1, 3)) return fail(KW_ERR_ARGUMENT, kName);
+    StackMark mark(stack);
     Point *list = S_getp1d(count, stack);
     if (!list) return 1;
     for (long i = 0; i <= count; ++i)
-        if (!read_point(in, &list[i])) return fail(KW_ERR_ARGUMENT, kName);
+        if (!read_point(in, &list[i])) {
+            mark.release();
+            return fail(KW_ERR_ARGUMENT, kName);
+        }
     *points = list;
     *n = count;
     return 0;
@@ -274,11 +348,17 @@ short U_inpp2d(Point ***rows, long *n, long *m, const char *path, AllocationStac
     long rn = 0, rm = 0;
     if (!in.read(&rn) || !in.read(&rm) || !product_fits(rn, rm))
         return fail(KW_ERR_ARGUMENT, kName);
+    TokenBudget budget(in.tokens_left());
+    if (!budget.take((rn + 1) * (rm + 1), 3)) return fail(KW_ERR_ARGUMENT, kName);
+    StackMark mark(stack);
     Point **array = S_getp2d(rn, rm, stack);
     if (!array) return 1;
     for (long i = 0; i <= rn; ++i)
         for (long j = 0; j <= rm; ++j)
-            if (!read_point(in, &array[i][j])) return fail(KW_ERR_ARGUMENT, kName);
+            if (!read_point(in, &array[i][j])) {
+                mark.release();
+                return fail(KW_ERR_ARGUMENT, kName);
+            }
     *rows = array;
     *n = rn;
     *m = rm;

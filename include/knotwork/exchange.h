@@ -64,8 +64,16 @@ KW_API short N_igs102(long n, Curve **pieces, short mode, double tol, Curve *out
  * a value outside its type's range or the end of the file is refused with
  * error 14 under the reader's name. Before anything is allocated a reader
  * checks every size it read: degree 1..min(DMAX, 28) (else 3), n >= p per
- * direction and countable knot and point totals (else 14). A failing reader
- * leaves what it allocated on the caller's stack.
+ * direction and countable knot and point totals (else 14), and counts that
+ * the rest of the file can hold: every number takes at least a character
+ * and a separator, so a count asking for more numbers than half the bytes
+ * left is refused with 14 at once (on a stream that cannot be positioned,
+ * such as a pipe, the size is unknown and this bound does not apply). With
+ * check 1 a coordinate, weight or knot that is not a finite number (nan,
+ * inf) is refused with 14 under the reader's name, and what the reader
+ * prepared for it is released again. The curve array and point readers
+ * leave nothing allocated when they fail; the curve and surface readers
+ * otherwise leave the prepared record, filled as far as they read.
  */
 
 /**
@@ -161,8 +169,10 @@ KW_API short U_outp2d(Point **rows, long n, long m, const char *path);
  *                       allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "U_INPCUP": a degree below 1 or above DMAX (at most 28);
- *   - 14 "U_INPCUP": a value that cannot be read, n < p, or n + p + 2
- *     beyond a long;
+ *   - 14 "U_INPCUP": a value that cannot be read, n < p, n + p + 2
+ *     beyond a long, more points and knots than the rest of the stream
+ *     can hold, or (check 1) a value that is not finite (an empty curve
+ *     is then released and left empty);
  *   - 9 "U_INPCUP": the pre-allocated curve is too small;
  *   - 15 (the allocator's name): out of memory;
  *   - 1, 4, 5 "U_INPCUP" (check 1): invalid definition, knots or weights.
@@ -186,7 +196,8 @@ KW_API short U_inpcur(Curve *curve, const char *path, short check, AllocationSta
  *
  * The pointer array and every curve are new storage on the stack; the
  * outputs are written only when all N+1 curves were read (and, with
- * check 1, checked and normalised as in U_inpcup).
+ * check 1, checked and normalised as in U_inpcup). On failure everything
+ * the call allocated is released again.
  * @param[out] curves  receives the array of N+1 curve pointers; not null.
  * @param[out] N       receives the highest index (-1 for an empty array);
  *                     not null.
@@ -196,8 +207,10 @@ KW_API short U_inpcur(Curve *curve, const char *path, short check, AllocationSta
  * @return 0 on success; 1 on failure with NERR set:
  *   - 18 "U_INPCUA": the file cannot be opened;
  *   - 3 "U_INPCUA": a degree below 1 or above DMAX (at most 28);
- *   - 14 "U_INPCUA": a value that cannot be read, N < -1, n < p, or
- *     n + p + 2 beyond a long;
+ *   - 14 "U_INPCUA": a value that cannot be read, N < -1, n < p,
+ *     n + p + 2 beyond a long, more curves (four numbers each at least) or
+ *     a curve with more points and knots than the rest of the file can
+ *     hold, or (check 1) a value that is not finite;
  *   - 15 "U_INPCUA": out of memory (after the allocator's own 15);
  *   - 1, 4, 5 "U_INPCUA" (check 1): invalid definition, knots or weights.
  */
@@ -217,8 +230,10 @@ KW_API short U_inpcua(Curve ***curves, long *N, const char *path, short check,
  * @param[in,out] stack  the caller's stack for an empty surface's arrays.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 3 "U_INPSUP": a degree below 1 or above DMAX (at most 28);
- *   - 14 "U_INPSUP": a value that cannot be read, n < p or m < q, or a
- *     knot or point count beyond a long;
+ *   - 14 "U_INPSUP": a value that cannot be read, n < p or m < q, a
+ *     knot or point count beyond a long, more points and knots than the
+ *     rest of the stream can hold, or (check 1) a value that is not finite
+ *     (an empty surface is then released and left empty);
  *   - 9 "U_INPSUP": the pre-allocated surface is too small;
  *   - 15 (the allocator's name): out of memory;
  *   - 13 "U_INPSUP": a rational flag other than 0 and 1;
@@ -241,14 +256,16 @@ KW_API short U_inpsur(Surface *surface, const char *path, short check, Allocatio
 /**
  * @brief Read a point list from a text file (mode "r").
  *
- * The outputs are written only on success.
+ * The outputs are written only on success; on failure the array is
+ * released again.
  * @param[out] points  receives the new array of n+1 points; not null.
  * @param[out] n       receives the highest index (-1: empty); not null.
  * @param[in]  path    the file name, zero-terminated; not null.
  * @param[in,out] stack  the caller's stack; the array is allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 18 "U_INPP1D": the file cannot be opened;
- *   - 14 "U_INPP1D": a value that cannot be read, or n < -1;
+ *   - 14 "U_INPP1D": a value that cannot be read, n < -1, or more points
+ *     than the rest of the file can hold;
  *   - 15 "S_GETP1D": out of memory.
  */
 KW_API short U_inpp1d(Point **points, long *n, const char *path, AllocationStack *stack);
@@ -256,7 +273,8 @@ KW_API short U_inpp1d(Point **points, long *n, const char *path, AllocationStack
 /**
  * @brief Read a point array from a text file (mode "r").
  *
- * The outputs are written only on success.
+ * The outputs are written only on success; on failure the array is
+ * released again.
  * @param[out] rows  receives the new array of n+1 rows of m+1 points; not null.
  * @param[out] n     receives the highest row index; not null.
  * @param[out] m     receives the highest column index; not null.
@@ -264,8 +282,9 @@ KW_API short U_inpp1d(Point **points, long *n, const char *path, AllocationStack
  * @param[in,out] stack  the caller's stack; the array is allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 18 "U_INPP2D": the file cannot be opened;
- *   - 14 "U_INPP2D": a value that cannot be read, n or m < -1, or
- *     (n+1)(m+1) beyond a long;
+ *   - 14 "U_INPP2D": a value that cannot be read, n or m < -1,
+ *     (n+1)(m+1) beyond a long, or more points than the rest of the file
+ *     can hold;
  *   - 15 "S_GETP2D": out of memory.
  */
 KW_API short U_inpp2d(Point ***rows, long *n, long *m, const char *path,
@@ -341,7 +360,15 @@ KW_API void U_prtknt(KnotVector *knots);
  * failure returns 1 with its error. The writers only read their inputs.
  * Curve flags: planar when 2-D and not straight within tol, closed when
  * the end points lie within MTOL, polynomial when non-rational or all
- * weights exactly 1 (weights then written as 1).
+ * weights exactly 1 (weights then written as 1, four to a record). Other
+ * weights are written with 17 significant digits ("%#24.17G", two to a
+ * record), so rational data come back exactly; a curve entity then takes
+ * n + n/2 + m/3 + 6 parameter records instead of n + n/4 + m/3 + 6, a
+ * surface (m+1)(n/2+1) weight records instead of (m+1)(n/4+1). The
+ * parameter range of an entity is its domain, [U[p], U[m-p]] per
+ * direction (the first and last knot of a clamped record). The two dates
+ * of the Global section (parameters 18 and 25) are the time the file is
+ * written, in UTC, as 15HYYYYMMDD.HHNNSS.
  */
 
 /**

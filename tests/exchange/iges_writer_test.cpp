@@ -3,11 +3,14 @@
 // of the fixed layout (80 columns, sequence numbers, pointers, counts).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,19 @@ using namespace kwtest;
 
 constexpr double Z = KW_ABSENT_Z;
 constexpr double W = KW_ABSENT_W;
+
+// A Global record with its dates (15HYYYYMMDD.HHNNSS) replaced by that
+// pattern, for records compared whole; a date of another form stays.
+std::string mask_dates(std::string record) {
+    for (size_t at = record.find("15H"); at != std::string::npos; at = record.find("15H", at + 3)) {
+        const std::string date = record.substr(at + 3, 15);
+        bool form = date.size() == 15 && date[8] == '.';
+        for (size_t k = 0; k < date.size() && form; ++k)
+            if (k != 8 && !std::isdigit(static_cast<unsigned char>(date[k]))) form = false;
+        if (form) record.replace(at + 3, 15, "YYYYMMDD.HHNNSS");
+    }
+    return record;
+}
 
 std::string format(const char *f, ...) {
     char buffer[256];
@@ -75,9 +91,10 @@ TEST_F(IgesWriter, PlanarCubicRecordsFollowTheLayout) {
     ASSERT_EQ(f.global.size(), 5u);
     EXPECT_EQ(f.global[1],
               format("%3d,%3d,%2d,%3d,%3d,1H , %1.1f,1,2HIN,%37sG%7d", 32, 38, 7, 308, 15, 1.0, "", 2));
-    EXPECT_EQ(f.global[2], format("1, %5.3f,13H             , %18.13lf,%26sG%7d", 0.001, 0.001, "", 3));
+    EXPECT_EQ(mask_dates(f.global[2]),
+              format("1, %5.3f,15HYYYYMMDD.HHNNSS, %18.13lf,%24sG%7d", 0.001, 0.001, "", 3));
     EXPECT_EQ(f.global[3], format("%22.10lf,1H ,1H ,%3d,0,%35sG%7d", 4.004, 9, "", 4));
-    EXPECT_EQ(f.global[4], format("13H             ;%55sG%7d", "", 5));
+    EXPECT_EQ(mask_dates(f.global[4]), format("15HYYYYMMDD.HHNNSS;%53sG%7d", "", 5));
     ASSERT_EQ(f.directory.size(), 2u);
     EXPECT_EQ(f.directory[0],
               format("%8d%8d%8d%8d%8d%8d%8d%8d00000000D%7d", 126, 1, 0, 1, 4, 0, 0, 0, 1));
@@ -120,17 +137,21 @@ TEST_F(IgesWriter, CurveFlagsAndWeights) {
     EXPECT_EQ(f.entities.at(0).params.at(5), "1");  // PROP3
     EXPECT_EQ(f.parameter.at(4), format("%13lf , %13lf , %13lf , %13lf,   %7dP%7d", 1.0, 1.0,
                                         1.0, 1.0, 1, 5));
-    // One weight 1.0000001: not polynomial, all weights with 7 decimals.
+    // One weight 1.0000001: not polynomial, all weights with 17
+    // significant digits, two to a record (12 records in all).
     ones.points()[2] = weighted_point(3, 2, 0, 1.0000001);
     ones.points()[2].wz = Z;
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
     f = valid({ones.get()});
     EXPECT_EQ(f.entities.at(0).params.at(5), "0");
-    EXPECT_EQ(f.parameter.at(4), format("%13.7lf , %13.7lf , %13.7lf , %13.7lf,   %7dP%7d", 1.0,
-                                        1.0, 1.0000001, 1.0, 1, 5));
+    EXPECT_EQ(f.entities.at(0).lines, 12);
+    EXPECT_EQ(f.parameter.at(4), format("%#24.17G , %#24.17G,%13s%7dP%7d", 1.0, 1.0, "", 1, 5));
+    EXPECT_EQ(f.parameter.at(5),
+              format("%#24.17G , %#24.17G,%13s%7dP%7d", 1.0000001, 1.0, "", 1, 6));
+    EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + 8 + 2)), 1.0000001);
     // Euclidean points of a rational curve.
-    EXPECT_EQ(f.parameter.at(7), format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 3.0, 2.0,
-                                        0.0, 1, 8));
+    EXPECT_EQ(f.parameter.at(8), format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 3.0, 2.0,
+                                        0.0, 1, 9));
 }
 
 TEST_F(IgesWriter, ColoursCycleFromTwo) {
@@ -194,7 +215,8 @@ TEST_F(IgesWriter, BilinearPatchAndClosedFlag) {
     // Points with i (u) running fastest: P[1][0] comes second.
     EXPECT_EQ(e.records.at(8), format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 1.0, 0.0, 0.0, 1, 9));
     EXPECT_EQ(e.records.at(12), format("%19.12lf , %19.12lf;%22s %7dP%7d", 0.0, 1.0, "", 1, 13));
-    EXPECT_EQ(f.global[2], format("1, %5.3f,13H             , %18.13lf,%26sG%7d", 0.001, MTOL, "", 3));
+    EXPECT_EQ(mask_dates(f.global[2]),
+              format("1, %5.3f,15HYYYYMMDD.HHNNSS, %18.13lf,%24sG%7d", 0.001, MTOL, "", 3));
     TestSurface closed = bilinear(true);
     list[0] = closed.get();
     ASSERT_EQ(U_sutigs(list, 0, file.c_str()), 0);
@@ -252,7 +274,7 @@ TEST_F(IgesWriter, WideValuesKeepEightyColumns) {
     list[0] = big.get();
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
     f = valid({big.get()});
-    EXPECT_EQ(f.entities.at(0).lines, n + n / 4 + (n + 4) / 3 + 6);
+    EXPECT_EQ(f.entities.at(0).lines, n + n / 2 + (n + 4) / 3 + 6);  // weights two to a record
     EXPECT_EQ(f.entities.at(0).params.at(1), "100000");
 }
 
@@ -326,6 +348,285 @@ TEST_F(IgesWriter, BoxFailureCreatesNoFile) {
         EXPECT_FALSE(a == 1 && file_exists(file));
         return a == 1;
     });
+}
+
+// ---- precision, dates and domains ---------------------------------------
+
+constexpr double kHalfRoot2 = 0.70710678118654752440;
+
+// The parameters of an entity from index `first` on, as numbers.
+std::vector<double> numbers(const IgesEntity &e, size_t first, size_t count) {
+    std::vector<double> v;
+    for (size_t k = 0; k < count; ++k) v.push_back(param(e, first + k));
+    return v;
+}
+
+// The unit circle as nine points of degree 2: the corners and mid-sides
+// of the square around it, weight 1/sqrt(2) at the corners.
+const double kCircle[9][3] = {{1, 0, 1},  {1, 1, kHalfRoot2},   {0, 1, 1},
+                              {-1, 1, kHalfRoot2}, {-1, 0, 1}, {-1, -1, kHalfRoot2},
+                              {0, -1, 1}, {1, -1, kHalfRoot2},  {1, 0, 1}};
+const std::vector<double> kCircleKnots = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+
+TestCurve unit_circle() {
+    std::vector<ControlPoint> P;
+    for (const auto &c : kCircle) {
+        P.push_back(weighted_point(c[0], c[1], 0, c[2]));
+        P.back().wz = Z;
+    }
+    return TestCurve(P, 2, kCircleKnots);
+}
+
+// The cylinder x^2 + y^2 = 1, 0 <= z <= 2: the circle along u, a line in v.
+TestSurface unit_cylinder() {
+    std::vector<std::vector<ControlPoint>> rows;
+    for (const auto &c : kCircle)
+        rows.push_back({weighted_point(c[0], c[1], 0, c[2]), weighted_point(c[0], c[1], 2, c[2])});
+    return TestSurface(rows, 2, 1, kCircleKnots, {0, 0, 1, 1});
+}
+
+// One octant of the unit sphere: the quarter meridian from the equator
+// to the pole along u, turned a quarter about z along v.
+TestSurface sphere_octant() {
+    const double meridian[3][3] = {{1, 0, 1}, {1, 1, kHalfRoot2}, {0, 1, 1}};  // r, z, weight
+    const double around[3][3] = {{1, 0, 1}, {1, 1, kHalfRoot2}, {0, 1, 1}};    // x, y, weight
+    std::vector<std::vector<ControlPoint>> rows;
+    for (const auto &m : meridian) {
+        std::vector<ControlPoint> row;
+        for (const auto &a : around)
+            row.push_back(weighted_point(a[0] * m[0], a[1] * m[0], m[1], m[2] * a[2]));
+        rows.push_back(row);
+    }
+    return TestSurface(rows, 2, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+}
+
+// A curve entity of the file back into a curve, by the in-tree conversion.
+short curve_from(const IgesEntity &e, Curve *out, AllocationStack *stack) {
+    const long K = std::stol(e.params.at(1));
+    const short M = static_cast<short>(std::stol(e.params.at(2)));
+    const size_t k = static_cast<size_t>(K + 1), t = static_cast<size_t>(K + M + 2);
+    std::vector<double> T = numbers(e, 7, t), W = numbers(e, 7 + t, k);
+    const std::vector<double> xyz = numbers(e, 7 + t + k, 3 * k);
+    std::vector<double> V = numbers(e, 7 + t + 4 * k, 2);
+    std::vector<Point> P;
+    for (size_t i = 0; i < k; ++i) P.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+    U_inicur(out);
+    return N_igs126(K, M, T.data(), W.data(), P.data(), V.data(), out, stack);
+}
+
+// A surface entity back into a surface; *weights receives its weights
+// as written (the u index running fastest).
+short surface_from(const IgesEntity &e, Surface *out, AllocationStack *stack,
+                   std::vector<double> *weights) {
+    const long K1 = std::stol(e.params.at(1)), K2 = std::stol(e.params.at(2));
+    const short M1 = static_cast<short>(std::stol(e.params.at(3)));
+    const short M2 = static_cast<short>(std::stol(e.params.at(4)));
+    const size_t s = static_cast<size_t>(K1 + M1 + 2), t = static_cast<size_t>(K2 + M2 + 2);
+    const size_t count = static_cast<size_t>((K1 + 1) * (K2 + 1));
+    std::vector<double> S = numbers(e, 10, s), T = numbers(e, 10 + s, t);
+    *weights = numbers(e, 10 + s + t, count);
+    const std::vector<double> xyz = numbers(e, 10 + s + t + count, 3 * count);
+    std::vector<double> U = numbers(e, 10 + s + t + 4 * count, 2);
+    std::vector<double> V = numbers(e, 12 + s + t + 4 * count, 2);
+    std::vector<std::vector<double>> W(static_cast<size_t>(K1 + 1));
+    std::vector<std::vector<Point>> P(static_cast<size_t>(K1 + 1));
+    for (long j = 0; j <= K2; ++j)
+        for (long i = 0; i <= K1; ++i) {
+            const size_t at = static_cast<size_t>(j * (K1 + 1) + i);
+            W[static_cast<size_t>(i)].push_back((*weights)[at]);
+            P[static_cast<size_t>(i)].push_back({xyz[3 * at], xyz[3 * at + 1], xyz[3 * at + 2]});
+        }
+    std::vector<double *> Wr;
+    std::vector<Point *> Pr;
+    for (size_t i = 0; i < W.size(); ++i) {
+        Wr.push_back(W[i].data());
+        Pr.push_back(P[i].data());
+    }
+    U_inisur(out);
+    return N_igs128(K1, K2, M1, M2, S.data(), T.data(), Wr.data(), Pr.data(), U.data(), V.data(),
+                    out, stack);
+}
+
+TEST_F(IgesWriter, RationalGeometryComesBackExactly) {
+    // The circle: weights back to 1e-15, every point at radius 1.
+    TestCurve circle = unit_circle();
+    Curve *curves[1] = {circle.get()};
+    ASSERT_EQ(U_cutigs(curves, 0, 0.001, file.c_str()), 0);
+    IgesFile f = valid({circle.get()});
+    const IgesEntity &c = f.entities.at(0);
+    EXPECT_EQ(c.params.at(5), "0");  // not polynomial
+    const std::vector<double> w = numbers(c, 7 + kCircleKnots.size(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(w[i], kCircle[i][2], 1e-15 * kCircle[i][2]) << i;
+    Curve back;
+    ASSERT_EQ(curve_from(c, &back, &stack), 0);
+    for (int k = 0; k <= 64; ++k) {
+        Point P{0, 0, 0};
+        ASSERT_EQ(N_curevn(&back, k / 64.0, k == 64 ? KW_SIDE_LEFT : KW_SIDE_RIGHT, &P), 0);
+        EXPECT_NEAR(std::hypot(P.x, P.y), 1.0, 4e-16) << "t = " << k / 64.0;
+    }
+
+    // The cylinder and the sphere octant.
+    TestSurface cylinder = unit_cylinder(), octant = sphere_octant();
+    for (TestSurface *t : {&cylinder, &octant}) {
+        const bool sphere = t == &octant;
+        SCOPED_TRACE(sphere ? "sphere octant" : "cylinder");
+        Surface *surfaces[1] = {t->get()};
+        ASSERT_EQ(U_sutigs(surfaces, 0, file.c_str()), 0);
+        f = valid({}, {t->get()});
+        std::vector<double> weights;
+        Surface s;
+        ASSERT_EQ(surface_from(f.entities.at(0), &s, &stack, &weights), 0);
+        const auto &rows = t->rows();
+        for (size_t j = 0, at = 0; j < rows[0].size(); ++j)
+            for (size_t i = 0; i < rows.size(); ++i, ++at)
+                EXPECT_NEAR(weights[at], rows[i][j].w, 1e-15 * rows[i][j].w) << i << " " << j;
+        for (int a = 0; a <= 16; ++a)
+            for (int b = 0; b <= 16; ++b) {
+                Point P{0, 0, 0};
+                ASSERT_EQ(N_surevn(&s, a / 16.0, b / 16.0, a == 16 ? KW_SIDE_LEFT : KW_SIDE_RIGHT,
+                                   b == 16 ? KW_SIDE_LEFT : KW_SIDE_RIGHT, &P),
+                          0);
+                const double r = sphere ? std::sqrt(P.x * P.x + P.y * P.y + P.z * P.z)
+                                        : std::hypot(P.x, P.y);
+                EXPECT_NEAR(r, 1.0, 1e-15) << a << " " << b;
+                if (!sphere) {
+                    EXPECT_NEAR(P.z, 2.0 * b / 16.0, 1e-15);
+                }
+            }
+    }
+}
+
+// The parameters of the Global section, Hollerith strings taken whole.
+std::vector<std::string> global_params(const IgesFile &f) {
+    std::string g;
+    for (const std::string &r : f.global) g += r.substr(0, 72);
+    std::vector<std::string> out;
+    std::string value;
+    for (size_t i = 0; i < g.size(); ++i) {
+        const char c = g[i];
+        if (c == ',' || c == ';') {
+            out.push_back(value);
+            value.clear();
+            if (c == ';') break;
+            continue;
+        }
+        if (c == ' ' && value.empty()) continue;
+        if (std::isdigit(static_cast<unsigned char>(c)) && value.empty()) {
+            size_t h = i;
+            while (h < g.size() && std::isdigit(static_cast<unsigned char>(g[h]))) ++h;
+            if (h < g.size() && g[h] == 'H') {
+                const size_t n = std::stoul(g.substr(i, h - i));
+                value = g.substr(h + 1, n);
+                i = h + n;
+                continue;
+            }
+        }
+        value += c;
+    }
+    return out;
+}
+
+// Seconds since 1970 of a date YYYYMMDD.HHNNSS read as UTC; -1 for any
+// other form or a field out of its range.
+long long utc_seconds(const std::string &d) {
+    if (d.size() != 15 || d[8] != '.') return -1;
+    for (size_t k = 0; k < 15; ++k)
+        if (k != 8 && !std::isdigit(static_cast<unsigned char>(d[k]))) return -1;
+    const auto at = [&](size_t first, size_t n) { return std::stoi(d.substr(first, n)); };
+    const int year = at(0, 4), month = at(4, 2), day = at(6, 2);
+    const int hour = at(9, 2), minute = at(11, 2), second = at(13, 2);
+    const int days_in[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > days_in[month - 1] || hour > 23 ||
+        minute > 59 || second > 60)
+        return -1;
+    // Days from 1970-01-01 to the date (the proleptic Gregorian calendar).
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = era * 146097LL + doe - 719468;
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+TEST_F(IgesWriter, DatesAreTheTimeOfWritingInUtc) {
+    EXPECT_EQ(utc_seconds("19700101.000000"), 0);  // the calendar rule itself
+    EXPECT_EQ(utc_seconds("20000301.000001"), 951868801);
+    TestCurve c = cubic2d();
+    Curve *curves[1] = {c.get()};
+    TestSurface s = bilinear();
+    Surface *surfaces[1] = {s.get()};
+    Point a[2] = {{0, 0, 0}, {1, 1, 1}};
+    Point *lines[1] = {a};
+    long colours[1] = {3};
+    const std::function<short()> writers[] = {
+        [&] { return U_cutigs(curves, 0, 0.001, file.c_str()); },
+        [&] { return U_sutigs(surfaces, 0, file.c_str()); },
+        [&] { return U_lcsigs(lines, 0, colours, nullptr, -1, nullptr, nullptr, -1, nullptr,
+                              0.01, file.c_str()); },
+    };
+    for (int w = 0; w < 3; ++w) {
+        const long long before = static_cast<long long>(std::time(nullptr));
+        ASSERT_EQ(writers[w](), 0);
+        const long long after = static_cast<long long>(std::time(nullptr));
+        std::vector<Curve *> kept_curves;
+        std::vector<Surface *> kept_surfaces;
+        if (w == 0) kept_curves.push_back(c.get());
+        if (w == 1) kept_surfaces.push_back(s.get());
+        const IgesFile f = valid(kept_curves, kept_surfaces);
+        const std::vector<std::string> g = global_params(f);
+        ASSERT_EQ(g.size(), 25u);
+        EXPECT_EQ(g[14], "IN");  // the unit name: the parameters are counted right
+        for (size_t k : {17u, 24u}) {
+            SCOPED_TRACE(testing::Message() << "global parameter " << k + 1 << ": " << g[k]);
+            const long long t = utc_seconds(g[k]);
+            EXPECT_GE(t, before);
+            EXPECT_LE(t, after);
+        }
+    }
+}
+
+TEST_F(IgesWriter, UnclampedCurveIsWrittenOverItsDomain) {
+    // A closed uniform cubic on the knots 0, 1, ..., 12: its domain is
+    // [U[3], U[9]] = [3, 9], and at a knot t it passes through
+    // (P[t-3] + 4 P[t-2] + P[t-1]) / 6.
+    const double ring[6][2] = {{2, 0}, {1, 2}, {-1, 2}, {-2, 0}, {-1, -2}, {1, -2}};
+    std::vector<ControlPoint> P;
+    for (int i = 0; i < 9; ++i) P.push_back({ring[i % 6][0], ring[i % 6][1], Z, W});
+    std::vector<double> knots;
+    for (int i = 0; i <= 12; ++i) knots.push_back(i);
+    TestCurve c(P, 3, knots);
+    Curve *curves[1] = {c.get()};
+    ASSERT_EQ(U_cutigs(curves, 0, 0.001, file.c_str()), 0);
+    // Not kept for the independent reader: its checks sample the whole
+    // knot range, and the curve exists on [3, 9] only.
+    IgesFile f = read_iges(read_text(file));
+    for (const std::string &fault : f.faults) ADD_FAILURE() << fault;
+    const IgesEntity &e = f.entities.at(0);
+    const std::vector<double> range = numbers(e, 7 + 13 + 9 + 27, 2);
+    EXPECT_EQ(range, (std::vector<double>{3, 9}));
+    Curve back;
+    ASSERT_EQ(curve_from(e, &back, &stack), 0);
+    for (int t = 3; t <= 9; ++t) {
+        Point Q{0, 0, 0};
+        ASSERT_EQ(N_curevn(&back, t, t == 9 ? KW_SIDE_LEFT : KW_SIDE_RIGHT, &Q), 0);
+        const auto at = [&](int i, int k) { return ring[i % 6][k]; };
+        EXPECT_NEAR(Q.x, (at(t - 3, 0) + 4 * at(t - 2, 0) + at(t - 1, 0)) / 6, 1e-14) << t;
+        EXPECT_NEAR(Q.y, (at(t - 3, 1) + 4 * at(t - 2, 1) + at(t - 1, 1)) / 6, 1e-14) << t;
+    }
+
+    // A surface unclamped along u (quadratic on 0, 1, ..., 7: domain
+    // [2, 5]) and clamped along v keeps its domain in both ranges.
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= 4; ++i) rows.push_back({{1.0 * i, 0, 0, W}, {1.0 * i, 1, 0.5 * i, W}});
+    TestSurface s(rows, 2, 1, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 1, 1});
+    Surface *surfaces[1] = {s.get()};
+    ASSERT_EQ(U_sutigs(surfaces, 0, file.c_str()), 0);
+    f = read_iges(read_text(file));
+    for (const std::string &fault : f.faults) ADD_FAILURE() << fault;
+    const IgesEntity &g = f.entities.at(0);
+    const size_t ranges = 10 + 8 + 4 + 10 + 30;
+    EXPECT_EQ(numbers(g, ranges, 4), (std::vector<double>{2, 5, 0, 1}));
 }
 
 // ---- markers, polygons and nets ----------------------------------------

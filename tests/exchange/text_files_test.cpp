@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -479,9 +481,9 @@ TEST_F(TextFiles, SizesAreCheckedBeforeAllocation) {
         {"list n = -2", 3, "-2\n", 14, "U_INPP1D"},
         {"array n = -5", 4, "-5 2\n", 14, "U_INPP2D"},
         {"array product overflows", 4, "4294967296 4294967296\n", 14, "U_INPP2D"},
-        {"n = 2^62", 0, big + "\n2\n0\n2\n", 15, nullptr},
-        {"array n = 2^62", 1, "0\n" + big + "\n2\n0\n2\n", 15, "U_INPCUA"},
-        {"list n = 2^62", 3, big + "\n", 15, "S_GETP1D"},
+        {"n = 2^62", 0, big + "\n2\n0\n2\n", 14, "U_INPCUP"},
+        {"array n = 2^62", 1, "0\n" + big + "\n2\n0\n2\n", 14, "U_INPCUA"},
+        {"list n = 2^62", 3, big + "\n", 14, "U_INPP1D"},
     };
     const std::string file = path("sizes");
     for (const auto &k : cases) {
@@ -554,6 +556,192 @@ TEST_F(TextFiles, CheckFindsInvalidKnotsAndWeights) {
                               &c),
               1);
     EXPECT_EQ(NERR.code, 5);
+}
+
+// ---- counts the file cannot hold --------------------------------------
+
+bool stack_empty(const AllocationStack &s) {
+    for (int list = 0; list < KW_STACK_LISTS; ++list)
+        if (list_length(s, list) != 0) return false;
+    return true;
+}
+
+// Every reader, by file or by stream, on one text; the outputs of the
+// array and point readers are written only on success.
+struct AnyReader {
+    AnyReader(int which, short check_flag) : reader(which), check(check_flag) {}
+    int reader;  // 0 curve file, 1 curve stream, 2 curve array, 3 surface file,
+                 // 4 surface stream, 5 point list, 6 point array
+    short check;
+    Curve curve{nullptr, -1, nullptr};
+    Surface surface{nullptr, -1, -1, nullptr, nullptr};
+    Curve **curves = nullptr;
+    Point *points = nullptr;
+    Point **rows = nullptr;
+    long n = -7, m = -7;
+
+    short run(const std::string &file, AllocationStack *stack) {
+        U_inicur(&curve);
+        U_inisur(&surface);
+        std::FILE *f = nullptr;
+        short status = 1;
+        switch (reader) {
+        case 0: return U_inpcur(&curve, file.c_str(), check, stack);
+        case 1:
+            f = std::fopen(file.c_str(), "r");
+            status = U_inpcup(&curve, f, check, stack);
+            break;
+        case 2: return U_inpcua(&curves, &n, file.c_str(), check, stack);
+        case 3: return U_inpsur(&surface, file.c_str(), check, stack);
+        case 4:
+            f = std::fopen(file.c_str(), "r");
+            status = U_inpsup(&surface, f, check, stack);
+            break;
+        case 5: return U_inpp1d(&points, &n, file.c_str(), stack);
+        default: return U_inpp2d(&rows, &n, &m, file.c_str(), stack);
+        }
+        std::fclose(f);
+        return status;
+    }
+    bool outputs_untouched() const {
+        return U_iscurn(const_cast<Curve *>(&curve)) && U_issurn(const_cast<Surface *>(&surface)) &&
+               !curves && !points && !rows && n == -7 && m == -7;
+    }
+};
+
+TEST_F(TextFiles, CountsTheFileCannotHoldAreRefusedAtOnce) {
+    const struct {
+        const char *what;
+        int reader;
+        std::string text;
+        const char *name;
+    } cases[] = {
+        {"curve of 10^9 points", 0, "1000000000\n3\n0\n2\n0 0\n1 1\n2 0\n", "U_INPCUP"},
+        {"curve of 10^9 points, stream", 1, "1000000000\n3\n1\n3\n0 0 0 1\n", "U_INPCUP"},
+        {"curve of 4*10^8 points", 0, "400000000\n2\n0\n2\n0 0 1 1 2 0 0 0 0 1 1 1\n", "U_INPCUP"},
+        {"10^9 curves", 2, "999999999\n3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 1\n",
+         "U_INPCUA"},
+        {"4*10^8 curves", 2, "400000000\n1\n1\n0\n2\n0 0 1 1 0 0 1 1\n", "U_INPCUA"},
+        {"array curve of 10^9 points", 2, "0\n1000000000\n3\n0\n2\n0 0\n1 1\n", "U_INPCUA"},
+        {"surface of 10^9 points", 3, "999999 999\n3 3\n0\n0 0 0 1 0 0\n", "U_INPSUP"},
+        {"surface of 10^9 points, stream", 4, "999 999999\n1 1\n1\n0 0 0 1\n", "U_INPSUP"},
+        {"list of 10^9 points", 5, "999999999\n1 2 3\n4 5 6\n", "U_INPP1D"},
+        {"list of 7.5*10^8 points", 5, "750000000\n1 2 3\n", "U_INPP1D"},
+        {"array of 7.5*10^8 rows", 6, "750000000 0\n1 2 3\n", "U_INPP2D"},
+        {"array of 10^10 rows", 6, "010000000000 0000 2.000", "U_INPP2D"},
+        {"array of 10^9 columns", 6, "0 999999999\n1 2 3\n", "U_INPP2D"},
+    };
+    const std::string file = path("huge");
+    // Any single request above 64 MB fails: a reader that asked for the
+    // whole result before reading would end with 15, not 14.
+    knotwork::detail::set_heap_size_cap(std::size_t{1} << 26);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        write_text(file, k.text);
+        for (short check : {0, 1}) {
+            AnyReader r(k.reader, check);
+            E_clrerr();
+            EXPECT_EQ(r.run(file, &stack), 1);
+            EXPECT_EQ(NERR.code, 14);
+            EXPECT_STREQ(NERR.name, k.name);
+            EXPECT_TRUE(stack_empty(stack));
+            EXPECT_TRUE(r.outputs_untouched());
+        }
+    }
+    knotwork::detail::set_heap_size_cap(0);
+}
+
+TEST_F(TextFiles, FilesHoldingExactlyTheirCountAreRead) {
+    // The least bytes for the tokens: one character and one separator
+    // each, no line break at the end.
+    Point *p = nullptr;
+    long n = 0;
+    write_text(path("tight"), "1\n1 2 3 4 5 6");
+    ASSERT_EQ(U_inpp1d(&p, &n, path("tight").c_str(), &stack), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(p[1].z, 6.0);
+    Point **rows = nullptr;
+    long m = 0;
+    write_text(path("tight"), "1 0 1 2 3 4 5 6");
+    ASSERT_EQ(U_inpp2d(&rows, &n, &m, path("tight").c_str(), &stack), 0);
+    EXPECT_EQ(rows[1][0].x, 4.0);
+    Curve c;
+    ASSERT_EQ(read_curve_text("1 1 0 2 0 0 1 1 0 0 1 1", 1, &c), 0);
+    Point P{0, 0, 0};
+    ASSERT_EQ(N_curevn(&c, 0.5, KW_SIDE_RIGHT, &P), 0);
+    EXPECT_DOUBLE_EQ(P.x, 0.5);  // the segment from (0, 0) to (1, 1)
+    EXPECT_DOUBLE_EQ(P.y, 0.5);
+}
+
+// ---- values that are not finite ---------------------------------------
+
+TEST_F(TextFiles, CheckRefusesValuesThatAreNotFinite) {
+    // A planar cubic (kind 1), the same rational (kind 3) and a bilinear
+    // rational surface, each with one value replaced by the token.
+    const std::string curve = "3\n3\n0\n2\n0 0\n1 @\n2 0\n3 1\n0 0 0 0 1 1 1 1\n";
+    const std::string weights = "3\n3\n1\n2\n0 0 1\n1 1 @\n2 0 1\n3 1 1\n0 0 0 0 1 1 1 1\n";
+    const std::string knots = "3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 @\n";
+    const std::string patch = "1 1\n1 1\n1\n0 0 0 1\n0 1 @ 1\n1 0 0 1\n1 1 1 2\n0 0 1 1\n0 0 1 1\n";
+    const std::string patch_w =
+        "1 1\n1 1\n1\n0 0 0 1\n0 1 0 1\n1 0 0 @\n1 1 1 2\n0 0 1 1\n0 0 1 1\n";
+    const std::string patch_k = "1 1\n1 1\n0\n0 0 0\n0 1 0\n1 0 0\n1 1 1\n0 0 1 1\n0 @ 1 1\n";
+    const std::string good = "3\n3\n0\n2\n0 0\n1 1\n2 0\n3 1\n0 0 0 0 1 1 1 1\n";
+    const struct {
+        const char *what;
+        int reader;
+        std::string text;
+        const char *name;
+    } cases[] = {
+        {"curve coordinate", 0, curve, "U_INPCUP"},
+        {"curve coordinate, stream", 1, curve, "U_INPCUP"},
+        {"curve weight", 0, weights, "U_INPCUP"},
+        {"curve knot", 1, knots, "U_INPCUP"},
+        {"array curve coordinate", 2, "1\n" + good + curve, "U_INPCUA"},
+        {"array curve weight", 2, "1\n" + weights + good, "U_INPCUA"},
+        {"array curve knot", 2, "0\n" + knots, "U_INPCUA"},
+        {"surface coordinate", 3, patch, "U_INPSUP"},
+        {"surface weight, stream", 4, patch_w, "U_INPSUP"},
+        {"surface knot", 3, patch_k, "U_INPSUP"},
+    };
+    const std::string file = path("values");
+    for (const auto &k : cases)
+        for (const char *token : {"nan", "inf", "-inf", "NAN", "-Infinity"}) {
+            SCOPED_TRACE(testing::Message() << k.what << " " << token);
+            std::string text = k.text;
+            text.replace(text.find('@'), 1, token);
+            write_text(file, text);
+            AnyReader r(k.reader, 1);
+            E_clrerr();
+            EXPECT_EQ(r.run(file, &stack), 1);
+            EXPECT_EQ(NERR.code, 14);
+            EXPECT_STREQ(NERR.name, k.name);
+            EXPECT_TRUE(stack_empty(stack));
+            EXPECT_TRUE(r.outputs_untouched());
+            // With check 0 the value stays as read.
+            AnyReader plain(k.reader, 0);
+            ASSERT_EQ(plain.run(file, &stack), 0);
+            bool found = false;
+            const auto look = [&](double v) { found = found || !std::isfinite(v); };
+            const auto look_curve = [&](Curve *c) {
+                for (long i = 0; i <= c->pol->n; ++i) {
+                    look(c->pol->Pw[i].wx), look(c->pol->Pw[i].wy), look(c->pol->Pw[i].w);
+                }
+                for (long i = 0; i <= c->knt->m; ++i) look(c->knt->U[i]);
+            };
+            if (k.reader <= 1) look_curve(&plain.curve);
+            if (k.reader == 2)
+                for (long i = 0; i <= plain.n; ++i) look_curve(plain.curves[i]);
+            if (k.reader == 3 || k.reader == 4) {
+                Surface *s = &plain.surface;
+                for (long i = 0; i <= s->net->n; ++i)
+                    for (long j = 0; j <= s->net->m; ++j)
+                        look(s->net->Pw[i][j].wz), look(s->net->Pw[i][j].w);
+                for (long i = 0; i <= s->vknt->m; ++i) look(s->vknt->U[i]);
+            }
+            EXPECT_TRUE(found);
+            N_enurbs(&stack);
+            N_inurbs(&stack);
+        }
 }
 
 // ---- heap failures ---------------------------------------------------

@@ -1,6 +1,7 @@
 // Reads the IGES files kept by the test suite (KW_IGES_KEEP) with an
 // independent IGES reader, Open CASCADE's, and checks each against the
-// manifest written beside it (tests/support/iges_keep.h): the number of
+// manifest written beside it (tests/support/iges_keep.h): no failure in
+// the reader's load checks (header fields and entities), the number of
 // entities of types 110, 126 and 128, and, after the transfer to shapes,
 // the end points of every line and points of every curve and surface at
 // the parameters where the library evaluated them. The reader turns the
@@ -18,6 +19,8 @@
 #include <IGESControl_Reader.hxx>
 #include <IGESData_IGESEntity.hxx>
 #include <IGESData_IGESModel.hxx>
+#include <Interface_Check.hxx>
+#include <Interface_CheckIterator.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
@@ -26,6 +29,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <gp_Pnt.hxx>
 
 #include <algorithm>
@@ -41,7 +45,7 @@ namespace {
 
 constexpr double kInch = 25.4;         // millimetres per inch
 constexpr double kPlainTol = 1e-9;     // relative to the largest coordinate
-constexpr double kRationalTol = 1e-6;  // weights carry 7 decimals
+constexpr double kRationalTol = 1e-9;  // weights carry 17 significant digits
 
 struct Sample {
     double u = 0, v = 0;  // v only for surfaces
@@ -221,6 +225,15 @@ std::vector<std::string> check_file(const std::string &igs, const std::string &t
     if (reader.ReadFile(igs.c_str()) != IFSelect_RetDone) return {"the reader refuses the file"};
     Handle(IGESData_IGESModel) model = reader.IGESModel();
     if (model.IsNull()) return {"no model"};
+    // Failures the reader found while loading: a Global parameter or an
+    // entity field it could not take (number 0 is the file's header).
+    const Interface_CheckIterator checks = reader.WS()->ModelCheckList();
+    for (checks.Start(); checks.More(); checks.Next()) {
+        const Handle(Interface_Check) &check = checks.Value();
+        for (int i = 1; i <= check->NbFails(); ++i)
+            faults.push_back("load failure at " + std::to_string(checks.Number()) + ": " +
+                             check->CFail(i));
+    }
     std::vector<int> entities[3];
     for (int i = 1; i <= model->NbEntities(); ++i) {
         const int k = slot(model->Entity(i)->TypeNumber());
