@@ -718,8 +718,10 @@ KW_API short N_fitcfu(void *Q, void *D, long r, short type, double *u, KnotVecto
  * spherical rectangle (polar by azimuth range) that encloses the points'
  * radial projections, its seam in the largest empty azimuth gap, after the
  * cloud's mean direction was moved onto the x axis and the cloud turned
- * about it to the smallest rectangle (samples every 10 degrees, refined by
- * the minimiser to accuracy times the smallest sampled area).
+ * about it to the smallest rectangle (samples every 10 degrees over the
+ * full turn, the smallest one bracketed by its larger neighbours across 0
+ * degrees where it lies at an end of the samples, then refined by the
+ * minimiser to accuracy times the smallest sampled area).
  * @param[in]  points          the points 0..n; not null.
  * @param[in]  n               highest point index, n >= 2.
  * @param[in]  tol             tolerance of the shape test (also the sphere fit's).
@@ -2057,11 +2059,15 @@ KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rang
  *
  * Mode 1: the plane through origin with the given normal, which must point
  * like xaxis x yaxis within 0.5 degrees; the coordinates are the oblique
- * ones along the unit xaxis and yaxis. Other modes: the least-squares plane
- * of the points about their centroid, its first axis built on the
- * coordinate axis most nearly perpendicular to the normal and then turned
- * into the orientation of the smallest enclosing rectangle (a search of
- * L_frp1_1 over [-10, 108] degrees). The coordinates are mapped linearly
+ * ones along the unit xaxis and yaxis. Other modes: the plane of least
+ * orthogonal distances through the centroid of the points (G_lsqdpl), its
+ * first axis built on the coordinate axis most nearly perpendicular to the
+ * normal and then turned into the orientation of the smallest enclosing
+ * rectangle: L_frp1_1 is sampled over [0, 98] degrees, a side without a
+ * larger sample is searched outward in 10-degree steps (the area repeats
+ * every 90 degrees) and the bracketed minimum is refined, so a rectangle
+ * in any orientation gets its corners onto the corners of the target
+ * rectangle. The coordinates are mapped linearly
  * onto [umin, umax] x [vmin, vmax] (the smallest onto the lower end; values
  * above the upper end are clamped to it).
  * @param[in]  points  the points 0..n; not null.
@@ -2078,11 +2084,12 @@ KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rang
  * @param[in]  yaxis   the v direction, any length, not parallel to xaxis (mode 1).
  * @param[in]  normal  the plane normal (mode 1).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_FITRP1": n < 0; mode 1 with the normal more than 0.5 degrees
+ *   - 14 "N_FITRP1": n < 0, or n < 2 with a fitted plane; mode 1 with the
+ *     normal more than 0.5 degrees
  *     from xaxis x yaxis or the angle not measurable (nothing written); a
  *     zero coordinate range along an axis (u and v then hold the unscaled
  *     coordinates);
- *   - the errors of G_lsqpln, G_prjppl, G_traort, G_vecnor and M_ludcmp;
+ *   - the errors of G_lsqdpl, G_prjppl, G_traort, G_vecnor and M_ludcmp;
  *   - 15 (allocator's name): out of memory.
  */
 KW_API short N_fitrp1(Point *points, long n, short mode, double umin, double umax, double vmin,
