@@ -2042,8 +2042,12 @@ KW_API short N_fitknf(double *u, double *v, long n, short p, short q, long nu, l
  *   - 14 "N_FITKNR": Uo is Ug and Vo is Vg; an output missing, without a
  *     knot array or too short; a given vector too long, too short or not
  *     clamped; N < 0 or a degree below 1; fewer than two parameters in the
- *     range of a direction that needs interior knots; a merge that cannot
- *     fill the interior exactly;
+ *     range of a direction that needs interior knots; more interior knots
+ *     to place in a direction than p (q) times the number of distinct
+ *     parameters strictly inside its range (more control points than the
+ *     data can place with multiplicity at most the degree); placed knots
+ *     that would lie on an end of the range or repeat more often than the
+ *     degree; a merge that cannot fill the interior exactly;
  *   - 15 (allocator's name): out of memory (the knots of a direction
  *     handled before may be written).
  */
