@@ -1650,8 +1650,10 @@ KW_API short N_fitcrp(Curve *curve, long *classes, double *u, double *e, long N,
  * by point inversion; a missed check (an inversion that fails, a parameter found below its
  * predecessor's, a distance above tol) restarts at d + 1. The start degree dmax always ends
  * with a curve. Closed data (closed = 1 and the ends within MTOL) are fitted with both end
- * derivatives held at the seam derivative of an auxiliary fit across the seam; otherwise the
- * data are handled as open. A success may leave an earlier error in NERR.
+ * derivatives held at the seam derivative of an auxiliary fit across the seam, and every
+ * removal keeps the first and the last interior knot (N_fitcrd, both ends, k = 1), so the
+ * result's two end derivatives stay equal; otherwise the data are handled as open. A success
+ * may leave an earlier error in NERR.
  * @param[in]  points  data Q[0..n]; not null; unchanged.
  * @param[in]  n       highest data index, n >= dmax.
  * @param[in]  closed  1 asks for the closed treatment; any other value: open.
@@ -1678,8 +1680,10 @@ KW_API short N_fitcae(Point *points, long n, short closed, short ds, short dmax,
  *
  * As N_fitcae (open data), with these differences: the interpolations take the given end
  * tangents; the refits are weighted least squares holding the tangents and the selected end
- * points exactly (an end not held is fitted); with dmax <= 2 the removal keeps the first
- * interior knot at a held start and the last at a held end (N_fitcrd, k = 1); the inversion
+ * points exactly (an end not held is fitted); every removal keeps the first interior knot at
+ * a start with a tangent and the last at an end with one, and with dmax <= 2 also at a held
+ * start or end (N_fitcrd, k = 1), so the result's end derivatives are the given ones; the
+ * inversion
  * tolerances scale with the length of the data polygon; the result is always compacted.
  * @param[in]  points  data Q[0..n]; not null; unchanged.
  * @param[in]  n       highest data index, n >= dmax.
