@@ -5,6 +5,7 @@
 
 #include <cfloat>
 
+#include "construct/local_rules.h"
 #include "core/geom_inline.h"
 #include "knotwork/construct.h"
 #include "knotwork/numerics.h"
@@ -46,9 +47,15 @@ extern "C" {
 short N_fitlin(Point *points, long n, Curve *curve, double *mean, double *max,
                AllocationStack *stack) {
     if (n < 1) return fail(KW_ERR_ARGUMENT, "N_FITLIN");
+    LocalStack local;
+    Point *P = S_getp1d(n, local);
+    if (!P) return 1;
+    const bool flat = knotwork::detail::flat_copy(points, n, P);
     Point base, direction;
-    if (G_lsqdln(points, n, &base, &direction, mean, max) != 0) return 1;
-    return spanning_segment(points, n, base, direction, curve, stack);
+    if (G_lsqdln(P, n, &base, &direction, mean, max) != 0) return 1;
+    if (spanning_segment(P, n, base, direction, curve, stack) != 0) return 1;
+    if (flat) U_cur3t2(curve);
+    return 0;
 }
 
 short N_fitpln(Point *points, long n, double accuracy, Surface *surface, double *mean,
@@ -98,6 +105,13 @@ short N_fitbca(Point *Q, long n, double tol, short mode, short span, short type,
                short *kind, double *mean, double *max, AllocationStack *stack) {
     static const char *const name = "N_FITBCA";
     if (n < 1) return fail(KW_ERR_ARGUMENT, name);
+    // The points with a 2-D marker read as z = 0; a fit of 2-D points only
+    // is made 2-D.
+    LocalStack points;
+    Point *P = S_getp1d(n, points);
+    if (!P) return 1;
+    const bool flat = knotwork::detail::flat_copy(Q, n, P);
+    Q = P;
     Point Pc, D;
     double dm, dM;
     if (G_lsqdln(Q, n, &Pc, &D, &dm, &dM) != 0) return 1;
@@ -132,6 +146,7 @@ short N_fitbca(Point *Q, long n, double tol, short mode, short span, short type,
                 end = a[g] > 360.0 ? a[g] - 360.0 : a[g];
             }
             if (N_concir(r, start, end, type, out, stack, Q0, UNITX, UNITY) != 0) return 1;
+            if (flat) U_cur3t2(out);
             *kind = 2;
             *mean = cm;
             *max = cM;
@@ -139,6 +154,7 @@ short N_fitbca(Point *Q, long n, double tol, short mode, short span, short type,
         }
     }
     if (spanning_segment(Q, n, Pc, D, out, stack) != 0) return 1;
+    if (flat) U_cur3t2(out);
     *kind = 1;
     *mean = dm;
     *max = dM;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "fitting/turn_search.h"
 
 namespace {
 
@@ -42,27 +43,19 @@ Point combine(double a, Point P, double b, Point Q) {
 }
 
 // The angle of the smallest enclosing rectangle of the frame coordinates,
-// searched from six samples in [0, 98] degrees.
+// searched from six samples in [0, 98] degrees. The area repeats every 90
+// degrees, so a side without a larger sample is walked outward in steps of
+// 10 degrees for at most a quarter turn before the minimiser refines.
 double best_angle() {
     static const double samples[6] = {0, 15, 35, 53, 75, 98};
     double f[6];
-    int k = 0;
-    for (int i = 0; i < 6; ++i) {
-        f[i] = L_frp1_1(samples[i]);
-        if (f[i] < f[k]) k = i;
-    }
-    double left = 0.0, right = 0.0;
-    bool has_left = false, has_right = false;
-    for (int j = k - 1; j >= 0 && !has_left; --j)
-        if (f[j] > f[k]) left = samples[j], has_left = true;
-    if (!has_left && L_frp1_1(-10.0) > f[k]) left = -10.0, has_left = true;
-    if (!has_left) return samples[k];
-    for (int j = k + 1; j < 6 && !has_right; ++j)
-        if (f[j] > f[k]) right = samples[j], has_right = true;
-    if (!has_right && L_frp1_1(108.0) > f[k]) right = 108.0, has_right = true;
-    if (!has_right) return samples[k];
-    double x = samples[k], fx = f[k];
-    M_minfun(left, samples[k], right, f[k], L_frp1_1, 1e-5, 0.0, &x, &fx);
+    for (int i = 0; i < 6; ++i) f[i] = L_frp1_1(samples[i]);
+    TurnBracket b;
+    bool found = false;
+    bracket_turn(L_frp1_1, samples, f, 6, 10.0, 90.0, &b, &found);
+    if (!found) return b.middle;
+    double x = b.middle, fx = b.value;
+    M_minfun(b.left, b.middle, b.right, b.value, L_frp1_1, 1e-5, 0.0, &x, &fx);
     return x;
 }
 
@@ -107,11 +100,12 @@ short N_fitrp1(Point *points, long n, short mode, double umin, double umax, doub
         O = origin;
         N = normal;
     } else {
-        double a = 0, b = 0, c = 0, d = 0;
-        if (G_lsqpln(points, n, &a, &b, &c, &d)) return 1;
-        N = Point{a, b, c};
-        for (long i = 0; i <= n; ++i) O = combine(1.0, O, 1.0, points[i]);
-        O = combine(1.0 / static_cast<double>(n + 1), O, 0.0, O);
+        // The plane of least orthogonal distances through the centroid: a
+        // regression of one coordinate on the other two cannot serve planes
+        // that contain that coordinate's direction.
+        if (n < 2) return fail(KW_ERR_ARGUMENT, kName);
+        double mean = 0.0, largest = 0.0;
+        if (G_lsqdpl(points, n, &O, &N, &mean, &largest)) return 1;
         feet = S_getp1d(n, local);
         if (!feet) return 1;
         for (long i = 0; i <= n; ++i)

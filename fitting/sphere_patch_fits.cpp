@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/geom_inline.h"
+#include "fitting/turn_search.h"
 #include "knotwork/construct.h"
 #include "knotwork/fitting.h"
 #include "knotwork/numerics.h"
@@ -212,24 +213,24 @@ short sphere_patch(const Variant &var, Point *points, long n, double accuracy, s
         for (long i = 0; i <= n; ++i) A_trapoi(&T, s.R[i], &s.Q[i]);
     }
     // Turn search over 0, 10, ..., 350 degrees, refined inside a bracket.
-    double f[36];
-    long k = 0;
+    // The area repeats after a full turn, so a smallest sample at either
+    // end of the list is bracketed across 0 (the walk beyond the samples
+    // meets the turns of the other end again).
+    double t[36], f[36];
     for (long j = 0; j < 36; ++j) {
-        f[j] = var.area(10.0 * static_cast<double>(j));
+        t[j] = 10.0 * static_cast<double>(j);
+        f[j] = var.area(t[j]);
         if (f[j] < 0.0) return 1;
-        if (f[j] < f[k]) k = j;
     }
-    double best = 10.0 * static_cast<double>(k);
-    long left = -1, right = -1;
-    for (long j = k - 1; j >= 0 && left < 0; --j)
-        if (f[j] > f[k]) left = j;
-    if (left >= 0)
-        for (long j = k + 1; j < 36 && right < 0; ++j)
-            if (f[j] > f[k]) right = j;
-    if (left >= 0 && right >= 0) {
+    knotwork::detail::TurnBracket b;
+    bool bracketed = false;
+    if (knotwork::detail::bracket_turn(var.area, t, f, 36, 10.0, 360.0, &b, &bracketed) != 0)
+        return 1;
+    double best = b.middle;
+    if (bracketed) {
         double fbest;
-        M_minfun(10.0 * static_cast<double>(left), best, 10.0 * static_cast<double>(right), f[k],
-                 var.area, accuracy * f[k], 0.0, &best, &fbest);
+        M_minfun(b.left, b.middle, b.right, b.value, var.area, accuracy * b.value, 0.0, &best,
+                 &fbest);
         if (s.error != 0) return 1;
     }
     Ranges rg;

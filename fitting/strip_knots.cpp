@@ -351,16 +351,32 @@ void write_ends(const Side &s) {
     }
 }
 
-// Interior multiplicities at most the degree, inside the range.
+// Interior knots non-decreasing, strictly inside the range (a knot at an
+// end would raise its multiplicity above d+1) and with multiplicities at
+// most the degree.
 bool interior_valid(const Side &s) {
     long run = 0;
     for (long i = s.d + 1; i <= s.mo - s.d - 1; ++i) {
         const double x = s.O->U[i];
-        if (!(x >= s.O->U[i - 1]) || !(x <= s.hi)) return false;
+        if (!(x >= s.O->U[i - 1]) || !(x > s.lo) || !(x < s.hi)) return false;
         run = x == s.O->U[i - 1] ? run + 1 : 1;
         if (run > s.d) return false;
     }
     return true;
+}
+
+// The interior knots the strip rules are asked to place in a direction fit
+// at the distinct data values strictly inside its range, at most d at
+// each; more cannot be placed without raising a multiplicity above the
+// degree (or an end's above d+1).
+bool placeable(const Side &s) {
+    if (!s.interior() || s.G == s.O) return true;
+    const long wanted = s.mo - (s.G ? s.G->m : 2 * s.d + 1);
+    long distinct = 0;
+    for (long i = s.wlo; i <= s.whi; ++i)
+        if (s.sorted[i] > s.lo && s.sorted[i] < s.hi && (i == s.wlo || s.sorted[i] != s.sorted[i - 1]))
+            ++distinct;
+    return wanted <= static_cast<long>(s.d) * distinct;
 }
 
 // Merges the chosen candidate's breakpoints with the given knots into the
@@ -404,7 +420,7 @@ short place_alone(Side &s, AllocationStack *local) {
     if (!s.G) {
         const long best = run_rules(s, s.lo, s.hi, k, rows);
         for (long i = 1; i <= k; ++i) s.O->U[s.d + i] = rows.knots[best][i - 1];
-        return 0;
+        return interior_valid(s) ? 0 : fail(KW_ERR_ARGUMENT, kKnr);
     }
     double *bp = S_getr1d(s.G->m, local);
     long *cnt = bp ? S_geti1d(s.G->m, local) : nullptr;
@@ -421,7 +437,7 @@ short place_alone(Side &s, AllocationStack *local) {
         const long best = run_rules(s, bp[perm[i]], bp[perm[i] + 1], t, rows);
         insert_after(s.O->U, &cur, bp[perm[i]], rows.knots[best], t);
     }
-    return 0;
+    return interior_valid(s) ? 0 : fail(KW_ERR_ARGUMENT, kKnr);
 }
 
 // The candidate rows of breakpoints of one direction (two-direction case).
@@ -519,7 +535,7 @@ short write_candidate(const Side &s, const double *bp, long last) {
     write_ends(s);
     if (!s.G) {
         for (long j = 1; j < last; ++j) s.O->U[s.d + j] = bp[j];
-        return 0;
+        return interior_valid(s) ? 0 : fail(KW_ERR_ARGUMENT, kKnr);
     }
     return merge_given(s, bp, last);
 }
@@ -587,6 +603,7 @@ short N_fitknr(double *u, double *v, long N, short p, short q, short rangeFlag, 
     if (prepare_side(su, N, rangeFlag, umin, umax, local) ||
         prepare_side(sv, N, rangeFlag, vmin, vmax, local))
         return 1;
+    if (!placeable(su) || !placeable(sv)) return fail(KW_ERR_ARGUMENT, kKnr);
     if (!su.interior() && !sv.interior()) return 0;
     if (!su.interior()) return place_alone(sv, local);
     if (!sv.interior()) return place_alone(su, local);

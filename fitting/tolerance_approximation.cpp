@@ -23,7 +23,9 @@ constexpr double kTocHeld = 0.001;
 // What sets a call apart: the end derivatives of the interpolations (null
 // for none), the weighted refit's weights and derivative constraints (null
 // weights: plain least squares with the ends kept), and the end protection
-// of the removal (held < 0: none).
+// of the removal (an EndSelector, held < 0: none). An end whose derivative
+// is imposed keeps its first interior knot in every removal: removing it
+// recomputes the control point next to the end and with it the derivative.
 struct Variant {
     const char *name;
     Point *D0;
@@ -195,6 +197,8 @@ short N_fitcae(Point *points, long n, short closed, short ds, short dmax, double
     if (U_curchk(curve, n + 2, dmax, n + dmax + 3, name, stack)) return 1;
     LocalStack own;
     Variant v{name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1, -1};
+    // Closed data hold one derivative at both ends: both knots next to the
+    // seam stay.
     Point D[2];
     double wd[2] = {-1.0, -1.0};
     long I[2] = {0, n};
@@ -213,6 +217,7 @@ short N_fitcae(Point *points, long n, short closed, short ds, short dmax, double
         v.wd = wd;
         v.I = I;
         v.s = 1;
+        v.held = KW_END_BOTH;
     }
     if (drive(points, n, ds, dmax, tol, raise, v, kTopPlain * size, kTocPlain, curve, stack, own))
         return 1;
@@ -253,7 +258,15 @@ short N_fitcet(Point *points, long n, short held, Point *T0, Point *T1, short fl
     for (long j = 0; j <= n; ++j) w[j] = 1.0;
     if (held == 1 || held == 3) w[0] = -1.0;
     if (held == 2 || held == 3) w[n] = -1.0;
-    const short protect = dmax <= 2 ? held : static_cast<short>(-1);
+    // Held ends are protected up to degree 2; an end with a tangent always.
+    bool keep_start = D0 != nullptr, keep_end = Dn != nullptr;
+    if (dmax <= 2) {
+        keep_start = keep_start || held == KW_END_START || held == KW_END_BOTH;
+        keep_end = keep_end || held == KW_END_END || held == KW_END_BOTH;
+    }
+    short protect = -1;
+    if (keep_start) protect = keep_end ? KW_END_BOTH : KW_END_START;
+    else if (keep_end) protect = KW_END_END;
     Variant v{name, D0, Dn, w, D, wd, I, s, protect};
     if (drive(points, n, ds, dmax, tol, raise, v, kTopHeld * length, kTocHeld, curve, stack, own))
         return 1;

@@ -694,7 +694,9 @@ KW_API short N_cmsgco(Curve *c, short flag, Surface *out, AllocationStack *curve
  * the points with the smallest and largest line parameter (along the
  * fitted direction). The circle result is the full circle (span 0) or the
  * arc from the point after the largest empty angular gap round to the
- * point before it, angles measured in the xy plane about the centre.
+ * point before it, angles measured in the xy plane about the centre. A
+ * point with z = KW_ABSENT_Z (a 2-D point) is read with z = 0; when every
+ * point is 2-D the result is made 2-D.
  * @param[in]  Q      the points 0..n; not null.
  * @param[in]  n      highest point index, n >= 1.
  * @param[in]  tol    deviation below which the points count as straight.
@@ -721,7 +723,9 @@ KW_API short N_fitbca(Point *Q, long n, double tol, short mode, short span, shor
  *
  * The segment runs along the fitted direction, from the foot of the point
  * with the smallest line parameter to that of the largest (lowest index on
- * ties); knots 0, 0, 1, 1, non-rational.
+ * ties); knots 0, 0, 1, 1, non-rational. A point with z = KW_ABSENT_Z (a
+ * 2-D point) is read with z = 0; when every point is 2-D the segment is
+ * made 2-D.
  * @param[in]  points  the points 0..n; not null.
  * @param[in]  n       highest point index, n >= 1.
  * @param[out] curve   the segment; empty or large enough; not null.

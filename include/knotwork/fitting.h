@@ -718,8 +718,10 @@ KW_API short N_fitcfu(void *Q, void *D, long r, short type, double *u, KnotVecto
  * spherical rectangle (polar by azimuth range) that encloses the points'
  * radial projections, its seam in the largest empty azimuth gap, after the
  * cloud's mean direction was moved onto the x axis and the cloud turned
- * about it to the smallest rectangle (samples every 10 degrees, refined by
- * the minimiser to accuracy times the smallest sampled area).
+ * about it to the smallest rectangle (samples every 10 degrees over the
+ * full turn, the smallest one bracketed by its larger neighbours across 0
+ * degrees where it lies at an end of the samples, then refined by the
+ * minimiser to accuracy times the smallest sampled area).
  * @param[in]  points          the points 0..n; not null.
  * @param[in]  n               highest point index, n >= 2.
  * @param[in]  tol             tolerance of the shape test (also the sphere fit's).
@@ -1648,8 +1650,10 @@ KW_API short N_fitcrp(Curve *curve, long *classes, double *u, double *e, long N,
  * by point inversion; a missed check (an inversion that fails, a parameter found below its
  * predecessor's, a distance above tol) restarts at d + 1. The start degree dmax always ends
  * with a curve. Closed data (closed = 1 and the ends within MTOL) are fitted with both end
- * derivatives held at the seam derivative of an auxiliary fit across the seam; otherwise the
- * data are handled as open. A success may leave an earlier error in NERR.
+ * derivatives held at the seam derivative of an auxiliary fit across the seam, and every
+ * removal keeps the first and the last interior knot (N_fitcrd, both ends, k = 1), so the
+ * result's two end derivatives stay equal; otherwise the data are handled as open. A success
+ * may leave an earlier error in NERR.
  * @param[in]  points  data Q[0..n]; not null; unchanged.
  * @param[in]  n       highest data index, n >= dmax.
  * @param[in]  closed  1 asks for the closed treatment; any other value: open.
@@ -1676,8 +1680,10 @@ KW_API short N_fitcae(Point *points, long n, short closed, short ds, short dmax,
  *
  * As N_fitcae (open data), with these differences: the interpolations take the given end
  * tangents; the refits are weighted least squares holding the tangents and the selected end
- * points exactly (an end not held is fitted); with dmax <= 2 the removal keeps the first
- * interior knot at a held start and the last at a held end (N_fitcrd, k = 1); the inversion
+ * points exactly (an end not held is fitted); every removal keeps the first interior knot at
+ * a start with a tangent and the last at an end with one, and with dmax <= 2 also at a held
+ * start or end (N_fitcrd, k = 1), so the result's end derivatives are the given ones; the
+ * inversion
  * tolerances scale with the length of the data polygon; the result is always compacted.
  * @param[in]  points  data Q[0..n]; not null; unchanged.
  * @param[in]  n       highest data index, n >= dmax.
@@ -2040,8 +2046,12 @@ KW_API short N_fitknf(double *u, double *v, long n, short p, short q, long nu, l
  *   - 14 "N_FITKNR": Uo is Ug and Vo is Vg; an output missing, without a
  *     knot array or too short; a given vector too long, too short or not
  *     clamped; N < 0 or a degree below 1; fewer than two parameters in the
- *     range of a direction that needs interior knots; a merge that cannot
- *     fill the interior exactly;
+ *     range of a direction that needs interior knots; more interior knots
+ *     to place in a direction than p (q) times the number of distinct
+ *     parameters strictly inside its range (more control points than the
+ *     data can place with multiplicity at most the degree); placed knots
+ *     that would lie on an end of the range or repeat more often than the
+ *     degree; a merge that cannot fill the interior exactly;
  *   - 15 (allocator's name): out of memory (the knots of a direction
  *     handled before may be written).
  */
@@ -2057,11 +2067,15 @@ KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rang
  *
  * Mode 1: the plane through origin with the given normal, which must point
  * like xaxis x yaxis within 0.5 degrees; the coordinates are the oblique
- * ones along the unit xaxis and yaxis. Other modes: the least-squares plane
- * of the points about their centroid, its first axis built on the
- * coordinate axis most nearly perpendicular to the normal and then turned
- * into the orientation of the smallest enclosing rectangle (a search of
- * L_frp1_1 over [-10, 108] degrees). The coordinates are mapped linearly
+ * ones along the unit xaxis and yaxis. Other modes: the plane of least
+ * orthogonal distances through the centroid of the points (G_lsqdpl), its
+ * first axis built on the coordinate axis most nearly perpendicular to the
+ * normal and then turned into the orientation of the smallest enclosing
+ * rectangle: L_frp1_1 is sampled over [0, 98] degrees, a side without a
+ * larger sample is searched outward in 10-degree steps (the area repeats
+ * every 90 degrees) and the bracketed minimum is refined, so a rectangle
+ * in any orientation gets its corners onto the corners of the target
+ * rectangle. The coordinates are mapped linearly
  * onto [umin, umax] x [vmin, vmax] (the smallest onto the lower end; values
  * above the upper end are clamped to it).
  * @param[in]  points  the points 0..n; not null.
@@ -2078,11 +2092,12 @@ KW_API short N_fitknr(double *u, double *v, long N, short p, short q, short rang
  * @param[in]  yaxis   the v direction, any length, not parallel to xaxis (mode 1).
  * @param[in]  normal  the plane normal (mode 1).
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_FITRP1": n < 0; mode 1 with the normal more than 0.5 degrees
+ *   - 14 "N_FITRP1": n < 0, or n < 2 with a fitted plane; mode 1 with the
+ *     normal more than 0.5 degrees
  *     from xaxis x yaxis or the angle not measurable (nothing written); a
  *     zero coordinate range along an axis (u and v then hold the unscaled
  *     coordinates);
- *   - the errors of G_lsqpln, G_prjppl, G_traort, G_vecnor and M_ludcmp;
+ *   - the errors of G_lsqdpl, G_prjppl, G_traort, G_vecnor and M_ludcmp;
  *   - 15 (allocator's name): out of memory.
  */
 KW_API short N_fitrp1(Point *points, long n, short mode, double umin, double umax, double vmin,

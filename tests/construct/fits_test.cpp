@@ -198,6 +198,57 @@ TEST_F(Fits, LineOrCircleErrors) {
     EXPECT_EQ(max, -5);
 }
 
+TEST_F(Fits, TwoDimensionalPointsAreReadInTheirPlane) {
+    // Nine points on the circle of radius 2 about (1, -1), and six on the
+    // line y = 2x - 1, once with z = 0 and once as 2-D points: the same
+    // shapes come back, 2-D for 2-D input.
+    std::vector<Point> round = circle_points(1, -1, 2, {0, 40, 80, 120, 160, 200, 240, 280, 320});
+    std::vector<Point> line;
+    for (double t : {0.5, -1.0, 2.0, 0.0, 3.5, 1.5}) line.push_back(Point{t, 2 * t - 1, 0});
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "2-D" : "z = 0");
+        std::vector<Point> c2 = round, l2 = line;
+        if (flat) {
+            for (Point &P : c2) P.z = KW_ABSENT_Z;
+            for (Point &P : l2) P.z = KW_ABSENT_Z;
+        }
+        auto is_flat = [](const Curve &c) {
+            for (long i = 0; i <= c.pol->n; ++i)
+                if (c.pol->Pw[i].wz != KW_ABSENT_Z) return false;
+            return true;
+        };
+        auto xy_distance = [](const Point &P, double x, double y) { return std::hypot(P.x - x, P.y - y); };
+        Curve c = fresh();
+        short kind = 0;
+        double mean = -1, max = -1;
+        ASSERT_EQ(N_fitbca(c2.data(), 8, 1e-6, 3, 0, 2, &c, &kind, &mean, &max, &stack), 0);
+        EXPECT_EQ(kind, 2);
+        EXPECT_NEAR(mean, 0, 1e-10);
+        EXPECT_NEAR(max, 0, 1e-10);
+        EXPECT_EQ(is_flat(c), flat);
+        for (double u : dense(0, 1, 24)) {
+            const Point P = curve_at(&c, u);
+            EXPECT_NEAR(xy_distance(P, 1, -1), 2, 1e-9) << u;
+            if (!flat) {
+                EXPECT_NEAR(P.z, 0, 1e-12) << u;
+            }
+        }
+        // the line fit, directly and as the better of line and circle
+        Curve d = fresh(), e = fresh();
+        ASSERT_EQ(N_fitlin(l2.data(), 5, &d, &mean, &max, &stack), 0);
+        EXPECT_NEAR(max, 0, 1e-12);
+        ASSERT_EQ(N_fitbca(l2.data(), 5, 1e-6, 2, 1, 2, &e, &kind, &mean, &max, &stack), 0);
+        EXPECT_EQ(kind, 1);
+        for (Curve *seg : {&d, &e}) {
+            EXPECT_EQ(is_flat(*seg), flat);
+            const Point A = curve_at(seg, 0), B = curve_at(seg, 1);
+            const bool forward = A.x < B.x;
+            EXPECT_NEAR(xy_distance(forward ? A : B, -1, -3), 0, 1e-12);
+            EXPECT_NEAR(xy_distance(forward ? B : A, 3.5, 6), 0, 1e-12);
+        }
+    }
+}
+
 TEST_F(Fits, HeapFailures) {
     Rect R;
     std::vector<Point> plane = {R.at(-1, -1), R.at(1, -1), R.at(1, 1), R.at(0.2, 0.4, 0.01)};

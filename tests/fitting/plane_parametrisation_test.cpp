@@ -79,6 +79,39 @@ TEST(PlaneParameters, RectangleCornersGetTheTargetCorners) {
     EXPECT_EQ(L_frp1_1(10.0), -1.0);
 }
 
+TEST(PlaneParameters, RectangleInEveryTurnGetsTheTargetCorners) {
+    // The four corners and the centre of a 3 x 1 rectangle, turned by every
+    // whole degree in its plane: the corners land on the four corners of the
+    // unit square, each on a different one.
+    const double deg = 3.14159265358979323846 / 180;
+    struct Plane3 {
+        Point O, X0, Y0;
+    } planes[] = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                  {{2, -1, 0.5}, {0.8, 0, 0.6}, {0, 1, 0}},
+                  {{-1, 3, 2}, {0.6, 0.8, 0}, {-0.48, 0.36, 0.8}}};
+    for (const Plane3 &pl : planes)
+        for (int turn = 0; turn < 180; ++turn) {
+            const double t = turn * deg;
+            const Point X = add(scale(std::cos(t), pl.X0), scale(std::sin(t), pl.Y0));
+            const Point Y = add(scale(std::cos(t), pl.Y0), scale(-std::sin(t), pl.X0));
+            const Frame f{pl.O, scale(3, X), Y};
+            std::vector<Point> P = {f.at(0, 0), f.at(1, 0), f.at(1, 1), f.at(0, 1), f.at(0.5, 0.5)};
+            std::vector<double> u(5), v(5);
+            ASSERT_EQ(N_fitrp1(P.data(), 4, 2, 0, 1, 0, 1, u.data(), v.data(), ZERO, ZERO, ZERO, ZERO),
+                      0);
+            int seen = 0;
+            for (int c = 0; c < 4; ++c) {
+                const double ru = std::round(u[c]), rv = std::round(v[c]);
+                EXPECT_NEAR(u[c], ru, 1e-4) << "turn " << turn << " corner " << c;
+                EXPECT_NEAR(v[c], rv, 1e-4) << "turn " << turn << " corner " << c;
+                seen |= 1 << static_cast<int>(2 * ru + rv);
+            }
+            EXPECT_EQ(seen, 15) << "turn " << turn;
+            EXPECT_NEAR(u[4], 0.5, 1e-4);
+            EXPECT_NEAR(v[4], 0.5, 1e-4);
+        }
+}
+
 TEST(PlaneParameters, BadFramesAreRefused) {
     std::vector<Point> P = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     std::vector<Point> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};

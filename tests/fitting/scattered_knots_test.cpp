@@ -400,6 +400,46 @@ TEST(StripKnots, BadInput) {
     }
 }
 
+TEST(StripKnots, NoMoreKnotsThanTheDistinctParametersCanHold) {
+    // u on D distinct values (each many times), v spread: a degree-3 knot
+    // vector can hold at most 3 interior knots at each of the D-2 inner
+    // values, so more than 3 (D-2) + 4 control points are refused; below
+    // that a result is either a valid clamped vector with every interior
+    // knot strictly inside the range or a refusal, and up to one interior
+    // knot per inner value always succeeds.
+    for (int D : {3, 5, 8})
+        for (long mv : {7L, 9L})
+            for (long ncp = 4; ncp <= 25; ++ncp) {
+                SCOPED_TRACE(testing::Message() << "D " << D << " mv " << mv << " ncp " << ncp);
+                std::vector<double> u, v;
+                for (int i = 0; i < 120; ++i) {
+                    u.push_back(static_cast<double>(i % D) / (D - 1));
+                    v.push_back(std::fmod(i * 0.6180339887, 1.0));
+                }
+                Knots ku(ncp + 4), kv(mv + 1);
+                ku.k.m = ncp + 3;
+                kv.k.m = mv;
+                E_clrerr();
+                const short st = N_fitknr(u.data(), v.data(), 119, 3, 3, 0, 0, 0, 0, 0, nullptr, nullptr,
+                                          &ku.k, &kv.k);
+                if (ncp > 3 * (D - 2) + 4) {
+                    EXPECT_EQ(st, 1);
+                }
+                if (ncp <= D + 2) {
+                    EXPECT_EQ(st, 0);
+                }
+                if (st == 0) {
+                    expect_valid(ku.k, 3, 0.0, 1.0);
+                    for (long i = 4; i < ku.k.m - 3; ++i) {
+                        EXPECT_GT(ku.k.U[i], 0.0) << i;
+                        EXPECT_LT(ku.k.U[i], 1.0) << i;
+                    }
+                } else {
+                    expect_error(14, "N_FITKNR");
+                }
+            }
+}
+
 TEST(StripKnots, HeapFailure) {
     Cloud c(120, 9);
     EXPECT_GT(kwtest::for_each_heap_failure([&](AllocationStack *) {

@@ -1,6 +1,7 @@
 // Plane and sphere patches fitted to point clouds, both turning variants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -122,6 +123,42 @@ TEST_F(SpherePatch, CapGivesASphericalRectangleCoveringThePoints) {
                 for (const Point &P : pts) EXPECT_LT(distance_to(&s, P), 1e-7);
                 EXPECT_EQ(r.area(10.0), -1.0);
             }
+}
+
+TEST_F(SpherePatch, RectangleInEveryTurnGetsItsOwnCorners) {
+    // A 5 x 5 grid of a spherical rectangle (polar 90 +- 20, azimuth +- 25
+    // degrees about the x axis through kO), turned about that axis: the
+    // smallest enclosing spherical rectangle is the grid's own, so the
+    // patch's corners are the grid's corners, whatever the turn.
+    const double deg = 3.14159265358979323846 / 180;
+    for (const Routine &r : kRoutines)
+        for (int turn = 0; turn < 360; turn += 3) {
+            SCOPED_TRACE(testing::Message() << r.name << " turn " << turn);
+            const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
+            std::vector<Point> pts, corners;
+            for (int i = -2; i <= 2; ++i)
+                for (int j = -2; j <= 2; ++j) {
+                    const double p = (90 + 10 * i) * deg, a = 12.5 * j * deg;
+                    const Point d{std::sin(p) * std::cos(a), std::sin(p) * std::sin(a), std::cos(p)};
+                    const Point t{d.x, c * d.y - sn * d.z, sn * d.y + c * d.z};
+                    pts.push_back(add(kO, scale(kR, t)));
+                    if (std::abs(i) == 2 && std::abs(j) == 2) corners.push_back(pts.back());
+                }
+            Surface s = fresh();
+            short shape = 0;
+            double mean = -1, max = -1;
+            ASSERT_EQ(r.fit(pts.data(), long(pts.size()) - 1, 1e-6, 3, 1, 1e-8, 2, 2, &s, &shape,
+                            &mean, &max, &stack),
+                      0);
+            ASSERT_EQ(shape, 4);
+            for (double u : {0.0, 1.0})
+                for (double v : {0.0, 1.0}) {
+                    const Point P = at(&s, u, v);
+                    double nearest = 1e300;
+                    for (const Point &C : corners) nearest = std::min(nearest, dist3(P, C));
+                    EXPECT_LT(nearest, 1e-4) << "corner " << u << "," << v;
+                }
+        }
 }
 
 TEST_F(SpherePatch, PatchZeroIsTheWholeSphere) {

@@ -157,6 +157,53 @@ TEST_F(ToleranceApproximation, ClosedData) {
     for (long i = 0; i <= A.pol->n; ++i) EXPECT_EQ(std::memcmp(&A.pol->Pw[i], &B.pol->Pw[i], sizeof(ControlPoint)), 0);
 }
 
+TEST_F(ToleranceApproximation, ImposedEndDerivativesSurviveTheRemovals) {
+    // A closed 3-D loop of 41 points: at every pair of degrees the two ends
+    // of the closed fit carry one derivative, so the loop is smooth at the
+    // seam.
+    std::vector<Point> loop;
+    const long n = 40;
+    for (long i = 0; i <= n; ++i) {
+        const double t = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+        loop.push_back(Point{2 * std::cos(t) + 0.3 * std::cos(2 * t), 1.5 * std::sin(t),
+                             0.4 * std::sin(3 * t)});
+    }
+    loop[n] = loop[0];
+    const short closed_degrees[][2] = {{2, 2}, {3, 3}, {4, 4}, {2, 3}};
+    for (const auto &dd : closed_degrees) {
+        SCOPED_TRACE(testing::Message() << "closed, degrees " << dd[0] << " to " << dd[1]);
+        Curve C = empty_curve();
+        ASSERT_EQ(N_fitcae(loop.data(), n, 1, dd[0], dd[1], 0.1, 0, &C, &stack), 0);
+        EXPECT_EQ(C.p, dd[1]);
+        const Point D0 = kwfit::ref_derivative(&C, 0.0, 1), D1 = kwfit::ref_derivative(&C, 1.0, 1);
+        EXPECT_LT(kwtest::dist3(D0, D1), 1e-9 * kwtest::norm3(D0));
+    }
+    // The same points fitted open with tangent ends and the end points
+    // free: each end derivative is the given tangent scaled to the
+    // polygon's length.
+    const std::vector<Point> &Q = loop;
+    double L = 0.0;
+    for (long i = 1; i <= n; ++i) L += kwtest::dist3(Q[i - 1], Q[i]);
+    const Point T0{1.0, 1.0, 0.0}, T1{-1.0, 0.2, 0.3};
+    const short open_degrees[][2] = {{2, 2}, {3, 3}, {2, 3}};
+    for (const auto &dd : open_degrees)
+        for (int ends = 1; ends <= 3; ++ends) {
+            SCOPED_TRACE(testing::Message() << "tangents " << ends << ", degrees " << dd[0] << " to "
+                                            << dd[1]);
+            Point a = T0, b = T1;
+            Curve C = empty_curve();
+            ASSERT_EQ(N_fitcet(loop.data(), n, 0, ends & 1 ? &a : nullptr, ends & 2 ? &b : nullptr, 0,
+                               dd[0], dd[1], 0.3, 1, &C, &stack),
+                      0);
+            if (ends & 1)
+                kwtest::expect_point_near(kwfit::ref_derivative(&C, 0.0, 1),
+                                          kwtest::scale(L / kwtest::norm3(T0), T0), 1e-9 * L);
+            if (ends & 2)
+                kwtest::expect_point_near(kwfit::ref_derivative(&C, 1.0, 1),
+                                          kwtest::scale(L / kwtest::norm3(T1), T1), 1e-9 * L);
+        }
+}
+
 TEST_F(ToleranceApproximation, Errors) {
     std::vector<Point> Q = spiral(10);
     std::vector<Point> Z = Q;
