@@ -646,7 +646,38 @@ short pair_at_pinches(const double *u, const double *v, Group &G, AllocationStac
 // within tol of its interior is split there. A hole left with fewer than
 // three corners is dropped; the outer polygon is kept as it comes out.
 short join_touching(const double *u, const double *v, Group &G, double tol,
-                    AllocationStack *stack, long *cap) {
+                    AllocationStack *stack, long *cap, short *mark) {
+    auto close = [&](long a, long b) {
+        return std::fabs(u[a] - u[b]) <= tol && std::fabs(v[a] - v[b]) <= tol;
+    };
+    // Most groups have nothing to join: two distinct points in one place,
+    // a vertex on an edge, or a point passed twice (marked on the way).
+    auto on_edge = [&](long a, long b, long x) {
+        const double dx = u[b] - u[a], dy = v[b] - v[a];
+        const double len2 = dx * dx + dy * dy;
+        if (!(len2 > 0.0) || x == a || x == b || close(x, a) || close(x, b)) return false;
+        const double t = ((u[x] - u[a]) * dx + (v[x] - v[a]) * dy) / len2;
+        if (!(t > 0.0 && t < 1.0)) return false;
+        const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
+        return ex * ex + ey * ey <= tol * tol;
+    };
+    bool work = false;
+    for (long g = 0; g <= G.count; ++g)
+        for (long k = 0; k <= G.last[g]; ++k) mark[G.poly[g][k]] = 0;
+    for (long g = 0; g <= G.count && !work; ++g)
+        for (long k = 0; k <= G.last[g] && !work; ++k) {
+            const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
+            work = mark[a] != 0;
+            mark[a] = 1;
+            for (long g2 = 0; g2 <= G.count && !work; ++g2)
+                for (long k2 = 0; k2 <= G.last[g2] && !work; ++k2) {
+                    const long x = G.poly[g2][k2];
+                    work = (x != a && close(x, a)) || on_edge(a, b, x);
+                }
+        }
+    G.corners = 0;
+    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
+    if (!work) return 0;
     for (long g = 0; g <= G.count; ++g) {
         cap[g] = 2 * (G.last[g] + 1) + 8;
         long *copy = S_geti1d(cap[g], stack);
@@ -654,9 +685,6 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
         std::copy(G.poly[g], G.poly[g] + G.last[g] + 1, copy);
         G.poly[g] = copy;
     }
-    auto close = [&](long a, long b) {
-        return std::fabs(u[a] - u[b]) <= tol && std::fabs(v[a] - v[b]) <= tol;
-    };
     for (long g = 0; g <= G.count; ++g)
         for (long k = 0; k <= G.last[g]; ++k) {
             const long a = G.poly[g][k];
@@ -807,7 +835,7 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
             }
         LocalStack joined;
         if (!caps.reserve(G.count + 1)) return fail(KW_ERR_MEMORY, kName);
-        if (join_touching(u, v, G, tol, joined, caps.p)) return 1;
+        if (join_touching(u, v, G, tol, joined, caps.p, F.touched)) return 1;
         if (G.last[0] <= 1) return fail(KW_ERR_ZERO_VECTOR, kName);
         // One fan per corner, [next, previous] to begin with.
         if (!slots.reserve(G.corners)) return fail(KW_ERR_MEMORY, kName);

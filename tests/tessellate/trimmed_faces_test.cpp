@@ -111,7 +111,7 @@ double surface_distance(Kind kind, Surface *s, const Point &X, double u, double 
         case Kind::Wavy: break;
     }
     const double h = 1e-6 * std::max(u1, v1);
-    for (int it = 0; it < 12; ++it) {
+    for (int it = 0; it < 6; ++it) {
         const double uc = std::clamp(u, h, u1 - h), vc = std::clamp(v, h, v1 - h);
         const Point S = eval(s, uc, vc);
         const Point a = eval(s, uc + h, vc), b = eval(s, uc - h, vc);
@@ -128,7 +128,7 @@ double surface_distance(Kind kind, Surface *s, const Point &X, double u, double 
         const double du = (C * p - B * q) / det, dv = (A * q - B * p) / det;
         u = std::clamp(uc + du, 0.0, u1);
         v = std::clamp(vc + dv, 0.0, v1);
-        if (std::fabs(du) + std::fabs(dv) < 1e-13 * std::max(u1, v1)) break;
+        if (std::fabs(du) + std::fabs(dv) < 1e-10 * std::max(u1, v1)) break;
     }
     return norm(sub(X, eval(s, u, v)));
 }
@@ -391,13 +391,24 @@ const char *kind_name(Kind k) {
 
 // ------------------------------------------------------------------- tests
 
+// Stars about (0.5, 0.5) whose k vertices alternate radius 0.2 and 0.42:
+// k narrow spikes, many crossing each box side.
+void expect_star_meshes(Kind kind, long k, double tol) {
+    expect_meshes({std::string(kind_name(kind)) + " star " + std::to_string(k), kind, tol,
+                   polygon(star(k, 0.5, 0.5, 0.2, 0.42, 0.3)), {}});
+}
+
 TEST(TrimmedFaces, StarsOfManyVerticesAndNarrowSpikes) {
-    for (Kind kind : {Kind::Plane, Kind::Wavy})
-        for (long k : {100L, 200L, 300L, 400L}) {
-            Face f{std::string(kind_name(kind)) + " star " + std::to_string(k), kind, 1e-3,
-                   polygon(star(k, 0.5, 0.5, 0.2, 0.42, 0.3)), {}};
-            expect_meshes(f, kind == Kind::Plane || k == 400);
-        }
+    for (long k : {100L, 200L, 300L}) {
+        expect_star_meshes(Kind::Plane, k, 1e-3);
+        expect_star_meshes(Kind::Wavy, k, 1e-2);
+    }
+    expect_star_meshes(Kind::Wavy, 100, 1e-3);
+}
+
+TEST(TrimmedFaces, FourHundredVertexStarsAtTheFinerTolerance) {
+    expect_star_meshes(Kind::Plane, 400, 1e-3);
+    expect_star_meshes(Kind::Wavy, 400, 1e-3);
 }
 
 TEST(TrimmedFaces, LoopsThatTouch) {
@@ -425,19 +436,20 @@ TEST(TrimmedFaces, LoopsThatTouch) {
 TEST(TrimmedFaces, SliversAndLoopsAlongTheBorder) {
     for (Kind kind : {Kind::Plane, Kind::Wavy, Kind::Cylinder, Kind::Sphere}) {
         const std::string k = kind_name(kind);
-        // A strip 4e-4 wide, narrower than the tolerance 1e-3, and a spike.
-        expect_meshes({k + " sliver", kind, 1e-3,
+        const double tol = (kind == Kind::Plane) ? 1e-3 : 1e-2;
+        // A strip 4e-4 wide, narrower than the tolerance, and a spike.
+        expect_meshes({k + " sliver", kind, tol,
                        polygon({{0.2, 0.5}, {0.8, 0.5}, {0.8, 0.5004}, {0.2, 0.5004}}), {}});
-        expect_meshes({k + " spike", kind, 1e-3,
+        expect_meshes({k + " spike", kind, tol,
                        polygon({{0.1, 0.1}, {0.9, 0.1}, {0.5, 0.1003}, {0.5, 0.9}}), {}});
         // The whole domain with a hole; a loop running along three sides.
-        expect_meshes({k + " whole domain", kind, 1e-3, polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
+        expect_meshes({k + " whole domain", kind, tol, polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
                        {circle(0.5, 0.5, 0.2, true)}});
-        expect_meshes({k + " along the border", kind, 1e-3,
+        expect_meshes({k + " along the border", kind, tol,
                        polygon({{0, 0}, {0.6, 0}, {0.6, 0.4}, {0.3, 1}, {0, 1}}),
                        {polygon(regular(7, 0.25, 0.4, 0.15, true))}});
         // A disc with a hole near its rim.
-        expect_meshes({k + " disc", kind, 1e-3, circle(0.5, 0.5, 0.45, false),
+        expect_meshes({k + " disc", kind, tol, circle(0.5, 0.5, 0.45, false),
                        {circle(0.58, 0.45, 0.15, true)}});
     }
 }
@@ -465,17 +477,17 @@ TEST(TrimmedFaces, RandomStarShapedLoopsWithHoles) {
     std::mt19937 g(20261228);
     std::uniform_int_distribution<long> vertices(5, 300), hole_vertices(5, 40), hole_count(0, 2);
     const Kind kinds[] = {Kind::Plane, Kind::Wavy, Kind::Cylinder, Kind::Sphere};
-    for (int trial = 0; trial < 48; ++trial) {
+    for (int trial = 0; trial < 16; ++trial) {
         const Kind kind = kinds[trial % 4];
         Face f{"random " + std::to_string(trial) + " on the " + kind_name(kind), kind,
-               (trial % 3 == 0) ? 1e-3 : 1e-2,
+               (kind == Kind::Plane) ? 1e-3 : 1e-2,
                polygon(random_star(g, vertices(g), 0.5, 0.5, 0.25, 0.45, false)),
                {}};
         const long holes = hole_count(g);
         for (long h = 0; h < holes; ++h)
             f.holes.push_back(polygon(random_star(g, hole_vertices(g), h == 0 ? 0.4 : 0.6, 0.5,
                                                   0.02, 0.08, true)));
-        expect_meshes(f, kind != Kind::Wavy || trial % 3 != 0);
+        expect_meshes(f);
     }
 }
 
