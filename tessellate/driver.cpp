@@ -109,7 +109,7 @@ short check_orientation(Curve ***outer, Curve ****holes, long R, long *outerLast
         double a = 0.0, s2 = 0.0;
         if (outer[r] && loop_area(outer[r], outerLast[r], &a, &s2) && a < -1e-12 * s2)
             status = fail(KW_ERR_ARGUMENT, kName);
-        if (status != 0 || !holes || !holeLast || !holes[r] || !holeCurveLast) break;
+        if (status != 0 || !holes || !holeLast || !holes[r] || !holeCurveLast) continue;
         for (long h = 0; h <= holeLast[r] && status == 0; ++h)
             if (holes[r][h] && holeCurveLast[r] &&
                 loop_area(holes[r][h], holeCurveLast[r][h], &a, &s2) && a > 1e-12 * s2)
