@@ -26,15 +26,6 @@ int order_of(short side) {
     }
 }
 
-// True when some side node is an entry (code 1) or an inner touch (code 4)
-// not yet visited.
-bool has_open_entry(const SideNodes *sd) {
-    for (int o = 0; o < 4; ++o)
-        for (long j = 0; j <= sd[o].last; ++j)
-            if (sd[o].visited[j] == 0 && (sd[o].code[j] == 1 || sd[o].code[j] == 4)) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" {
@@ -136,14 +127,9 @@ namespace knotwork::detail {
 short trace_clip_polygons(ClipBox &box, long R) {
     SideNodes *sd = box.sides;
     auto node_last = [&](int o) { return sd[o].last; };
-    bool traced = false;
     while (R > 0) {
         long L = 0, s = 0, j = 0, p = 0;
         short side = 0;
-        // Every polygon through a side node starts at an entry node; when
-        // the traced polygons have used all of them (a touch counted twice
-        // in the count of polygons to start), the box is done.
-        if (traced && !has_open_entry(sd)) break;
         if (L_findip(sd[0].point, sd[0].code, sd[0].visited, sd[0].loop, sd[0].seg, sd[0].last,
                      sd[1].point, sd[1].code, sd[1].visited, sd[1].loop, sd[1].seg, sd[1].last,
                      sd[2].point, sd[2].code, sd[2].visited, sd[2].loop, sd[2].seg, sd[2].last,
@@ -154,7 +140,6 @@ short trace_clip_polygons(ClipBox &box, long R) {
         sd[o].visited[j] = 1;
         if (j == sd[o].last) sd[(o + 1) % 4].visited[0] = 1;
         --R;
-        traced = true;
         if (box.polygons->open(-1) || box.polygons->add(p)) return 1;
         bool follow_loop = true, F = true, T = false;
         short K = -2;

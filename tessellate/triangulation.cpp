@@ -960,6 +960,7 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                double **lvmin, double **lvmax, double tol, long ***lists, long **listLast,
                AllocationStack *stack) {
     LocalStack local;
+    const long grid_points = *n;
     long loop_points = 0;
     for (long r = 0; r <= regionLast; ++r)
         for (long l = 0; l <= loopLast[r]; ++l) loop_points += loopPointLast[r][l];
@@ -996,7 +997,34 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                 U_kili1d(polygonLast, local);
                 U_kili1d(parents, local);
             }
-    return knotwork::detail::chain_fans(F, *n, lists, listLast, stack);
+    long **L = nullptr, *H = nullptr;
+    if (knotwork::detail::chain_fans(F, *n, &L, &H, stack)) return 1;
+    // The mesh boundary runs along the loops (and the domain border). An
+    // edge of the boundary between two subdivision grid points off the
+    // border means a box that the clipping left out: a mesh with a gap.
+    const double u0 = (*u)[grid[0][0]], v0 = (*v)[grid[0][0]];
+    const double u1 = (*u)[grid[nu][nv]], v1 = (*v)[grid[nu][nv]];
+    auto on_border = [&](long a, long b) {
+        const double *U = *u, *V = *v;
+        return (std::fabs(U[a] - u0) <= tol && std::fabs(U[b] - u0) <= tol) ||
+               (std::fabs(U[a] - u1) <= tol && std::fabs(U[b] - u1) <= tol) ||
+               (std::fabs(V[a] - v0) <= tol && std::fabs(V[b] - v0) <= tol) ||
+               (std::fabs(V[a] - v1) <= tol && std::fabs(V[b] - v1) <= tol);
+    };
+    for (long p = 0; p <= grid_points; ++p) {
+        const long *list = L[p];
+        const long h = H[p];
+        if (list[0] == -1 || (list[0] == list[h] && h > 0)) continue;
+        for (long k = 0; k <= h; ++k) {
+            const bool end = (k == 0 || list[k - 1] == -1 || k == h || list[k + 1] == -1);
+            const long e = list[k];
+            if (e < 0 || !end || e > grid_points) continue;
+            if (!on_border(p, e)) return fail(KW_ERR_ZERO_VECTOR, kName);
+        }
+    }
+    *lists = L;
+    *listLast = H;
+    return 0;
 }
 
 }  // extern "C"

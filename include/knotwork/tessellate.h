@@ -742,7 +742,9 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  *   written (u, v, n hold the state after the last clipping):
  *   - 17 "N_TESDEL": an outer polygon of at most two points, a vertex outside
  *     0..n, a polygon that neither the front nor ear clipping can cover
- *     (one that is not simple, such as a polygon of no area);
+ *     (one that is not simple, such as a polygon of no area), a mesh boundary
+ *     edge between two grid points off the border of the grid (a box that
+ *     the clipping left out);
  *   - 15 "N_TESDEL": a point that would need a fifth fan;
  *   - 11 "N_TESDEL": a refused angle measure;
  *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
