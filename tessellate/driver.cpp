@@ -2,6 +2,7 @@
 // loop stage, the subdivision into flat boxes, the seam points of closed
 // surfaces, the triangulation and the final check of a single region.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/arith_inline.h"
@@ -54,6 +55,70 @@ short add_seam_twins(Surface *surface, double **u, double **v, long *N, short **
     return 0;
 }
 
+// Twice the signed area (counter-clockwise positive) enclosed by the loop of
+// curves c[0..last] in the parameter plane, from samples of every knot span,
+// with the squared size of the samples' box; false when a curve cannot be
+// evaluated (the loop stage reports it).
+bool loop_area(Curve **c, long last, double *twice_area, double *size2) {
+    double sum = 0.0, u0 = 0.0, v0 = 0.0, pu = 0.0, pv = 0.0;
+    double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX;
+    bool first = true;
+    for (long k = 0; k <= last; ++k) {
+        const Curve *curve = c[k];
+        if (!curve || !curve->knt || !curve->pol) return false;
+        const double *U = curve->knt->U;
+        const long m = curve->knt->m;
+        const short p = curve->p;
+        if (p < 1 || m < 2 * p + 1) return false;
+        for (long i = p; i < m - p; ++i) {
+            if (!(U[i + 1] > U[i])) continue;
+            constexpr int kSamples = 8;
+            for (int q = 0; q < kSamples; ++q) {
+                Point E;
+                const double t = U[i] + (U[i + 1] - U[i]) * q / kSamples;
+                if (N_curevn(const_cast<Curve *>(curve), t, 1, &E)) return false;
+                if (first) {
+                    u0 = E.x, v0 = E.y;
+                    first = false;
+                } else {
+                    sum += pu * E.y - E.x * pv;
+                }
+                pu = E.x, pv = E.y;
+                lo_u = std::min(lo_u, E.x), hi_u = std::max(hi_u, E.x);
+                lo_v = std::min(lo_v, E.y), hi_v = std::max(hi_v, E.y);
+            }
+        }
+    }
+    if (first) return false;
+    sum += pu * v0 - u0 * pv;
+    *twice_area = sum;
+    *size2 = (hi_u - lo_u) * (hi_u - lo_u) + (hi_v - lo_v) * (hi_v - lo_v);
+    return true;
+}
+
+// Outer loops must run counter-clockwise and holes clockwise in the
+// parameter plane; a loop of no area is left to the loop stage. Allocates
+// nothing; a loop whose curves cannot be evaluated is left to the loop stage
+// too, with NERR as it was.
+short check_orientation(Curve ***outer, Curve ****holes, long R, long *outerLast,
+                        long *holeLast, long **holeCurveLast) {
+    if (!outer || !outerLast || R < 0) return 0;
+    const ErrorState saved = NERR;
+    short status = 0;
+    for (long r = 0; r <= R && status == 0; ++r) {
+        double a = 0.0, s2 = 0.0;
+        if (outer[r] && loop_area(outer[r], outerLast[r], &a, &s2) && a < -1e-12 * s2)
+            status = fail(KW_ERR_ARGUMENT, kName);
+        if (status != 0 || !holes || !holeLast || !holes[r] || !holeCurveLast) continue;
+        for (long h = 0; h <= holeLast[r] && status == 0; ++h)
+            if (holes[r][h] && holeCurveLast[r] &&
+                loop_area(holes[r][h], holeCurveLast[r][h], &a, &s2) && a > 1e-12 * s2)
+                status = fail(KW_ERR_ARGUMENT, kName);
+    }
+    if (status == 0) NERR = saved;
+    return status;
+}
+
 }  // namespace
 
 extern "C" {
@@ -92,6 +157,7 @@ short N_tessur(Surface *surface, Curve ***outer, Curve ****holes, long R, long *
                long *holeLast, long **holeCurveLast, double chordTol, double flatTol, double t,
                double **outU, double **outV, long *outN, long ***outLists, long **outListLast,
                AllocationStack *stack) {
+    if (check_orientation(outer, holes, R, outerLast, holeLast, holeCurveLast)) return 1;
     LocalStack own;
     double umin, umax, vmin, vmax;
     U_surpar(surface, &umin, &umax, &vmin, &vmax);

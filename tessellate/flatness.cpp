@@ -2,6 +2,7 @@
 // within the tolerance of one plane and the boundary rows and columns
 // straight; otherwise the direction in which the patch bends more.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/geom_inline.h"
@@ -139,13 +140,21 @@ short U_issurf(Surface *patch, double tol, short *flat, short *d) {
         if (average_normal(Nc, &N) != 0) return 1;
     }
     const double h = dot(N, M);
-    // 6. Distances from the plane.
-    bool plane_ok = true;
+    // 6. Distances from the plane. The patch lies in the convex hull of its
+    // control points, so within the slab between the nearest and the
+    // farthest of them, parallel to the plane; so do the triangles spanned
+    // by points of the patch. The slab's width, not the distance from the
+    // plane, is held to the tolerance: then every such triangle lies within
+    // the tolerance of the patch.
+    double lowest = DBL_MAX, highest = -DBL_MAX;
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j) {
-            D[i][j] = std::fabs(dot(N, euclid(P[i][j])) - h);
-            if (D[i][j] > tol) plane_ok = false;
+            const double d = dot(N, euclid(P[i][j])) - h;
+            D[i][j] = std::fabs(d);
+            lowest = std::min(lowest, d);
+            highest = std::max(highest, d);
         }
+    const bool plane_ok = highest - lowest <= tol;
     if (!plane_ok) {
         // 8. Halve across the direction of the larger spread.
         double spread_u = 0.0, spread_v = 0.0;

@@ -1,7 +1,9 @@
 // Queries on a tessellation mesh held as counter-clockwise neighbour
 // lists: all points, edges and triangles, and the neighbourhood of an edge,
 // a point or a triangle. A closed list repeats its first entry at its end;
-// a list starting with -1 belongs to a deleted point.
+// a list starting with -1 belongs to a deleted point. A point where two
+// boundaries touch has one run of neighbours per side, the runs separated
+// by -1; a -1 next to a neighbour closes no triangle.
 #include <algorithm>
 #include <initializer_list>
 
@@ -132,13 +134,13 @@ short N_tesblt(long **lists, long *listLast, long n, long i, long j, long **firs
     if (q < 0) return fail(KW_ERR_INDEX, name);
     long t[3][2];
     long h = -1;
-    if (p < listLast[i]) {
+    if (p < listLast[i] && lists[i][p + 1] != -1) {
         ++h;
         t[0][h] = i;
         t[1][h] = j;
         t[2][h] = lists[i][p + 1];
     }
-    if (q < listLast[j]) {
+    if (q < listLast[j] && lists[j][q + 1] != -1) {
         ++h;
         t[0][h] = j;
         t[1][h] = i;
@@ -157,12 +159,13 @@ short N_tesbpl(long **lists, long *listLast, long n, long i, long **first, long 
         *last = -1;
         return 0;
     }
-    const long h = listLast[i];
+    long h = -1;
+    for (long k = 0; k <= listLast[i]; ++k) h += lists[i][k] != -1;
     long *a = S_geti1d(h, stack);
     long *b = a ? S_geti1d(h, stack) : nullptr;
     if (!b) return 1;
     std::fill(a, a + h + 1, i);
-    std::copy(lists[i], lists[i] + h + 1, b);
+    std::copy_if(lists[i], lists[i] + listLast[i] + 1, b, [](long x) { return x != -1; });
     *first = a;
     *second = b;
     *last = h;
@@ -192,16 +195,25 @@ short N_tesbpt(long **lists, long *listLast, long n, long i, long **first, long 
         *last = -1;
         return 0;
     }
-    const long h = listLast[i] - 1;
+    const long *L = lists[i];
+    long h = -1;
+    for (long k = 0; k < listLast[i]; ++k) h += (L[k] != -1 && L[k + 1] != -1);
+    if (h < 0) {
+        *last = -1;
+        return 0;
+    }
     long *a = S_geti1d(h, stack);
     long *b = a ? S_geti1d(h, stack) : nullptr;
     long *c = b ? S_geti1d(h, stack) : nullptr;
     if (!c) return 1;
-    for (long k = 0; k <= h; ++k) {
-        a[k] = i;
-        b[k] = lists[i][k];
-        c[k] = lists[i][k + 1];
-    }
+    long w = 0;
+    for (long k = 0; k < listLast[i]; ++k)
+        if (L[k] != -1 && L[k + 1] != -1) {
+            a[w] = i;
+            b[w] = L[k];
+            c[w] = L[k + 1];
+            ++w;
+        }
     *first = a;
     *second = b;
     *third = c;

@@ -46,6 +46,24 @@ struct Side {
     bool u_side() const { return code != 3 && code != 4; }
 };
 
+// True when the segment A-B crosses the line through the side's corner
+// (1: P0, 2: P1) perpendicular to the side at a point farther than tol
+// from the corner on the box's side of it (on the neighbouring side).
+bool crosses_neighbour_apart(const Side &S, int corner, double au, double av, double bu,
+                             double bv) {
+    const double cu = (corner == 1) ? S.ua : S.ub, cv = (corner == 1) ? S.va : S.vb;
+    const double du = S.vb - S.va, dv = S.ua - S.ub;  // perpendicular, side length
+    const double eu = bu - au, ev = bv - av;
+    const double w = eu * dv - ev * du;
+    if (!(std::fabs(w) > 0.0) || !(S.len > 0.0)) return false;
+    const double mu = ((cu - au) * dv - (cv - av) * du) / w;
+    if (mu < 0.0 || mu > 1.0) return false;
+    // The offset of the crossing towards the box interior (left of the
+    // side), along the neighbouring side.
+    const double xu = au + mu * eu - cu, xv = av + mu * ev - cv;
+    return (xu * (S.va - S.vb) + xv * (S.ub - S.ua)) / S.len > S.tol;
+}
+
 // The code of a polyline vertex on the side from its next and previous
 // neighbours; corner 0 away from the side's ends, else 1 (P0) or 2 (P1).
 short vertex_code(const Side &S, int corner, double nx, double ny, double px, double py) {
@@ -237,7 +255,13 @@ short N_teslpi(double ua, double va, double ub, double vb, short side, double *U
             next = i + 2;
         }
         short accept = 1;
-        if (corner != 0) {
+        // A segment through the side near a corner that comes from beyond
+        // the corner but crosses the neighbouring side's line farther than
+        // tol from the corner crosses both sides, and the neighbouring side
+        // records its own crossing: this one stays.
+        const bool own = corner != 0 && tol <= t && t <= seglen - tol &&
+                         crosses_neighbour_apart(S, corner, U[i], V[i], U[i + 1], V[i + 1]);
+        if (corner != 0 && !own) {
             bool all_beyond = true;
             for (long k : tested)
                 if (k >= 0) all_beyond = all_beyond && S.beyond(corner, U[k], V[k]);

@@ -122,6 +122,34 @@ double split_value(double lo, double hi, double g, double whole, double **low, d
     return mid;
 }
 
+// Moves the split value mid of the range [lo, hi] (u when along_u, else v)
+// off every loop vertex that lies within g of the split line inside the
+// box's other range [olo, ohi]: a loop vertex on a box side, above all one
+// where two loops touch, would make the box sides cut the loops at their
+// vertices. The nearest clear value among mid +- 3g, +- 6g, ... inside the
+// range is taken; without one, mid stays.
+double clear_of_vertices(double mid, double lo, double hi, double olo, double ohi, double g,
+                         bool along_u, double ***U, double ***V, const long *loopLast,
+                         long **pointLast, long R) {
+    auto clear = [&](double x) {
+        for (long r = 0; r <= R; ++r)
+            for (long l = 0; l <= loopLast[r]; ++l) {
+                const double *a = along_u ? U[r][l] : V[r][l];
+                const double *b = along_u ? V[r][l] : U[r][l];
+                for (long k = 0; k < pointLast[r][l]; ++k)
+                    if (std::fabs(a[k] - x) < g && b[k] >= olo - g && b[k] <= ohi + g) return false;
+            }
+        return true;
+    };
+    if (clear(mid)) return mid;
+    for (int step = 1; step <= 8; ++step)
+        for (double sign : {1.0, -1.0}) {
+            const double x = mid + sign * 3.0 * g * step;
+            if (x - lo > g && hi - x > g && clear(x)) return x;
+        }
+    return mid;
+}
+
 // Single box: every loop clamped into the domain and freed of points
 // within t of their predecessor while it keeps more than four points.
 void clean_loops(double ***U, double ***V, const long *loopLast, long **pointLast, long R,
@@ -213,11 +241,15 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
         if (last + 2 > pts.cap && pts.grow(local)) return 1;
         const long a = last + 1, b = last + 2;
         if (d == 1) {
-            const double vm = split_value(va, vb, g, LV, loopVmin, loopVmax, loopLast, R);
+            const double vm =
+                clear_of_vertices(split_value(va, vb, g, LV, loopVmin, loopVmax, loopLast, R), va,
+                                  vb, ua, ub, g, false, U, V, loopLast, pointLast, R);
             pts.set(a, ua, vm, 1, 1);
             pts.set(b, ub, vm, 0, 1);
         } else {
-            const double um = split_value(ua, ub, g, LU, loopUmin, loopUmax, loopLast, R);
+            const double um =
+                clear_of_vertices(split_value(ua, ub, g, LU, loopUmin, loopUmax, loopLast, R), ua,
+                                  ub, va, vb, g, true, U, V, loopLast, pointLast, R);
             pts.set(a, um, va, 1, 1);
             pts.set(b, um, vb, 1, 0);
         }

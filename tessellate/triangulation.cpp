@@ -1,12 +1,18 @@
 // Advancing-front triangulation of the clip polygons of every box of the
-// subdivision grid: per polygon a front of edges, each closed by the vertex
-// that sees it under the largest angle without cutting a polygon edge; the
-// triangles go into per-point fans, chained at the end into one
-// counter-clockwise neighbour list per point.
+// subdivision grid: per outer polygon and its holes a front of edges, each
+// closed by the vertex that sees it under the largest angle without cutting
+// a polygon edge. The triangles of a polygon are checked to cover it exactly
+// once; a front that cannot advance, or triangles that do not cover the
+// polygon, give way to ear clipping of the polygon (holes bridged to the
+// outer boundary). The triangles go into one fan per polygon corner, and the
+// fans of each point are chained at the end into its counter-clockwise
+// neighbour list.
 #include "tessellate/triangulation.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstring>
 
 #include "core/internal.h"
 
@@ -15,15 +21,115 @@ namespace {
 using knotwork::detail::fail;
 using knotwork::detail::FanTable;
 using knotwork::detail::kFanSentinel;
+using knotwork::detail::kFanSlots;
 using knotwork::detail::LocalStack;
 
 constexpr const char *kName = "N_TESDEL";
 
-// A repeated vertex of the outer polygon: its point, its slot when found,
-// and the position of its first occurrence.
-struct Repeat {
-    long point, slot, first;
+// A growing scratch array on the library heap, released on every exit.
+template <class T>
+struct Scratch {
+    T *p = nullptr;
+    long cap = 0;
+    Scratch() = default;
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    ~Scratch() {
+        if (p) knotwork::detail::heap_free(p);
+    }
+    // Room for m entries, the contents kept; grows by doubling.
+    bool reserve(long m) {
+        if (m <= cap) return true;
+        const long c = std::max(m, 2 * cap);
+        T *q = static_cast<T *>(knotwork::detail::heap_alloc(sizeof(T) * static_cast<size_t>(c)));
+        if (!q) return false;
+        if (p) {
+            std::memcpy(q, p, sizeof(T) * static_cast<size_t>(cap));
+            knotwork::detail::heap_free(p);
+        }
+        p = q;
+        cap = c;
+        return true;
+    }
+    T &operator[](long k) { return p[k]; }
+    const T &operator[](long k) const { return p[k]; }
 };
+
+// One outer polygon and its holes, as index lists over the mesh points.
+struct Group {
+    long **poly = nullptr;
+    long *last = nullptr;
+    long count = -1;      // highest polygon index
+    long corners = 0;     // number of polygon corners (vertex occurrences)
+};
+
+// A triangle (a, b, c), counter-clockwise.
+struct Tri {
+    long a, b, c;
+};
+
+// A directed edge of a triangle with the triangle's third point.
+struct Edge {
+    long from, to, third;
+    bool operator<(const Edge &o) const { return from != o.from ? from < o.from : to < o.to; }
+};
+
+inline long next_of(long k, long h) { return (k == h) ? 0 : k + 1; }
+inline long prev_of(long k, long h) { return (k == 0) ? h : k - 1; }
+
+inline double orient(const double *u, const double *v, long a, long b, long c) {
+    return (u[b] - u[a]) * (v[c] - v[a]) - (v[b] - v[a]) * (u[c] - u[a]);
+}
+
+inline bool same_place(const double *u, const double *v, long a, long b) {
+    return u[a] == u[b] && v[a] == v[b];
+}
+
+// True when the segments p-q and r-s cross at a point interior to both.
+bool proper_cross(const double *u, const double *v, long p, long q, long r, long s) {
+    const double d1 = orient(u, v, r, s, p), d2 = orient(u, v, r, s, q);
+    const double d3 = orient(u, v, p, q, r), d4 = orient(u, v, p, q, s);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// True when x lies on the open segment p-q.
+bool on_open_segment(const double *u, const double *v, long p, long q, long x) {
+    if (orient(u, v, p, q, x) != 0.0) return false;
+    const double t = (u[x] - u[p]) * (u[q] - u[p]) + (v[x] - v[p]) * (v[q] - v[p]);
+    const double l = (u[q] - u[p]) * (u[q] - u[p]) + (v[q] - v[p]) * (v[q] - v[p]);
+    return t > 0.0 && t < l;
+}
+
+// True when the direction from q to x lies strictly inside the corner at q
+// that runs counter-clockwise from the direction of next to that of prev
+// (the region side of a corner whose region lies left of its edges).
+bool in_corner(const double *u, const double *v, long prev, long q, long next, long x) {
+    const double ax = u[next] - u[q], ay = v[next] - v[q];
+    const double bx = u[prev] - u[q], by = v[prev] - v[q];
+    const double xx = u[x] - u[q], xy = v[x] - v[q];
+    const double ab = ax * by - ay * bx;
+    const double ax_ = ax * xy - ay * xx;  // cross(A, X)
+    const double xb = xx * by - xy * bx;   // cross(X, B)
+    if (ab > 0.0) return ax_ > 0.0 && xb > 0.0;
+    // Reflex or straight corner: inside unless in the closed outer wedge
+    // running counter-clockwise from B to A.
+    const double bx_ = bx * xy - by * xx;  // cross(B, X)
+    const double xa = xx * ay - xy * ax;   // cross(X, A)
+    return !(bx_ >= 0.0 && xa >= 0.0);
+}
+
+double group_area(const double *u, const double *v, const Group &G) {
+    double s = 0.0;
+    for (long q = 0; q <= G.count; ++q) {
+        const long *P = G.poly[q];
+        const long h = G.last[q];
+        for (long k = 0; k <= h; ++k) {
+            const long a = P[k], b = P[next_of(k, h)];
+            s += u[a] * v[b] - u[b] * v[a];
+        }
+    }
+    return 0.5 * s;
+}
 
 // Makes room for one more entry in fan (s, p); K is its new highest index.
 short grow_fan(FanTable &F, int s, long p, long &K) {
@@ -34,21 +140,6 @@ short grow_fan(FanTable &F, int s, long p, long &K) {
         L_initdl(fan, K, K + 5, 0);
         fan[K + 5] = kFanSentinel;
     }
-    return 0;
-}
-
-// Inserts x next to y in fan (s, p): after y, or before it.
-short insert(FanTable &F, int s, long p, long x, long y, bool after) {
-    long K = 0;
-    if (grow_fan(F, s, p, K)) return 1;
-    long *fan = F.fan[s][p];
-    long pos = -1;
-    for (long k = 0; k < K && pos < 0; ++k)
-        if (fan[k] == y) pos = k;
-    if (pos < 0) return fail(KW_ERR_ZERO_VECTOR, kName);
-    const long at = after ? pos + 1 : pos;
-    for (long k = K; k > at; --k) fan[k] = fan[k - 1];
-    fan[at] = x;
     return 0;
 }
 
@@ -65,14 +156,15 @@ short push_edge(FanTable &F, long a, long b, long grow_by) {
     return 0;
 }
 
-// The fan of point p for the polygon vertex with neighbours next and prev.
-short new_fan(FanTable &F, long p, long next, long prev, long n) {
+// The fan [next, prev] of point p for one polygon corner, in the first free
+// slot; that slot is returned through s.
+short new_fan(FanTable &F, long p, long next, long prev, long n, int &s) {
     if (p < 0 || p > n || next < 0 || next > n || prev < 0 || prev > n)
         return fail(KW_ERR_ZERO_VECTOR, kName);
     F.touched[p] = 0;
-    int s = 0;
-    while (s < 4 && F.fan[s][p] != nullptr) ++s;
-    if (s == 4) return fail(KW_ERR_MEMORY, kName);
+    s = 0;
+    while (s < kFanSlots && F.fan[s][p] != nullptr) ++s;
+    if (s == kFanSlots) return fail(KW_ERR_MEMORY, kName);
     long *fan = S_geti1d(10, F.stack);
     if (!fan) return 1;
     L_initdl(fan, 0, 10, 0);
@@ -85,10 +177,575 @@ short new_fan(FanTable &F, long p, long next, long prev, long n) {
     return 0;
 }
 
-short polygon_fans(FanTable &F, const long *P, long h, long n) {
-    for (long k = 0; k <= h; ++k)
-        if (new_fan(F, P[k], P[(k == h) ? 0 : k + 1], P[(k == 0) ? h : k - 1], n)) return 1;
+short add_triangle(Scratch<Tri> &T, long &last, long a, long b, long c) {
+    if (!T.reserve(last + 2)) return fail(KW_ERR_MEMORY, kName);
+    T[++last] = Tri{a, b, c};
     return 0;
+}
+
+// The advancing front over the corners of the group. Status 0 with the
+// triangles in T, 1 on an error (NERR set), 2 when the front cannot advance.
+short march(FanTable &F, const double *u, const double *v, long n, const Group &G, double tol,
+            Scratch<Tri> &T, long &tlast) {
+    tlast = -1;
+    F.top = -1;
+    const long *P = G.poly[0];
+    const long h = G.last[0];
+    for (long q = 0; q <= G.count; ++q)
+        for (long k = 0; k <= G.last[q]; ++k) F.touched[G.poly[q][k]] = 0;
+    for (long k = h; k >= 0; --k)
+        if (push_edge(F, P[k], P[next_of(k, h)], h + 2)) return 1;
+    for (long q = 1; q <= G.count; ++q) {
+        const long *H = G.poly[q];
+        const long hh = G.last[q];
+        for (long k = 0; k <= hh; ++k)
+            if (push_edge(F, H[k], H[next_of(k, hh)], hh + 2)) return 1;
+    }
+    F.touched[F.front_start[F.top]] = 1;
+    F.touched[F.front_end[F.top]] = 1;
+    long requeue = -1;
+    // A triangulation of the group has corners + 2 (holes) - 2 triangles; a
+    // front that makes more has gone wrong.
+    const long most = G.corners + 2 * G.count + 4;
+    double *uu = const_cast<double *>(u), *vv = const_cast<double *>(v);
+    while (F.top >= 0) {
+        const long a = F.front_start[F.top], b = F.front_end[F.top];
+        long best = -1;
+        double measure = DBL_MAX;
+        for (long pq = 0; pq <= G.count; ++pq)
+            for (long k = 0; k <= G.last[pq]; ++k) {
+                const long c = G.poly[pq][k];
+                if (c == a || c == b) continue;
+                if (L_sidets(u[a] - u[c], v[a] - v[c], u[b] - u[a], v[b] - v[a]) != 1) continue;
+                double m = 0.0;
+                if (L_cosine(u[a] - u[c], v[a] - v[c], u[b] - u[c], v[b] - v[c], &m)) return 1;
+                if (!(m < measure)) continue;
+                if (L_linpol(u[a], v[a], u[c], v[c], u[c] - u[a], v[c] - v[a], uu, vv, G.poly,
+                             G.last, G.count, tol) ||
+                    L_linpol(u[c], v[c], u[b], v[b], u[b] - u[c], v[b] - v[c], uu, vv, G.poly,
+                             G.last, G.count, tol))
+                    continue;
+                best = c;
+                measure = m;
+            }
+        if (best < 0) return 2;
+        if (best > n) return fail(KW_ERR_ZERO_VECTOR, kName);
+        const long c = best;
+        const short code = L_edgtch(a, b, c, F.front_start, F.front_end, &F.top, F.touched);
+        F.touched[c] = 1;
+        if (code == 0) {
+            if (++requeue > F.top + 3) return 2;
+            const long ts = F.front_start[F.top], te = F.front_end[F.top];
+            for (long k = F.top; k > 0; --k) {
+                F.front_start[k] = F.front_start[k - 1];
+                F.front_end[k] = F.front_end[k - 1];
+            }
+            F.front_start[0] = ts;
+            F.front_end[0] = te;
+            continue;
+        }
+        if (add_triangle(T, tlast, a, b, c)) return 1;
+        if (tlast > most) return 2;
+        requeue = -1;
+        --F.top;
+        if (code == 3) continue;
+        if (code != 2 && !L_bndedg(a, c, G.poly, G.last, G.count) && push_edge(F, a, c, 20))
+            return 1;
+        if (code != 1 && !L_bndedg(c, b, G.poly, G.last, G.count) && push_edge(F, c, b, 20))
+            return 1;
+    }
+    return 0;
+}
+
+// Ear clipping of the group: the holes are joined to the outer boundary by
+// bridges to the nearest visible vertex, then convex corners whose triangle
+// holds no other vertex and whose closing diagonal cuts no edge are cut off
+// one by one. Status 0 with the triangles appended to T, 1 on an error, 2
+// when the polygon does not allow it (no bridge or no ear).
+short ear_clip(const double *u, const double *v, const Group &G, Scratch<Tri> &T, long &tlast) {
+    const long total = G.corners + 2 * G.count;
+    Scratch<long> pt, nx, pv;
+    Scratch<char> merged;
+    if (!pt.reserve(total) || !nx.reserve(total) || !pv.reserve(total) || !merged.reserve(total))
+        return fail(KW_ERR_MEMORY, kName);
+    long used = 0;
+    Scratch<long> starts;
+    if (!starts.reserve(G.count + 1)) return fail(KW_ERR_MEMORY, kName);
+    for (long q = 0; q <= G.count; ++q) {
+        const long h = G.last[q];
+        starts[q] = used;
+        for (long k = 0; k <= h; ++k) {
+            pt[used + k] = G.poly[q][k];
+            nx[used + k] = used + next_of(k, h);
+            pv[used + k] = used + prev_of(k, h);
+            merged[used + k] = (q == 0) ? 1 : 0;
+        }
+        used += h + 1;
+    }
+    // Every edge of the node rings (the merged chain and the holes still
+    // apart): a segment from node i to node j is clear when it crosses none
+    // and passes through no vertex.
+    auto clear = [&](long i, long j) {
+        const long A = pt[i], B = pt[j];
+        for (long e = 0; e < used; ++e) {
+            const long X = pt[e], Y = pt[nx[e]];
+            if (proper_cross(u, v, A, B, X, Y)) return false;
+            if (!same_place(u, v, X, A) && !same_place(u, v, X, B) && on_open_segment(u, v, A, B, X))
+                return false;
+        }
+        return true;
+    };
+    // Holes, each bridged from its lowest-u vertex.
+    for (long q = 1; q <= G.count; ++q) {
+        long m = starts[q];
+        for (long k = starts[q]; k <= starts[q] + G.last[q]; ++k)
+            if (u[pt[k]] < u[pt[m]] || (u[pt[k]] == u[pt[m]] && v[pt[k]] < v[pt[m]])) m = k;
+        long bridge = -1;
+        double best = DBL_MAX;
+        for (long k = 0; k < used; ++k) {
+            if (!merged[k] || same_place(u, v, pt[k], pt[m])) continue;
+            const double du = u[pt[k]] - u[pt[m]], dv = v[pt[k]] - v[pt[m]];
+            const double d = du * du + dv * dv;
+            if (!(d < best)) continue;
+            if (!in_corner(u, v, pt[pv[k]], pt[k], pt[nx[k]], pt[m])) continue;
+            if (!in_corner(u, v, pt[pv[m]], pt[m], pt[nx[m]], pt[k])) continue;
+            if (!clear(k, m)) continue;
+            best = d;
+            bridge = k;
+        }
+        if (bridge < 0) return 2;
+        const long b2 = used++, m2 = used++;
+        pt[b2] = pt[bridge];
+        pt[m2] = pt[m];
+        const long bn = nx[bridge], mp = pv[m];
+        nx[bridge] = m;
+        pv[m] = bridge;
+        nx[mp] = m2;
+        pv[m2] = mp;
+        nx[m2] = b2;
+        pv[b2] = m2;
+        nx[b2] = bn;
+        pv[bn] = b2;
+        for (long k = starts[q]; k <= starts[q] + G.last[q]; ++k) merged[k] = 1;
+        merged[b2] = merged[m2] = 1;
+    }
+    // Ears.
+    long count = 0, cur = 0;
+    for (long k = 0; k < used; ++k) count += merged[k];
+    auto is_ear = [&](long b) {
+        const long a = pv[b], c = nx[b];
+        const long A = pt[a], B = pt[b], C = pt[c];
+        if (!(orient(u, v, A, B, C) > 0.0)) return false;
+        // A corner whose other neighbour is the same point as the ear's far
+        // end closes a lobe at a touching point: no corner test there.
+        if (pt[pv[a]] != C && !in_corner(u, v, pt[pv[a]], A, B, C)) return false;
+        if (pt[nx[c]] != A && !in_corner(u, v, B, C, pt[nx[c]], A)) return false;
+        for (long x = nx[c]; x != a; x = nx[x]) {
+            const long X = pt[x];
+            if (same_place(u, v, X, A) || same_place(u, v, X, B) || same_place(u, v, X, C))
+                continue;
+            if (orient(u, v, A, B, X) >= 0.0 && orient(u, v, B, C, X) >= 0.0 &&
+                orient(u, v, C, A, X) >= 0.0)
+                return false;
+        }
+        for (long x = nx[c]; x != a; x = nx[x]) {
+            const long y = nx[x];
+            if (proper_cross(u, v, A, C, pt[x], pt[y])) return false;
+        }
+        return true;
+    };
+    auto unlink = [&](long x) {
+        nx[pv[x]] = nx[x];
+        pv[nx[x]] = pv[x];
+        --count;
+    };
+    // After an ear the ring may run out and back along one edge (a lobe
+    // closed at a touching point) or repeat a point: both are dropped.
+    auto tidy = [&](long x) {
+        for (long guard = 0; guard < used && count > 3; ++guard) {
+            if (pt[nx[x]] == pt[x]) {
+                unlink(nx[x]);
+                continue;
+            }
+            if (pt[pv[x]] == pt[nx[x]]) {
+                const long y = nx[x], p = pv[x];
+                unlink(x);
+                unlink(y);
+                x = p;
+                continue;
+            }
+            const long p = pv[x];
+            if (pt[pv[p]] == pt[x]) {
+                const long pp = pv[p];
+                unlink(p);
+                unlink(x);
+                x = pp;
+                continue;
+            }
+            break;
+        }
+        return x;
+    };
+    long stall = 0;
+    while (count > 3) {
+        if (is_ear(cur)) {
+            if (add_triangle(T, tlast, pt[pv[cur]], pt[cur], pt[nx[cur]])) return 1;
+            const long a = pv[cur];
+            unlink(cur);
+            cur = tidy(a);
+            cur = tidy(nx[cur]);
+            stall = 0;
+        } else {
+            cur = nx[cur];
+            if (++stall > count) return 2;
+        }
+    }
+    if (!(orient(u, v, pt[pv[cur]], pt[cur], pt[nx[cur]]) > 0.0)) return 2;
+    return add_triangle(T, tlast, pt[pv[cur]], pt[cur], pt[nx[cur]]);
+}
+
+// Ear clipping of a group whose polygons may form several pieces (polygons
+// running counter-clockwise) touching at points: each piece with the holes
+// (clockwise polygons) inside it. The triangles replace those in T.
+short clip_ears_by_piece(const double *u, const double *v, const Group &G, Scratch<Tri> &T,
+                         long &tlast) {
+    tlast = -1;
+    Scratch<long *> poly;
+    Scratch<long> last;
+    Scratch<double> area;
+    if (!poly.reserve(G.count + 1) || !last.reserve(G.count + 1) || !area.reserve(G.count + 1))
+        return fail(KW_ERR_MEMORY, kName);
+    long pieces = 0;
+    for (long g = 0; g <= G.count; ++g) {
+        Group one;
+        one.poly = G.poly + g;
+        one.last = G.last + g;
+        one.count = 0;
+        area[g] = group_area(u, v, one);
+        pieces += area[g] > 0.0;
+    }
+    // Inside piece g: a vertex of hole h that is no vertex of g, by the
+    // crossing count.
+    auto holds = [&](long g, long h) {
+        if (pieces == 1) return true;
+        const long *P = G.poly[g];
+        const long n = G.last[g];
+        for (long k = 0; k <= G.last[h]; ++k) {
+            const long x = G.poly[h][k];
+            bool shared = false;
+            for (long i = 0; i <= n && !shared; ++i) shared = same_place(u, v, P[i], x);
+            if (shared) continue;
+            bool in = false;
+            for (long i = 0, j = n; i <= n; j = i++) {
+                const long a = P[i], b = P[j];
+                if ((v[a] > v[x]) != (v[b] > v[x]) &&
+                    u[x] < (u[b] - u[a]) * (v[x] - v[a]) / (v[b] - v[a]) + u[a])
+                    in = !in;
+            }
+            return in;
+        }
+        return false;
+    };
+    for (long g = 0; g <= G.count; ++g) {
+        if (!(area[g] > 0.0)) continue;
+        Group piece;
+        piece.poly = poly.p;
+        piece.last = last.p;
+        piece.count = 0;
+        poly[0] = G.poly[g];
+        last[0] = G.last[g];
+        piece.corners = G.last[g] + 1;
+        for (long h = 0; h <= G.count; ++h)
+            if (area[h] < 0.0 && holds(g, h)) {
+                ++piece.count;
+                poly[piece.count] = G.poly[h];
+                last[piece.count] = G.last[h];
+                piece.corners += G.last[h] + 1;
+            }
+        const short st = ear_clip(u, v, piece, T, tlast);
+        if (st != 0) return st;
+    }
+    return 0;
+}
+
+// The triangles' directed edges, sorted, for the checks and the fan walks.
+short edge_table(const Scratch<Tri> &T, long tlast, Scratch<Edge> &E) {
+    if (!E.reserve(3 * (tlast + 1) + 1)) return fail(KW_ERR_MEMORY, kName);
+    for (long k = 0; k <= tlast; ++k) {
+        const Tri &t = T[k];
+        E[3 * k] = Edge{t.a, t.b, t.c};
+        E[3 * k + 1] = Edge{t.b, t.c, t.a};
+        E[3 * k + 2] = Edge{t.c, t.a, t.b};
+    }
+    std::sort(E.p, E.p + 3 * (tlast + 1));
+    return 0;
+}
+
+const Edge *find_edge(const Scratch<Edge> &E, long count, long from, long to) {
+    const Edge key{from, to, 0};
+    const Edge *e = std::lower_bound(E.p, E.p + count, key);
+    return (e != E.p + count && e->from == from && e->to == to) ? e : nullptr;
+}
+
+// True when the triangles cover the group exactly once: every triangle
+// counter-clockwise, every directed edge used once, an edge without its
+// reverse only on the polygon boundary, every boundary edge used, and the
+// areas summing to the group's area.
+bool covers(const double *u, const double *v, const Group &G, const Scratch<Tri> &T, long tlast,
+            const Scratch<Edge> &E) {
+    if (tlast < 0) return false;
+    const long ne = 3 * (tlast + 1);
+    double sum = 0.0, scale = 0.0;
+    for (long k = 0; k <= tlast; ++k) {
+        const double a = orient(u, v, T[k].a, T[k].b, T[k].c);
+        if (!(a > 0.0)) return false;
+        sum += 0.5 * a;
+    }
+    for (long k = 1; k < ne; ++k)
+        if (E[k].from == E[k - 1].from && E[k].to == E[k - 1].to) return false;
+    long boundary = 0;
+    for (long q = 0; q <= G.count; ++q) {
+        const long h = G.last[q];
+        for (long k = 0; k <= h; ++k) {
+            const long a = G.poly[q][k], b = G.poly[q][next_of(k, h)];
+            if (!find_edge(E, ne, a, b)) return false;
+            ++boundary;
+            scale = std::max(scale, std::fabs(u[a]) + std::fabs(v[a]));
+        }
+    }
+    long open = 0;
+    for (long k = 0; k < ne; ++k)
+        if (!find_edge(E, ne, E[k].to, E[k].from)) ++open;
+    if (open != boundary) return false;
+    const double area = group_area(u, v, G);
+    return std::fabs(sum - area) <= 1e-9 * std::max(area, scale * scale * 1e-6);
+}
+
+// Fills the fan of every corner of the group from the triangles: from the
+// corner's next point counter-clockwise round to its previous point.
+short fill_fans(FanTable &F, const Group &G, const Scratch<Edge> &E, long ne, const int *slots) {
+    long c = 0;
+    for (long q = 0; q <= G.count; ++q) {
+        const long h = G.last[q];
+        for (long k = 0; k <= h; ++k, ++c) {
+            const long p = G.poly[q][k];
+            const long next = G.poly[q][next_of(k, h)], prev = G.poly[q][prev_of(k, h)];
+            const int s = slots[c];
+            long cur = next;
+            for (long steps = 0; cur != prev; ++steps) {
+                const Edge *e = find_edge(E, ne, p, cur);
+                if (!e || steps > ne) return fail(KW_ERR_ZERO_VECTOR, kName);
+                cur = e->third;
+                if (cur == prev) break;
+                long K = 0;
+                if (grow_fan(F, s, p, K)) return 1;
+                F.fan[s][p][K] = prev;
+                F.fan[s][p][K - 1] = cur;
+            }
+        }
+    }
+    return 0;
+}
+
+// At a point that the group's polygons pass more than once (where loops
+// touch), each way out of the point must be followed by the way in that
+// comes next counter-clockwise, so that every polygon corner there bounds
+// its own wedge of the region. The corners are re-paired so, and the
+// polygons rebuilt as the cycles that result (a polygon may split in two,
+// two may join). G.poly then points to arrays on the stack; the outer
+// polygon's cycles keep the lead.
+short pair_at_pinches(const double *u, const double *v, Group &G, AllocationStack *stack) {
+    const long C = G.corners;
+    Scratch<long> pt, succ, pred, order, fresh;
+    Scratch<char> seen;
+    if (!pt.reserve(C) || !succ.reserve(C) || !pred.reserve(C) || !order.reserve(C) ||
+        !fresh.reserve(C) || !seen.reserve(C))
+        return fail(KW_ERR_MEMORY, kName);
+    long c = 0;
+    for (long g = 0; g <= G.count; ++g) {
+        const long h = G.last[g];
+        for (long k = 0; k <= h; ++k) {
+            pt[c + k] = G.poly[g][k];
+            succ[c + k] = c + next_of(k, h);
+            pred[c + k] = c + prev_of(k, h);
+        }
+        c += h + 1;
+    }
+    for (long k = 0; k < C; ++k) order[k] = k, fresh[k] = succ[k];
+    std::sort(order.p, order.p + C, [&](long a, long b) { return pt[a] < pt[b]; });
+    bool changed = false;
+    const double two_pi = 2.0 * std::acos(-1.0);
+    for (long a = 0; a < C;) {
+        long b = a + 1;
+        while (b < C && pt[order[b]] == pt[order[a]]) ++b;
+        const long m = b - a;
+        if (m >= 2 && m <= 8) {
+            const long X = pt[order[a]];
+            long pick[8];
+            bool used[8] = {};
+            bool ok = true;
+            for (long i = 0; i < m && ok; ++i) {
+                const long ci = order[a + i], out = pt[succ[ci]];
+                const double ao = std::atan2(v[out] - v[X], u[out] - u[X]);
+                long best = -1;
+                double gap = DBL_MAX;
+                for (long j = 0; j < m; ++j) {
+                    const long in = pt[pred[order[a + j]]];
+                    double d = std::atan2(v[in] - v[X], u[in] - u[X]) - ao;
+                    while (d <= 0.0) d += two_pi;
+                    while (d > two_pi) d -= two_pi;
+                    if (d < gap) {
+                        gap = d;
+                        best = j;
+                    }
+                }
+                if (best < 0 || used[best]) ok = false;
+                else {
+                    used[best] = true;
+                    pick[i] = best;
+                }
+            }
+            if (ok)
+                for (long i = 0; i < m; ++i) {
+                    const long from = order[a + pick[i]], to = succ[order[a + i]];
+                    if (fresh[from] != to) changed = true;
+                    fresh[from] = to;
+                }
+        }
+        a = b;
+    }
+    if (!changed) return 0;
+    // The cycles of the new pairing, the one through the outer polygon's
+    // first corner first.
+    for (long k = 0; k < C; ++k) seen[k] = 0;
+    long cycles = -1;
+    for (long start = 0; start < C; ++start) {
+        if (seen[start]) continue;
+        long len = 0;
+        for (long k = start; !seen[k] && len <= C; k = fresh[k]) {
+            seen[k] = 1;
+            order[len++] = pt[k];
+        }
+        if (len < 3) continue;  // out and back along one edge: no area
+        long *P = S_geti1d(len - 1, stack);
+        if (!P) return 1;
+        std::copy(order.p, order.p + len, P);
+        ++cycles;
+        G.poly[cycles] = P;
+        G.last[cycles] = len - 1;
+    }
+    G.count = cycles;
+    return 0;
+}
+
+// Where loops touch, the group's polygons meet at one place under two point
+// indices, or a vertex of one lies on an edge of another. Both become one
+// shared vertex: copies of the polygons are made on the stack, an index
+// within tol (in u and in v) of a lower index is replaced by it, repeated
+// consecutive indices are dropped, and an edge with a vertex of the group
+// within tol of its interior is split there. A hole left with fewer than
+// three corners is dropped; the outer polygon is kept as it comes out.
+short join_touching(const double *u, const double *v, Group &G, double tol,
+                    AllocationStack *stack, long *cap, short *mark) {
+    auto close = [&](long a, long b) {
+        return std::fabs(u[a] - u[b]) <= tol && std::fabs(v[a] - v[b]) <= tol;
+    };
+    // Most groups have nothing to join: two distinct points in one place,
+    // a vertex on an edge, or a point passed twice (marked on the way).
+    auto on_edge = [&](long a, long b, long x) {
+        const double dx = u[b] - u[a], dy = v[b] - v[a];
+        const double len2 = dx * dx + dy * dy;
+        if (!(len2 > 0.0) || x == a || x == b || close(x, a) || close(x, b)) return false;
+        const double t = ((u[x] - u[a]) * dx + (v[x] - v[a]) * dy) / len2;
+        if (!(t > 0.0 && t < 1.0)) return false;
+        const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
+        return ex * ex + ey * ey <= tol * tol;
+    };
+    bool work = false;
+    for (long g = 0; g <= G.count; ++g)
+        for (long k = 0; k <= G.last[g]; ++k) mark[G.poly[g][k]] = 0;
+    for (long g = 0; g <= G.count && !work; ++g)
+        for (long k = 0; k <= G.last[g] && !work; ++k) {
+            const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
+            work = mark[a] != 0;
+            mark[a] = 1;
+            for (long g2 = 0; g2 <= G.count && !work; ++g2)
+                for (long k2 = 0; k2 <= G.last[g2] && !work; ++k2) {
+                    const long x = G.poly[g2][k2];
+                    work = (x != a && close(x, a)) || on_edge(a, b, x);
+                }
+        }
+    G.corners = 0;
+    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
+    if (!work) return 0;
+    for (long g = 0; g <= G.count; ++g) {
+        cap[g] = 2 * (G.last[g] + 1) + 8;
+        long *copy = S_geti1d(cap[g], stack);
+        if (!copy) return 1;
+        std::copy(G.poly[g], G.poly[g] + G.last[g] + 1, copy);
+        G.poly[g] = copy;
+    }
+    for (long g = 0; g <= G.count; ++g)
+        for (long k = 0; k <= G.last[g]; ++k) {
+            const long a = G.poly[g][k];
+            for (long g2 = 0; g2 <= G.count; ++g2)
+                for (long k2 = 0; k2 <= G.last[g2]; ++k2) {
+                    const long b = G.poly[g2][k2];
+                    if (b > a && close(a, b))
+                        for (long g3 = 0; g3 <= G.count; ++g3)
+                            for (long k3 = 0; k3 <= G.last[g3]; ++k3)
+                                if (G.poly[g3][k3] == b) G.poly[g3][k3] = a;
+                }
+        }
+    long kept = 0;
+    for (long g = 0; g <= G.count; ++g) {
+        long *P = G.poly[g];
+        long h = G.last[g];
+        long w = 0;
+        for (long k = 1; k <= h; ++k)
+            if (P[k] != P[w]) P[++w] = P[k];
+        while (w >= 1 && P[w] == P[0]) --w;
+        if (g > 0 && w <= 1) continue;
+        G.poly[kept] = P;
+        G.last[kept] = w;
+        cap[kept] = cap[g];
+        ++kept;
+    }
+    G.count = kept - 1;
+    for (long g = 0; g <= G.count; ++g)
+        for (long k = 0; k <= G.last[g]; ++k) {
+            const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
+            const double dx = u[b] - u[a], dy = v[b] - v[a];
+            const double len2 = dx * dx + dy * dy;
+            if (!(len2 > 0.0)) continue;
+            long split = -1;
+            double at = 2.0;
+            for (long g2 = 0; g2 <= G.count; ++g2)
+                for (long k2 = 0; k2 <= G.last[g2]; ++k2) {
+                    const long x = G.poly[g2][k2];
+                    if (x == a || x == b || close(x, a) || close(x, b)) continue;
+                    const double t = ((u[x] - u[a]) * dx + (v[x] - v[a]) * dy) / len2;
+                    if (!(t > 0.0 && t < 1.0) || !(t < at)) continue;
+                    const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
+                    if (ex * ex + ey * ey > tol * tol) continue;
+                    split = x;
+                    at = t;
+                }
+            if (split < 0) continue;
+            // The nearest such vertex goes in; the edge from it is looked
+            // at next.
+            if (G.last[g] + 1 >= cap[g]) {
+                if (U_rali1d(&G.poly[g], cap[g], 2 * cap[g], stack)) return 1;
+                cap[g] *= 2;
+            }
+            long *P = G.poly[g];
+            for (long m = G.last[g] + 1; m > k + 1; --m) P[m] = P[m - 1];
+            P[k + 1] = split;
+            ++G.last[g];
+        }
+    G.corners = 0;
+    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
+    return pair_at_pinches(u, v, G, stack);
 }
 
 }  // namespace
@@ -98,8 +755,8 @@ namespace knotwork::detail {
 short FanTable::init(long points, AllocationStack *s) {
     stack = s;
     P = points;
-    fan = S_geti2p(3, P, s);
-    fanLast = fan ? S_geti2d(3, P, s) : nullptr;
+    fan = S_geti2p(kFanSlots - 1, P, s);
+    fanLast = fan ? S_geti2d(kFanSlots - 1, P, s) : nullptr;
     slot = fanLast ? S_geti1d(P, s) : nullptr;
     touched = slot ? S_getf1d(P, s) : nullptr;
     front_start = touched ? S_geti1d(30, s) : nullptr;
@@ -110,7 +767,7 @@ short FanTable::init(long points, AllocationStack *s) {
     for (long p = 0; p <= P; ++p) {
         slot[p] = -1;
         touched[p] = 0;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kFanSlots; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
         }
@@ -122,13 +779,14 @@ short FanTable::reserve(long n) {
     if (n <= P) return 0;
     const long g = std::max(2 * (n - P), P / 2);
     const long Q = P + g;
-    if (U_rali2p(&fan, 3, P, 3, Q, stack) || U_rali2d(&fanLast, 3, P, 3, Q, stack) ||
+    if (U_rali2p(&fan, kFanSlots - 1, P, kFanSlots - 1, Q, stack) ||
+        U_rali2d(&fanLast, kFanSlots - 1, P, kFanSlots - 1, Q, stack) ||
         U_rali1d(&slot, P, Q, stack) || U_ralf1d(&touched, P, Q, stack))
         return 1;
     for (long p = P + 1; p <= Q; ++p) {
         slot[p] = -1;
         touched[p] = 0;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kFanSlots; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
         }
@@ -150,135 +808,61 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
             if (P[k] != P[w]) P[++w] = P[k];
         if (h >= 0) h = w;
     }
-    LocalStack local;
+    Scratch<long *> gpoly;
+    Scratch<long> glast, caps;
+    Scratch<int> slots;
+    Scratch<Tri> T;
+    Scratch<Edge> E;
+    long all_corners = 0;
+    for (long q = 0; q <= count; ++q) all_corners += polygonLast[q] + 1;
+    if (!gpoly.reserve(all_corners + count + 2) || !glast.reserve(all_corners + count + 2))
+        return fail(KW_ERR_MEMORY, kName);
     for (long q = 0; q <= count; ++q) {
         if (parents[q] != -1) continue;
-        const long *P = polygons[q];
-        const long h = polygonLast[q];
-        if (h <= 1) return fail(KW_ERR_ZERO_VECTOR, kName);
-        if (polygon_fans(F, P, h, n)) return 1;
-        for (long hq = 0; hq <= count; ++hq)
-            if (parents[hq] == q && polygon_fans(F, polygons[hq], polygonLast[hq], n)) return 1;
-        // Repeated vertices of the outer polygon, counted first so that the
-        // list holds one entry per pair.
-        long pairs = 0;
-        for (long k = 0; k <= h; ++k)
-            for (long l = k + 1; l <= h; ++l) pairs += (P[k] == P[l]) ? 1 : 0;
-        Repeat *rep = nullptr;
-        long rep_last = -1;
-        struct FreeRepeats {
-            Repeat *&r;
-            ~FreeRepeats() { knotwork::detail::heap_free(r); }
-        } free_repeats{rep};
-        if (pairs > 0) {
-            rep = static_cast<Repeat *>(
-                knotwork::detail::heap_alloc(sizeof(Repeat) * static_cast<size_t>(pairs)));
-            if (!rep) return fail(KW_ERR_MEMORY, kName);
-            for (long k = 0; k <= h; ++k)
-                for (long l = k + 1; l <= h; ++l)
-                    if (P[k] == P[l]) rep[++rep_last] = Repeat{P[k], F.slot[P[k]], k};
-        }
-        // The front: the outer polygon's edges with (p0, p1) on top, then
-        // the holes' edges.
-        for (long k = h; k >= 0; --k)
-            if (push_edge(F, P[k], P[(k == h) ? 0 : k + 1], h + 2)) return 1;
-        for (long hq = 0; hq <= count; ++hq) {
-            if (parents[hq] != q) continue;
-            const long *H = polygons[hq];
-            const long hh = polygonLast[hq];
-            for (long k = 0; k <= hh; ++k)
-                if (push_edge(F, H[k], H[(k == hh) ? 0 : k + 1], hh + 2)) return 1;
-        }
-        F.touched[F.front_start[F.top]] = 1;
-        F.touched[F.front_end[F.top]] = 1;
-        long requeue = -1;
-
-        while (F.top >= 0) {
-            const long a = F.front_start[F.top], b = F.front_end[F.top];
-            long best = -1;
-            double measure = DBL_MAX;
-            for (long pq = 0; pq <= count; ++pq)
-                for (long k = 0; k <= polygonLast[pq]; ++k) {
-                    const long c = polygons[pq][k];
-                    if (c == a || c == b) continue;
-                    if (L_sidets(u[a] - u[c], v[a] - v[c], u[b] - u[a], v[b] - v[a]) != 1) continue;
-                    double m = 0.0;
-                    if (L_cosine(u[a] - u[c], v[a] - v[c], u[b] - u[c], v[b] - v[c], &m)) return 1;
-                    if (!(m < measure)) continue;
-                    if (L_linpol(u[a], v[a], u[c], v[c], u[c] - u[a], v[c] - v[a], u, v, polygons,
-                                 polygonLast, count, tol) ||
-                        L_linpol(u[c], v[c], u[b], v[b], u[b] - u[c], v[b] - v[c], u, v, polygons,
-                                 polygonLast, count, tol))
-                        continue;
-                    best = c;
-                    measure = m;
-                }
-            if (best < 0 || best > n) return fail(KW_ERR_ZERO_VECTOR, kName);
-            const long c = best;
-            const short code = L_edgtch(a, b, c, F.front_start, F.front_end, &F.top, F.touched);
-            long sa = F.slot[a], sb = F.slot[b], sc = F.slot[c];
-            if (sa < 0 || sa > 3 || sb < 0 || sb > 3 || sc < 0 || sc > 3)
-                return fail(KW_ERR_MEMORY, kName);
-            for (long e = 0; e <= rep_last; ++e) {
-                const long pt = rep[e].point;
-                if (pt != a && pt != b && pt != c) continue;
-                const long prev = P[(rep[e].first == 0) ? h : rep[e].first - 1];
-                const long next = P[(rep[e].first == h) ? 0 : rep[e].first + 1];
-                const long X = (pt == a) ? b : a, Y = (pt == c) ? b : c;
-                long s = rep[e].slot;
-                if (L_poispn(u, v, prev, pt, next, X, tol) && L_poispn(u, v, prev, pt, next, Y, tol))
-                    s = rep[e].slot - 1;
-                if (s < 0 || s > 3) return fail(KW_ERR_MEMORY, kName);
-                if (pt == a) sa = s;
-                if (pt == b) sb = s;
-                if (pt == c) sc = s;
-                break;
+        if (polygonLast[q] <= 1) return fail(KW_ERR_ZERO_VECTOR, kName);
+        // The group: this outer polygon first, then its holes.
+        Group G;
+        G.poly = gpoly.p;
+        G.last = glast.p;
+        G.count = 0;
+        gpoly[0] = polygons[q];
+        glast[0] = polygonLast[q];
+        for (long g = 0; g <= count; ++g)
+            if (parents[g] == q) {
+                ++G.count;
+                gpoly[G.count] = polygons[g];
+                glast[G.count] = polygonLast[g];
             }
-            F.touched[c] = 1;
-            const int ia = static_cast<int>(sa), ib = static_cast<int>(sb), ic = static_cast<int>(sc);
-            switch (code) {
-                case 0: {
-                    if (++requeue > F.top + 3) return fail(KW_ERR_ZERO_VECTOR, kName);
-                    const long ts = F.front_start[F.top], te = F.front_end[F.top];
-                    for (long k = F.top; k > 0; --k) {
-                        F.front_start[k] = F.front_start[k - 1];
-                        F.front_end[k] = F.front_end[k - 1];
-                    }
-                    F.front_start[0] = ts;
-                    F.front_end[0] = te;
-                    continue;
-                }
-                case 1:
-                    if (insert(F, ia, a, c, b, true) || insert(F, ic, c, a, b, false)) return 1;
-                    break;
-                case 2:
-                    if (insert(F, ib, b, c, a, false) || insert(F, ic, c, b, a, true)) return 1;
-                    break;
-                case 3:
-                    requeue = -1;
-                    --F.top;
-                    continue;
-                default: {
-                    if (insert(F, ia, a, c, b, true) || insert(F, ib, b, c, a, false)) return 1;
-                    long K = 0;
-                    if (grow_fan(F, ic, c, K) || grow_fan(F, ic, c, K)) return 1;
-                    long *fan = F.fan[ic][c];
-                    const long prev = fan[1];
-                    fan[1] = a;
-                    fan[2] = b;
-                    fan[3] = prev;
-                    break;
-                }
-            }
-            requeue = -1;
-            --F.top;
-            if (code != 2 && !L_bndedg(a, c, polygons, polygonLast, count) &&
-                push_edge(F, a, c, 20))
-                return 1;
-            if (code != 1 && !L_bndedg(c, b, polygons, polygonLast, count) &&
-                push_edge(F, c, b, 20))
-                return 1;
+        LocalStack joined;
+        if (!caps.reserve(G.count + 1)) return fail(KW_ERR_MEMORY, kName);
+        if (join_touching(u, v, G, tol, joined, caps.p, F.touched)) return 1;
+        if (G.last[0] <= 1) return fail(KW_ERR_ZERO_VECTOR, kName);
+        // One fan per corner, [next, previous] to begin with.
+        if (!slots.reserve(G.corners)) return fail(KW_ERR_MEMORY, kName);
+        long c = 0;
+        for (long g = 0; g <= G.count; ++g) {
+            const long *P = G.poly[g];
+            const long h = G.last[g];
+            for (long k = 0; k <= h; ++k, ++c)
+                if (new_fan(F, P[k], P[next_of(k, h)], P[prev_of(k, h)], n, slots[c])) return 1;
         }
+        long tlast = -1;
+        short st = march(F, u, v, n, G, tol, T, tlast);
+        if (st == 1) return 1;
+        if (st == 0) {
+            if (edge_table(T, tlast, E)) return 1;
+            if (!covers(u, v, G, T, tlast, E)) st = 2;
+        }
+        if (st == 2) {
+            st = clip_ears_by_piece(u, v, G, T, tlast);
+            if (st == 1) return 1;
+            if (st == 0) {
+                if (edge_table(T, tlast, E)) return 1;
+                if (!covers(u, v, G, T, tlast, E)) st = 2;
+            }
+            if (st == 2) return fail(KW_ERR_ZERO_VECTOR, kName);
+        }
+        if (fill_fans(F, G, E, 3 * (tlast + 1), slots.p)) return 1;
     }
     return 0;
 }
@@ -291,48 +875,74 @@ short chain_fans(const FanTable &F, long n, long ***lists, long **listLast,
     for (long k = 0; k <= n; ++k) {
         int count = 0;
         long total = 0;
-        for (int s = 0; s < 4; ++s)
+        for (int s = 0; s < kFanSlots; ++s)
             if (k <= F.P && F.fanLast[s][k] >= 0) {
                 ++count;
                 total += F.fanLast[s][k];
             }
+        if (count <= 1) {
+            long *list = S_geti1d(total, stack);
+            if (!list) return 1;
+            L[k] = list;
+            H[k] = total;
+            if (count == 0) {
+                list[0] = -1;
+            } else {
+                int s = 0;
+                while (F.fanLast[s][k] < 0) ++s;
+                std::copy(F.fan[s][k], F.fan[s][k] + F.fanLast[s][k] + 1, list);
+            }
+            continue;
+        }
+        // Chains of fans, each fan leading to the first unused one that
+        // begins where it ends. A chain starts at the first unused fan that
+        // no other unused fan leads to, or, when all remaining fans close a
+        // ring, at the first unused one. Several chains (a point where two
+        // boundaries touch) are written one after the other, -1 between.
+        int order[2 * kFanSlots];
+        int olast = -1, chains = 0;
+        bool used[kFanSlots] = {};
+        for (int done = 0; done < count;) {
+            int start = -1;
+            for (int s = 0; s < kFanSlots && start < 0; ++s) {
+                if (used[s] || F.fanLast[s][k] < 0) continue;
+                bool led = false;
+                for (int t = 0; t < kFanSlots && !led; ++t)
+                    led = t != s && !used[t] && F.fanLast[t][k] >= 0 &&
+                          F.fan[t][k][F.fanLast[t][k]] == F.fan[s][k][0];
+                if (!led) start = s;
+            }
+            for (int s = 0; s < kFanSlots && start < 0; ++s)
+                if (!used[s] && F.fanLast[s][k] >= 0) start = s;
+            if (chains > 0) order[++olast] = -1;
+            ++chains;
+            for (int cur = start; cur >= 0;) {
+                used[cur] = true;
+                order[++olast] = cur;
+                ++done;
+                const long end = F.fan[cur][k][F.fanLast[cur][k]];
+                int nxt = -1;
+                for (int t = 0; t < kFanSlots && nxt < 0; ++t)
+                    if (!used[t] && F.fanLast[t][k] >= 0 && F.fan[t][k][0] == end) nxt = t;
+                cur = nxt;
+            }
+        }
+        total += 2 * (chains - 1);
         long *list = S_geti1d(total, stack);
         if (!list) return 1;
         L[k] = list;
         H[k] = total;
-        if (count == 0) {
-            list[0] = -1;
-            continue;
-        }
-        if (count == 1) {
-            std::copy(F.fan[0][k], F.fan[0][k] + F.fanLast[0][k] + 1, list);
-            continue;
-        }
-        // The chain start: the first slot from which count - 1 steps go on,
-        // a step leading to the first other fan that begins where the
-        // current one ends.
-        int order[4] = {-1, -1, -1, -1};
-        bool chained = false;
-        for (int s = 0; s < 4 && !chained; ++s) {
-            if (F.fanLast[s][k] < 0) continue;
-            order[0] = s;
-            int cur = s, steps = 0;
-            while (steps < count - 1) {
-                const long end = F.fan[cur][k][F.fanLast[cur][k]];
-                int nxt = -1;
-                for (int t = 0; t < 4 && nxt < 0; ++t)
-                    if (t != s && F.fanLast[t][k] >= 0 && F.fan[t][k][0] == end) nxt = t;
-                if (nxt < 0) break;
-                order[++steps] = nxt;
-                cur = nxt;
-            }
-            chained = (steps == count - 1);
-        }
-        if (!chained) return fail(KW_ERR_ZERO_VECTOR, kName);
         long w = 0;
-        for (int q = 0; q < count; ++q) {
+        bool head = true;
+        for (int q = 0; q <= olast; ++q) {
+            if (order[q] < 0) {
+                list[w++] = -1;
+                head = true;
+                continue;
+            }
             const long *fan = F.fan[order[q]][k];
-            for (long e = (q == 0) ? 0 : 1; e <= F.fanLast[order[q]][k]; ++e) list[w++] = fan[e];
+            for (long e = head ? 0 : 1; e <= F.fanLast[order[q]][k]; ++e) list[w++] = fan[e];
+            head = false;
         }
     }
     *lists = L;
@@ -350,6 +960,7 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                double **lvmin, double **lvmax, double tol, long ***lists, long **listLast,
                AllocationStack *stack) {
     LocalStack local;
+    const long grid_points = *n;
     long loop_points = 0;
     for (long r = 0; r <= regionLast; ++r)
         for (long l = 0; l <= loopLast[r]; ++l) loop_points += loopPointLast[r][l];
@@ -386,7 +997,34 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                 U_kili1d(polygonLast, local);
                 U_kili1d(parents, local);
             }
-    return knotwork::detail::chain_fans(F, *n, lists, listLast, stack);
+    long **L = nullptr, *H = nullptr;
+    if (knotwork::detail::chain_fans(F, *n, &L, &H, stack)) return 1;
+    // The mesh boundary runs along the loops (and the domain border). An
+    // edge of the boundary between two subdivision grid points off the
+    // border means a box that the clipping left out: a mesh with a gap.
+    const double u0 = (*u)[grid[0][0]], v0 = (*v)[grid[0][0]];
+    const double u1 = (*u)[grid[nu][nv]], v1 = (*v)[grid[nu][nv]];
+    auto on_border = [&](long a, long b) {
+        const double *U = *u, *V = *v;
+        return (std::fabs(U[a] - u0) <= tol && std::fabs(U[b] - u0) <= tol) ||
+               (std::fabs(U[a] - u1) <= tol && std::fabs(U[b] - u1) <= tol) ||
+               (std::fabs(V[a] - v0) <= tol && std::fabs(V[b] - v0) <= tol) ||
+               (std::fabs(V[a] - v1) <= tol && std::fabs(V[b] - v1) <= tol);
+    };
+    for (long p = 0; p <= grid_points; ++p) {
+        const long *list = L[p];
+        const long h = H[p];
+        if (list[0] == -1 || (list[0] == list[h] && h > 0)) continue;
+        for (long k = 0; k <= h; ++k) {
+            const bool end = (k == 0 || list[k - 1] == -1 || k == h || list[k + 1] == -1);
+            const long e = list[k];
+            if (e < 0 || !end || e > grid_points) continue;
+            if (!on_border(p, e)) return fail(KW_ERR_ZERO_VECTOR, kName);
+        }
+    }
+    *lists = L;
+    *listLast = H;
+    return 0;
 }
 
 }  // extern "C"

@@ -10,11 +10,14 @@ namespace knotwork::detail {
 // The fan end marker: the largest 32-bit integer, in a 64-bit entry.
 constexpr long kFanSentinel = 2147483647L;
 
+// Fans per point: one per box corner meeting at it.
+constexpr int kFanSlots = 4;
+
 // Per-point fans (at most four per point, one per box meeting at it), the
 // current slot and touched flag per point, and the front edge stack; all on
 // one stack (the caller's scratch).
 struct FanTable {
-    long ***fan = nullptr;    // fan[s][p], s = 0..3; null: slot free
+    long ***fan = nullptr;    // fan[s][p], s below kFanSlots; null: slot free
     long **fanLast = nullptr; // highest index of fan[s][p]; -1: slot free
     long *slot = nullptr;     // current slot per point, -1 none
     short *touched = nullptr;

@@ -117,9 +117,13 @@ KW_API void N_tesbox(long **G, short *fu, short *fv, long iu, long iv, long *out
  * @brief Decide whether a surface patch is flat within tol and, when not,
  *   which parameter range to halve.
  *
- * Flat: every control point within tol of the plane through the corners'
- * centroid normal to their averaged corner normals, and the four boundary
- * rows and columns within tol of their corner chords. A patch closed in u
+ * Flat: the control points lie in a slab at most tol wide, parallel to the
+ * plane through the corners' centroid normal to their averaged corner
+ * normals, and the four boundary rows and columns lie within tol of their
+ * corner chords. The patch lies in that slab, and so does every triangle
+ * spanned by points of the patch: such a triangle lies within tol of the
+ * patch. The halving direction follows the spread of the control points'
+ * distances from the plane. A patch closed in u
  * or v is flat only when it degenerates into a straight curve; collapsed
  * boundaries have their own rules. The direction code is not a
  * DirectionFlag: 1 = halve the v range, 2 = halve the u range.
@@ -696,10 +700,19 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  * (with several regions, not outside the region by N_tesbil), the box is
  * clipped by N_tespol and each outer clip polygon with its holes is
  * triangulated by an advancing front over its vertices only: the top front
- * edge takes the admissible vertex seeing it under the largest angle (the
- * earlier one on a tie). Triangles go into per-point fans (at most four per
- * point), chained at the end into one counter-clockwise list per point: a
- * closed list repeats its first entry, a point of no triangle gets [-1].
+ * edge takes the vertex of that polygon or its holes seeing it under the
+ * largest angle (the earlier one on a tie). Where loops touch, vertices
+ * within tol of one another become one point, a vertex within tol of an
+ * edge splits it, and at a point passed more than once each way out is
+ * paired with the next way in counter-clockwise, so that the triangles on
+ * either side meet only at that point. The triangles are checked to cover
+ * the polygon exactly once; a front that cannot advance, or triangles that
+ * do not cover it, give way to ear clipping of the polygon (holes bridged
+ * to their nearest visible vertex). Each polygon corner gets a fan of its
+ * triangles (at most four fans per point), chained at the end into one
+ * counter-clockwise list per point: a closed list repeats its first entry,
+ * a point of no triangle gets [-1], and a point where two boundaries touch
+ * gets one run per side, the runs separated by -1.
  * @param[in,out] u      mesh u array; grows on stack when the clipping adds
  *                       points.
  * @param[in,out] v      mesh v array likewise.
@@ -728,9 +741,11 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  * @return 0 on success; 1 on failure with NERR set, lists and listLast not
  *   written (u, v, n hold the state after the last clipping):
  *   - 17 "N_TESDEL": an outer polygon of at most two points, a vertex outside
- *     0..n, no admissible vertex for a front edge, re-queues beyond top + 3, an
- *     edge end missing from a fan, fans that cannot be chained;
- *   - 15 "N_TESDEL": a point that would need a fifth fan, a slot outside 0..3;
+ *     0..n, a polygon that neither the front nor ear clipping can cover
+ *     (one that is not simple, such as a polygon of no area), a mesh boundary
+ *     edge between two grid points off the border of the grid (a box that
+ *     the clipping left out);
+ *   - 15 "N_TESDEL": a point that would need a fifth fan;
  *   - 11 "N_TESDEL": a refused angle measure;
  *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
  */
@@ -898,7 +913,8 @@ KW_API short N_tesbat(long **lists, long *listLast, long n, long **first, long *
  * @brief The one or two triangles on the edge i-j.
  *
  * (i, j, a) left of the directed edge i to j first when it exists, then
- * (j, i, e) left of j to i.
+ * (j, i, e) left of j to i; a -1 after j in the list of i (the end of a
+ * run at a point where two boundaries touch) closes no triangle.
  * @param[in]  lists     the neighbour lists [0..n]; not null.
  * @param[in]  listLast  their highest indices; not null.
  * @param[in]  n         the highest point index.
@@ -925,8 +941,9 @@ KW_API short N_tesblt(long **lists, long *listLast, long n, long i, long j, long
  * @param[in]  n         the highest point index.
  * @param[in]  i         the point, 0..n.
  * @param[out] first     i in every entry.
- * @param[out] second    a copy of the list (closing repeat included).
- * @param[out] last      the list's highest index.
+ * @param[out] second    the list's entries (closing repeat included), without
+ *                       the -1 separators of a point where two boundaries touch.
+ * @param[out] last      the highest edge index.
  * @param[in,out] stack  receives the result arrays.
  * @return 0 on success (*last = -1, nothing written, for a deleted point); 1 on
  *   failure with NERR set:
@@ -939,6 +956,9 @@ KW_API short N_tesbpl(long **lists, long *listLast, long n, long i, long **first
 
 /**
  * @brief A copy of the neighbour list of point i.
+ *
+ * At a point where two boundaries touch the copy keeps the -1 that
+ * separates the runs of the two sides.
  * @param[in]  lists     the neighbour lists [0..n]; not null.
  * @param[in]  listLast  their highest indices; not null.
  * @param[in]  n         the highest point index.
@@ -957,6 +977,8 @@ KW_API short N_tesbpp(long **lists, long *listLast, long n, long i, long **neigh
 
 /**
  * @brief The triangles around point i: (i, x[k], x[k + 1]) for consecutive list entries.
+ *
+ * Pairs with a -1 separator (a point where two boundaries touch) are left out.
  * @param[in]  lists     the neighbour lists [0..n]; not null.
  * @param[in]  listLast  their highest indices; not null.
  * @param[in]  n         the highest point index.
@@ -964,10 +986,11 @@ KW_API short N_tesbpp(long **lists, long *listLast, long n, long i, long **neigh
  * @param[out] first     i in every entry.
  * @param[out] second    second vertices.
  * @param[out] third     third vertices.
- * @param[out] last      the list's highest index - 1.
+ * @param[out] last      the highest triangle index (the list's highest index - 1
+ *                       without separators).
  * @param[in,out] stack  receives the result arrays.
  * @return 0 on success (*last = -1, nothing written, for a deleted point or a list of
- *   one entry); 1 on failure with NERR set:
+ *   no triangle); 1 on failure with NERR set:
  *   - 14 "N_TESBPT": n <= 1;
  *   - 7 "N_TESBPT": i outside 0..n;
  *   - 15 (allocator): out of memory.
@@ -1032,6 +1055,18 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * and for a single region checks that every mesh point lies within 1.2 t'
  * of the outer loop's box (t' = t max(TES_LENU, TES_LENV)). The mesh (u, v)
  * values are parameters of the rescaled surface.
+ *
+ * Every outer loop must run counter-clockwise and every hole clockwise in
+ * the parameter plane (u to the right, v up); this is tested first, from
+ * the signed area of samples of the loop's curves, before anything is
+ * allocated. Loops may touch one another or the domain border at points:
+ * such a point becomes one mesh point shared by the two boundaries.
+ *
+ * What the tolerances bound: every point of a triangle (in space, through
+ * the surface points of its corners) lies within flatTol of the surface,
+ * and the trim polylines lie within chordTol of the trim curves on the
+ * surface; a host that asks for a mesh within d of the surface passes d
+ * for both.
  * @param[in,out] surface  the surface; its knot vectors are rescaled in place
  *                       (and stay so after a failure of the later steps).
  * @param[in]  outer     outer[r][0..outerLast[r]]: the curves of the outer loop
@@ -1049,12 +1084,16 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * @param[out] outV      receives the mesh v array, on stack.
  * @param[out] outN      receives the highest mesh point index N.
  * @param[out] outLists  receives the per-point neighbour lists (a list
- *                       starting with -1 belongs to a deleted point), on stack.
+ *                       starting with -1 belongs to a deleted point; at a
+ *                       point where two boundaries touch, -1 separates the
+ *                       runs of the two sides), on stack.
  * @param[out] outListLast  receives the lists' highest indices, on stack.
  * @param[in,out] stack  the caller's stack: receives the mesh arrays.
  * @return 0 on success; 1 on failure with NERR set (outputs may hold arrays
  *         already on stack):
- *   - 14 "N_TESSUR": the size estimate is at most MTOL squared;
+ *   - 14 "N_TESSUR": an outer loop that runs clockwise or a hole that runs
+ *     counter-clockwise (before anything else), or the size estimate is at
+ *     most MTOL squared;
  *   - 11 "N_TESSUR": an empty knot range (whatever the overflow guard's
  *     state), or a scale factor the guard refuses;
  *   - 17 "N_TESSUR": an unusable piece polyline, or a mesh point outside the

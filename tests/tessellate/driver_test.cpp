@@ -278,6 +278,15 @@ TEST_F(DriverTest, Refusals) {
     Mesh mesh;
     ASSERT_EQ(tessellate(s.get(), two, 1e-3, mesh, stack), 0);
     EXPECT_NEAR(facts(mesh, stack).area, 2 * kPi * 0.15 * 0.15, 2 * 2 * kPi * 0.15 * 2e-3);
+    // The second region's outer loop clockwise: 14.
+    TestSurface s2 = unit_plane();
+    Trim wrong;
+    wrong.region({wrong.own(circle(0.3, 0.5, 0.15))});
+    wrong.region({wrong.own(circle(0.7, 0.5, 0.15, true))});
+    Mesh m3;
+    EXPECT_EQ(tessellate(s2.get(), wrong, 1e-3, m3, stack), 1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "N_TESSUR");
 }
 
 TEST_F(DriverTest, EveryRefusedAllocationFailsCleanly) {

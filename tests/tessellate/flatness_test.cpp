@@ -121,6 +121,21 @@ TEST(FlatnessTest, PatchTable) {
     EXPECT_EQ(a.d, 2);
 }
 
+// A twisted bilinear patch with corner heights h, -h, -h, h: its corner
+// normals average to the z axis, so its control points lie h above and h
+// below the corners' mean plane z = 0, a slab 2h wide; the triangle through
+// the corners (0,0,h), (1,0,-h), (1,1,h) lies h/3 above that plane over its
+// centroid where the patch lies h/9 below it. Flat only for a tolerance of
+// at least the slab's width.
+TEST(FlatnessTest, TwistedBilinearNeedsTheSlabWidth) {
+    const double h = 1e-3;
+    const Patch twisted{{{plain_point(0, 0, h), plain_point(0, 1, -h)},
+                         {plain_point(1, 0, -h), plain_point(1, 1, h)}},
+                        1, 1};
+    EXPECT_EQ(run(twisted, 1.5 * h).flat, 0);
+    EXPECT_EQ(run(twisted, 2.5 * h).flat, 1);
+}
+
 TEST(FlatnessTest, PlanarPatchFlatAtTightTolerance) {
     // A bicubic net sampled from a plane stays flat however tight tol is.
     Net net;

@@ -108,6 +108,31 @@ TEST_F(MeshQueries, PointNeighbourhoods) {
     EXPECT_EQ(triangles(a, b, c, last), (std::vector<Tri>{{1, 2, 0}, {1, 0, 4}}));
 }
 
+// A bow tie: triangles (0, 1, 2) above and (0, 3, 4) below meet only at
+// point 0, whose list holds one run per side with -1 between.
+TEST_F(MeshQueries, PointWhereTwoBoundariesTouch) {
+    std::vector<std::vector<long>> L = {{1, 2, -1, 3, 4}, {2, 0}, {0, 1}, {4, 0}, {0, 3}};
+    std::vector<long *> lists;
+    std::vector<long> lasts;
+    for (auto &l : L) {
+        lists.push_back(l.data());
+        lasts.push_back(static_cast<long>(l.size()) - 1);
+    }
+    const long n = 4;
+    ASSERT_EQ(N_tesbat(lists.data(), lasts.data(), n, &a, &b, &c, &last, &stack), 0);
+    EXPECT_EQ(triangles(a, b, c, last), (std::vector<Tri>{{0, 1, 2}, {0, 3, 4}}));
+    ASSERT_EQ(N_tesbpt(lists.data(), lasts.data(), n, 0, &a, &b, &c, &last, &stack), 0);
+    EXPECT_EQ(triangles(a, b, c, last), (std::vector<Tri>{{0, 1, 2}, {0, 3, 4}}));
+    ASSERT_EQ(N_tesbpl(lists.data(), lasts.data(), n, 0, &a, &b, &last, &stack), 0);
+    EXPECT_EQ(std::vector<long>(b, b + last + 1), (std::vector<long>{1, 2, 3, 4}));
+    // The edge 0-2 bounds one triangle, read from the list of 2.
+    ASSERT_EQ(N_tesblt(lists.data(), lasts.data(), n, 0, 2, &a, &b, &c, &last, &stack), 0);
+    EXPECT_EQ(triangles(a, b, c, last), (std::vector<Tri>{{2, 0, 1}}));
+    long *e1 = nullptr, *e2 = nullptr;
+    ASSERT_EQ(N_tesbae(lists.data(), lasts.data(), n, &e1, &e2, &last, &stack), 0);
+    EXPECT_EQ(last, 5);  // 0-1, 0-2, 0-3, 0-4, 1-2, 3-4
+}
+
 // Every query on indices: n <= 1 gives 14 whatever the indices, an index
 // outside 0..n 7, a deleted point -1 without an allocation.
 TEST_F(MeshQueries, ErrorsAndDeletedPoints) {

@@ -1,0 +1,519 @@
+// Trimmed faces that a host meets: stars of many vertices and narrow
+// spikes, loops that touch one another or the domain border, slivers, and
+// seeded random star-shaped loops with holes, on a plane, a wavy bicubic, a
+// rational cylinder and a sphere patch. Every mesh is checked against
+// independent facts: each triangle found from all three of its points,
+// counter-clockwise, each interior edge in two triangles and each boundary
+// edge on a loop, V - E + T = 1 - holes, centroids inside the trimmed
+// region, and the distance of centroids and edge midpoints from the surface
+// (the sphere's radius, the cylinder's radius, the plane, or a projection of
+// the test's own) within the tolerance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "knotwork.h"
+#include "support/alloc_failure.h"
+#include "support/curves.h"
+#include "support/trim_loops.h"
+
+namespace {
+
+using kwtest::plain_point;
+using kwtest::TestCurve;
+using kwtest::TestSurface;
+using kwtest::UV;
+using kwtest::weighted_point;
+
+const double kPi = std::acos(-1.0);
+
+// ---------------------------------------------------------------- surfaces
+
+enum class Kind { Plane, Wavy, Cylinder, Sphere };
+
+std::unique_ptr<TestSurface> make_surface(Kind kind) {
+    if (kind == Kind::Plane)
+        return std::make_unique<TestSurface>(
+            std::vector<std::vector<ControlPoint>>{{plain_point(0, 0, 0), plain_point(0, 1, 0)},
+                                                   {plain_point(1, 0, 0), plain_point(1, 1, 0)}},
+            1, 1, std::vector<double>{0, 0, 1, 1}, std::vector<double>{0, 0, 1, 1});
+    if (kind == Kind::Wavy) {
+        std::vector<std::vector<ControlPoint>> rows;
+        for (int i = 0; i < 20; ++i) {
+            std::vector<ControlPoint> row;
+            for (int j = 0; j < 20; ++j) {
+                const double x = i / 19.0, y = j / 19.0;
+                row.push_back(plain_point(x, y,
+                                          0.10 * std::sin(2 * kPi * x) * std::cos(2 * kPi * y) +
+                                              0.05 * std::sin(6 * x + 4 * y)));
+            }
+            rows.push_back(std::move(row));
+        }
+        return std::make_unique<TestSurface>(std::move(rows), 3, 3,
+                                             kwtest::clamped_uniform_knots(19, 3),
+                                             kwtest::clamped_uniform_knots(19, 3));
+    }
+    const double c = std::sqrt(0.5);
+    // A quarter of the unit circle in u (rational quadratic).
+    const double arc[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+    const double arc_w[3] = {1, c, 1};
+    std::vector<std::vector<ControlPoint>> rows;
+    if (kind == Kind::Cylinder) {
+        for (int i = 0; i < 3; ++i)
+            rows.push_back({weighted_point(arc[i][0], arc[i][1], 0, arc_w[i]),
+                            weighted_point(arc[i][0], arc[i][1], 1, arc_w[i])});
+        return std::make_unique<TestSurface>(std::move(rows), 2, 1,
+                                             std::vector<double>{0, 0, 0, 1, 1, 1},
+                                             std::vector<double>{0, 0, 1, 1});
+    }
+    // The unit sphere between latitudes -45 and 45 degrees over a quarter
+    // of longitude: the meridian arc (r, z) = (c, -c), (2c, 0), (c, c) with
+    // weights 1, c, 1 turned by the quarter circle.
+    const double mer[3][2] = {{c, -c}, {2 * c, 0}, {c, c}};
+    const double mer_w[3] = {1, c, 1};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j < 3; ++j)
+            row.push_back(weighted_point(arc[i][0] * mer[j][0], arc[i][1] * mer[j][0], mer[j][1],
+                                         arc_w[i] * mer_w[j]));
+        rows.push_back(std::move(row));
+    }
+    return std::make_unique<TestSurface>(std::move(rows), 2, 2,
+                                         std::vector<double>{0, 0, 0, 1, 1, 1},
+                                         std::vector<double>{0, 0, 0, 1, 1, 1});
+}
+
+Point eval(Surface *s, double u, double v) {
+    Point P{0, 0, 0};
+    EXPECT_EQ(N_surevn(s, u, v, 1, 1, &P), 0);
+    return P;
+}
+
+double norm(const Point &p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+Point sub(const Point &a, const Point &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// The distance of X from the surface: from the defining formula where there
+// is one, else by Gauss-Newton steps on central differences from (u, v).
+double surface_distance(Kind kind, Surface *s, const Point &X, double u, double v, double u1,
+                        double v1) {
+    switch (kind) {
+        case Kind::Plane: return std::fabs(X.z);
+        case Kind::Cylinder: return std::fabs(std::hypot(X.x, X.y) - 1.0);
+        case Kind::Sphere: return std::fabs(norm(X) - 1.0);
+        case Kind::Wavy: break;
+    }
+    const double h = 1e-6 * std::max(u1, v1);
+    for (int it = 0; it < 6; ++it) {
+        const double uc = std::clamp(u, h, u1 - h), vc = std::clamp(v, h, v1 - h);
+        const Point S = eval(s, uc, vc);
+        const Point a = eval(s, uc + h, vc), b = eval(s, uc - h, vc);
+        const Point c = eval(s, uc, vc + h), d = eval(s, uc, vc - h);
+        const Point Su{(a.x - b.x) / (2 * h), (a.y - b.y) / (2 * h), (a.z - b.z) / (2 * h)};
+        const Point Sv{(c.x - d.x) / (2 * h), (c.y - d.y) / (2 * h), (c.z - d.z) / (2 * h)};
+        const Point r = sub(X, S);
+        const double A = Su.x * Su.x + Su.y * Su.y + Su.z * Su.z;
+        const double B = Su.x * Sv.x + Su.y * Sv.y + Su.z * Sv.z;
+        const double C = Sv.x * Sv.x + Sv.y * Sv.y + Sv.z * Sv.z;
+        const double p = Su.x * r.x + Su.y * r.y + Su.z * r.z;
+        const double q = Sv.x * r.x + Sv.y * r.y + Sv.z * r.z;
+        const double det = A * C - B * B;
+        const double du = (C * p - B * q) / det, dv = (A * q - B * p) / det;
+        u = std::clamp(uc + du, 0.0, u1);
+        v = std::clamp(vc + dv, 0.0, v1);
+        if (std::fabs(du) + std::fabs(dv) < 1e-10 * std::max(u1, v1)) break;
+    }
+    return norm(sub(X, eval(s, u, v)));
+}
+
+// ------------------------------------------------------------------- loops
+
+// A trim loop in the entry domain [0, 1]^2: a closed polygon (exact, as a
+// degree-1 curve) or a circle (a rational quadratic; the chords cut inside).
+struct Loop {
+    std::vector<UV> pts;  // polygon vertices, no closing repeat
+    bool circle = false;
+    double cu = 0, cv = 0, r = 0;
+    bool clockwise = false;
+};
+
+Loop polygon(std::vector<UV> pts) {
+    Loop l;
+    l.pts = std::move(pts);
+    return l;
+}
+
+Loop circle(double cu, double cv, double r, bool clockwise) {
+    Loop l;
+    l.circle = true;
+    l.cu = cu, l.cv = cv, l.r = r, l.clockwise = clockwise;
+    for (int k = 0; k < 512; ++k) {
+        const double a = 2 * kPi * k / 512 * (clockwise ? -1 : 1);
+        l.pts.push_back({cu + r * std::cos(a), cv + r * std::sin(a)});
+    }
+    return l;
+}
+
+std::vector<UV> reversed(std::vector<UV> p) {
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// The star about (cu, cv): k vertices alternating radius r0 (even) and r1
+// (odd) at angles 2 pi i / k + phase, counter-clockwise.
+std::vector<UV> star(long k, double cu, double cv, double r0, double r1, double phase) {
+    std::vector<UV> p;
+    for (long i = 0; i < k; ++i) {
+        const double a = 2 * kPi * static_cast<double>(i) / static_cast<double>(k) + phase;
+        const double r = (i % 2 == 0) ? r0 : r1;
+        p.push_back({cu + r * std::cos(a), cv + r * std::sin(a)});
+    }
+    return p;
+}
+
+std::vector<UV> regular(long k, double cu, double cv, double r, bool clockwise) {
+    std::vector<UV> p;
+    for (long i = 0; i < k; ++i) {
+        const double a = 2 * kPi * static_cast<double>(i) / static_cast<double>(k);
+        p.push_back({cu + r * std::cos(a), cv + (clockwise ? -1 : 1) * r * std::sin(a)});
+    }
+    return p;
+}
+
+std::unique_ptr<TestCurve> loop_curve(const Loop &l) {
+    if (l.circle)
+        return std::make_unique<TestCurve>(kwtest::planar_circle_points(l.cu, l.cv, l.r, l.clockwise),
+                                           2, kwtest::quarter_circle_knots());
+    std::vector<ControlPoint> P;
+    std::vector<double> U{0};
+    const size_t k = l.pts.size();
+    for (size_t i = 0; i <= k; ++i) {
+        const UV &q = l.pts[i % k];
+        P.push_back({q[0], q[1], KW_ABSENT_Z, KW_ABSENT_W});
+        U.push_back(static_cast<double>(i) / static_cast<double>(k));
+    }
+    U.push_back(1);
+    return std::make_unique<TestCurve>(std::move(P), 1, std::move(U));
+}
+
+double segment_distance(const UV &p, const UV &a, const UV &b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double l = dx * dx + dy * dy;
+    double t = l > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy);
+}
+
+// Distance from p to the loop's true boundary.
+double loop_distance(const Loop &l, const UV &p) {
+    if (l.circle) return std::fabs(std::hypot(p[0] - l.cu, p[1] - l.cv) - l.r);
+    double d = 1e300;
+    for (size_t i = 0; i < l.pts.size(); ++i)
+        d = std::min(d, segment_distance(p, l.pts[i], l.pts[(i + 1) % l.pts.size()]));
+    return d;
+}
+
+bool inside(const Loop &l, const UV &p) {
+    if (l.circle) return std::hypot(p[0] - l.cu, p[1] - l.cv) < l.r;
+    return kwtest::winding_number(l.pts, p[0], p[1]) != 0;
+}
+
+// ------------------------------------------------------------------ a face
+
+struct Face {
+    std::string name;
+    Kind kind;
+    double tol;
+    Loop outer;
+    std::vector<Loop> holes;
+};
+
+struct Outcome {
+    short status = -1;
+    long code = 0;
+    std::string reporter;
+    long triangles = 0;
+    double deviation = 0;  // largest distance from the surface
+};
+
+// Meshes the face and checks the mesh; failures name the face.
+Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
+    Outcome out;
+    E_clrerr();
+    auto surface = make_surface(f.kind);
+    Surface *s = surface->get();
+    auto outer_curve = loop_curve(f.outer);
+    std::vector<std::unique_ptr<TestCurve>> hole_curves;
+    std::vector<std::vector<Curve *>> hole_loops;
+    for (const Loop &h : f.holes) {
+        hole_curves.push_back(loop_curve(h));
+        hole_loops.push_back({hole_curves.back()->get()});
+    }
+    Curve *outer_loop[] = {outer_curve->get()};
+    Curve **outer_regions[] = {outer_loop};
+    std::vector<Curve **> hole_ptrs;
+    for (auto &h : hole_loops) hole_ptrs.push_back(h.data());
+    hole_ptrs.push_back(nullptr);
+    Curve ***hole_regions[] = {hole_ptrs.data()};
+    long outer_last[] = {0};
+    long hole_last[] = {static_cast<long>(f.holes.size()) - 1};
+    std::vector<long> curves(f.holes.size() + 1, 0);
+    long *curve_last[] = {curves.data()};
+
+    knotwork::detail::LocalStack stack;
+    double *u = nullptr, *v = nullptr;
+    long N = -1, **lists = nullptr, *last = nullptr;
+    out.status = N_tessur(s, outer_regions, hole_regions, 0, outer_last, hole_last, curve_last,
+                          f.tol, f.tol, 1e-6, &u, &v, &N, &lists, &last, stack);
+    out.code = NERR.code;
+    out.reporter = NERR.name;
+    if (out.status != 0) return out;
+    const double su = TES_LENU, sv = TES_LENV;  // entry domain [0, 1]^2
+    const double tp = 1e-6 * std::max(su, sv);
+    auto entry = [&](long k) { return UV{u[k] / su, v[k] / sv}; };
+    // The chords of a circular loop lie within the chord tolerance of the
+    // curve on the surface; these surfaces stretch the domain by at least
+    // 0.7, so a chord's midpoint lies within 1.5 tol of the circle, and a
+    // piece of a chord (cut at a box side) no farther.
+    const double sagitta = 1.5 * f.tol;
+
+    // Triangles, each read from the list of every one of its points.
+    std::map<std::array<long, 3>, int> seen;
+    for (long p = 0; p <= N; ++p) {
+        if (lists[p][0] == -1) continue;
+        for (long k = 0; k < last[p]; ++k) {
+            if (lists[p][k] < 0 || lists[p][k + 1] < 0) continue;
+            std::array<long, 3> t{p, lists[p][k], lists[p][k + 1]};
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            ++seen[t];
+        }
+    }
+    std::map<std::pair<long, long>, int> directed;
+    long bad_count = 0, bad_orientation = 0;
+    for (const auto &[t, c] : seen) {
+        bad_count += c != 3;
+        const double a = (u[t[1]] - u[t[0]]) * (v[t[2]] - v[t[0]]) -
+                         (v[t[1]] - v[t[0]]) * (u[t[2]] - u[t[0]]);
+        bad_orientation += !(a > 0);
+        for (int e = 0; e < 3; ++e) ++directed[{t[e], t[(e + 1) % 3]}];
+    }
+    EXPECT_EQ(bad_count, 0) << f.name << ": triangles missing from a point's list";
+    EXPECT_EQ(bad_orientation, 0) << f.name << ": triangles not counter-clockwise";
+    out.triangles = static_cast<long>(seen.size());
+
+    // Edges: a directed edge once; an edge without its reverse on a loop.
+    long repeated = 0, stray = 0, E = 0;
+    for (const auto &[e, c] : directed) {
+        repeated += c != 1;
+        const bool twin = directed.count({e.second, e.first}) != 0;
+        E += twin ? (e.first < e.second) : 1;
+        if (twin) continue;
+        const UV a = entry(e.first), b = entry(e.second);
+        const UV m{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])};
+        double d = loop_distance(f.outer, m);
+        double allowed = 60 * tp + (f.outer.circle ? sagitta : 0.0);
+        for (const Loop &h : f.holes) {
+            const double dh = loop_distance(h, m);
+            if (dh < d) {
+                d = dh;
+                allowed = 60 * tp + (h.circle ? sagitta : 0.0);
+            }
+        }
+        stray += d > allowed;
+    }
+    EXPECT_EQ(repeated, 0) << f.name << ": a directed edge in two triangles";
+    EXPECT_EQ(stray, 0) << f.name << ": a boundary edge off the loops";
+
+    long V = 0;
+    for (long p = 0; p <= N; ++p) V += lists[p][0] != -1;
+    EXPECT_EQ(V - E + out.triangles, 1 - static_cast<long>(f.holes.size())) << f.name;
+
+    // Centroids inside the region (within the sagitta of a circular loop).
+    long outside = 0;
+    for (const auto &[t, c] : seen) {
+        UV g{0, 0};
+        for (int e = 0; e < 3; ++e) {
+            const UV a = entry(t[e]);
+            g[0] += a[0] / 3, g[1] += a[1] / 3;
+        }
+        bool ok = inside(f.outer, g) || loop_distance(f.outer, g) < 60 * tp;
+        for (const Loop &h : f.holes)
+            if (inside(h, g))
+                ok = ok && loop_distance(h, g) < (h.circle ? sagitta : 0.0) + 60 * tp;
+        outside += !ok;
+    }
+    EXPECT_EQ(outside, 0) << f.name << ": centroids outside the trimmed region";
+
+    // Distance of centroids and edge midpoints from the surface.
+    if (check_deviation) {
+        for (const auto &[t, c] : seen) {
+            const Point P[3] = {eval(s, u[t[0]], v[t[0]]), eval(s, u[t[1]], v[t[1]]),
+                                eval(s, u[t[2]], v[t[2]])};
+            const Point g{(P[0].x + P[1].x + P[2].x) / 3, (P[0].y + P[1].y + P[2].y) / 3,
+                          (P[0].z + P[1].z + P[2].z) / 3};
+            out.deviation = std::max(
+                out.deviation, surface_distance(f.kind, s, g, (u[t[0]] + u[t[1]] + u[t[2]]) / 3,
+                                                (v[t[0]] + v[t[1]] + v[t[2]]) / 3, su, sv));
+            for (int e = 0; e < 3; ++e) {
+                const int e2 = (e + 1) % 3;
+                const Point m{0.5 * (P[e].x + P[e2].x), 0.5 * (P[e].y + P[e2].y),
+                              0.5 * (P[e].z + P[e2].z)};
+                out.deviation = std::max(
+                    out.deviation, surface_distance(f.kind, s, m, 0.5 * (u[t[e]] + u[t[e2]]),
+                                                    0.5 * (v[t[e]] + v[t[e2]]), su, sv));
+            }
+        }
+        EXPECT_LE(out.deviation, f.tol) << f.name;
+    }
+    return out;
+}
+
+void expect_meshes(const Face &f, bool deviation = true) {
+    const Outcome o = mesh_and_check(f, deviation);
+    EXPECT_EQ(o.status, 0) << f.name << ": error " << o.code << " " << o.reporter;
+}
+
+const char *kind_name(Kind k) {
+    switch (k) {
+        case Kind::Plane: return "plane";
+        case Kind::Wavy: return "wavy";
+        case Kind::Cylinder: return "cylinder";
+        default: return "sphere";
+    }
+}
+
+// ------------------------------------------------------------------- tests
+
+// Stars about (0.5, 0.5) whose k vertices alternate radius 0.2 and 0.42:
+// k narrow spikes, many crossing each box side.
+void expect_star_meshes(Kind kind, long k, double tol) {
+    expect_meshes({std::string(kind_name(kind)) + " star " + std::to_string(k), kind, tol,
+                   polygon(star(k, 0.5, 0.5, 0.2, 0.42, 0.3)), {}});
+}
+
+TEST(TrimmedFaces, StarsOfManyVerticesAndNarrowSpikes) {
+    for (long k : {100L, 200L, 300L}) {
+        expect_star_meshes(Kind::Plane, k, 1e-3);
+        expect_star_meshes(Kind::Wavy, k, 1e-2);
+    }
+    expect_star_meshes(Kind::Wavy, 100, 1e-3);
+}
+
+TEST(TrimmedFaces, FourHundredVertexStarsAtTheFinerTolerance) {
+    expect_star_meshes(Kind::Plane, 400, 1e-3);
+    expect_star_meshes(Kind::Wavy, 400, 1e-3);
+}
+
+TEST(TrimmedFaces, LoopsThatTouch) {
+    const Loop domain = polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    for (double tol : {1e-2, 1e-3})
+        expect_meshes({"hole tangent to u = 0 at " + std::to_string(tol), Kind::Wavy, tol, domain,
+                       {polygon(regular(64, 0.2, 0.5, 0.2, true))}});
+    for (double tol : {1e-2, 1e-3}) {
+        expect_meshes({"two holes touching at " + std::to_string(tol), Kind::Wavy, tol,
+                       circle(0.5, 0.5, 0.45, false),
+                       {circle(0.4, 0.5, 0.1, true), circle(0.6, 0.5, 0.1, true)}});
+        expect_meshes({"hole tangent inside the outer circle at " + std::to_string(tol),
+                       Kind::Wavy, tol, circle(0.5, 0.5, 0.45, false),
+                       {circle(0.8, 0.5, 0.15, true)}});
+    }
+    // Polygonal holes sharing a vertex with each other and with the outer
+    // loop, on the plane.
+    expect_meshes({"polygons touching", Kind::Plane, 1e-3,
+                   polygon({{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}),
+                   {polygon(reversed({{0.3, 0.3}, {0.5, 0.3}, {0.5, 0.5}, {0.3, 0.5}})),
+                    polygon(reversed({{0.5, 0.5}, {0.7, 0.5}, {0.7, 0.7}, {0.5, 0.7}})),
+                    polygon(reversed({{0.7, 0.1}, {0.8, 0.2}, {0.6, 0.2}}))}});
+}
+
+TEST(TrimmedFaces, SliversAndLoopsAlongTheBorder) {
+    for (Kind kind : {Kind::Plane, Kind::Wavy, Kind::Cylinder, Kind::Sphere}) {
+        const std::string k = kind_name(kind);
+        const double tol = (kind == Kind::Plane) ? 1e-3 : 1e-2;
+        // A strip 4e-4 wide, narrower than the tolerance, and a spike.
+        expect_meshes({k + " sliver", kind, tol,
+                       polygon({{0.2, 0.5}, {0.8, 0.5}, {0.8, 0.5004}, {0.2, 0.5004}}), {}});
+        expect_meshes({k + " spike", kind, tol,
+                       polygon({{0.1, 0.1}, {0.9, 0.1}, {0.5, 0.1003}, {0.5, 0.9}}), {}});
+        // The whole domain with a hole; a loop running along three sides.
+        expect_meshes({k + " whole domain", kind, tol, polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
+                       {circle(0.5, 0.5, 0.2, true)}});
+        expect_meshes({k + " along the border", kind, tol,
+                       polygon({{0, 0}, {0.6, 0}, {0.6, 0.4}, {0.3, 1}, {0, 1}}),
+                       {polygon(regular(7, 0.25, 0.4, 0.15, true))}});
+        // A disc with a hole near its rim.
+        expect_meshes({k + " disc", kind, tol, circle(0.5, 0.5, 0.45, false),
+                       {circle(0.58, 0.45, 0.15, true)}});
+    }
+}
+
+// Star-shaped simple loops about (0.5, 0.5): k vertices at sorted random
+// angles and random radii in [0.25, 0.45], and up to two star-shaped holes
+// of 5 to 40 vertices about (0.4, 0.5) and (0.6, 0.5) with radii in
+// [0.02, 0.08].
+std::vector<UV> random_star(std::mt19937 &g, long k, double cu, double cv, double r0, double r1,
+                            bool clockwise) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> a;
+    for (long i = 0; i < k; ++i) a.push_back(2 * kPi * unit(g));
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    std::vector<UV> p;
+    for (double t : a) {
+        const double r = r0 + (r1 - r0) * unit(g);
+        p.push_back({cu + r * std::cos(t), cv + r * std::sin(t)});
+    }
+    return clockwise ? reversed(p) : p;
+}
+
+TEST(TrimmedFaces, RandomStarShapedLoopsWithHoles) {
+    std::mt19937 g(20261228);
+    std::uniform_int_distribution<long> vertices(5, 300), hole_vertices(5, 40), hole_count(0, 2);
+    const Kind kinds[] = {Kind::Plane, Kind::Wavy, Kind::Cylinder, Kind::Sphere};
+    for (int trial = 0; trial < 16; ++trial) {
+        const Kind kind = kinds[trial % 4];
+        Face f{"random " + std::to_string(trial) + " on the " + kind_name(kind), kind,
+               (kind == Kind::Plane) ? 1e-3 : 1e-2,
+               polygon(random_star(g, vertices(g), 0.5, 0.5, 0.25, 0.45, false)),
+               {}};
+        const long holes = hole_count(g);
+        for (long h = 0; h < holes; ++h)
+            f.holes.push_back(polygon(random_star(g, hole_vertices(g), h == 0 ? 0.4 : 0.6, 0.5,
+                                                  0.02, 0.08, true)));
+        expect_meshes(f);
+    }
+}
+
+TEST(TrimmedFaces, WrongOrientationIsRefusedBeforeAnyAllocation) {
+    const Loop ccw = polygon({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}});
+    const Loop cw = polygon(reversed(ccw.pts));
+    struct Case {
+        const char *name;
+        Loop outer;
+        std::vector<Loop> holes;
+    } cases[] = {
+        {"clockwise outer loop", cw, {}},
+        {"clockwise outer circle", circle(0.5, 0.5, 0.3, true), {}},
+        {"counter-clockwise hole", ccw, {circle(0.5, 0.5, 0.1, false)}},
+        {"counter-clockwise polygon hole", ccw,
+         {circle(0.4, 0.4, 0.05, true), polygon(regular(6, 0.6, 0.6, 0.1, false))}},
+    };
+    for (const Case &c : cases) {
+        // The first heap request refused: the orientation is found first.
+        knotwork::detail::set_heap_failure(1);
+        const Outcome o = mesh_and_check({c.name, Kind::Plane, 1e-3, c.outer, c.holes});
+        knotwork::detail::set_heap_failure(0);
+        EXPECT_EQ(o.status, 1) << c.name;
+        EXPECT_EQ(o.code, 14) << c.name;
+        EXPECT_EQ(o.reporter, "N_TESSUR") << c.name;
+    }
+}
+
+}  // namespace
