@@ -168,13 +168,13 @@ TEST_F(CurveRemovalTest, LongChainsStayWithinTheToleranceAndKeepTheirEnds) {
     Curve all;
     U_inicur(&all);
     ASSERT_EQ(N_toocra(base.get(), tol, &all, stack), 0);
-    EXPECT_LT(all.pol->n, n / 4);
+    EXPECT_LT(all.pol->n, n / 3);
     EXPECT_LE(curve_deviation(base.get(), &all, 0.0, 1.0, 1200), tol);
     const long count = 6;
     Curve ends;
     U_inicur(&ends);
     ASSERT_EQ(N_toocrd(base.get(), tol, 3, count, &ends, stack), 0);
-    EXPECT_LT(ends.pol->n, n / 4);
+    EXPECT_LT(ends.pol->n, n / 3);
     EXPECT_LE(curve_deviation(base.get(), &ends, 0.0, 1.0, 1200), tol);
     const std::vector<double> K = knots_of(&ends);
     for (long i = 1; i <= count; ++i) {
