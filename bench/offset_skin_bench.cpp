@@ -9,6 +9,7 @@
 //   (N_ascblc), with the four boundary copies.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "knotwork.h"
@@ -33,10 +34,10 @@ void BM_OffsetPlanarCubic(benchmark::State &state) {
 BENCHMARK(BM_OffsetPlanarCubic)->Unit(benchmark::kMicrosecond);
 
 void BM_SkinTenSections(benchmark::State &state) {
-    std::vector<kwtest::TestCurve *> sources;
+    std::vector<std::unique_ptr<kwtest::TestCurve>> sources;
     for (int k = 0; k < 10; ++k)
-        sources.push_back(new kwtest::TestCurve(kwbench::skin_section_points(k), 3,
-                                                kwtest::clamped_uniform_knots(14, 3)));
+        sources.push_back(std::make_unique<kwtest::TestCurve>(
+            kwbench::skin_section_points(k), 3, kwtest::clamped_uniform_knots(14, 3)));
     AllocationStack stack;
     N_inurbs(&stack);
     Curve copies[10];
@@ -55,7 +56,6 @@ void BM_SkinTenSections(benchmark::State &state) {
         for (int k = 9; k >= 0; --k) U_kilcur(&copies[k], &stack);
     }
     N_enurbs(&stack);
-    for (auto *c : sources) delete c;
 }
 BENCHMARK(BM_SkinTenSections)->Unit(benchmark::kMicrosecond);
 
