@@ -4,6 +4,14 @@
 // additive one (N_toocrr), protected end zones (N_toocrd), or windows kept
 // clear of given parameters (N_toocrc, N_toocac). One engine serves all
 // five; its steps are those of tools/removal_steps.h.
+//
+// The engine keeps the knots and control points where they are and unlinks
+// a removed one from a chain, so a removal costs the same whatever the
+// length of the curve: the steps run on a short window copied out of the
+// chains around the knot, the next knot comes from a tournament tree of
+// the bounds, and the survivors are packed once at the end. The order of
+// the removals and every value computed are those of removing from packed
+// arrays one knot at a time.
 #include "tools/removal_steps.h"
 
 namespace {
@@ -218,8 +226,7 @@ short remove_all(Curve *in, double tol, Curve *out, AllocationStack *stack, cons
     t.bound = S_getr1d(m, local);
     t.mult = t.bound ? S_geti1d(m, local) : nullptr;
     t.err = t.mult ? S_getr1d(m, local) : nullptr;
-    t.trial = t.err ? S_getr1d(m, local) : nullptr;
-    ControlPoint *chain = t.trial ? S_getc1d(2 * p, local) : nullptr;
+    ControlPoint *chain = t.err ? S_getc1d(2 * p, local) : nullptr;
     if (!chain) return 1;
     // The chains, the selection tree and the window (6p + 16 entries cover
     // the window knots, the end knots put around them and their points).
