@@ -1045,6 +1045,22 @@ bool use_surface_vector_path(bool on);
 bool use_curve_vector_path(bool on);
 
 #if defined(KW_VECTOR_PATH)
+// The switch of such a pair of kernels: point and derivative take their
+// AVX2 build when on and the processor runs it, else the baseline; true
+// when the AVX2 build was in use before.
+template <class PointKernel, class DerivativeKernel>
+bool switch_kernels(bool on, PointKernel &point, PointKernel vector_point,
+                    PointKernel baseline_point, DerivativeKernel &derivative,
+                    DerivativeKernel vector_derivative, DerivativeKernel baseline_derivative) {
+    const bool was = point == vector_point;
+    const bool vector = on && processor_has_avx2();
+    point = vector ? vector_point : baseline_point;
+    derivative = vector ? vector_derivative : baseline_derivative;
+    return was;
+}
+#endif
+
+#if defined(KW_VECTOR_PATH)
 // The markers of the (wz, w) lanes of a control point in one 256-bit
 // register; NaN in the (wx, wy) lanes, which never compare equal.
 KW_AVX2 inline __m256d avx2_markers() {

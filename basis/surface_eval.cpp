@@ -479,11 +479,8 @@ bool surface_vector_path_available() {
 
 bool use_surface_vector_path(bool on) {
 #if defined(KW_VECTOR_PATH)
-    const bool was = point_kernel == vector_point;
-    const bool vector = on && processor_has_avx2();
-    point_kernel = vector ? vector_point : baseline_point;
-    derivative_kernel = vector ? vector_derivatives : baseline_derivatives;
-    return was;
+    return switch_kernels(on, point_kernel, vector_point, baseline_point, derivative_kernel,
+                          vector_derivatives, baseline_derivatives);
 #else
     (void)on;
     return false;
