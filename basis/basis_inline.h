@@ -318,15 +318,42 @@ KW_HOT void reciprocals(double *x) {
     for (; i < Count; ++i) x[i] = 1.0 / x[i];
 }
 
+// The reciprocals of the kernels: two at a time (a build for wider
+// registers passes its own, with the same quotients).
+struct PairedDivide {
+    template <int Count>
+    KW_HOT static void reciprocals(double *x) {
+        knotwork::detail::reciprocals<Count>(x);
+    }
+};
+
+#if defined(KW_VECTOR_PATH)
+// The reciprocals four at a time in the AVX2 builds (each lane the same
+// correctly rounded quotient).
+struct Avx2Divide {
+    template <int Count>
+    KW_AVX2 static inline void reciprocals(double *x) {
+        int i = 0;
+        const __m256d one = _mm256_set1_pd(1.0);
+        KW_UNROLL
+        for (; i + 3 < Count; i += 4)
+            _mm256_storeu_pd(x + i, _mm256_div_pd(one, _mm256_loadu_pd(x + i)));
+        for (; i + 1 < Count; i += 2)
+            _mm_storeu_pd(x + i, _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(x + i)));
+        for (; i < Count; ++i) x[i] = 1.0 / x[i];
+    }
+};
+#endif
+
 // Step one: left, right and the reciprocals of the sums into inverse. A
 // fixed degree forms all the sums and then their reciprocals in pairs; a
 // degree read at run time divides each sum as it is formed.
-template <int P>
+template <int P, class Divide = PairedDivide>
 KW_HOT void knot_reciprocals(const double *U, long s, int p_runtime, double u, double *left,
                              double *right, double *inverse) {
     if constexpr (P >= 0) {
         knot_sums<P>(U, s, P, u, left, right, inverse);
-        reciprocals<triangle_count(P)>(inverse);
+        Divide::template reciprocals<triangle_count(P)>(inverse);
     } else {
         for (int j = 1; j <= p_runtime; ++j) {
             left[j] = u - U[s + 1 - j];
@@ -389,7 +416,7 @@ KW_HOT void copy_row(const double *from, double *to) {
 // The p+1 non-zero basis functions of span s at u, written into N[0..p];
 // left and right are scratch of p+1 entries. P >= 0 fixes the degree at
 // compile time (the loops unroll); P < 0 reads it from p.
-template <int P>
+template <int P, class Divide = PairedDivide>
 KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double *N,
                         double *left, double *right) {
     double inverse[kTriangleSlots<P>];
@@ -400,7 +427,7 @@ KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double
         double M[P + 1];
         double L[P + 1];
         double R[P + 1];
-        knot_reciprocals<P>(U, s, P, u, L, R, inverse);
+        knot_reciprocals<P, Divide>(U, s, P, u, L, R, inverse);
         raise_row<P>(P, L, R, inverse, M);
         copy_row<P + 1>(M, N);
         (void)left;
@@ -466,7 +493,7 @@ KW_HOT RowSource locate_row(const KnotVector *knots, int p_runtime, double u, sh
 
 // Span and basis row at u by the rules of locate_row. Returns 0, or 1 with
 // nothing written.
-template <int P>
+template <int P, class Divide = PairedDivide>
 KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short side, double *N,
                         long *span) {
     long s = 0;
@@ -475,7 +502,7 @@ KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short 
     if (source == RowSource::span) {
         double left[kBasisSlots];
         double right[kBasisSlots];
-        basis_row_t<P>(knots->U, s, degree_of<P>(p_runtime), u, N, left, right);
+        basis_row_t<P, Divide>(knots->U, s, degree_of<P>(p_runtime), u, N, left, right);
     }
     *span = s;
     return 0;
@@ -493,15 +520,6 @@ inline short basis_at(const KnotVector *knots, int p, double u, short side, doub
 // at once, so that the divisions of the two directions are under way
 // together; then use_u(left, right, inverse) and use_v(...) with each
 // direction's part.
-// The reciprocals of paired_reciprocals: two at a time (a build for wider
-// registers passes its own, with the same quotients).
-struct PairedDivide {
-    template <int Count>
-    KW_HOT static void reciprocals(double *x) {
-        knotwork::detail::reciprocals<Count>(x);
-    }
-};
-
 template <int P, int Q, class Divide = PairedDivide, class UseU, class UseV>
 KW_HOT void paired_reciprocals(const double *U, long su, double u, const double *V, long sv,
                                double v, UseU &&use_u, UseV &&use_v) {
@@ -640,12 +658,12 @@ KW_HOT void derivatives_from_table(int p_runtime, int du, Tab &&ndu, Rows &&a, S
 // functions of span s at u, on the scratch rows left and right (p+1
 // entries each), the triangle table ndu ((p+1) x (p+1)) and the
 // coefficient rows a, by fill_triangle_table and derivatives_from_table.
-template <int P, class Tab, class Rows, class Store>
+template <int P, class Divide = PairedDivide, class Tab, class Rows, class Store>
 KW_HOT void basis_derivatives(const double *U, long s, int p_runtime, double u, int du,
                               double *left, double *right, Tab &&ndu, Rows &&a, Store &&store) {
     const int p = degree_of<P>(p_runtime);
     double inverse[kTriangleSlots<P>];
-    knot_reciprocals<P>(U, s, p, u, left, right, inverse);
+    knot_reciprocals<P, Divide>(U, s, p, u, left, right, inverse);
     fill_triangle_table<P>(p, left, right, inverse, ndu);
     derivatives_from_table<P>(p, du, ndu, a, store);
 }
@@ -664,7 +682,7 @@ using DerivativeRows = double[kMaxOrder + 1][kBasisSlots];
 
 // Rows 0..k (k <= kMaxOrder) of the derivatives of the p+1 functions of
 // span s at u, in the frame; rows above p are zero.
-template <int P>
+template <int P, class Divide = PairedDivide>
 KW_HOT void derivative_rows_t(const double *U, long s, int p_runtime, double u, int k,
                               DerivativeRows &D) {
     const int p = degree_of<P>(p_runtime);
@@ -679,7 +697,7 @@ KW_HOT void derivative_rows_t(const double *U, long s, int p_runtime, double u, 
         double right[P + 1];
         double ndu[P + 1][P + 1];
         double a[2][P + 1];
-        basis_derivatives<P>(U, s, p, u, du, left, right, ndu, a, store);
+        basis_derivatives<P, Divide>(U, s, p, u, du, left, right, ndu, a, store);
     } else {
         DerivativeScratch scratch;
         basis_derivatives<P>(U, s, p, u, du, scratch.left, scratch.right, scratch.ndu,
@@ -1022,6 +1040,63 @@ KW_HOT ControlPoint tensor_sum_t(const ControlPoint *const *rows, long first, co
 // build was in use before.
 bool surface_vector_path_available();
 bool use_surface_vector_path(bool on);
+
+// The same for the point and derivative kernels of N_curevn and N_curder.
+bool use_curve_vector_path(bool on);
+
+#if defined(KW_VECTOR_PATH)
+// The switch of such a pair of kernels: point and derivative take their
+// AVX2 build when on and the processor runs it, else the baseline; true
+// when the AVX2 build was in use before.
+template <class PointKernel, class DerivativeKernel>
+bool switch_kernels(bool on, PointKernel &point, PointKernel vector_point,
+                    PointKernel baseline_point, DerivativeKernel &derivative,
+                    DerivativeKernel vector_derivative, DerivativeKernel baseline_derivative) {
+    const bool was = point == vector_point;
+    const bool vector = on && processor_has_avx2();
+    point = vector ? vector_point : baseline_point;
+    derivative = vector ? vector_derivative : baseline_derivative;
+    return was;
+}
+#endif
+
+#if defined(KW_VECTOR_PATH)
+// The markers of the (wz, w) lanes of a control point in one 256-bit
+// register; NaN in the (wx, wy) lanes, which never compare equal.
+KW_AVX2 inline __m256d avx2_markers() {
+    const double none = __builtin_nan("");
+    return _mm256_set_pd(KW_ABSENT_W, KW_ABSENT_Z, none, none);
+}
+
+// weighted_sum_t with each control point in one 256-bit register: from
+// zero, sum += N[j] P[j] lane by lane (the products and sums of the
+// baseline's two pairs), the markers of the terms or-ed into *seen.
+template <int Count>
+KW_AVX2 inline __m256d avx2_weighted_sum(const ControlPoint *P, const double *N,
+                                         int count_runtime, __m256d *seen) {
+    const int count = Count >= 0 ? Count : count_runtime;
+    const __m256d markers = avx2_markers();
+    __m256d sum = _mm256_setzero_pd();
+    __m256d noted = *seen;
+    KW_UNROLL
+    for (int j = 0; j < count; ++j) {
+        const __m256d Q = _mm256_loadu_pd(&P[j].wx);
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(N[j]), Q));
+        noted = _mm256_or_pd(noted, _mm256_cmp_pd(Q, markers, _CMP_EQ_OQ));
+    }
+    *seen = noted;
+    return sum;
+}
+
+// The control point of a 256-bit sum with the markers seen among its terms.
+KW_AVX2 inline ControlPoint avx2_with_markers(__m256d sum, __m256d seen) {
+    const __m256d out = _mm256_or_pd(_mm256_and_pd(seen, avx2_markers()),
+                                     _mm256_andnot_pd(seen, sum));
+    ControlPoint P;
+    _mm256_storeu_pd(&P.wx, out);
+    return P;
+}
+#endif
 
 }  // namespace knotwork::detail
 

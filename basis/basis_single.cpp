@@ -18,8 +18,11 @@ constexpr int itl = 20;
 
 // Degree-0 values of the p+1 spans of the support of N_i,p: 1 on the span
 // that holds u by the half-open rule of the side, 0 elsewhere.
-template <class Set>
-void degree_zero(const double *U, long i, int p, double u, bool right_limit, Set &&set) {
+template <int P = -1, class Set>
+KW_HOT void degree_zero(const double *U, long i, int p_runtime, double u, bool right_limit,
+                        Set &&set) {
+    const int p = degree_of<P>(p_runtime);
+    KW_UNROLL
     for (int j = 0; j <= p; ++j) {
         const double a = U[i + j];
         const double b = U[i + j + 1];
@@ -33,11 +36,14 @@ void degree_zero(const double *U, long i, int p, double u, bool right_limit, Set
 // nothing and is not divided, so empty spans never divide by zero. The
 // in-place form (one row for all degrees) works because column k-1 is read
 // at j+1 before position j+1 is overwritten.
-template <class Get, class Set>
-void raise_degree(const double *U, long i, int p, double u, Get &&get, Set &&set) {
+template <int P = -1, class Get, class Set>
+KW_HOT void raise_degree(const double *U, long i, int p_runtime, double u, Get &&get, Set &&set) {
+    const int p = degree_of<P>(p_runtime);
+    KW_UNROLL
     for (int k = 1; k <= p; ++k) {
         const double first = get(0, k - 1);
         double saved = first == 0.0 ? 0.0 : ((u - U[i]) * first) / (U[i + k] - U[i]);
+        KW_UNROLL
         for (int j = 0; j <= p - k; ++j) {
             const double a = U[i + j + 1];
             const double b = U[i + j + k + 1];
@@ -65,10 +71,24 @@ short check_single_derivative(const KnotVector *knots, long i, short p, double u
     return 0;
 }
 
+// The (p+1) x (p+1) scratch of single_derivatives: the caller's rows, or
+// rows of fixed length in the frame.
+struct RowTable {
+    double **rows;
+    double &operator()(int j, int k) const { return rows[j][k]; }
+};
+struct FrameTable {
+    double *values;  // kBasisSlots x kBasisSlots
+    double &operator()(int j, int k) const { return values[j * kBasisSlots + k]; }
+};
+
 // Value and derivatives of orders 0..n_d of N_i,p at u, arguments checked;
 // table is (p+1) x (p+1) scratch, work p+1 entries.
-void single_derivatives(const KnotVector *knots, long i, int p, double u, short side,
-                        long n_d, double *ders, double **table, double *work) {
+template <int P, class Table>
+KW_HOT void single_derivatives_t(const KnotVector *knots, long i, int p_runtime, double u,
+                                 short side, long n_d, double *ders, const Table &table,
+                                 double *work) {
+    const int p = degree_of<P>(p_runtime);
     const double *U = knots->U;
     const long m = knots->m;
     const long n = m - p - 1;
@@ -88,15 +108,15 @@ void single_derivatives(const KnotVector *knots, long i, int p, double u, short 
             return;
         }
     }
-    auto get = [table](int j, int k) { return table[j][k]; };
-    auto set = [table](int j, int k, double v) { table[j][k] = v; };
-    degree_zero(U, i, p, u, right_limit, set);
-    raise_degree(U, i, p, u, get, set);
-    ders[0] = table[0][p];
+    auto get = [&table](int j, int k) { return table(j, k); };
+    auto set = [&table](int j, int k, double v) { table(j, k) = v; };
+    degree_zero<P>(U, i, p, u, right_limit, set);
+    raise_degree<P>(U, i, p, u, get, set);
+    ders[0] = table(0, p);
     for (long k = p + 1; k <= n_d; ++k) ders[k] = 0.0;
     const int top = n_d < p ? static_cast<int>(n_d) : p;
     for (int k = 1; k <= top; ++k) {
-        for (int j = 0; j <= k; ++j) work[j] = table[j][p - k];
+        for (int j = 0; j <= k; ++j) work[j] = table(j, p - k);
         for (int jj = 1; jj <= k; ++jj) {
             const double f = static_cast<double>(p - k + jj);
             double saved = work[0] == 0.0 ? 0.0 : work[0] / (U[i + p - k + jj] - U[i]);
@@ -117,17 +137,25 @@ void single_derivatives(const KnotVector *knots, long i, int p, double u, short 
     }
 }
 
-// First derivative (order 1) or up to order 2 of N_i,p at x, side 1.
-short evaluate_at(KnotVector *knots, long i, short p, double x, long order, double *d,
-                  double **table, double *work) {
-    return N_kntbad_fast(knots, i, p, x, KW_SIDE_RIGHT, order, d, table, work);
+void single_derivatives(const KnotVector *knots, long i, int p, double u, short side,
+                        long n_d, double *ders, double **table, double *work) {
+    single_derivatives_t<-1>(knots, i, p, u, side, n_d, ders, RowTable{table}, work);
 }
 
-}  // namespace
+// First derivative (order 1) or up to order 2 of N_i,p at x, side 1, with
+// the argument tests of N_kntbad_fast.
+template <int P, class Table>
+KW_HOT short evaluate_at(KnotVector *knots, long i, short p, double x, long order, double *d,
+                         const Table &table, double *work) {
+    if (check_single_derivative(knots, i, p, x, KW_SIDE_RIGHT, order)) return 1;
+    single_derivatives_t<P>(knots, i, p, x, KW_SIDE_RIGHT, order, d, table, work);
+    return 0;
+}
 
-extern "C" {
-
-short N_kntbas(KnotVector *knots, long i, short p, double u, short side, double *value) {
+// N_kntbas: the value of N_i,p at u.
+template <int P>
+KW_HOT short basis_value(KnotVector *knots, long i, short p, double u, short side,
+                         double *value) {
     if (!param_in_range(knots, u)) return fail(KW_ERR_PARAMETER, "N_KNTBAS");
     if (!degree_valid(p)) return fail(KW_ERR_DEGREE, "N_KNTBAS");
     const double *U = knots->U;
@@ -141,10 +169,175 @@ short N_kntbas(KnotVector *knots, long i, short p, double u, short side, double 
     double N[kBasisSlots];
     auto get = [&N](int j, int) { return N[j]; };
     auto set = [&N](int j, int, double v) { N[j] = v; };
-    degree_zero(U, i, p, u, side == KW_SIDE_RIGHT, set);
-    raise_degree(U, i, p, u, get, set);
+    degree_zero<P>(U, i, p, u, side == KW_SIDE_RIGHT, set);
+    raise_degree<P>(U, i, p, u, get, set);
     *value = N[0];
     return 0;
+}
+
+// N_kntmax once its degree is tested and its scratch obtained.
+template <int P, class Table>
+short maximum_of(KnotVector *knots, long i, short p, double tol, double *maximum, double *at,
+                 const Table &table, double *work) {
+    const double *U = knots->U;
+    if (i < 0 || i > knots->m - p - 1) return fail(KW_ERR_INDEX, "N_KNTMAX");
+    bool inner_equal = true;
+    for (long j = i + 2; j <= i + p; ++j) inner_equal = inner_equal && U[j] == U[i + 1];
+    if (p == 1 || inner_equal) {
+        *maximum = 1.0;
+        *at = U[i + 1];
+        return 0;
+    }
+    const double start = U[i];
+    const double end = U[i + p + 1];
+    double d[3];
+    // First bracket: walk from the start of the support in steps of
+    // 1/(p nok) of its length until the slope turns negative. The step
+    // count is bounded so that knots out of order cannot stall the walk.
+    const double h0 = (end - start) / (p * nok);
+    double lo = start;
+    double hi = start;
+    for (long step = 0; hi < end && step <= static_cast<long>(p) * nok; ++step) {
+        lo = hi;
+        hi = std::min(hi + h0, end);
+        if (evaluate_at<P>(knots, i, p, hi, 1, d, table, work)) return 1;
+        if (d[1] < 0.0) break;
+    }
+    for (int bracket = 0; bracket < itl; ++bracket) {
+        double x = 0.5 * (lo + hi);
+        for (int it = 0; it < itl; ++it) {
+            if (evaluate_at<P>(knots, i, p, x, 2, d, table, work)) return 1;
+            if (std::fabs(d[1]) < tol && d[0] > tol) {
+                *maximum = d[0];
+                *at = x;
+                return 0;
+            }
+            if (division_unsafe(d[1], d[2])) return fail(KW_ERR_NUMERIC, "N_KNTMAX");
+            x -= d[1] / d[2];
+            if (x <= start || x >= end) break;
+        }
+        // Narrow the bracket: step through it in nok parts and keep the
+        // first part whose far end has a negative slope.
+        const double h = (hi - lo) / nok;
+        double from = lo;
+        double to = lo;
+        for (int k = 1; k <= nok; ++k) {
+            from = to;
+            to = lo + k * h;
+            if (evaluate_at<P>(knots, i, p, to, 1, d, table, work)) return 1;
+            if (d[1] < 0.0) break;
+        }
+        lo = from;
+        hi = to;
+    }
+    return fail(KW_ERR_ITERATION, "N_KNTMAX");
+}
+
+// The argument tests of N_kntmma and its answers that need no search
+// (degree 1, or all inner knots equal); true when *status is the answer.
+bool extremes_without_search(KnotVector *knots, long i, short p, double *mins, double *maxs,
+                             double *at, short *status) {
+    const double *U = knots->U;
+    *status = 0;
+    if (i < 0 || i > knots->m - p - 1) {
+        *status = fail(KW_ERR_INDEX, "N_KNTMMA");
+        return true;
+    }
+    if (!degree_valid(p)) {
+        *status = fail(KW_ERR_DEGREE, "N_KNTMMA");
+        return true;
+    }
+    bool inner_equal = true;
+    for (long j = i + 2; j <= i + p; ++j) inner_equal = inner_equal && U[j] == U[i + 1];
+    if (p == 1) {
+        mins[0] = mins[1] = 0.0;
+        maxs[0] = maxs[1] = 1.0;
+        *at = U[i + 1];
+        return true;
+    }
+    if (inner_equal) {
+        for (int j = 0; j <= p; ++j) {
+            maxs[j] = 1.0;
+            mins[j] = 1.0;
+        }
+        mins[0] = U[i] == U[i + 1] ? 1.0 : 0.0;
+        mins[p] = U[i + p] == U[i + p + 1] ? 1.0 : 0.0;
+        *at = U[i + 1];
+        return true;
+    }
+    return false;
+}
+
+// N_kntmma past its tests: the peak, then the values at the span ends.
+template <int P, class Table>
+short extremes_by_search(KnotVector *knots, long i, short p, double tol, double *mins,
+                         double *maxs, double *at, const Table &table, double *work) {
+    const double *U = knots->U;
+    double peak = 0.0;
+    double where = 0.0;
+    if (maximum_of<P>(knots, i, p, tol, &peak, &where, table, work)) return 1;
+    long l = i + p;
+    for (long j = i; j <= i + p; ++j) {
+        if (U[j] <= where && where < U[j + 1]) {
+            l = j;
+            break;
+        }
+    }
+    // The function rises to its peak and falls after it, so its extremes
+    // on a span are its values at the span's ends.
+    for (int j = 0; j <= p; ++j) {
+        const long k = i + j;
+        double a = 0.0;
+        double b = 0.0;
+        if (basis_value<P>(knots, i, p, U[k], KW_SIDE_RIGHT, &a)) return 1;
+        if (basis_value<P>(knots, i, p, U[k + 1], KW_SIDE_RIGHT, &b)) return 1;
+        if (k < l) {
+            mins[j] = a;
+            maxs[j] = b;
+        } else if (k == l) {
+            maxs[j] = peak;
+            mins[j] = std::min(a, b);
+        } else {
+            mins[j] = b;
+            maxs[j] = a;
+        }
+    }
+    *at = where;
+    return 0;
+}
+
+// The scratch of N_kntmax on a stack of the call: false after a refused
+// block (error 15 recorded by the allocator).
+bool search_scratch(short p, AllocationStack *stack, double ***table, double **work) {
+    *table = S_getr2d(p, p, stack);
+    if (!*table) return false;
+    *work = S_getr1d(p, stack);
+    return *work != nullptr;
+}
+
+}  // namespace
+
+namespace knotwork::detail {
+
+short basis_extremes_in_frame(KnotVector *knots, long i, short p, double tol, double *mins,
+                              double *maxs, double *at) {
+    short status = 0;
+    if (extremes_without_search(knots, i, p, mins, maxs, at, &status)) return status;
+    double values[kBasisSlots * kBasisSlots];
+    double work[kBasisSlots];
+    const FrameTable table{values};
+    return by_degree(p, [&](auto tag) {
+        return extremes_by_search<decltype(tag)::value>(knots, i, p, tol, mins, maxs, at, table,
+                                                        work);
+    });
+}
+
+}  // namespace knotwork::detail
+
+extern "C" {
+
+short N_kntbas(KnotVector *knots, long i, short p, double u, short side, double *value) {
+    return basis_value<-1>(knots, i, p, u, side, value);
 }
 
 short N_kntbad_fast(KnotVector *knots, long i, short p, double u, short side, long n_d,
@@ -169,118 +362,27 @@ short N_kntbad(KnotVector *knots, long i, short p, double u, short side, long n_
 short N_kntmax(KnotVector *knots, long i, short p, double tol, double *maximum, double *at) {
     if (!degree_valid(p)) return fail(KW_ERR_DEGREE, "N_KNTMAX");
     LocalStack stack;
-    double **table = S_getr2d(p, p, stack);
-    if (!table) return 1;
-    double *work = S_getr1d(p, stack);
-    if (!work) return 1;
-    const double *U = knots->U;
-    if (i < 0 || i > knots->m - p - 1) return fail(KW_ERR_INDEX, "N_KNTMAX");
-    bool inner_equal = true;
-    for (long j = i + 2; j <= i + p; ++j) inner_equal = inner_equal && U[j] == U[i + 1];
-    if (p == 1 || inner_equal) {
-        *maximum = 1.0;
-        *at = U[i + 1];
-        return 0;
-    }
-    const double start = U[i];
-    const double end = U[i + p + 1];
-    double d[3];
-    // First bracket: walk from the start of the support in steps of
-    // 1/(p nok) of its length until the slope turns negative. The step
-    // count is bounded so that knots out of order cannot stall the walk.
-    const double h0 = (end - start) / (p * nok);
-    double lo = start;
-    double hi = start;
-    for (long step = 0; hi < end && step <= static_cast<long>(p) * nok; ++step) {
-        lo = hi;
-        hi = std::min(hi + h0, end);
-        if (evaluate_at(knots, i, p, hi, 1, d, table, work)) return 1;
-        if (d[1] < 0.0) break;
-    }
-    for (int bracket = 0; bracket < itl; ++bracket) {
-        double x = 0.5 * (lo + hi);
-        for (int it = 0; it < itl; ++it) {
-            if (evaluate_at(knots, i, p, x, 2, d, table, work)) return 1;
-            if (std::fabs(d[1]) < tol && d[0] > tol) {
-                *maximum = d[0];
-                *at = x;
-                return 0;
-            }
-            if (division_unsafe(d[1], d[2])) return fail(KW_ERR_NUMERIC, "N_KNTMAX");
-            x -= d[1] / d[2];
-            if (x <= start || x >= end) break;
-        }
-        // Narrow the bracket: step through it in nok parts and keep the
-        // first part whose far end has a negative slope.
-        const double h = (hi - lo) / nok;
-        double from = lo;
-        double to = lo;
-        for (int k = 1; k <= nok; ++k) {
-            from = to;
-            to = lo + k * h;
-            if (evaluate_at(knots, i, p, to, 1, d, table, work)) return 1;
-            if (d[1] < 0.0) break;
-        }
-        lo = from;
-        hi = to;
-    }
-    return fail(KW_ERR_ITERATION, "N_KNTMAX");
+    double **table = nullptr;
+    double *work = nullptr;
+    if (!search_scratch(p, stack, &table, &work)) return 1;
+    return by_degree(p, [&](auto tag) {
+        return maximum_of<decltype(tag)::value>(knots, i, p, tol, maximum, at, RowTable{table},
+                                                work);
+    });
 }
 
 short N_kntmma(KnotVector *knots, long i, short p, double tol, double *mins, double *maxs,
                double *at) {
-    const double *U = knots->U;
-    if (i < 0 || i > knots->m - p - 1) return fail(KW_ERR_INDEX, "N_KNTMMA");
-    if (!degree_valid(p)) return fail(KW_ERR_DEGREE, "N_KNTMMA");
-    bool inner_equal = true;
-    for (long j = i + 2; j <= i + p; ++j) inner_equal = inner_equal && U[j] == U[i + 1];
-    if (p == 1) {
-        mins[0] = mins[1] = 0.0;
-        maxs[0] = maxs[1] = 1.0;
-        *at = U[i + 1];
-        return 0;
-    }
-    if (inner_equal) {
-        for (int j = 0; j <= p; ++j) {
-            maxs[j] = 1.0;
-            mins[j] = 1.0;
-        }
-        mins[0] = U[i] == U[i + 1] ? 1.0 : 0.0;
-        mins[p] = U[i + p] == U[i + p + 1] ? 1.0 : 0.0;
-        *at = U[i + 1];
-        return 0;
-    }
-    double peak = 0.0;
-    double where = 0.0;
-    if (N_kntmax(knots, i, p, tol, &peak, &where)) return 1;
-    long l = i + p;
-    for (long j = i; j <= i + p; ++j) {
-        if (U[j] <= where && where < U[j + 1]) {
-            l = j;
-            break;
-        }
-    }
-    // The function rises to its peak and falls after it, so its extremes
-    // on a span are its values at the span's ends.
-    for (int j = 0; j <= p; ++j) {
-        const long k = i + j;
-        double a = 0.0;
-        double b = 0.0;
-        if (N_kntbas(knots, i, p, U[k], KW_SIDE_RIGHT, &a)) return 1;
-        if (N_kntbas(knots, i, p, U[k + 1], KW_SIDE_RIGHT, &b)) return 1;
-        if (k < l) {
-            mins[j] = a;
-            maxs[j] = b;
-        } else if (k == l) {
-            maxs[j] = peak;
-            mins[j] = std::min(a, b);
-        } else {
-            mins[j] = b;
-            maxs[j] = a;
-        }
-    }
-    *at = where;
-    return 0;
+    short status = 0;
+    if (extremes_without_search(knots, i, p, mins, maxs, at, &status)) return status;
+    LocalStack stack;
+    double **table = nullptr;
+    double *work = nullptr;
+    if (!search_scratch(p, stack, &table, &work)) return 1;
+    return by_degree(p, [&](auto tag) {
+        return extremes_by_search<decltype(tag)::value>(knots, i, p, tol, mins, maxs, at,
+                                                        RowTable{table}, work);
+    });
 }
 
 }  // extern "C"

@@ -9,27 +9,99 @@ using namespace knotwork::detail;
 
 const ControlPoint kZeroSum = {0.0, 0.0, 0.0, 0.0};
 
+// The point and derivative kernels come in two builds of one body, as the
+// surface kernels do: the baseline, and (on x86-64) one compiled for AVX2
+// without FMA, chosen once when the library is loaded. The AVX2 build holds
+// one point per 256-bit register and repeats the baseline's operations in
+// its order, lane by lane, and this file is compiled without floating-point
+// contraction: both builds give the same bits.
+
+// The sums of the baseline build.
+struct BaselineCurve {
+    using Divide = PairedDivide;
+
+    template <int Count>
+    KW_HOT static ControlPoint point(const ControlPoint *P, const double *N, int count) {
+        return weighted_sum_t<Count>(P, 1, N, count);
+    }
+
+    // D[r] = sum over j of Nd[r][j] E[j], r = 0..k, E the Euclidean points.
+    template <int P>
+    KW_HOT static void derivatives(const ControlPoint *Pw, int p, const DerivativeRows &Nd, int k,
+                                   Point *D) {
+        PointPack E[P >= 0 ? P + 1 : kBasisSlots];
+        KW_UNROLL
+        for (int j = 0; j <= p; ++j) E[j] = pack_euclid(Pw[j]);
+        KW_UNROLL
+        for (int r = 0; r <= kMaxOrder; ++r) {
+            if (r > k) break;
+            PointPack sum = pack_zero();
+            KW_UNROLL
+            for (int j = 0; j <= p; ++j) sum = pack_add(sum, Nd[r][j], E[j]);
+            D[r] = pack_point(sum);
+        }
+    }
+};
+
+#if defined(KW_VECTOR_PATH)
+// The sums of the AVX2 build: a control point, or a Euclidean point
+// (x, y, z, 0), in one register.
+struct Avx2Curve {
+    using Divide = Avx2Divide;
+
+    template <int Count>
+    KW_AVX2 static inline ControlPoint point(const ControlPoint *P, const double *N, int count) {
+        __m256d seen = _mm256_setzero_pd();
+        const __m256d sum = avx2_weighted_sum<Count>(P, N, count, &seen);
+        return avx2_with_markers(sum, seen);
+    }
+
+    template <int P>
+    KW_AVX2 static inline void derivatives(const ControlPoint *Pw, int p,
+                                           const DerivativeRows &Nd, int k, Point *D) {
+        __m256d E[P >= 0 ? P + 1 : kBasisSlots];
+        KW_UNROLL
+        for (int j = 0; j <= p; ++j) {
+            const PointPack e = pack_euclid(Pw[j]);
+            E[j] = _mm256_insertf128_pd(_mm256_castpd128_pd256(e.xy), _mm_set_sd(e.z), 1);
+        }
+        KW_UNROLL
+        for (int r = 0; r <= kMaxOrder; ++r) {
+            if (r > k) break;
+            __m256d sum = _mm256_setzero_pd();
+            KW_UNROLL
+            for (int j = 0; j <= p; ++j)
+                sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(Nd[r][j]), E[j]));
+            alignas(32) double out[4];
+            _mm256_store_pd(out, sum);
+            D[r] = Point{out[0], out[1], out[2]};
+        }
+    }
+};
+#endif
+
 // The point at u of a curve whose parameter, shape and degree are checked.
-template <int P>
-KW_HOT short curve_point(const Curve *curve, int p_runtime, double u, short side, Point *out) {
+template <int P, class Sums>
+KW_HOT short curve_point_body(const Curve *curve, int p_runtime, double u, short side,
+                              Point *out) {
     const int p = degree_of<P>(p_runtime);
     double N[kBasisSlots];
     long s = 0;
-    if (basis_at_t<P>(curve->knt, p, u, side, N, &s)) return 1;
-    *out = euclid(weighted_sum_t<P < 0 ? -1 : P + 1>(curve->pol->Pw + (s - p), 1, N, p + 1));
+    if (basis_at_t<P, typename Sums::Divide>(curve->knt, p, u, side, N, &s)) return 1;
+    *out = euclid(Sums::template point<P < 0 ? -1 : P + 1>(curve->pol->Pw + (s - p), N, p + 1));
     return 0;
 }
 
 // D[0..k] at u of a curve whose parameter, order, shape, degree and side
 // are checked.
-template <int P>
-KW_KERNEL void curve_derivatives(const Curve *curve, int p_runtime, double u, short side, int k,
-                                 Point *D) {
+template <int P, class Sums>
+KW_HOT void curve_derivatives_body(const Curve *curve, int p_runtime, double u, short side, int k,
+                                   Point *D) {
     const int p = degree_of<P>(p_runtime);
     const KnotVector *knots = curve->knt;
     const long s = find_span(knots->U, knots->m, p, u, side);
     DerivativeRows Nd;
-    derivative_rows_t<P>(knots->U, s, p, u, k, Nd);
+    derivative_rows_t<P, typename Sums::Divide>(knots->U, s, p, u, k, Nd);
     const ControlPoint *Pw = curve->pol->Pw + (s - p);
     if (!is_absent_w(curve->pol->Pw[0].w)) {
         // Derivatives of the rational basis R_j = w_j N_j / W by the
@@ -46,30 +118,105 @@ KW_KERNEL void curve_derivatives(const Curve *curve, int p_runtime, double u, sh
         }
         rational_quotient<P>(Nd, Nd, w, W, kBinomials.c, k, p);
     }
-    PointPack E[P >= 0 ? P + 1 : kBasisSlots];
-    KW_UNROLL
-    for (int j = 0; j <= p; ++j) E[j] = pack_euclid(Pw[j]);
-    KW_UNROLL
-    for (int r = 0; r <= kMaxOrder; ++r) {
-        if (r > k) break;
-        PointPack sum = pack_zero();
-        KW_UNROLL
-        for (int j = 0; j <= p; ++j) sum = pack_add(sum, Nd[r][j], E[j]);
-        D[r] = pack_point(sum);
+    Sums::template derivatives<P>(Pw, p, Nd, k, D);
+}
+
+template <int P>
+KW_KERNEL short curve_point(const Curve *curve, int p, double u, short side, Point *out) {
+    return curve_point_body<P, BaselineCurve>(curve, p, u, side, out);
+}
+
+template <int P>
+KW_KERNEL void curve_derivatives(const Curve *curve, int p, double u, short side, int k,
+                                 Point *D) {
+    curve_derivatives_body<P, BaselineCurve>(curve, p, u, side, k, D);
+}
+
+// The kernels of either build for the degree of a checked curve.
+using PointKernel = short (*)(const Curve *, double, short, Point *);
+using DerivativeKernel = void (*)(const Curve *, double, short, int, Point *);
+
+short baseline_point(const Curve *curve, double u, short side, Point *out) {
+    const int p = curve->p;
+    return by_degree(p, [&](auto tag) {
+        return curve_point<decltype(tag)::value>(curve, p, u, side, out);
+    });
+}
+
+void baseline_derivatives(const Curve *curve, double u, short side, int k, Point *D) {
+    const int p = curve->p;
+    by_degree(p, [&](auto tag) {
+        curve_derivatives<decltype(tag)::value>(curve, p, u, side, k, D);
+    });
+}
+
+#if defined(KW_VECTOR_PATH)
+template <int P>
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short curve_point_avx2(const Curve *curve, int p,
+                                                                  double u, short side,
+                                                                  Point *out) {
+    return curve_point_body<P, Avx2Curve>(curve, p, u, side, out);
+}
+
+template <int P>
+KW_AVX2 KW_KERNEL __attribute__((flatten)) void curve_derivatives_avx2(const Curve *curve, int p,
+                                                                       double u, short side,
+                                                                       int k, Point *D) {
+    curve_derivatives_body<P, Avx2Curve>(curve, p, u, side, k, D);
+}
+
+// The degrees as by_degree fixes them.
+short vector_point(const Curve *curve, double u, short side, Point *out) {
+    const int p = curve->p;
+    switch (p) {
+    case 1: return curve_point_avx2<1>(curve, p, u, side, out);
+    case 2: return curve_point_avx2<2>(curve, p, u, side, out);
+    case 3: return curve_point_avx2<3>(curve, p, u, side, out);
+    default: return curve_point_avx2<-1>(curve, p, u, side, out);
     }
 }
 
+void vector_derivatives(const Curve *curve, double u, short side, int k, Point *D) {
+    const int p = curve->p;
+    switch (p) {
+    case 1: return curve_derivatives_avx2<1>(curve, p, u, side, k, D);
+    case 2: return curve_derivatives_avx2<2>(curve, p, u, side, k, D);
+    case 3: return curve_derivatives_avx2<3>(curve, p, u, side, k, D);
+    default: return curve_derivatives_avx2<-1>(curve, p, u, side, k, D);
+    }
+}
+
+// Chosen once, when the library is loaded.
+PointKernel point_kernel = processor_has_avx2() ? vector_point : baseline_point;
+DerivativeKernel derivative_kernel =
+    processor_has_avx2() ? vector_derivatives : baseline_derivatives;
+#else
+PointKernel point_kernel = baseline_point;
+DerivativeKernel derivative_kernel = baseline_derivatives;
+#endif
+
 }  // namespace
+
+namespace knotwork::detail {
+
+bool use_curve_vector_path(bool on) {
+#if defined(KW_VECTOR_PATH)
+    return switch_kernels(on, point_kernel, vector_point, baseline_point, derivative_kernel,
+                          vector_derivatives, baseline_derivatives);
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+}  // namespace knotwork::detail
 
 extern "C" {
 
 short N_curevn(Curve *curve, double u, short side, Point *out) {
     if (!param_in_range(curve->knt, u)) return fail(KW_ERR_PARAMETER, "N_CUREVN");
     if (check_curve_shape(curve, "N_CUREVN")) return 1;
-    const int p = curve->p;
-    return by_degree(p, [&](auto tag) {
-        return curve_point<decltype(tag)::value>(curve, p, u, side, out);
-    });
+    return point_kernel(curve, u, side, out);
 }
 
 short N_curder(Curve *curve, double u, short side, long k, Point *D) {
@@ -78,10 +225,7 @@ short N_curder(Curve *curve, double u, short side, long k, Point *D) {
     if (k < 0) return fail(KW_ERR_ARGUMENT, "N_CURDER");
     if (check_curve_shape(curve, "N_CURDER")) return 1;
     if (!side_valid(side)) return fail(KW_ERR_OPTION, "N_KNTFSP");
-    const int p = curve->p;
-    by_degree(p, [&](auto tag) {
-        curve_derivatives<decltype(tag)::value>(curve, p, u, side, static_cast<int>(k), D);
-    });
+    derivative_kernel(curve, u, side, static_cast<int>(k), D);
     return 0;
 }
 

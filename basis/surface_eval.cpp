@@ -124,50 +124,22 @@ struct BaselineSum {
 // products and sums of its two 128-bit pairs, lane by lane; the markers of
 // the (wz, w) lanes are noted and put back at the end in the same way.
 struct Avx2Sum {
-    // The reciprocals of the basis rows four at a time (each lane the same
-    // correctly rounded quotient).
-    struct Divide {
-        template <int Count>
-        KW_AVX2 static inline void reciprocals(double *x) {
-            int i = 0;
-            const __m256d one = _mm256_set1_pd(1.0);
-            KW_UNROLL
-            for (; i + 3 < Count; i += 4)
-                _mm256_storeu_pd(x + i, _mm256_div_pd(one, _mm256_loadu_pd(x + i)));
-            for (; i + 1 < Count; i += 2)
-                _mm_storeu_pd(x + i, _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(x + i)));
-            for (; i < Count; ++i) x[i] = 1.0 / x[i];
-        }
-    };
+    using Divide = Avx2Divide;
 
     template <int Rows, int Columns>
     KW_AVX2 static inline ControlPoint sum(const ControlPoint *const *rows, long first,
                                            const double *Nu, const double *Nv, int rows_runtime,
                                            int columns_runtime) {
         const int nr = Rows >= 0 ? Rows : rows_runtime;
-        const int nc = Columns >= 0 ? Columns : columns_runtime;
-        // Lanes (wx, wy, wz, w); NaN never compares equal, so only the
-        // markers of wz and w are seen.
-        const __m256d markers = _mm256_set_pd(KW_ABSENT_W, KW_ABSENT_Z, std::nan(""), std::nan(""));
         __m256d total = _mm256_setzero_pd();
         __m256d seen = _mm256_setzero_pd();
         KW_UNROLL
         for (int i = 0; i < nr; ++i) {
-            const ControlPoint *row = rows[i] + first;
-            __m256d R = _mm256_setzero_pd();
-            KW_UNROLL
-            for (int j = 0; j < nc; ++j) {
-                const __m256d Q = _mm256_loadu_pd(&row[j].wx);
-                R = _mm256_add_pd(R, _mm256_mul_pd(_mm256_set1_pd(Nv[j]), Q));
-                seen = _mm256_or_pd(seen, _mm256_cmp_pd(Q, markers, _CMP_EQ_OQ));
-            }
+            const __m256d R =
+                avx2_weighted_sum<Columns>(rows[i] + first, Nv, columns_runtime, &seen);
             total = _mm256_add_pd(total, _mm256_mul_pd(_mm256_set1_pd(Nu[i]), R));
         }
-        const __m256d out =
-            _mm256_or_pd(_mm256_and_pd(seen, markers), _mm256_andnot_pd(seen, total));
-        ControlPoint P;
-        _mm256_storeu_pd(&P.wx, out);
-        return P;
+        return avx2_with_markers(total, seen);
     }
 };
 #endif
@@ -357,7 +329,7 @@ struct BaselineDerivatives {
 // only (this is the non-rational path): their Euclidean coordinates are
 // wx, wy and wz, or 0 for a 2-D marker.
 struct Avx2Derivatives {
-    using Divide = Avx2Sum::Divide;
+    using Divide = Avx2Divide;
     template <int P, int Q>
     KW_AVX2 static inline void sums(const Surface *surface, int p_runtime, int q_runtime,
                                     short shape, long du, long dv, const DerivativeRows &Nu,
@@ -507,11 +479,8 @@ bool surface_vector_path_available() {
 
 bool use_surface_vector_path(bool on) {
 #if defined(KW_VECTOR_PATH)
-    const bool was = point_kernel == vector_point;
-    const bool vector = on && processor_has_avx2();
-    point_kernel = vector ? vector_point : baseline_point;
-    derivative_kernel = vector ? vector_derivatives : baseline_derivatives;
-    return was;
+    return switch_kernels(on, point_kernel, vector_point, baseline_point, derivative_kernel,
+                          vector_derivatives, baseline_derivatives);
 #else
     (void)on;
     return false;

@@ -53,8 +53,20 @@ void curve_derivatives(benchmark::State &state, Curve *curve) {
     per_call(state, kCurveSamples);
 }
 
+// N_curevn and N_curder on the path chosen at load (the AVX2 build where
+// the processor has it) and, as the ...Baseline runs, on the baseline build.
 void BM_CubicPoint(benchmark::State &state) { curve_point(state, cubic().get()); }
 void BM_CubicDerivatives2(benchmark::State &state) { curve_derivatives(state, cubic().get()); }
+void BM_CubicPointBaseline(benchmark::State &state) {
+    const bool was = knotwork::detail::use_curve_vector_path(false);
+    curve_point(state, cubic().get());
+    knotwork::detail::use_curve_vector_path(was);
+}
+void BM_CubicDerivatives2Baseline(benchmark::State &state) {
+    const bool was = knotwork::detail::use_curve_vector_path(false);
+    curve_derivatives(state, cubic().get());
+    knotwork::detail::use_curve_vector_path(was);
+}
 void BM_CirclePoint(benchmark::State &state) { curve_point(state, circle().get()); }
 void BM_CircleDerivatives2(benchmark::State &state) { curve_derivatives(state, circle().get()); }
 
@@ -116,7 +128,9 @@ void BM_SurfaceFirstPartials(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_CubicPoint);
+BENCHMARK(BM_CubicPointBaseline);
 BENCHMARK(BM_CubicDerivatives2);
+BENCHMARK(BM_CubicDerivatives2Baseline);
 BENCHMARK(BM_CirclePoint);
 BENCHMARK(BM_CircleDerivatives2);
 BENCHMARK(BM_CubicBasisRow);

@@ -3,6 +3,9 @@
 //   a 10-span cubic refined by exact insertion to about 1,000 interior
 //   knots, tol 1e-9 (every inserted knot goes);
 //   a cubic with 200 random simple interior knots, tol 1e-3;
+//   the spiral cubic of kwbench::spiral_cubic with 250 to 4,000 control
+//   points, tol 1e-4, into a separate result (also per control point, which
+//   stays flat when the removal is linear in the size);
 //   a 10 x 10 span bicubic refined by exact insertion to about 100 x 100
 //   spans, both directions, tol 1e-9;
 //   the removal bound of one u knot over all columns of that refined net
@@ -15,6 +18,7 @@
 
 #include "knotwork.h"
 #include "bench/bench_support.h"
+#include "bench/speed_shapes.h"
 #include "tests/support/curves.h"
 
 namespace {
@@ -87,6 +91,31 @@ void BM_RemoveRandomKnots(benchmark::State &state) {
     remove_in_place(state, random_cubic().get(), 1e-3);
 }
 BENCHMARK(BM_RemoveRandomKnots)->Unit(benchmark::kMicrosecond);
+
+void BM_RemoveSpiralKnots(benchmark::State &state) {
+    const long n = state.range(0) - 1;
+    kwtest::TestCurve source = kwbench::spiral_cubic(n);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    for (auto _ : state) {
+        Curve result;
+        U_inicur(&result);
+        N_toocra(source.get(), 1e-4, &result, &stack);
+        benchmark::DoNotOptimize(result.pol->n);
+        U_kilcur(&result, &stack);
+    }
+    N_enurbs(&stack);
+    state.counters["per_point"] = benchmark::Counter(
+        static_cast<double>(n + 1),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RemoveSpiralKnots)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 
 // The bicubic with 10 x 10 spans refined by 88 knots each way.
 struct RefinedPatch {

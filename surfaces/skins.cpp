@@ -14,7 +14,11 @@
 
 namespace {
 
+using knotwork::detail::collocation_band_width;
+using knotwork::detail::CollocationBand;
 using knotwork::detail::copy_knots;
+using knotwork::detail::degree_unusable;
+using knotwork::detail::factor_collocation;
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 namespace skin = knotwork::detail::skin;
@@ -122,9 +126,24 @@ short build_skin(const SkinAsk &a) {
     U_inicur(&work);
     ControlPoint *D = S_getc1d(n, own);
     if (!D || U_getcur(&work, N, q, N + q + 1, own)) return 1;
+    // An open interpolating skin solves one collocation system for every
+    // line: it is factored once (on the first line, as N_fitciu would) and
+    // each line is one forward and back substitution.
+    const bool shared_system = !closed && !fit && q >= 2;
+    CollocationBand band;
     for (long j = 0; j <= grid.m; ++j) {
         grid.line(grid.G, j, D);
-        if (!closed) {
+        if (shared_system) {
+            if (j == 0) {
+                if (skinK->m != n + q + 1 || n < q) return fail(KW_ERR_ARGUMENT, "N_FITCIU");
+                if (degree_unusable(q)) return fail(KW_ERR_DEGREE, "N_FITCIU");
+                copy_knots(skinK, work.knt);
+                if (factor_collocation(band, work.knt, t, n, q,
+                                       collocation_band_width(n, q, true), "N_FITCIU", own))
+                    return 1;
+            }
+            if (M_forbac(band.matrix(), D, KW_DATA_CONTROL_POINTS, work.pol->Pw, own)) return 1;
+        } else if (!closed) {
             if (fit_plain(a, D, t, skinK, &work, own)) return 1;
         } else {
             grid.line(grid.H, j, E);

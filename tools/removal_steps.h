@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "basis/basis_single.h"
 #include "tools/tool_support.h"
 
 namespace knotwork::detail {
@@ -191,7 +192,7 @@ struct FactorScratch {
 inline void basis_extremes(KnotVector *knots, long i, long p, double ptol, double *mins,
                            double *maxs) {
     double peak = 0.0;
-    if (N_kntmma(knots, i, static_cast<short>(p), ptol, mins, maxs, &peak) != 0) {
+    if (basis_extremes_in_frame(knots, i, static_cast<short>(p), ptol, mins, maxs, &peak) != 0) {
         for (long j = 0; j <= p; ++j) {
             mins[j] = 0.0;
             maxs[j] = 1.0;

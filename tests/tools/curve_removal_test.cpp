@@ -149,6 +149,40 @@ TEST_F(CurveRemovalTest, RandomCurvesMoveByNoMoreThanTheTolerance) {
     }
 }
 
+// A long chain (400 control points on a helix with a ripple): most knots
+// go, the result stays within tol of the input, and protected end zones
+// keep their knots while the middle thins out as without them.
+TEST_F(CurveRemovalTest, LongChainsStayWithinTheToleranceAndKeepTheirEnds) {
+    const long n = 399;
+    const double pi = std::acos(-1.0);
+    std::vector<ControlPoint> P;
+    for (long k = 0; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n;
+        P.push_back(kwtest::plain_point(std::cos(8 * pi * t), std::sin(8 * pi * t),
+                                        t + 0.05 * std::sin(14 * pi * t)));
+    }
+    TestCurve base(std::move(P), 3, kwtest::clamped_uniform_knots(n, 3));
+    const std::vector<double> U = knots_of(base.get());
+    const double tol = 1e-4;
+    Stack stack;
+    Curve all;
+    U_inicur(&all);
+    ASSERT_EQ(N_toocra(base.get(), tol, &all, stack), 0);
+    EXPECT_LT(all.pol->n, n / 3);
+    EXPECT_LE(curve_deviation(base.get(), &all, 0.0, 1.0, 1200), tol);
+    const long count = 6;
+    Curve ends;
+    U_inicur(&ends);
+    ASSERT_EQ(N_toocrd(base.get(), tol, 3, count, &ends, stack), 0);
+    EXPECT_LT(ends.pol->n, n / 3);
+    EXPECT_LE(curve_deviation(base.get(), &ends, 0.0, 1.0, 1200), tol);
+    const std::vector<double> K = knots_of(&ends);
+    for (long i = 1; i <= count; ++i) {
+        EXPECT_EQ(K[3 + i], U[3 + i]) << i;
+        EXPECT_EQ(K[K.size() - 4 - i], U[U.size() - 4 - i]) << i;
+    }
+}
+
 // Degree 1: the vertex goes exactly when its distance from the chord point
 // at its own parameter is within tol.
 TEST_F(CurveRemovalTest, DegreeOneVertexGoesWithinItsChordDistance) {
