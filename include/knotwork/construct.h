@@ -2014,7 +2014,12 @@ KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
  *
  * a > b adds 360 to b; the sweep b - a is then sized from the table (outside (0, 360]: error
  * 14 "N_APPCU1"). A missing end point is the circle point at its angle; for a sweep of exactly
- * 360 the end point is the start point.
+ * 360 the end point is the start point. The table's count is only a first guess (it is read
+ * between its nodes and clamped to its range): the built curve's radial deviation is measured
+ * (24 samples per span, the worst of each refined) and pieces are added, about as many as a
+ * deviation falling with the (p + 1)-th power of the piece length asks, until it is within
+ * the tolerance (floored at 1e-9 percent); given end points off the circle keep their own
+ * distance from it on top of the tolerance.
  * @param[in]  r        the radius, above 0 and finite.
  * @param[in]  a        the start angle in degrees.
  * @param[in]  b        the end angle in degrees, other than a.
@@ -2030,8 +2035,10 @@ KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
  * @param[in]  Y        the in-plane axis of angle 90, non-zero (normalised here).
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPCIR": p outside 2..4, r not above 0 or not finite, a equal to b, a zero axis;
- *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]) and N_appcu2,
- *     passed on unchanged; 15 (allocator's name): out of memory.
+ *   - 12 "N_APPCIR": the tolerance still unmet after 40 rounds of added pieces or at 2^20
+ *     control points;
+ *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]), N_appcu2, N_curevn
+ *     and U_curcop, passed on unchanged; 15 (allocator's name): out of memory.
  */
 KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, short p,
                       double tol, short tolKind, Curve *out, AllocationStack *stack,

@@ -1042,7 +1042,11 @@ KW_API short N_ascdfv(Curve *curve, short side, Surface *out, AllocationStack *s
  * control points, otherwise through their last. A run curve of lower
  * degree than `degree` is then raised to it, and a rational trajectory's
  * weights are carried into the copies. Run surfaces are joined along v
- * after equal u degrees and u knots are made. A degree-1 trajectory with a
+ * after equal u degrees and u knots are made; the first copies of a run
+ * must coincide with the last copies of the run before, control point by
+ * control point within max(tol, MTOL), else the runs meet at a corner of
+ * the trajectory that the join cannot follow (error 14, as for a bent
+ * degree-1 trajectory). A degree-1 trajectory with a
  * straight scaling curve and degree 1 is skinned without strips and without
  * extra copies; otherwise a run gets at least `degree` (or the scaling
  * curve's control-point count) parameter intervals. The result is set
@@ -1065,7 +1069,9 @@ KW_API short N_ascdfv(Curve *curve, short side, Surface *out, AllocationStack *s
  * @param[in,out] stack             the caller's stack; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCSWS": a degree-1 trajectory whose control polygon is not straight within
- *     MTOL, or a run that keeps more than 1000 parameter intervals after 8 coarsenings;
+ *     MTOL; two runs whose copies do not meet at their common end (a corner of a trajectory
+ *     of higher degree); a run that keeps more than 1000 parameter intervals after 8
+ *     coarsenings;
  *   - 14 "N_GPRCLA": tol not positive;
  *   - 17 "G_VECNOR": a zero orientation vector; 6: a parameter outside the scaling or
  *     orientation curve's range;
