@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/internal.h"
+#include "numerics/ternary_search.h"
 
 namespace {
 
@@ -125,16 +126,10 @@ short fit_spiral(Curve *out, double *error, AllocationStack *stack) {
         if (status) return 1;
         if (worst < kRefineShare * *error) continue;
         const double u0 = static_cast<double>(i) / nSpans;
-        double a = u0 + std::max(best - 1, 0) * du;
-        double b = std::min(1.0, u0 + std::min(best + 1, kErrorSamples) * du);
-        for (int k = 0; k < 24; ++k) {
-            const double m1 = a + (b - a) / 3.0, m2 = b - (b - a) / 3.0;
-            if (distance(m1) > distance(m2))
-                b = m2;
-            else
-                a = m1;
-        }
-        worst = std::max(worst, distance(0.5 * (a + b)));
+        const double at = knotwork::detail::ternary_minimum_at(
+            [&](double u) { return -distance(u); }, u0 + std::max(best - 1, 0) * du,
+            std::min(1.0, u0 + std::min(best + 1, kErrorSamples) * du), 24);
+        worst = std::max(worst, distance(at));
         if (status) return 1;
         *error = std::max(*error, worst);
     }

@@ -9,6 +9,7 @@
 #include "construct/conic_support.h"
 #include "core/geom_inline.h"
 #include "knotwork/construct.h"
+#include "numerics/ternary_search.h"
 #include "queries/curve_support.h"
 
 namespace {
@@ -233,16 +234,10 @@ short largest_radial_deviation(Curve *c, const Point &centre, double r, double *
             const double g = radial_gap(c, lo + i * step, centre, r, &status);
             if (g > value) value = g, best = i;
         }
-        double a = lo + std::max(best - 1, 0) * step;
-        double b = lo + std::min(best + 1, kSpanSamples) * step;
-        for (int i = 0; i < 40; ++i) {
-            const double m1 = a + (b - a) / 3.0, m2 = b - (b - a) / 3.0;
-            if (radial_gap(c, m1, centre, r, &status) > radial_gap(c, m2, centre, r, &status))
-                b = m2;
-            else
-                a = m1;
-        }
-        value = std::max(value, radial_gap(c, 0.5 * (a + b), centre, r, &status));
+        const double at = knotwork::detail::ternary_minimum_at(
+            [&](double t) { return -radial_gap(c, t, centre, r, &status); },
+            lo + std::max(best - 1, 0) * step, lo + std::min(best + 1, kSpanSamples) * step, 40);
+        value = std::max(value, radial_gap(c, at, centre, r, &status));
         if (status) return 1;
         *worst = std::max(*worst, value);
     }

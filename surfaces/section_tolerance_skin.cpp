@@ -9,6 +9,7 @@
 
 #include "construct/derivative_bound_sampling.h"
 #include "core/internal.h"
+#include "numerics/ternary_search.h"
 #include "surfaces/skin_support.h"
 
 namespace {
@@ -184,15 +185,8 @@ short section_gap(Curve *section, const double *t, const double *s, long cnt, Su
             return std::sqrt((P.x - Q.x) * (P.x - Q.x) + (P.y - Q.y) * (P.y - Q.y) +
                              (P.z - Q.z) * (P.z - Q.z));
         };
-        double a = s[k > 0 ? k - 1 : 0], b = s[k + 2 <= cnt ? k + 2 : cnt];
-        for (int i = 0; i < 40; ++i) {
-            const double m1 = a + (b - a) / 3.0, m2 = b - (b - a) / 3.0;
-            if (gap(m1) < gap(m2))
-                b = m2;
-            else
-                a = m1;
-        }
-        const double d = gap(0.5 * (a + b));
+        const double d = gap(kd::ternary_minimum_at(gap, s[k > 0 ? k - 1 : 0],
+                                                    s[k + 2 <= cnt ? k + 2 : cnt], 40));
         if (status) return 1;
         *worst = std::max(*worst, d);
     }

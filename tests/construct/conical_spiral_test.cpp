@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/deviation_check.h"
 #include "support/geometry_checks.h"
 #include "tools/tool_fixtures.h"
 
@@ -75,16 +76,10 @@ TEST_F(SpiralTest, TheCurveInterpolatesTheSpiralAtEqualAngles) {
 double distance_to_spiral(const Spiral &s, const Point &P) {
     const double T = 2 * kPi * s.turns;
     const double c = P.z / s.h * T;
-    double a = std::max(0.0, c - 0.6), b = std::min(T, c + 0.6);
-    auto f = [&](double t) { return kwtest::dist3(s.at(t), P); };
-    for (int k = 0; k < 60; ++k) {
-        const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
-        if (f(m1) < f(m2))
-            b = m2;
-        else
-            a = m1;
-    }
-    return f(0.5 * (a + b));
+    double at = 0.0;
+    return kwtest::deviation_detail::ternary_minimum(
+        [&](double t) { return kwtest::dist3(s.at(t), P); }, std::max(0.0, c - 0.6),
+        std::min(T, c + 0.6), &at);
 }
 
 // The derivative of the spiral with respect to the curve parameter

@@ -15,14 +15,7 @@ namespace {
 
 using namespace kwtest;
 
-class OffsetSides : public ConstructTest {
-protected:
-    Surface empty() {
-        Surface s;
-        U_inisur(&s);
-        return s;
-    }
-};
+class OffsetSides : public ConstructTest {};
 
 // The unit normal S_u x S_v at (u, v) by central differences (one-sided
 // inside the range at its ends).
@@ -91,12 +84,12 @@ TEST_F(OffsetSides, SurfacesOfRevolutionMoveAlongTheirNormal) {
             for (double d : {0.3, -0.3}) {
                 SCOPED_TRACE(testing::Message() << "surface " << index << " swap " << swap
                                                 << " d " << d);
-                Surface S = empty();
+                Surface S = fresh_surface();
                 ASSERT_EQ(build(&S), 0);
                 if (swap) {
                     ASSERT_EQ(U_swapuv(&S, &stack), 0);
                 }
-                Surface out = empty();
+                Surface out = fresh_surface();
                 ASSERT_EQ(N_apposs(&S, d, 3, 3, 4, 1e-6, tol, &out, &stack), 0)
                     << NERR.code << " " << NERR.name;
                 EXPECT_LT(largest_offset_gap(&S, &out, d), tol + 1e-6);
@@ -191,7 +184,7 @@ TEST_F(OffsetSides, ExactSphereOffsetsAgreeWithThePerturbedOnes) {
             ASSERT_EQ(N_concir(2.0, -70.0, 70.0, KW_CIRCLE_QUADRATIC, &arc, &stack,
                                Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 0, 1}),
                       0);
-            Surface exact = empty(), moved = empty();
+            Surface exact = fresh_surface(), moved = fresh_surface();
             revolve(&arc, &exact, &stack);
             arc.pol->Pw[1].wx += 1e-6 * arc.pol->Pw[1].w;
             revolve(&arc, &moved, &stack);
@@ -199,7 +192,7 @@ TEST_F(OffsetSides, ExactSphereOffsetsAgreeWithThePerturbedOnes) {
                 ASSERT_EQ(U_swapuv(&exact, &stack), 0);
                 ASSERT_EQ(U_swapuv(&moved, &stack), 0);
             }
-            Surface a = empty(), b = empty();
+            Surface a = fresh_surface(), b = fresh_surface();
             ASSERT_EQ(N_apposs(&exact, d, 3, 3, 4, 1e-7, tol, &a, &stack), 0);
             ASSERT_EQ(N_apposs(&moved, d, 3, 3, 4, 1e-7, tol, &b, &stack), 0);
             const SurfaceDistance distance(&b, 80);
