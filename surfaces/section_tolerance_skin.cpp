@@ -4,6 +4,9 @@
 // tolerance onto one knot vector shared by the family, the
 // re-approximations are made compatible, and each line of j-th control
 // points across them is interpolated at averaged chord-length parameters.
+// A section with corners is re-approximated part by part so that its fit
+// keeps the corners; a point section (an apex) is taken as it is; every
+// section is finally measured against the skin between its samples.
 // The result is non-rational: the data are Euclidean samples.
 #include <cmath>
 

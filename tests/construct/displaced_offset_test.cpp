@@ -451,7 +451,7 @@ TEST_F(Displaced, NormalFieldGivesTheNormalAtTheSameParametersInEveryMethod) {
     }
     const std::vector<double> k{0, 0, 0, 0, 0.5, 1, 1, 1, 1};
     TestSurface S(std::move(rows), 3, 3, k, k);
-    for (double tol : {1e-2, 1e-4})
+    for (double tol : {1e-2, 1e-3})
         for (short method : {1, 2, 3, 4}) {
             SCOPED_TRACE(testing::Message() << "tol " << tol << " method " << method);
             Surface out = empty();

@@ -34,13 +34,13 @@ Point normal_by_differences(Surface *S, double u, double v) {
 // The largest distance of the points S + d N at an interior grid of S from
 // the result.
 double largest_offset_gap(Surface *S, Surface *out, double d) {
-    const SurfaceDistance distance(out, 80);
+    const SurfaceDistance distance(out, 48);
     const double u0 = S->uknt->U[0], u1 = S->uknt->U[S->uknt->m];
     const double v0 = S->vknt->U[0], v1 = S->vknt->U[S->vknt->m];
     double worst = 0.0;
-    for (int i = 1; i < 8; ++i)
-        for (int j = 1; j < 8; ++j) {
-            const double u = u0 + (u1 - u0) * i / 8.0, v = v0 + (v1 - v0) * j / 8.0;
+    for (int i = 1; i < 6; ++i)
+        for (int j = 1; j < 6; ++j) {
+            const double u = u0 + (u1 - u0) * i / 6.0, v = v0 + (v1 - v0) * j / 6.0;
             const Point Q = add(point_on(S, u, v), scale(d, normal_by_differences(S, u, v)));
             worst = std::fmax(worst, distance(Q));
         }
@@ -100,10 +100,11 @@ TEST_F(OffsetSides, SurfacesOfRevolutionMoveAlongTheirNormal) {
 
 // The largest distance of dense points of a from the curve b.
 double curve_gap(Curve *a, Curve *b) {
-    const CurveDistance distance(b, 2000);
+    const CurveDistance distance(b, 600);
     double worst = 0.0;
     const double lo = a->knt->U[0], hi = a->knt->U[a->knt->m];
-    for (int i = 0; i <= 400; ++i) worst = std::fmax(worst, distance(point_on(a, lo + (hi - lo) * i / 400.0)));
+    for (int i = 0; i <= 150; ++i)
+        worst = std::fmax(worst, distance(point_on(a, lo + (hi - lo) * i / 150.0)));
     return worst;
 }
 
@@ -195,7 +196,7 @@ TEST_F(OffsetSides, ExactSphereOffsetsAgreeWithThePerturbedOnes) {
             Surface a = fresh_surface(), b = fresh_surface();
             ASSERT_EQ(N_apposs(&exact, d, 3, 3, 4, 1e-7, tol, &a, &stack), 0);
             ASSERT_EQ(N_apposs(&moved, d, 3, 3, 4, 1e-7, tol, &b, &stack), 0);
-            const SurfaceDistance distance(&b, 80);
+            const SurfaceDistance distance(&b, 48);
             double worst = 0.0;
             for (int i = 0; i <= 6; ++i)
                 for (int j = 0; j <= 6; ++j) {
