@@ -45,8 +45,8 @@ short circle_quartic(double r, double a, double D, Curve *out, AllocationStack *
 short circle_quintic(double r, double a, double D, Curve *out, AllocationStack *stack, Point Q,
                      Point X, Point Y);
 // Dispatch on the CircleType (2, 4, 5; any other value error 13 "N_CONCIR").
-short circle_of_type(short type, double r, double a, double D, Curve *out,
-                     AllocationStack *stack, Point Q, Point X, Point Y);
+short circle_of_type(short type, double r, double a, double D, Curve *out, AllocationStack *stack,
+                     Point Q, Point X, Point Y);
 
 // The rational reparametrisation that turns a rational quadratic circular
 // arc of angle phi (radians) into a rational quartic passing the points at
@@ -73,6 +73,33 @@ inline void quartic_inner_points(const QuarticReparam &q, const ControlPoint &A0
     update(q.e, A2, c);
     update(2.0, out[0], c);
     out[1] = c;
+}
+
+// The exact planar offset of a circular arc by d along N x B' / |N x B'|,
+// B the arc running from its axis X towards its axis Y (the frame N_curtyp
+// gives) and N the plane normal: the side is that of the sampled offsets,
+// so a counter-clockwise arc seen from the tip of N moves inwards for a
+// positive d. *radius and *X2, *Y2 are the radius and the axes of the
+// offset arc, from angle 0 over the base arc's sweep; a radius r -/+ d below
+// zero puts the arc on the far side of the centre, so the axes are turned
+// round. *exact is false, with nothing else written, when N lies in the
+// arc's plane (the offset then leaves the plane, which only the sampled
+// path follows). Returns 1 with error 17 from G_vecnip when N is zero.
+inline short arc_offset_frame(Point normal, const Point &X, const Point &Y, double r, double d,
+                              double *radius, Point *X2, Point *Y2, bool *exact) {
+    *exact = false;
+    if (G_vecnip(&normal)) return 1;
+    Point A{X.y * Y.z - X.z * Y.y, X.z * Y.x - X.x * Y.z, X.x * Y.y - X.y * Y.x};
+    const double a = std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z);
+    const double c = normal.x * A.x + normal.y * A.y + normal.z * A.z;
+    if (!(std::fabs(c) > 1e-9 * a)) return 0;
+    const double s = r - (c > 0.0 ? d : -d);
+    const double flip = s < 0.0 ? -1.0 : 1.0;
+    *radius = std::fabs(s);
+    *X2 = Point{flip * X.x, flip * X.y, flip * X.z};
+    *Y2 = Point{flip * Y.x, flip * Y.y, flip * Y.z};
+    *exact = true;
+    return 0;
 }
 
 }  // namespace knotwork::detail

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/internal.h"
+#include "numerics/ternary_search.h"
 
 namespace {
 
@@ -49,8 +50,38 @@ void Sdfun(double theta, Point *out) {
     *out = Point{-R * s + Rdfun * c, RL * (R * c + Rdfun * s), h / end_angle()};
 }
 
-// One fit with the current span count; *error = the largest radial error
-// at the span middles.
+// The distance of P from the spiral, P close to it: the foot angle by
+// Newton steps on (S(theta) - P) . S'(theta) = 0 from the angle of P's
+// height, the curvature term of the step left out since P lies within a
+// small distance of the spiral; kept in [0, 2 pi turns].
+double spiral_distance(const Point &P) {
+    const double T = end_angle();
+    double theta = std::min(std::max(P.z * T / h, 0.0), T);
+    Point S, D;
+    for (int k = 0; k < 4; ++k) {
+        Sfun(theta, &S);
+        Sdfun(theta, &D);
+        const double g = (S.x - P.x) * D.x + (S.y - P.y) * D.y + (S.z - P.z) * D.z;
+        const double dd = D.x * D.x + D.y * D.y + D.z * D.z;
+        if (!(dd > 0.0)) break;
+        theta = std::min(std::max(theta - g / dd, 0.0), T);
+    }
+    Sfun(theta, &S);
+    return std::sqrt((P.x - S.x) * (P.x - S.x) + (P.y - S.y) * (P.y - S.y) +
+                     (P.z - S.z) * (P.z - S.z));
+}
+
+// Samples per span of the error measure, before the worst is refined; a
+// span whose samples stay below this share of the largest error so far is
+// not refined (between its samples it cannot rise that much).
+constexpr int kErrorSamples = 8;
+constexpr double kRefineShare = 0.8;
+
+// One fit with the current span count; *error = the largest distance of
+// the curve from the spiral: per span the radial error at its middle (the
+// angle recovered from the height) and the distances at evenly spread
+// parameters, the worst of those refined by a ternary search between its
+// neighbours (on the spans that come near the largest error).
 short fit_spiral(Curve *out, double *error, AllocationStack *stack) {
     LocalStack local;
     Point *Q = S_getp1d(nSpans, local);
@@ -64,19 +95,43 @@ short fit_spiral(Curve *out, double *error, AllocationStack *stack) {
         Sfun(theta, &Q[i]);
     }
     Rdfun = (r1 - r0) / T;
+    // The end derivatives with respect to the curve parameter u = theta / T:
+    // T times the derivatives with respect to theta.
     Point D0, D1;
     Sdfun(0.0, &D0);
     Sdfun(T, &D1);
-    if (G_vecnip(&D0) || G_vecnip(&D1)) return 1;
-    D0.x *= r0 * T, D0.y *= r0 * T, D0.z *= h;
-    D1.x *= r1 * T, D1.y *= r1 * T, D1.z *= h;
+    D0 = Point{T * D0.x, T * D0.y, T * D0.z};
+    D1 = Point{T * D1.x, T * D1.y, T * D1.z};
     if (N_fitcsp(Q, nSpans, D0, D1, KW_PARAM_UNIFORM, out, stack)) return 1;
     *error = 0.0;
+    short status = 0;
+    auto distance = [&](double u) {
+        Point P{0.0, 0.0, 0.0};
+        if (N_curevn(out, u, KW_SIDE_RIGHT, &P)) status = 1;
+        return spiral_distance(P);
+    };
     for (long i = 0; i < nSpans; ++i) {
         Point P, S;
         if (N_curevn(out, (i + 0.5) / nSpans, KW_SIDE_RIGHT, &P)) return 1;
         Sfun(P.z * T / h, &S);
         *error = std::max(*error, std::fabs(std::hypot(P.x, P.y) - std::hypot(S.x, S.y)));
+        const double du = 1.0 / (static_cast<double>(nSpans) * kErrorSamples);
+        int best = 0;
+        double worst = -1.0;
+        for (int k = 0; k <= kErrorSamples; ++k) {
+            const double e = distance(std::min(1.0, (i + static_cast<double>(k) / kErrorSamples) /
+                                                        nSpans));
+            if (e > worst) worst = e, best = k;
+        }
+        if (status) return 1;
+        if (worst < kRefineShare * *error) continue;
+        const double u0 = static_cast<double>(i) / nSpans;
+        const double at = knotwork::detail::ternary_minimum_at(
+            [&](double u) { return -distance(u); }, u0 + std::max(best - 1, 0) * du,
+            std::min(1.0, u0 + std::min(best + 1, kErrorSamples) * du), 24);
+        worst = std::max(worst, distance(at));
+        if (status) return 1;
+        *error = std::max(*error, worst);
     }
     return 0;
 }

@@ -44,7 +44,11 @@ short N_appsun(Surface *surface, double tol, short p, short q, short method, Sur
     const KnotVector *U = surface->uknt;
     const KnotVector *V = surface->vknt;
     const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
-    return fit_surface_grid(normals, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
+    // The result must give the normal at (u, v) itself, so every method
+    // fits at the sample parameters: parameters taken from the chords
+    // between the normals would shift each normal to another point.
+    const short fit = method >= 1 && method <= 4 ? kOwnParameters : method;
+    return fit_surface_grid(normals, us, vs, Nu, Nv, p, q, fit, tol, R, out, stack, local);
 }
 
 }  // extern "C"

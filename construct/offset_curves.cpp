@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "construct/conic_support.h"
 #include "construct/derivative_bound_sampling.h"
 #include "construct/sample_fits.h"
 
@@ -28,13 +29,15 @@ short offset_line(const Point &P0, const Point &V, double d, const Point &normal
     return N_curlin(along(P0, d, W), V, out, stack);
 }
 
-short offset_arc(const Point &centre, const Point &X, const Point &Y, double r, double sweep,
-                 double d, short p, Curve *out, AllocationStack *stack) {
+// The arc of the offset radius on the side of normal x B', as the sampled
+// path puts it (see arc_offset_frame).
+short offset_arc(const Point &centre, const Point &X, const Point &Y, double radius, double sweep,
+                 short p, Curve *out, AllocationStack *stack) {
     short type = KW_CIRCLE_QUADRATIC;
     if (p == 4) type = KW_CIRCLE_QUARTIC;
     if (p == 5) type = KW_CIRCLE_QUINTIC;
     U_inicur(out);
-    return N_concir(r + d, 0.0, sweep, type, out, stack, centre, X, Y);
+    return N_concir(radius, 0.0, sweep, type, out, stack, centre, X, Y);
 }
 
 // The sampled path: counts from the offset's derivative bound with the
@@ -80,8 +83,8 @@ extern "C" {
 short N_appocs(Curve *curve, double d, short p, short endDerivatives, short method, double tol,
                Curve *out, Point normal, AllocationStack *stack) {
     static const char *const name = "N_APPOCS";
-    // A distance that is not a finite number would make every path's
-    // result NaN; so would such a normal where it is read (not for arcs).
+    // A distance or a normal that is not a finite number would make every
+    // path's result NaN.
     if (!std::isfinite(d)) return fail(KW_ERR_ARGUMENT, name);
     LocalStack local;
     Point P1, P2, P3, P4;
@@ -90,12 +93,18 @@ short N_appocs(Curve *curve, double d, short p, short endDerivatives, short meth
     short type = KW_SHAPE_NONE;
     if (N_curtyp(curve, MTOL, &P1, &P2, &P3, &P4, &r, &sweep, &type)) return 1;
     const bool two_d = !U_iscur3(curve);
-    if (type != KW_SHAPE_CIRCLE && !finite(normal)) return fail(KW_ERR_ARGUMENT, name);
+    if (!finite(normal)) return fail(KW_ERR_ARGUMENT, name);
+    Point X = P3, Y = P4;
+    double radius = 0.0;
+    bool exact = false;
+    if (type == KW_SHAPE_CIRCLE &&
+        knotwork::detail::arc_offset_frame(normal, P3, P4, r, d, &radius, &X, &Y, &exact))
+        return 1;
     short status = 0;
     if (type == KW_SHAPE_LINE)
         status = offset_line(P1, P2, d, normal, out, stack);
-    else if (type == KW_SHAPE_CIRCLE)
-        status = offset_arc(P1, P3, P4, r, sweep, d, p, out, stack);
+    else if (exact)
+        status = offset_arc(P1, X, Y, radius, sweep, p, out, stack);
     else
         return offset_sampled(curve, d, p, endDerivatives, method, tol, normal, two_d, out,
                               stack, local, name);

@@ -84,15 +84,49 @@ short offset_plane(const Point &P00, const Point &Pn0, const Point &Pnm, const P
     return N_cmsbil(out, stack, Q[0], Q[1], Q[2], Q[3]);
 }
 
+// The generatrix plane normal f turned so that f x C' points along
+// S_u x S_v, C' the derivative along the generatrix: the generatrix offset
+// by d along f x C' then lies at S + d N. The generatrix is the iso-curve
+// at the start of the circles; the surface is read at a few points along
+// it and the one where the two directions are the most decisive settles
+// the sign (points where the normal is not defined, such as an apex on
+// the axis, are skipped, and their reports are not kept; an exhausted heap
+// is passed on).
+short orient_generatrix_normal(Surface *surface, bool along_u, Point *f) {
+    const KnotVector *U = surface->uknt;
+    const KnotVector *V = surface->vknt;
+    const ErrorState saved = NERR;
+    double best = 0.0;
+    for (int k = 1; k < 8; ++k) {
+        const double s = k / 8.0;
+        const double u = along_u ? U->U[0] + s * (U->U[U->m] - U->U[0]) : U->U[0];
+        const double v = along_u ? V->U[0] : V->U[0] + s * (V->U[V->m] - V->U[0]);
+        Point P, Tu, Tv, n;
+        if (N_surnor(surface, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &P, &Tu, &Tv, &n)) {
+            if (NERR.code == KW_ERR_MEMORY) return 1;
+            continue;
+        }
+        const Point &g = along_u ? Tu : Tv;
+        const Point w{f->y * g.z - f->z * g.y, f->z * g.x - f->x * g.z, f->x * g.y - f->y * g.x};
+        const double size = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+        if (!(size > 0.0)) continue;
+        const double c = (w.x * n.x + w.y * n.y + w.z * n.z) / size;
+        if (std::fabs(c) > std::fabs(best)) best = c;
+    }
+    NERR = saved;
+    if (best < 0.0) *f = Point{-f->x, -f->y, -f->z};
+    return 0;
+}
+
 // A surface of revolution: the generatrix offset in its plane, revolved.
-short offset_revolution(Curve *generatrix, short kind, short direction, Point f,
-                        const Point &axisPoint, const Point &axis, double sweep, double d,
-                        short p, short q, short method, double tol, Surface *out,
-                        AllocationStack *stack, AllocationStack *local) {
+short offset_revolution(Surface *surface, Curve *generatrix, short kind, short direction, Point f,
+                        const Point &axisPoint, const Point &axis, double sweep, double d, short p,
+                        short q, short method, double tol, Surface *out, AllocationStack *stack,
+                        AllocationStack *local) {
     const bool line = kind == 6 || kind == 7;
     const bool along_u = line ? direction == KW_SHAPE_DIR_U : direction == KW_SHAPE_DIR_V;
     const short degree = line ? 1 : (along_u ? p : q);
-    if (along_u) f = Point{-f.x, -f.y, -f.z};
+    if (orient_generatrix_normal(surface, along_u, &f)) return 1;
     Curve offset;
     U_inicur(&offset);
     if (N_appocs(generatrix, d, degree, 0, method, tol, &offset, f, local)) return 1;
@@ -155,8 +189,8 @@ short N_apposs(Surface *surface, double d, short p, short q, short method, doubl
     if (kind == KW_SHAPE_PLANE) return offset_plane(P1, P2, P3, P4, d, out, stack);
     if (kind >= KW_SHAPE_REVOLUTION_FIRST && kind <= KW_SHAPE_REVOLUTION_LAST &&
         !G_arepos(P3, ZERO))
-        return offset_revolution(A, kind, direction, P3, P1, P2, D4, d, p, q, method, tol, out,
-                                 stack, local);
+        return offset_revolution(surface, A, kind, direction, P3, P1, P2, D4, d, p, q, method, tol,
+                                 out, stack, local);
     return offset_sampled(surface, d, p, q, method, tol, out, stack, local, name);
 }
 

@@ -2,6 +2,7 @@
 // normal N x B'(t) / |N x B'(t)|. A line or a circular arc gets its exact
 // offset; any other curve is approximated within the tolerances by
 // adaptive samples of the offset and the error-bounded fit.
+#include "construct/conic_support.h"
 #include "construct/span_sampled_fit.h"
 #include "core/arith_inline.h"
 #include "core/internal.h"
@@ -58,10 +59,17 @@ short N_appocp(Curve *curve, double d, short p, short endTangents, short mode,
         return N_curlin(combine(1.0, P1, d, w), P2, out, stack);
     }
     if (type == KW_SHAPE_CIRCLE) {
+        // The exact arc on the side of normal x B', where the sampled
+        // offset of the same arc lies.
+        Point X = P3, Y = P4;
+        double radius = 0.0;
+        bool exact = false;
+        if (knotwork::detail::arc_offset_frame(normal, P3, P4, r, d, &radius, &X, &Y, &exact))
+            return 1;
         const short kind = curve->p == 4   ? KW_CIRCLE_QUARTIC
                            : curve->p == 5 ? KW_CIRCLE_QUINTIC
                                            : KW_CIRCLE_QUADRATIC;
-        return N_concir(r + d, 0.0, sweep, kind, out, stack, P1, P3, P4);
+        if (exact) return N_concir(radius, 0.0, sweep, kind, out, stack, P1, X, Y);
     }
     return N_appoca(curve, d, p, endTangents, mode, parameterFunction, tolDistance, tolParameter,
                     eps, out, normal, stack);

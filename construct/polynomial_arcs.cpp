@@ -9,6 +9,7 @@
 #include "construct/conic_support.h"
 #include "core/geom_inline.h"
 #include "knotwork/construct.h"
+#include "numerics/ternary_search.h"
 #include "queries/curve_support.h"
 
 namespace {
@@ -190,6 +191,59 @@ short held_end_fit(const ArcFrame &f, short p, long n, Curve *out, AllocationSta
     return N_fitcwu(Q, wq, k, D, wd, I, 1, KW_DATA_POINTS, t, &knots, n, p, out, stack);
 }
 
+// The tolerance floor of N_appcir in percent of the radius: below it the
+// deviation would be lost in the rounding of the fits and evaluations.
+constexpr double kCircleToleranceFloor = 1e-9;
+
+// Bounds of the growth of N_appcir: rounds of added pieces, and the largest
+// control-point index tried.
+constexpr int kCircleRounds = 40;
+constexpr long kCircleMaxIndex = 1L << 20;
+
+// Samples per knot span of the radial deviation measure, before the worst
+// of each span is refined.
+constexpr int kSpanSamples = 24;
+
+// | |P - centre| - r |.
+inline double radial_gap_of_point(const Point &P, const Point &centre, double r) {
+    const Point D = knotwork::detail::combine(1.0, P, -1.0, centre);
+    return std::fabs(std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z) - r);
+}
+
+// | |C(t) - centre| - r | of a non-rational curve.
+inline double radial_gap(Curve *c, double t, const Point &centre, double r, short *status) {
+    Point P{0.0, 0.0, 0.0};
+    if (N_curevn(c, t, KW_SIDE_RIGHT, &P)) *status = 1;
+    return radial_gap_of_point(P, centre, r);
+}
+
+// The largest radial deviation of c from the circle (centre, r): every knot
+// span sampled evenly, the worst sample of each span refined by a ternary
+// search between its neighbours.
+short largest_radial_deviation(Curve *c, const Point &centre, double r, double *worst) {
+    short status = 0;
+    *worst = 0.0;
+    const double *U = c->knt->U;
+    for (long k = c->p; k < c->knt->m - c->p; ++k) {
+        const double lo = U[k], hi = U[k + 1];
+        if (!(hi > lo)) continue;
+        const double step = (hi - lo) / kSpanSamples;
+        int best = 0;
+        double value = -1.0;
+        for (int i = 0; i <= kSpanSamples; ++i) {
+            const double g = radial_gap(c, lo + i * step, centre, r, &status);
+            if (g > value) value = g, best = i;
+        }
+        const double at = knotwork::detail::ternary_minimum_at(
+            [&](double t) { return -radial_gap(c, t, centre, r, &status); },
+            lo + std::max(best - 1, 0) * step, lo + std::min(best + 1, kSpanSamples) * step, 40);
+        value = std::max(value, radial_gap(c, at, centre, r, &status));
+        if (status) return 1;
+        *worst = std::max(*worst, value);
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -269,7 +323,33 @@ short N_appcir(double r, double a, double b, Point *start, Point *end, short p, 
     if (G_vecnip(&X) != 0 || G_vecnip(&Y) != 0) return fail(KW_ERR_ARGUMENT, name);
     const Point S = start ? *start : frame_point(centre, r, X, Y, a * kRadPerDeg);
     const Point E = end ? *end : w == 360.0 ? S : frame_point(centre, r, X, Y, b * kRadPerDeg);
-    return N_appcu2(r, a, b, p, n, out, stack, centre, X, Y, S, E);
+    // The table's count is a first guess, read between its nodes and
+    // clamped to its range: the built curve is measured, and pieces are
+    // added until its radial deviation is within the tolerance. End points
+    // the caller gives off the circle stay the ends; their own distance
+    // from it is not held against the tolerance.
+    const double endGap =
+        std::max(radial_gap_of_point(S, centre, r), radial_gap_of_point(E, centre, r));
+    const double allowed = 0.01 * std::max(tol, kCircleToleranceFloor) * r + endGap;
+    Curve trial;
+    for (int round = 0;; ++round) {
+        U_inicur(&trial);
+        if (N_appcu2(r, a, b, p, n, &trial, local, centre, X, Y, S, E) != 0) return 1;
+        double deviation = 0.0;
+        if (largest_radial_deviation(&trial, centre, r, &deviation)) return 1;
+        if (deviation <= allowed) break;
+        if (round == kCircleRounds || n >= kCircleMaxIndex) return fail(KW_ERR_ITERATION, name);
+        // The deviation of a piece falls like the (p + 1)-th power of its
+        // length; a little more than that estimate, and at least one piece.
+        const long spans = n - p + 1;
+        const double grow = std::pow(deviation / allowed, 1.0 / (p + 1)) * 1.05;
+        const double next = std::ceil(spans * grow);
+        const long more = next > spans + 1.0
+                              ? static_cast<long>(std::min(next, 2.0 * kCircleMaxIndex)) - spans
+                              : 1;
+        n = std::min(n + more, kCircleMaxIndex);
+    }
+    return U_curcop(&trial, out, stack);
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 // strips, and the run surfaces are joined. Attached to the trajectory at a
 // section parameter, the trajectory is an exact boundary (or, with the
 // section split there, an exact inner iso-curve) of the result.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -58,6 +59,8 @@ private:
     short copies_of_run(const Run &r, long &g);
     short skin_run(Run r, Surface *result);
     short join_along_v(Surface *next);
+    short keep_last_copies(const Run &r);
+    bool copies_meet() const;
 
     Curve *traj_;
     Curve *section_;
@@ -91,6 +94,9 @@ private:
     bool firstAttached_ = false;
     Curve **copies_[2]{nullptr, nullptr};
     Surface strip_[2][2];
+    // The last copies of the previous run, which the next run's first
+    // copies must meet for the join.
+    Curve last_[2];
     RealMatrix M_;
     CurveFunction den_;
     bool weighted_ = false;  // the copies take the trajectory's weights
@@ -342,6 +348,38 @@ short PiecewiseSweep::join_along_v(Surface *next) {
     return N_toojts(out_, next, 2, MTOL, out_, stack_);
 }
 
+// Keeps the last copies of a run for the comparison with the next run.
+short PiecewiseSweep::keep_last_copies(const Run &r) {
+    for (int h = 0; h < halves_; ++h) {
+        U_inicur(&last_[h]);
+        if (U_curcop(copies_[h][r.c], &last_[h], own_)) return 1;
+    }
+    return 0;
+}
+
+// Whether the first copies of the current run coincide with the last ones
+// of the previous run within the tolerance (control point by control
+// point, which bounds the distance of the curves). Where the trajectory
+// turns at a corner the two runs place their copies in different planes,
+// and a surface joined from them would pinch the section there.
+bool PiecewiseSweep::copies_meet() const {
+    for (int h = 0; h < halves_; ++h) {
+        const Curve *a = &last_[h];
+        const Curve *b = copies_[h][0];
+        if (a->pol->n != b->pol->n) return false;
+        for (long k = 0; k <= a->pol->n; ++k) {
+            Point A, B;
+            double wa = 0.0, wb = 0.0;
+            A_mapcpt(a->pol->Pw[k], &A, &wa);
+            A_mapcpt(b->pol->Pw[k], &B, &wb);
+            double d = 0.0;
+            G_dispop(A, B, &d);
+            if (!(d <= std::max(tol_, MTOL))) return false;
+        }
+    }
+    return true;
+}
+
 short PiecewiseSweep::run() {
     U_inisur(out_);
     if (find_runs()) return 1;
@@ -351,6 +389,8 @@ short PiecewiseSweep::run() {
     for (long i = 0; i <= R_; ++i) {
         const Run r = at(i);
         if (copies_of_run(r, g)) return 1;
+        if (i > 0 && !copies_meet()) return fail(KW_ERR_ARGUMENT, kName);
+        if (i < R_ && keep_last_copies(r)) return 1;
         if (i == 0) {
             if (skin_run(r, out_)) return 1;
             continue;

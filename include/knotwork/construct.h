@@ -775,10 +775,13 @@ KW_API short N_fitpln(Point *points, long n, double accuracy, Surface *surface, 
  * The spiral starts at (r0, 0, 0); its radius changes linearly from r0 to r1
  * while its height rises linearly to h over the turns. The cubic
  * interpolates spiral points at equal angle steps (uniform parameters, u in
- * [0, 1] for angle 0..2 pi turns) with the spiral's end derivatives. With
- * no count given it starts with 8 spans per turn and doubles the count
- * until the largest radial error at the span middles is below *tol, up to
- * CCPLIM - 6 spans (reaching that limit is no error).
+ * [0, 1] for angle 0..2 pi turns) with the spiral's end derivatives with
+ * respect to u (2 pi turns times those with respect to the angle). The
+ * error of a fit is the largest of the radial errors at the span middles
+ * and the distances from the spiral at nine parameters per span, the worst
+ * refined between its neighbours. With no count given it starts with 8
+ * spans per turn and doubles the count until that error is below *tol, up
+ * to CCPLIM - 6 spans (reaching that limit is no error).
  * @param[in]  h        the height, at least MTOL.
  * @param[in]  r0       the start radius, at least -MTOL (below MTOL taken as 0).
  * @param[in]  r1       the end radius, at least -MTOL (below MTOL taken as 0).
@@ -788,7 +791,8 @@ KW_API short N_fitpln(Point *points, long n, double accuracy, Surface *surface, 
  *                      accepted whatever its error, or 1 or less to choose;
  *                      out: the count used; not null.
  * @param[in,out] tol   in: the radial tolerance, raised to 10 MTOL and
- *                      written back; out: the largest radial error; not null.
+ *                      written back; out: the error of the returned fit (see
+ *                      above); not null.
  * @param[out] out      the cubic with spans + 3 control points, prepared on
  *                      stack (an empty record, or one large enough).
  * @param[in,out] stack the caller's stack.
@@ -1530,10 +1534,13 @@ KW_API short N_appoca(Curve *curve, double d, short p, short endTangents, short 
  *
  * The curve is classified within eps (N_curtyp). A line from P with chord V gives the
  * degree-1 line from P + d w along V, w = normal x V normalised. A circle or arc of radius r
- * gives the circle or arc of radius r + d (whatever the sign of the normal) about the same
- * centre and axes, from angle 0 on its first in-plane axis over the base sweep, quartic for a
- * degree-4 base, quintic for degree 5, quadratic otherwise. Any other curve goes to N_appoca
- * with the same arguments. Reports nothing under its own name.
+ * gives the exact circle or arc about the same centre on the side of normal x B', where
+ * N_appoca puts the offset: radius r - d when the base runs counter-clockwise seen from the
+ * tip of the normal, r + d when it runs clockwise (a radius below 0 puts it on the far side of
+ * the centre, the axes turned round), from angle 0 on its first in-plane axis over the base
+ * sweep, quartic for a degree-4 base, quintic for degree 5, quadratic otherwise; a normal in
+ * the arc's plane sends the arc to N_appoca. Any other curve goes to N_appoca with the same
+ * arguments. Reports nothing under its own name.
  * @param[in]  curve             as for N_appoca.
  * @param[in]  d                 as for N_appoca.
  * @param[in]  p                 as for N_appoca (not checked for a line or an arc).
@@ -1549,7 +1556,7 @@ KW_API short N_appoca(Curve *curve, double d, short p, short endTangents, short 
  * @param[in]  normal            as for N_appoca.
  * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 17 "G_VECNIP": a line whose chord is parallel to the normal;
+ *   - 17 "G_VECNIP": a line whose chord is parallel to the normal; a zero normal with an arc;
  *   - the errors of N_curtyp, N_curlin, N_concir and N_appoca, passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1769,9 +1776,12 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  *        approximated within tol.
  *
  * Lines and circular arcs are recognised within MTOL. A line gives the degree-1 segment moved
- * by d along normal x chord (unit), on [0, 1]. An arc gives the arc of radius r + d about the
- * same centre (quartic for p = 4, quintic for p = 5, else rational quadratic); the normal plays
- * no part, so a positive d always enlarges the radius. Any other curve is sampled at
+ * by d along normal x chord (unit), on [0, 1]. An arc gives the exact arc about the same
+ * centre on the side of normal x T, where the sampled offset lies (quartic for p = 4, quintic
+ * for p = 5, else rational quadratic): radius r - d when the arc runs counter-clockwise seen
+ * from the tip of the normal, r + d when it runs clockwise (a radius below 0 puts the arc on
+ * the far side of the centre); a normal in the arc's plane sends the arc to the sampled path.
+ * Any other curve is sampled at
  * C + d (n x T) (n the unit normal, T the unit tangent) with ceil(F max(2p, sqrt(M / 8)))
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
  * degree p and thinned within tol as N_appgca does. A 2-D input gives a 2-D result.
@@ -1785,15 +1795,14 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * @param[in]  tol    the distance tolerance of a sampled result (model units), > 0; lines and
  *                    arcs do not read it.
  * @param[out] out    the result; set empty and allocated anew on stack; not null.
- * @param[in]  normal the normal of the curve's plane, any non-zero length (not read for arcs).
+ * @param[in]  normal the normal of the curve's plane, any non-zero length.
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPOCS": d not a finite number (tested first); a normal with a coordinate that is
- *     not a finite number (lines and free-form curves);
+ *     not a finite number;
  *   - 14 "N_APPOCS", 11 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for
  *     N_appgca;
- *   - 17 "G_VECNIP": a zero normal (lines and free-form curves), or a chord parallel to the
- *     normal;
+ *   - 17 "G_VECNIP": a zero normal, or a chord parallel to the normal;
  *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
  *     N_fitcpa, N_fitcdu, N_fitciu, N_toocrd and U_curcmp, passed on; 15: out of memory.
  */
@@ -1875,9 +1884,10 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * The shape is recognised within shapeTol (N_surtyp). A plane gives the bilinear patch on the
  * unit square of its corners moved by d along (Pn0 - P00) x (P0m - P00) normalised. A surface
  * of revolution with a generatrix plane normal f revolves the offset of its generatrix
- * (N_appocs with f, reversed when the generatrix runs along u; so lines and arcs are exact and
- * an arc's radius becomes r + d) with quadratic rational circles, u and v exchanged back when
- * the generatrix runs along u. Any other surface is sampled at S + d N: each patch gets
+ * (N_appocs with f turned so that f x C' points along S_u x S_v, C' the generatrix derivative,
+ * both read at seven points along the generatrix, the most decisive one settling the sign; so
+ * the offset lies at S + d N, lines and arcs exact) with quadratic
+ * rational circles, u and v exchanged back when the generatrix runs along u. Any other surface is sampled at S + d N: each patch gets
  * ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from the offset's bounds (one
  * interval when the patch is at most 5e-5 of the range wide; a count of 1000 or more becomes
  * 1000, or ceil(sqrt(A / tol)) when smaller, A the measure of the net moved along its
@@ -1916,22 +1926,22 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * Each patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from bounds
  * of the unit normal's second derivatives (F = (1/tol)^e, e = 0.5 when p or q is 1, else 0.34);
  * the unit normals on the grid (collapse-safe where S_u x S_v vanishes) are interpolated and
- * knots are removed in both directions. With method 4 the result evaluated at (u, v) gives the
- * normal at (u, v); methods 1 to 3 re-parametrise by the chords between the normals. The
- * result has the input's parameter rectangle; its control points are vectors.
+ * knots are removed in both directions. Every method fits at the sample parameters, so the
+ * result evaluated at (u, v) gives the normal at (u, v) (parameters from the chords between
+ * the normals would give the normal of another point). The result has the input's parameter
+ * rectangle; its control points are vectors.
  * @param[in]  surface  the surface; a valid record; not null; only read.
  * @param[in]  tol      the largest deviation of the approximating vectors, > 0.
  * @param[in]  p        the u degree of the result, 1..DMAX.
  * @param[in]  q        the v degree of the result, 1..DMAX.
- * @param[in]  method   ParameterMethod 1 to 3 applied to the normal grid, or 4 (own
- *                      parameters).
+ * @param[in]  method   ParameterMethod 1 to 3, or 4 (own parameters): all four fit at the
+ *                      sample parameters.
  * @param[out] out      the result; set empty and allocated anew on stack; not null.
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
  *   - 3 "N_APPSUN": p or q outside 1..DMAX (tested after tol);
- *   - 14 "N_FITSPA": methods 2 and 3 on a surface whose normal does not change along one
- *     direction (a plane);
+ *   - 13 "N_FITSPA": a method outside 1..4;
  *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,
  *     passed on; 15: out of memory.
  */
@@ -2008,7 +2018,12 @@ KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
  *
  * a > b adds 360 to b; the sweep b - a is then sized from the table (outside (0, 360]: error
  * 14 "N_APPCU1"). A missing end point is the circle point at its angle; for a sweep of exactly
- * 360 the end point is the start point.
+ * 360 the end point is the start point. The table's count is only a first guess (it is read
+ * between its nodes and clamped to its range): the built curve's radial deviation is measured
+ * (24 samples per span, the worst of each refined) and pieces are added, about as many as a
+ * deviation falling with the (p + 1)-th power of the piece length asks, until it is within
+ * the tolerance (floored at 1e-9 percent); given end points off the circle keep their own
+ * distance from it on top of the tolerance.
  * @param[in]  r        the radius, above 0 and finite.
  * @param[in]  a        the start angle in degrees.
  * @param[in]  b        the end angle in degrees, other than a.
@@ -2024,8 +2039,10 @@ KW_API short N_appcu2(double r, double a, double b, short p, long n, Curve *out,
  * @param[in]  Y        the in-plane axis of angle 90, non-zero (normalised here).
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPCIR": p outside 2..4, r not above 0 or not finite, a equal to b, a zero axis;
- *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]) and N_appcu2,
- *     passed on unchanged; 15 (allocator's name): out of memory.
+ *   - 12 "N_APPCIR": the tolerance still unmet after 40 rounds of added pieces or at 2^20
+ *     control points;
+ *   - the errors of N_appcu1 (14 "N_APPCU1" for a sweep outside (0, 360]), N_appcu2, N_curevn
+ *     and U_curcop, passed on unchanged; 15 (allocator's name): out of memory.
  */
 KW_API short N_appcir(double r, double a, double b, Point *start, Point *end, short p,
                       double tol, short tolKind, Curve *out, AllocationStack *stack,

@@ -820,14 +820,22 @@ KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, d
  * derivative of the segment on [0, 1] (N_curbsd), placed evenly on its span, consecutive
  * segments sharing their junction. The samples are fitted within tol[i] / 2 by N_fitcek on
  * a knot vector shared by the family (a closed section whose unit end tangents agree within
- * MTOL is held to their mean at both ends), the fits are made compatible, and the line of
+ * MTOL is held to their mean at both ends). A section with corners (inner knots of at least
+ * its degree in multiplicity where its unit tangent turns by more than 1e-9) is fitted part
+ * by part between its corner samples instead, the parts joined with knots of multiplicity p
+ * on ranges that follow their sample polylines, so that its fit turns there as the section
+ * does. A point section (every control point within MTOL of their centroid, an apex) is not
+ * sampled: it becomes a fit whose control points all lie at the point. The fits are made
+ * compatible, and the line of
  * j-th control points across the fits is interpolated at averaged chord-length parameters
  * (lines whose points all coincide are left out of the average) by N_fitcik on the
  * interpolation knots of those parameters. When the first and last sections coincide
  * (U_arecuc, which makes them compatible in place) and close is 1, each cross curve is held
  * at both ends to the unit tangent at the seam of an interpolant through the wrap-around
  * points. The result is non-rational: u across the sections (degree q), v along them
- * (degree p). The other sections are not changed.
+ * (degree p). Finally each section is measured against the skin between its samples (the
+ * middle of every sample interval, nearest to the skin's iso-curve at the section's
+ * parameter): a section farther than tol[i] is an error. The other sections are not changed.
  * @param[in,out] sections     the sections S_0..S_n; not null, no null entry; rational or
  *                             not, 2-D or 3-D; S_0 and S_n may be made compatible in place.
  * @param[in]     n            highest section index, n >= 0 (q <= n).
@@ -842,8 +850,10 @@ KW_API short N_ascici(Surface *S, Curve *R, short sectionDirection, double t0, d
  * @param[in,out] outStack     the stack on which an empty out is allocated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCSKE": a null argument or section, n < 0, q > n, a tol[i] below 0 or not a
- *     number, a sample count that does not fit a long, or every line of control points
- *     across the fits coinciding;
+ *     number, a sample count that does not fit a long, every section a point, a section part
+ *     of zero length, or every line of control points across the fits coinciding;
+ *   - 12 "N_ASCSKE": a section that the skin does not hold within its tolerance between its
+ *     samples;
  *   - 11 "N_ASCSKE": a tol[i] of 0 (also with the overflow guard off) or one whose
  *     reciprocal the guard refuses;
  *   - 3 "N_ASCSKE": q < 1;
@@ -1042,7 +1052,11 @@ KW_API short N_ascdfv(Curve *curve, short side, Surface *out, AllocationStack *s
  * control points, otherwise through their last. A run curve of lower
  * degree than `degree` is then raised to it, and a rational trajectory's
  * weights are carried into the copies. Run surfaces are joined along v
- * after equal u degrees and u knots are made. A degree-1 trajectory with a
+ * after equal u degrees and u knots are made; the first copies of a run
+ * must coincide with the last copies of the run before, control point by
+ * control point within max(tol, MTOL), else the runs meet at a corner of
+ * the trajectory that the join cannot follow (error 14, as for a bent
+ * degree-1 trajectory). A degree-1 trajectory with a
  * straight scaling curve and degree 1 is skinned without strips and without
  * extra copies; otherwise a run gets at least `degree` (or the scaling
  * curve's control-point count) parameter intervals. The result is set
@@ -1065,7 +1079,9 @@ KW_API short N_ascdfv(Curve *curve, short side, Surface *out, AllocationStack *s
  * @param[in,out] stack             the caller's stack; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_ASCSWS": a degree-1 trajectory whose control polygon is not straight within
- *     MTOL, or a run that keeps more than 1000 parameter intervals after 8 coarsenings;
+ *     MTOL; two runs whose copies do not meet at their common end (a corner of a trajectory
+ *     of higher degree); a run that keeps more than 1000 parameter intervals after 8
+ *     coarsenings;
  *   - 14 "N_GPRCLA": tol not positive;
  *   - 17 "G_VECNOR": a zero orientation vector; 6: a parameter outside the scaling or
  *     orientation curve's range;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/deviation_check.h"
 #include "support/geometry_checks.h"
 #include "tools/tool_fixtures.h"
 
@@ -64,9 +65,66 @@ TEST_F(SpiralTest, TheCurveInterpolatesTheSpiralAtEqualAngles) {
         for (long i = 0; i <= spans; ++i)
             kwtest::expect_point_near(reference_point(&out, double(i) / spans, i == spans ? 2 : 1),
                                       s.at(2 * kPi * s.turns * i / spans), 1e-12);
-        EXPECT_NEAR(tol, radial_error(&out, s, spans), 1e-14);
+        // The reported error bounds the radial error at the span middles.
+        EXPECT_GE(tol, radial_error(&out, s, spans) - 1e-14);
         EXPECT_LT(tol, 1e-3);
     }
+}
+
+// The distance of P from the spiral: the angle recovered from the height,
+// then a ternary search on the angles within a tenth of a turn of it.
+double distance_to_spiral(const Spiral &s, const Point &P) {
+    const double T = 2 * kPi * s.turns;
+    const double c = P.z / s.h * T;
+    double at = 0.0;
+    return kwtest::deviation_detail::ternary_minimum(
+        [&](double t) { return kwtest::dist3(s.at(t), P); }, std::max(0.0, c - 0.6),
+        std::min(T, c + 0.6), &at);
+}
+
+// The derivative of the spiral with respect to the curve parameter
+// u = theta / (2 pi turns), from its defining formula.
+Point spiral_derivative(const Spiral &s, double u) {
+    const double T = 2 * kPi * s.turns;
+    const double th = u * T;
+    const double R = s.r0 + (s.r1 - s.r0) * u;
+    const double dR = s.r1 - s.r0;  // dR/du
+    return Point{dR * std::cos(th) - R * T * std::sin(th),
+                 s.sign * (dR * std::sin(th) + R * T * std::cos(th)), s.h};
+}
+
+TEST_F(SpiralTest, HelicesAndConesStayWithinTheReportedError) {
+    const Spiral spirals[] = {{1, 1, 1, 1}, {2, 1, 3, 2.5}, {0.5, 2, 0.5, 3.2, -1}};
+    for (const Spiral &s : spirals)
+        for (double asked : {1e-4, 1e-6, 1e-8}) {
+            SCOPED_TRACE(testing::Message() << "h " << s.h << " r0 " << s.r0 << " r1 " << s.r1
+                                            << " tol " << asked);
+            Stack stack;
+            Curve out;
+            U_inicur(&out);
+            long points = 0;
+            double tol = asked;
+            ASSERT_EQ(N_appcSpiral(s.h, s.r0, s.r1, s.turns, s.sign > 0 ? 1 : 2, &points, &tol,
+                                   &out, stack),
+                      0);
+            EXPECT_LT(points, CCPLIM - 6 + 1);  // the doubling stopped before its limit
+            const double promised = std::max(asked, 1e-6);
+            EXPECT_LT(tol, promised);
+            double worst = 0.0;
+            const long steps = 10 * (points - 1);
+            for (long i = 0; i <= steps; ++i)
+                worst = std::max(worst,
+                                 distance_to_spiral(s, reference_point(&out, double(i) / steps)));
+            EXPECT_LT(worst, promised);
+            EXPECT_LE(worst, tol * (1 + 1e-6) + 1e-12);
+            // The end derivatives are the spiral's.
+            for (double u : {0.0, 1.0}) {
+                Point D[2];
+                ASSERT_EQ(N_curder(&out, u, u == 0.0 ? 1 : 2, 1, D), 0);
+                const Point want = spiral_derivative(s, u);
+                kwtest::expect_point_near(D[1], want, 1e-9 * kwtest::norm3(want));
+            }
+        }
 }
 
 TEST_F(SpiralTest, SpanCounts) {
@@ -84,16 +142,16 @@ TEST_F(SpiralTest, SpanCounts) {
         double tol = 0.05;
         ASSERT_EQ(N_appcSpiral(1, 1, 1, k.turns, 1, &points, &tol, &out, stack), 0) << k.turns;
         EXPECT_EQ(points, k.spans + 1) << k.turns;
-        EXPECT_NEAR(tol, radial_error(&out, Spiral{1, 1, 1, k.turns}, k.spans), 1e-14);
+        EXPECT_GE(tol, radial_error(&out, Spiral{1, 1, 1, k.turns}, k.spans) - 1e-14);
     }
-    // A cone whose radial error stays above 1e-6: 8, 16, ..., 512, then the
-    // span limit, accepted with its error.
+    // A wide cone of twenty turns whose radial error stays above 1e-6: 160,
+    // 320, 640, then the span limit, accepted with its error.
     Stack stack;
     Curve out;
     U_inicur(&out);
     long points = 0;
     double tol = 1e-6;
-    ASSERT_EQ(N_appcSpiral(1, 1, 2, 1, 1, &points, &tol, &out, stack), 0);
+    ASSERT_EQ(N_appcSpiral(1, 50, 100, 20, 1, &points, &tol, &out, stack), 0);
     EXPECT_EQ(points, CCPLIM - 6 + 1);
     EXPECT_GT(tol, 1e-6);
     // A tolerance of 0 is raised to 10 MTOL: the same count as 1e-6.

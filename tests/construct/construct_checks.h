@@ -182,6 +182,11 @@ protected:
         U_inicur(&c);
         return c;
     }
+    Surface fresh_surface() {
+        Surface s;
+        U_inisur(&s);
+        return s;
+    }
 };
 
 }  // namespace kwtest

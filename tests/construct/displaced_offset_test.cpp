@@ -273,7 +273,7 @@ TEST_F(Displaced, CylinderOffsetRevolvesAnExactLine) {
     }
 }
 
-TEST_F(Displaced, SphereOffsetHasRadiusRPlusDForEitherOrientation) {
+TEST_F(Displaced, SphereOffsetMovesAlongTheNormalForEitherOrientation) {
     for (bool swap : {false, true}) {
         SCOPED_TRACE(testing::Message() << "swap " << swap);
         // The half circle of radius 3 from the south pole to the north pole.
@@ -282,13 +282,19 @@ TEST_F(Displaced, SphereOffsetHasRadiusRPlusDForEitherOrientation) {
         revolve(generatrix, swap, &sphere, &stack);
         Surface out = empty();
         ASSERT_EQ(N_apposs(&sphere, 0.5, 3, 3, 2, 1e-6, 1e-3, &out, &stack), 0);
+        // Outwards (radius 3.5) when S_u x S_v points away from the centre,
+        // inwards (2.5) otherwise; the normal at a regular point.
+        const double h = 1e-6, um = 0.3, vm = 0.4;
+        const Point Su = sub(point_on(&sphere, um + h, vm), point_on(&sphere, um - h, vm));
+        const Point Sv = sub(point_on(&sphere, um, vm + h), point_on(&sphere, um, vm - h));
+        const double R = dot3(cross3(Su, Sv), point_on(&sphere, um, vm)) > 0 ? 3.5 : 2.5;
         for (int i = 0; i <= 10; ++i)
             for (int j = 0; j <= 10; ++j) {
                 const double u = out.uknt->U[0] +
                                  (out.uknt->U[out.uknt->m] - out.uknt->U[0]) * i / 10.0;
                 const double v = out.vknt->U[0] +
                                  (out.vknt->U[out.vknt->m] - out.vknt->U[0]) * j / 10.0;
-                EXPECT_NEAR(norm3(point_on(&out, u, v)), 3.5, 1e-9);
+                EXPECT_NEAR(norm3(point_on(&out, u, v)), R, 1e-9);
             }
     }
 }
@@ -417,7 +423,9 @@ TEST_F(Displaced, OffsetAreaCountUsesTheNormalsOfTheUnmovedPatch) {
 TEST_F(Displaced, NormalFieldOfAPlane) {
     TestSurface plane = parallelogram();
     const Point n = scale(1.0 / norm3(cross3(kA, kB)), cross3(kA, kB));
-    for (short method : {1, 4}) {
+    // Every method fits at the sample parameters, so a normal that does
+    // not change is no obstacle to methods 2 and 3 either.
+    for (short method : {1, 2, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "method " << method);
         Surface out = empty();
         ASSERT_EQ(N_appsun(plane.get(), 1e-3, 3, 2, method, &out, &stack), 0);
@@ -430,9 +438,32 @@ TEST_F(Displaced, NormalFieldOfAPlane) {
             for (long j = 0; j <= out.net->m; ++j)
                 expect_point_near(euclid_of(out.net->Pw[i][j]), n, 1e-9);
     }
-    Surface out = empty();
-    EXPECT_EQ(N_appsun(plane.get(), 1e-3, 3, 3, 2, &out, &stack), 1);
-    expect_error(14, "N_FITSPA");
+}
+
+TEST_F(Displaced, NormalFieldGivesTheNormalAtTheSameParametersInEveryMethod) {
+    // A bumpy bicubic on 5 x 5 control points with an inner knot at 1/2.
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= 4; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= 4; ++j)
+            row.push_back(plain_point(i, j, 0.8 * std::sin(1.3 * i) * std::cos(1.1 * j)));
+        rows.push_back(row);
+    }
+    const std::vector<double> k{0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    TestSurface S(std::move(rows), 3, 3, k, k);
+    for (double tol : {1e-2, 1e-3})
+        for (short method : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "tol " << tol << " method " << method);
+            Surface out = empty();
+            ASSERT_EQ(N_appsun(S.get(), tol, 3, 3, method, &out, &stack), 0);
+            double worst = 0.0;
+            for (int i = 0; i <= 20; ++i)
+                for (int j = 0; j <= 20; ++j) {
+                    const double u = i / 20.0, v = j / 20.0;
+                    worst = std::fmax(worst, dist3(point_on(&out, u, v), fd_normal(S.get(), u, v)));
+                }
+            EXPECT_LT(worst, tol * 1.01);
+        }
 }
 
 TEST_F(Displaced, NormalFieldOfASphere) {

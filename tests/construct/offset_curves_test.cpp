@@ -91,7 +91,7 @@ TEST_F(OffsetCurve, LineGivesAnExactSegment) {
     }
 }
 
-TEST_F(OffsetCurve, CircleGivesTheArcOfRadiusRPlusD) {
+TEST_F(OffsetCurve, CircleGivesTheArcOnTheSideOfNormalCrossTangent) {
     struct Case {
         short p;
         Point normal;
@@ -110,9 +110,12 @@ TEST_F(OffsetCurve, CircleGivesTheArcOfRadiusRPlusD) {
         EXPECT_NE(out.pol->Pw[0].w, KW_ABSENT_W);
         const Point centre{1, 2, 0};
         const double a = out.knt->U[0], b = out.knt->U[out.knt->m];
+        // N x T points inwards when the circle runs counter-clockwise seen
+        // from the tip of N, outwards otherwise.
+        const bool inwards = (c.normal.z > 0) != c.clockwise;
         for (int i = 0; i <= 64; ++i) {
             const Point P = point_on(&out, a + (b - a) * i / 64.0);
-            EXPECT_NEAR(dist3(P, centre), 6.0, 1e-9) << i;
+            EXPECT_NEAR(dist3(P, centre), inwards ? 4.0 : 6.0, 1e-9) << i;
             EXPECT_NEAR(P.z, 0.0, 1e-12);
         }
     }
@@ -166,9 +169,10 @@ TEST_F(OffsetCurve, ZeroNormal) {
     EXPECT_EQ(N_appocs(free_form.get(), 0.5, 3, 0, 2, 1e-3, &out, kZero, &stack), 1);
     EXPECT_EQ(NERR.code, 17);
     E_clrerr();
+    E_clrerr();
     out = fresh();
-    EXPECT_EQ(N_appocs(circle.get(), 0.5, 3, 0, 2, 1e-3, &out, kZero, &stack), 0);
-    EXPECT_EQ(NERR.code, 0);
+    EXPECT_EQ(N_appocs(circle.get(), 0.5, 3, 0, 2, 1e-3, &out, kZero, &stack), 1);
+    expect_error(17, "G_VECNIP");
 }
 
 TEST_F(OffsetCurve, TwoDimensionalInputGivesTwoDimensionalResult) {
@@ -234,7 +238,7 @@ TEST_F(OffsetCurve, DistanceOrNormalThatIsNotANumber) {
         {free_form.get(), nan, kUp, 1},         {line.get(), nan, kUp, 1},
         {circle.get(), nan, kUp, 1},            {free_form.get(), inf, kUp, 1},
         {free_form.get(), 0.2, {nan, 0, 1}, 1}, {line.get(), 0.2, {0, inf, 1}, 1},
-        {circle.get(), 0.2, {nan, 0, 1}, 0},  // an arc does not read the normal
+        {circle.get(), 0.2, {nan, 0, 1}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "d " << c.d << " normal " << c.normal.x << " "

@@ -88,20 +88,23 @@ TEST_F(PlanarOffset, LineMovesAlongNormalCrossChord) {
     }
 }
 
-TEST_F(PlanarOffset, ArcGetsRadiusPlusDistanceForEitherNormal) {
+TEST_F(PlanarOffset, ArcMovesAlongNormalCrossTangent) {
+    // The base runs counter-clockwise seen from +z, so N x B' points
+    // inwards for N = +z and outwards for N = -z: radius 2 - d N.z.
     kwtest::TestCurve base = arc_r2();
     const Point centre{1, -1, 0};
     for (double d : {0.3, -0.5, 0.0}) {
         for (const Point &N : {Point{0, 0, 1}, Point{0, 0, -1}}) {
             SCOPED_TRACE(testing::Message() << "d " << d << " N.z " << N.z);
+            const double R = 2.0 - d * N.z;
             Curve C;
             ASSERT_EQ(offset(base.get(), d, 3, N, &C), 0);
             EXPECT_EQ(C.p, 2);
             EXPECT_NE(C.pol->Pw[0].w, KW_ABSENT_W);
-            EXPECT_LT(radius_error(&C, centre, 2.0 + d), 1e-9);
+            EXPECT_LT(radius_error(&C, centre, R), 1e-9);
             // from angle 0 on the base's start direction, over three quarters
-            kwtest::expect_point_near(reference_point(&C, C.knt->U[0]), Point{3 + d, -1, 0}, 1e-9);
-            kwtest::expect_point_near(reference_point(&C, C.knt->U[C.knt->m]), Point{1, -3 - d, 0},
+            kwtest::expect_point_near(reference_point(&C, C.knt->U[0]), Point{1 + R, -1, 0}, 1e-9);
+            kwtest::expect_point_near(reference_point(&C, C.knt->U[C.knt->m]), Point{1, -1 - R, 0},
                                       1e-9);
             const double u = 0.5 * (C.knt->U[0] + C.knt->U[C.knt->m]);
             const Point mid = reference_point(&C, u);
@@ -118,7 +121,8 @@ TEST_F(PlanarOffset, QuinticCircleStaysQuintic) {
               0);
     ASSERT_EQ(base.p, 5);
     Curve C;
-    ASSERT_EQ(offset(&base, 0.25, 3, Point{0, 0, 1}, &C), 0);
+    // Counter-clockwise seen from -z: N x B' points outwards.
+    ASSERT_EQ(offset(&base, 0.25, 3, Point{0, 0, -1}, &C), 0);
     EXPECT_EQ(C.p, 5);
     EXPECT_LT(radius_error(&C, Point{0, 0, 0}, 1.75), 1e-9);
 }

@@ -119,6 +119,26 @@ TEST_F(PolynomialArcs, TableSizesMeetTheirTolerance) {
             }
 }
 
+// Every degree, sweep and tolerance, the finest columns and beyond the
+// table included: the largest radial deviation by dense sampling stays
+// within the tolerance.
+TEST_F(PolynomialArcs, CirclesMeetTheirToleranceAtEveryColumn) {
+    const double r = 1.0;
+    const double tols[] = {1.0, 0.1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+    for (short p = 2; p <= 4; ++p)
+        for (double sweep : {360.0, 90.0, 30.0})
+            for (double tol : tols) {
+                SCOPED_TRACE(testing::Message() << "p " << p << " sweep " << sweep << " tol "
+                                                << tol);
+                Curve c = fresh();
+                ASSERT_EQ(N_appcir(r, 0, sweep, nullptr, nullptr, p, tol, 2, &c, &stack, f.Q, f.X,
+                                   f.Y),
+                          0);
+                const long spans = c.pol->n - p + 1;
+                EXPECT_LE(radial_deviation(&c, f.Q, r, 40 * spans), 0.01 * tol * r);
+            }
+}
+
 TEST_F(PolynomialArcs, ArcKeepsEndPointsAndTangents) {
     const double r = 2.0, a = 20, b = 150;
     const Point S = f.at(r, a), E = f.at(r, b);

@@ -333,6 +333,11 @@ TEST_F(PiecewiseSweep, Refusals) {
     knots.push_back(1);
     knots.push_back(1);
     TestCurve dense(many, 1, knots);
+    // Two straight runs at a right angle through a double knot of a
+    // quadratic: the runs' end copies stand in the planes x = 2 and y = 0.
+    TestCurve corner({plain_point(0, 0, 0), plain_point(1, 0, 0), plain_point(2, 0, 0),
+                      plain_point(2, 1, 0), plain_point(2, 2, 0)},
+                     2, {0, 0, 0, 0.5, 0.5, 1, 1, 1});
     TestCurve arc = line_and_arc();
     TestCurve section = open_section();
     const struct {
@@ -343,6 +348,7 @@ TEST_F(PiecewiseSweep, Refusals) {
     } cases[] = {
         {"a bent degree-1 trajectory", bent.get(), 1e-3, "N_ASCSWS"},
         {"1,200 collinear control points", dense.get(), 1e-3, "N_ASCSWS"},
+        {"a degree-2 trajectory with a corner", corner.get(), 1e-3, "N_ASCSWS"},
         {"no tolerance", arc.get(), 0.0, "N_GPRCLA"},
     };
     for (const auto &k : cases) {

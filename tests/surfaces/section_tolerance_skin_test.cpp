@@ -211,6 +211,119 @@ TEST(SectionToleranceSkin, SectionsSharingAPoleStayWithinTolerance) {
         EXPECT_LE(section_deviation(sections[i], &out), 1.03e-3) << "section " << i;
 }
 
+TEST(SectionToleranceSkin, SectionsWithCornersStayWithinTolerance) {
+    // Families with a C0 point in every section: L-shaped polylines of
+    // degree 1 (corner at t = 0.5), quadratics with a double knot at 0.4,
+    // and a degree-1 polyline of three legs. Dense points of each section,
+    // refined near the corners, lie within the tolerance of the skin.
+    struct Family {
+        const char *what;
+        std::deque<TestCurve> sections;
+    };
+    std::vector<Family> families(3);
+    families[0].what = "L-shaped polylines";
+    families[1].what = "quadratics with a double knot";
+    families[2].what = "three legs";
+    for (int i = 0; i < 3; ++i) {
+        const double x = 1.0 * i, w = 0.2 * i;
+        families[0].sections.emplace_back(
+            std::vector<ControlPoint>{plain_point(x, 0, 0), plain_point(x, 1 + w, 0),
+                                      plain_point(x, 1 + w, 1 - w)},
+            1, std::vector<double>{0, 0, 0.5, 1, 1});
+        families[1].sections.emplace_back(
+            std::vector<ControlPoint>{plain_point(x, 0, 0), plain_point(x, 0.5, 0.6 + w),
+                                      plain_point(x, 1, 0.2), plain_point(x, 1.3 + w, 0.9),
+                                      plain_point(x, 1.2, 1.6)},
+            2, std::vector<double>{0, 0, 0, 0.4, 0.4, 1, 1, 1});
+        families[2].sections.emplace_back(
+            std::vector<ControlPoint>{plain_point(x, 0, 0), plain_point(x, 0.7, 0.1 * i),
+                                      plain_point(x, 0.9, 0.8), plain_point(x, 1.8 + w, 1.0)},
+            1, std::vector<double>{0, 0, 0.3, 0.55, 1, 1});
+    }
+    const struct {
+        int family;
+        double t;
+    } cases[] = {{0, 1e-3}, {0, 2e-4}, {1, 1e-3}, {2, 2e-4}};
+    for (const auto &k : cases) {
+        Family &family = families[k.family];
+        const double t = k.t;
+        SCOPED_TRACE(testing::Message() << family.what << " tol " << t);
+        std::vector<Curve *> sections;
+        for (TestCurve &c : family.sections) sections.push_back(c.get());
+        std::vector<double> tol(3, t);
+        Stack compat, outStack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascske(sections.data(), 2, 0, 2, 2, tol.data(), &out, compat, outStack), 0)
+            << NERR.code << " " << NERR.name;
+        for (int i = 0; i < 3; ++i) {
+            // Evenly spread points and a dense run on both sides of
+            // every inner knot.
+            const kwtest::SurfaceDistance distance(&out, 40);
+            const KnotVector *U = sections[i]->knt;
+            std::vector<double> at;
+            for (int j = 0; j <= 20; ++j) at.push_back(j / 20.0);
+            for (long j = sections[i]->p + 1; j < U->m - sections[i]->p; ++j)
+                for (int e = -8; e <= 8; ++e) at.push_back(U->U[j] + 0.004 * e);
+            double worst = 0.0;
+            for (double u : at) {
+                Point P{0, 0, 0};
+                ASSERT_EQ(N_curevn(sections[i], u, 1, &P), 0);
+                worst = std::max(worst, distance(P));
+            }
+            EXPECT_LE(worst, 1.01 * t) << "section " << i;
+        }
+    }
+}
+
+TEST(SectionToleranceSkin, APointSectionIsAnApexOfTheSkin) {
+    // Two circles of radius 1 and 0.6 and the apex (0, 0, 2) above them.
+    const double c = std::sqrt(0.5);
+    auto circle = [&](double r, double z) {
+        const double xy[9][3] = {{1, 0, 1}, {1, 1, c},  {0, 1, 1},  {-1, 1, c}, {-1, 0, 1},
+                                 {-1, -1, c}, {0, -1, 1}, {1, -1, c}, {1, 0, 1}};
+        std::vector<ControlPoint> P;
+        for (const auto &q : xy) P.push_back(weighted_point(r * q[0], r * q[1], z, q[2]));
+        return TestCurve(P, 2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1});
+    };
+    auto point = [] {
+        return TestCurve({plain_point(0, 0, 2), plain_point(0, 0, 2), plain_point(0, 0, 2)}, 2,
+                         {0, 0, 0, 1, 1, 1});
+    };
+    // Fresh sections for each call: the closure test changes the first and
+    // the last in place on the call's stack.
+    for (bool apexFirst : {false, true}) {
+        SCOPED_TRACE(apexFirst ? "apex first" : "apex last");
+        TestCurve lower = circle(1.0, 0.0), upper = circle(0.6, 1.0);
+        TestCurve apex = point();
+        std::vector<Curve *> sections = apexFirst
+                                            ? std::vector<Curve *>{apex.get(), upper.get(), lower.get()}
+                                            : std::vector<Curve *>{lower.get(), upper.get(), apex.get()};
+        std::vector<double> tol(3, 1e-3);
+        Stack compat, outStack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascske(sections.data(), 2, 0, 2, 3, tol.data(), &out, compat, outStack), 0)
+            << NERR.code << " " << NERR.name;
+        const double u = apexFirst ? 0.0 : 1.0;
+        for (int k = 0; k <= 8; ++k) {
+            const Point P = eval_surface(&out, u, k / 8.0);
+            EXPECT_LE(dist(P, Point{0, 0, 2}), 1e-12);
+        }
+        EXPECT_LE(section_deviation(lower.get(), &out), 1.01e-3);
+        EXPECT_LE(section_deviation(upper.get(), &out), 1.01e-3);
+    }
+    // Only points: no section to take the skin's shape from.
+    TestCurve a = point(), b = point(), c2 = point();
+    std::vector<Curve *> points{a.get(), b.get(), c2.get()};
+    std::vector<double> tol(3, 1e-3);
+    Stack compat, outStack;
+    Surface out;
+    U_inisur(&out);
+    EXPECT_EQ(N_ascske(points.data(), 2, 0, 2, 3, tol.data(), &out, compat, outStack), 1);
+    expect_error(14, "N_ASCSKE");
+}
+
 TEST(SectionToleranceSkin, SampleCountsFollowTheSecondDerivativeBound) {
     namespace kd = knotwork::detail;
     double F = 0.0;
