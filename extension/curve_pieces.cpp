@@ -443,7 +443,7 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
                 const short st = start ? arc_length(out, U0 - t, U0, kPartLengthAcc, &Lt)
                                        : arc_length(out, Um, Um + t, kPartLengthAcc, &Lt);
                 if (st) return failed(1);
-                met = std::fabs(D - Lt) < kLengthTol * D;
+                met = std::fabs(D - Lt) < kLengthAim * D;
                 if (met) break;
             } else {
                 why = built;

@@ -28,6 +28,11 @@ constexpr int kSearchRefinements = 4;
 // Relative tolerance of the length of a continued end polynomial, and the
 // trial pieces its search may build.
 constexpr double kLengthTol = 0.03;
+// A trial piece is accepted when its measured length is this close to the
+// target: the tolerance less the accuracies of the piece's measured length
+// and of the whole length a fractional target is taken from, so that the
+// true length keeps within kLengthTol.
+constexpr double kLengthAim = kLengthTol - kPartLengthAcc - kWholeLengthAcc;
 constexpr int kLengthPasses = 200;
 // A mirrored piece longer than this fraction of the curve is split off in
 // steps of the second constant.
@@ -137,7 +142,7 @@ private:
 };
 
 // The continued end polynomial: h = 0 asks for the length matching with
-// target length D (relative tolerance kLengthTol, by a bracketing search),
+// target length D (measured within kLengthAim, by a bracketing search),
 // h > 0 for one piece of parameter length h (error 5 at once for a weight
 // outside [WMIN, WMAX]). A piece the overflow guard refuses, and a length
 // the search cannot meet, are error 11 (5 when new weights kept it from

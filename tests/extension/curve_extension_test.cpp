@@ -296,26 +296,31 @@ TestCurve zigzag(short p) {
     return TestCurve(P, p, U);
 }
 
+// The length is met both as an absolute length (mode 1) and as a fraction
+// of the curve's own length (mode 2), whose measured value the target then
+// depends on as well.
 TEST(CurveExtensionByLength, ContinuedPieceOfHighDegreeMeetsTheLength) {
-    for (short p : {3, 4, 5, 7})
-        for (double share : {0.4, 1.0}) {
-            SCOPED_TRACE(testing::Message() << "degree " << p << " share " << share);
-            TestCurve in = zigzag(p);
-            Curve *c = in.get();
-            const double D = share * polyline_length(c, 0, 1);
-            Stack e, f;
-            Curve out;
-            U_inicur(&out);
-            ASSERT_EQ(N_curxcd(c, D, 1, 2, 4, &out, e, f), 0);
-            const double u1 = last_knot(&out);
-            EXPECT_NEAR(polyline_length(&out, 1.0, u1), D, 0.03 * D);
-            for (int i = 0; i <= 8; ++i) {
-                const double t = 1.0 + (u1 - 1.0) * i / 8.0;
-                const Point X = extrapolate(c, 0.0, 1.0, t);
-                EXPECT_LT(dist3(reference_point(&out, t), X), 1e-9 * (1.0 + norm3(X)));
+    for (short p : {3, 4, 5, 6, 7})
+        for (double share : {0.4, 1.0})
+            for (short mode : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << "degree " << p << " share " << share << " mode "
+                                                << mode);
+                TestCurve in = zigzag(p);
+                Curve *c = in.get();
+                const double D = share * polyline_length(c, 0, 1);
+                Stack e, f;
+                Curve out;
+                U_inicur(&out);
+                ASSERT_EQ(N_curxcd(c, mode == 2 ? share : D, mode, 2, 4, &out, e, f), 0);
+                const double u1 = last_knot(&out);
+                EXPECT_NEAR(polyline_length(&out, 1.0, u1), D, 0.03 * D);
+                for (int i = 0; i <= 8; ++i) {
+                    const double t = 1.0 + (u1 - 1.0) * i / 8.0;
+                    const Point X = extrapolate(c, 0.0, 1.0, t);
+                    EXPECT_LT(dist3(reference_point(&out, t), X), 1e-9 * (1.0 + norm3(X)));
+                }
+                EXPECT_LT(old_range_gap(&out, c), 1e-9);
             }
-            EXPECT_LT(old_range_gap(&out, c), 1e-9);
-        }
 }
 
 TEST(CurveExtensionByLength, ContinuedPieceThatCannotReachTheLengthIsRefused) {
