@@ -309,6 +309,9 @@ short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short mode, 
     if (!(t >= 0.0 && t <= 1.0)) return fail(KW_ERR_ARGUMENT, kPal);
     if (mode != 1 && mode != 2) return fail(KW_ERR_OPTION, kPal);
     if (check_curve_shape(curve, kPal)) return 1;
+    // The shape tolerance goes to the classification, which refuses one
+    // that is not a number; refused here first, under this routine's name.
+    if (std::isnan(shapeTol)) return fail(KW_ERR_ARGUMENT, kPal);
     double tolA = tol;
     if (mode == 2) {
         double size = 0.0;
