@@ -715,24 +715,92 @@ short finish(Fit &w, Curve *K) {
     return over ? fail(KW_ERR_ITERATION, kName) : 0;
 }
 
-short run(Fit &w, Point *ts, Point *te, Curve *out, AllocationStack *stack) {
+// Stages 1 to 10 on the samples of w; K receives the fitted curve (on w.ls).
+short run(Fit &w, Point *ts, Point *te, Curve *K) {
     if (node_values(w) || feature_points(w) || end_conditions(w, ts, te) || resample(w) ||
         fitting_parameters(w))
         return 1;
-    Curve K;
-    U_inicur(&K);
-    if (quadratic_interpolant(w, &K)) return 1;
+    U_inicur(K);
+    if (quadratic_interpolant(w, K)) return 1;
     // The degree-2 curve is kept: a refit that leaves a sample outside its
     // tolerances gives way to it.
     Stage quadratic;
     bool refitted = false, over = false;
-    if (keep(w, &K, quadratic) || refit(w, &K, &refitted) || measure(w, &K, &over)) return 1;
-    if (over && refitted && (fall_back(w, &K, quadratic) || measure(w, &K, &over))) return 1;
+    if (keep(w, K, quadratic) || refit(w, K, &refitted) || measure(w, K, &over)) return 1;
+    if (over && refitted && (fall_back(w, K, quadratic) || measure(w, K, &over))) return 1;
     if (over) return fail(KW_ERR_ITERATION, kName);
-    if (smooth_and_measure(w, &K) || finish(w, &K)) return 1;
-    if (K.p < w.p) return N_toocde(&K, w.p - K.p, out, w.ls, stack);
-    return U_curcop(&K, out, stack);
+    return smooth_and_measure(w, K) || finish(w, K);
 }
+
+// The samples of a refinement round: the given ones with the midpoints of
+// the stretches where the curve strays from the evaluated one.
+struct Round {
+    Point *Q;
+    double *T;
+    double *F;
+    long n;
+};
+
+// The curve between the samples: the evaluated point at the middle curve
+// parameter of every pair of consecutive working samples of the fit must
+// lie within tolDistance of K (its nearest point, by inversion from the
+// middle fitting value). Where one does not, it joins the samples: next
+// receives the working samples with those midpoints (fitting parameters
+// recomputed with modes 2 and 3) and *added the number of new samples.
+short check_between(Fit &w, Curve *K, Round &next, long *added) {
+    const long n = w.c;
+    const Point *R = w.R;
+    const double *T = w.Tr;
+    Point *M = S_getp1d(n - 1, w.ls);
+    double *tm = M ? S_getr1d(n - 1, w.ls) : nullptr;
+    long *strays = tm ? S_geti1d(n - 1, w.ls) : nullptr;
+    if (!strays) return 1;
+    long count = 0;
+    for (long i = 0; i < n; ++i) {
+        strays[i] = 0;
+        tm[i] = 0.5 * (T[i] + T[i + 1]);
+        if (!(tm[i] > T[i] && tm[i] < T[i + 1])) continue;
+        if (w.f(tm[i], &M[i])) return 1;
+        const double guess = 0.5 * (w.S[i] + w.S[i + 1]);
+        Point at;
+        if (N_curevn(K, guess, KW_SIDE_RIGHT, &at)) return 1;
+        double u = guess;
+        Point near = at;
+        if (N_gprpin(K, guess, w.eps, 1e-6, &u, &near, M[i]) && out_of_memory()) return 1;
+        const double e = std::min(distance(M[i], at), distance(M[i], near));
+        if (!(e <= w.tolD * (1.0 + kLimitSlack))) {
+            strays[i] = 1;
+            ++count;
+        }
+    }
+    *added = count;
+    if (count == 0) return 0;
+    const long nn = n + count;
+    next.Q = S_getp1d(nn, w.ls);
+    next.T = next.Q ? S_getr1d(nn, w.ls) : nullptr;
+    next.F = next.T ? S_getr1d(nn, w.ls) : nullptr;
+    if (!next.F) return 1;
+    long k = 0;
+    for (long i = 0; i <= n; ++i) {
+        next.Q[k] = R[i];
+        next.T[k++] = T[i];
+        if (i < n && strays[i]) {
+            next.Q[k] = M[i];
+            next.T[k++] = tm[i];
+        }
+    }
+    next.n = nn;
+    if (w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL)
+        return N_fitcpa(next.Q, nn, KW_DATA_POINTS, w.mode, next.F);
+    return 0;
+}
+
+// Rounds of refinement at most, and samples at most: each round adds the
+// midpoints of every stretch that strays; a curve that still strays after
+// the last round, or whose samples would pass the bound, ends the fit with
+// error 12.
+constexpr int kRefineRounds = 2;
+constexpr long kMaxSamples = 1L << 12;
 
 }  // namespace
 
@@ -769,24 +837,39 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
     // do not outlive a success.
     const ErrorState entry = NERR;
     LocalStack own;
-    Fit w{points,
-          n,
-          evaluator,
-          parameters,
-          mode,
-          fitting,
-          parameterFunction,
-          p,
-          tolDistance,
-          tolParameter,
-          eps,
-          std::min(tolDistance, tolParameter),
-          std::max(tolDistance, tolParameter),
-          own};
-    w.limit = w.tolMax * (1.0 + kLimitSlack);
-    if (run(w, startTangent, endTangent, out, stack)) return 1;
-    NERR = entry;
-    return 0;
+    Round now{points, parameters, fitting, n};
+    for (int round = 0;; ++round) {
+        Fit w{now.Q,
+              now.n,
+              evaluator,
+              now.T,
+              mode,
+              now.F,
+              parameterFunction,
+              p,
+              tolDistance,
+              tolParameter,
+              eps,
+              std::min(tolDistance, tolParameter),
+              std::max(tolDistance, tolParameter),
+              own};
+        w.limit = w.tolMax * (1.0 + kLimitSlack);
+        Curve K;
+        if (run(w, startTangent, endTangent, &K)) return 1;
+        Round next{nullptr, nullptr, nullptr, 0};
+        long added = 0;
+        if (check_between(w, &K, next, &added)) return 1;
+        if (added == 0) {
+            const short st = K.p < p ? N_toocde(&K, p - K.p, out, own, stack)
+                                     : U_curcop(&K, out, stack);
+            if (st) return 1;
+            NERR = entry;
+            return 0;
+        }
+        if (round + 1 >= kRefineRounds || next.n > kMaxSamples)
+            return fail(KW_ERR_ITERATION, kName);
+        now = next;
+    }
 }
 
 }  // extern "C"
