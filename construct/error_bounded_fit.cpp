@@ -799,7 +799,7 @@ short check_between(Fit &w, Curve *K, Round &next, long *added) {
 // midpoints of every stretch that strays; a curve that still strays after
 // the last round, or whose samples would pass the bound, ends the fit with
 // error 12.
-constexpr int kRefineRounds = 2;
+constexpr int kRefineRounds = 4;
 constexpr long kMaxSamples = 1L << 12;
 
 }  // namespace
