@@ -505,12 +505,19 @@ struct Stage {
     long c = 0;
 };
 
+// Copies the curve `from` into `to` (made empty first) and the error
+// entries E[0..c] into a new array *copy, both on the fit's stack.
+short copy_state(Fit &w, Curve *from, Curve *to, const double *E, long c, double **copy) {
+    U_inicur(to);
+    if (U_curcop(from, to, w.ls)) return 1;
+    *copy = S_getr1d(c, w.ls);
+    if (!*copy) return 1;
+    std::copy(E, E + c + 1, *copy);
+    return 0;
+}
+
 short keep(Fit &w, Curve *K, Stage &st) {
-    U_inicur(&st.K);
-    if (U_curcop(K, &st.K, w.ls)) return 1;
-    st.E = S_getr1d(w.c, w.ls);
-    if (!st.E) return 1;
-    std::copy(w.E, w.E + w.c + 1, st.E);
+    if (copy_state(w, K, &st.K, w.E, w.c, &st.E)) return 1;
     st.R = w.R;
     st.Tr = w.Tr;
     st.S = w.S;
@@ -520,12 +527,8 @@ short keep(Fit &w, Curve *K, Stage &st) {
 
 short fall_back(Fit &w, Curve *K, const Stage &st) {
     U_kilcur(K, w.ls);
-    U_inicur(K);
     Curve from = st.K;
-    if (U_curcop(&from, K, w.ls)) return 1;
-    w.E = S_getr1d(st.c, w.ls);
-    if (!w.E) return 1;
-    std::copy(st.E, st.E + st.c + 1, w.E);
+    if (copy_state(w, &from, K, st.E, st.c, &w.E)) return 1;
     w.R = st.R;
     w.Tr = st.Tr;
     w.S = st.S;

@@ -1401,7 +1401,8 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  *   - 14 "N_APPPCF": p < 2, n < 2, mode outside 2..5; points, parameters or evaluator null,
  *     fitting null with mode 2 or 3, parameterFunction null with mode 5; node values (fitting
  *     parameters of the samples) that decrease, are not numbers, or whose first and last are
- *     equal; tolDistance, tolParameter or eps below 0 or not a number;
+ *     equal; tolDistance, tolParameter or eps below 0 or not a number; a sample coordinate
+ *     that is infinite;
  *   - 12 "N_APPPCF": the tolerances unmet: a sample outside them even on the degree-2 curve,
  *     or the curve still straying between the samples after the last refinement round or at
  *     the bound on samples;
