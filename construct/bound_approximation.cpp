@@ -43,7 +43,9 @@ short sample_curve(Curve *curve, double tol, short p, bool check_degree, const c
     if (check_degree && check_result_degrees(p, p, name)) return 1;
     long *counts = nullptr;
     long last = -1;
-    if (segment_counts(curve, F, p, curve_bound, name, local, &counts, &last, &s.N)) return 1;
+    if (segment_counts(curve, F, p, curve_bound, name, local, &counts, &last, &s.N) ||
+        check_segment_cap(counts, last, name))
+        return 1;
     if (curve_parameters(curve, counts, last, s.N, name, local, &s.t)) return 1;
     return evaluate_samples(curve, s, local);
 }

@@ -23,6 +23,12 @@ short check_result_degrees(long p, long q, const char *name) {
     return 0;
 }
 
+short check_segment_cap(const long *counts, long last, const char *name) {
+    for (long i = 0; i <= last; ++i)
+        if (counts[i] > kSegmentSampleCap) return fail(KW_ERR_ITERATION, name);
+    return 0;
+}
+
 short count_as_long(double c, const char *name, long *out) {
     if (!(c >= 1.0 && c <= kCountLimit)) return fail(KW_ERR_ARGUMENT, name);
     *out = static_cast<long>(c);

@@ -74,6 +74,16 @@ inline double area_capped_count(double c, double A, double tol) {
     return a < c ? a : c;
 }
 
+// Samples of one curve segment at most for the curve approximations: a
+// segment that asks for more (a tolerance near the rounding of the model,
+// where the fit could not keep it anyway) ends the approximation with
+// error 12 before anything is sampled.
+constexpr long kSegmentSampleCap = 4096;
+
+// Error 12 under name when a count of counts[0..last] passes
+// kSegmentSampleCap.
+short check_segment_cap(const long *counts, long last, const char *name);
+
 // A count in double as a long: error 14 under name unless it lies in
 // [1, kCountLimit] (a NaN, an infinite count or a count below 1 included).
 short count_as_long(double c, const char *name, long *out);

@@ -164,7 +164,7 @@ short N_appfoc(Curve *curve, CurveFunction *f, Curve *direction, short p, short 
             return 1;
     }
     long N = 0;
-    if (total_count(counts, lastK, name, &N)) return 1;
+    if (total_count(counts, lastK, name, &N) || check_segment_cap(counts, lastK, name)) return 1;
     double *t = nullptr;
     if (curve_parameters(&c.K, counts, lastK, N, name, local, &t)) return 1;
     Point *points = S_getp1d(N, local);

@@ -16,6 +16,7 @@
 #include "core/arith_inline.h"
 #include "core/geom_inline.h"
 #include "core/internal.h"
+#include "fitting/fit_support.h"
 #include "queries/curve_support.h"
 
 namespace {
@@ -26,6 +27,12 @@ using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 
 constexpr const char *kName = "N_APPPCF";
+
+// The relative rounding floor of the tolerances: 2^-42 (about 2.3e-13) times
+// the largest sample coordinate.
+constexpr double kToleranceFloor = 1024.0 * DBL_EPSILON;
+// The rounding allowed on a measured error entry against tolMax.
+constexpr double kLimitSlack = 1e-12;
 
 bool out_of_memory() { return NERR.code == KW_ERR_MEMORY; }
 
@@ -46,6 +53,9 @@ struct Fit {
     short p;
     double tolD, tolP, eps, tolMin, tolMax;
     AllocationStack *ls;
+    // the largest error entry a measured sample may have: tolMax and its
+    // rounding
+    double limit = 0.0;
     // node values of the samples and the sample indices of the feature
     // points (the first and the last sample included)
     double *s = nullptr;
@@ -248,21 +258,88 @@ short quadratic_interpolant(Fit &w, Curve *K) {
     return N_fitcra(K, w.S, w.E, c, 0.95 * w.tolMin);
 }
 
-// The least-squares fit of samples R[0..r] at S on the knots kv: end
-// derivatives held with weight -1 when the fit has end conditions, the end
-// samples held otherwise.
+// The least-squares fit of samples R[0..r] at S on the clamped knots kv:
+// the end samples are held, and with end conditions the end derivatives
+// too. At clamped ends these conditions fix the first and last control
+// point (and their neighbours, P1 = P0 + D0 (U[p+1] - U[1]) / p and its
+// mirror), so the inner control points solve the unconstrained normal
+// equations of the inner samples, whose matrix is banded with half width
+// p: factored as a band, the refit costs linear time in the samples.
 short least_squares(Fit &w, Point *R, double *S, long r, KnotVector *kv, short p, Curve *K) {
-    const long nc = kv->m - p - 1;
-    if (!w.ends) return N_fitcau(R, r, 1, S, kv, nc, p, K, w.ls);
-    double *wq = S_getr1d(r, w.ls);
-    if (!wq) return 1;
-    for (long i = 0; i <= r; ++i) wq[i] = (i == 0 || i == r) ? -1.0 : 1.0;
-    Point D[2] = {w.D0, w.Dn};
-    double wd[2] = {-1.0, -1.0};
-    long I[2] = {0, r};
-    const short st = N_fitcwu(R, wq, r, D, wd, I, 1, 1, S, kv, nc, p, K, w.ls);
-    U_kilr1d(wq, w.ls);
-    return st;
+    using knotwork::detail::combine;
+    const long m = kv->m;
+    const long nc = m - p - 1;
+    const double *U = kv->U;
+    const long lo = w.ends ? 2 : 1;
+    const long hi = w.ends ? nc - 2 : nc - 1;
+    if (hi < lo || r < 2) return fail(KW_ERR_ARGUMENT, kName);
+    Curve *F = S_getcur(nc, p, m, w.ls);
+    if (!F) return 1;
+    for (long e = 0; e <= m; ++e) F->knt->U[e] = U[e];
+    ControlPoint *P = F->pol->Pw;
+    // Samples without a z coordinate fit in the plane z = 0 and give a
+    // result without one.
+    bool flat = true;
+    for (long i = 0; i <= r && flat; ++i) flat = knotwork::detail::is_absent_z(R[i].z);
+    auto at = [&](long i) {
+        Point X = R[i];
+        if (knotwork::detail::is_absent_z(X.z)) X.z = 0.0;
+        return X;
+    };
+    Point fixed[4] = {at(0), at(0), at(r), at(r)};
+    if (w.ends) {
+        fixed[1] = combine(1.0, fixed[0], (U[p + 1] - U[1]) / p, w.D0);
+        fixed[2] = combine(1.0, fixed[3], -(U[m - 1] - U[m - p - 1]) / p, w.Dn);
+    }
+    // Fixed control point j as an index into `fixed`, or -1 for an unknown.
+    auto fixed_slot = [&](long j) -> int {
+        if (j == 0) return 0;
+        if (j == nc) return 3;
+        if (w.ends && j == 1) return 1;
+        if (w.ends && j == nc - 1) return 2;
+        return -1;
+    };
+    const long nu = hi - lo;
+    const long bw = 2 * p + 1;
+    RealMatrix A;
+    M_inirma(&A);
+    if (M_getrma(&A, nu, nu, KW_MATRIX_BANDED, bw, w.ls)) return 1;
+    Point *rhs = S_getp1d(nu, w.ls);
+    if (!rhs) return 1;
+    for (long i = 0; i <= nu; ++i) {
+        std::fill(A.rows[i], A.rows[i] + bw, 0.0);
+        rhs[i] = Point{0, 0, 0};
+    }
+    knotwork::detail::BasisWalker walk(kv, p);
+    double N[knotwork::detail::kMaxDegree + 1];
+    for (long i = 1; i < r; ++i) {
+        long span = 0;
+        if (walk.row(S[i], N, &span)) return 1;
+        Point target = at(i);
+        for (long a = 0; a <= p; ++a) {
+            const int slot = fixed_slot(span - p + a);
+            if (slot >= 0) target = combine(1.0, target, -N[a], fixed[slot]);
+        }
+        for (long a = 0; a <= p; ++a) {
+            const long ja = span - p + a;
+            if (fixed_slot(ja) >= 0) continue;
+            const long ra = ja - lo;
+            knotwork::detail::update(N[a], target, rhs[ra]);
+            for (long b = 0; b <= p; ++b) {
+                const long jb = span - p + b;
+                if (fixed_slot(jb) >= 0) continue;
+                A.rows[ra][p + (jb - lo) - ra] += N[a] * N[b];
+            }
+        }
+    }
+    if (M_ludcmp(&A) || M_forbac(&A, rhs, KW_DATA_POINTS, P + lo, w.ls)) return 1;
+    for (long j = 0; j <= nc; ++j) {
+        const int slot = fixed_slot(j);
+        if (slot >= 0) P[j] = plain(fixed[slot]);
+        if (flat) P[j].wz = KW_ABSENT_Z;
+    }
+    *K = *F;
+    return 0;
 }
 
 // The redistributed samples of a degree-p refit.
@@ -388,9 +465,10 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
 }
 
 // Stage 6: the least-squares refit at degree p. On success K takes the new
-// curve and the working samples become those of the refit; on a failure
-// other than an exhausted heap K stays the degree-2 curve.
-short refit(Fit &w, Curve *K) {
+// curve, the working samples become those of the refit and *done is set;
+// on a failure other than an exhausted heap K stays the degree-2 curve.
+short refit(Fit &w, Curve *K, bool *done) {
+    *done = false;
     Curve K6;
     U_inicur(&K6);
     short st = 0;
@@ -412,14 +490,60 @@ short refit(Fit &w, Curve *K) {
     w.S = sm.S;
     w.c = sm.c;
     w.E = E;
+    *done = true;
+    return 0;
+}
+
+// A stage's curve with its samples and error entries, to fall back to
+// when a later stage leaves a sample outside its tolerances.
+struct Stage {
+    Curve K;
+    Point *R = nullptr;
+    double *Tr = nullptr;
+    double *S = nullptr;
+    double *E = nullptr;
+    long c = 0;
+};
+
+// Copies the curve `from` into `to` (made empty first) and the error
+// entries E[0..c] into a new array *copy, both on the fit's stack.
+short copy_state(Fit &w, Curve *from, Curve *to, const double *E, long c, double **copy) {
+    U_inicur(to);
+    if (U_curcop(from, to, w.ls)) return 1;
+    *copy = S_getr1d(c, w.ls);
+    if (!*copy) return 1;
+    std::copy(E, E + c + 1, *copy);
+    return 0;
+}
+
+short keep(Fit &w, Curve *K, Stage &st) {
+    if (copy_state(w, K, &st.K, w.E, w.c, &st.E)) return 1;
+    st.R = w.R;
+    st.Tr = w.Tr;
+    st.S = w.S;
+    st.c = w.c;
+    return 0;
+}
+
+short fall_back(Fit &w, Curve *K, const Stage &st) {
+    U_kilcur(K, w.ls);
+    Curve from = st.K;
+    if (copy_state(w, &from, K, st.E, st.c, &w.E)) return 1;
+    w.R = st.R;
+    w.Tr = st.Tr;
+    w.S = st.S;
+    w.c = st.c;
     return 0;
 }
 
 // Stage 7: the error bound of every inner sample from its distance to the
 // curve point at its fitting parameter and to its nearest curve point.
-short measure(Fit &w, Curve *K) {
+// *over tells whether a sample misses its tolerances (before the end
+// entries of a degree-2 end-derivative fit are widened).
+short measure(Fit &w, Curve *K, bool *over) {
     const long c = w.c;
     w.E[0] = w.E[c] = 0.0;
+    *over = false;
     for (long i = 1; i < c; ++i) {
         Point at;
         if (N_curevn(K, w.S[i], KW_SIDE_RIGHT, &at)) return 1;
@@ -429,6 +553,8 @@ short measure(Fit &w, Curve *K) {
         if (N_gprpin(K, w.S[i], w.eps, 1e-6, &u, &near, w.R[i]) && out_of_memory()) return 1;
         const double egeo = std::min(epar, distance(w.R[i], near));
         w.E[i] = std::max(epar + w.tolMax - w.tolP, egeo + w.tolMax - w.tolD);
+        // Not within: also a distance that is not a number.
+        if (!(w.E[i] <= w.limit)) *over = true;
     }
     if (w.ends && K->p == 2) {
         w.E[1] *= 1.1;
@@ -441,8 +567,11 @@ short measure(Fit &w, Curve *K) {
 // corner. Where moving its joint control point onto the C1 position keeps
 // every error bound within tolMax the bounds take the move; otherwise two
 // knots around the corner confine the rounding. Then one copy of each such
-// run goes.
-short smooth_corners(Fit &w, Curve *K) {
+// run goes. `budget` (at most tolMax) bounds the predicted errors and sets
+// how close to a corner its rounding is confined; *changed tells whether the
+// curve moved.
+short smooth_corners(Fit &w, Curve *K, double budget, bool *changed) {
+    *changed = false;
     const short q = K->p;
     const long m = K->knt->m;
     const double *U = K->knt->U;
@@ -482,13 +611,13 @@ short smooth_corners(Fit &w, Curve *K) {
                 break;
             }
             Ep[l] = N * dist + w.E[l];
-            if (Ep[l] > w.tolMax) over = true;
+            if (!(Ep[l] <= budget)) over = true;
         }
         if (!over) {
             for (long l = 0; l <= c; ++l) w.E[l] = Ep[l];
             continue;
         }
-        const double b = std::min(1.0, std::max(0.0, (w.tolMax - w.E[j]) / dist));
+        const double b = std::min(1.0, std::max(0.0, (budget - w.E[j]) / dist));
         double uL = b * U[i0] + (1.0 - b) * U[s];
         if (j > 0 && uL < S[j - 1])
             uL = S[j - 1];
@@ -501,7 +630,7 @@ short smooth_corners(Fit &w, Curve *K) {
             uR = U[s] + gap;
         queue[nq++] = uL;
         queue[nq++] = uR;
-        w.E[j] = w.tolMax;
+        w.E[j] = budget;
     }
     if (nq > 0) {
         // The refinement takes its knots in ascending order.
@@ -510,6 +639,7 @@ short smooth_corners(Fit &w, Curve *K) {
         if (N_toocrf(K, &X, K, w.ls, w.ls) && out_of_memory()) return 1;
     }
     if (runs == 0) return 0;
+    *changed = true;
     // Collect the corner values of the refined curve first: each removal
     // changes the knot vector in place.
     const double *V = K->knt->U;
@@ -550,19 +680,130 @@ short restore_end_tangents(Fit &w, Curve *K) {
     return 0;
 }
 
-short run(Fit &w, Point *ts, Point *te, Curve *out, AllocationStack *stack) {
+// Stage 8 with a check: the corners are smoothed within tolMax and the
+// errors measured again, since removing a corner knot also moves the curve
+// at the samples beside the corner. A smoothing that leaves a sample
+// outside its tolerances is tried again with the rounding confined closer
+// to the corners (a quarter of the budget each time); after the last try
+// the corners stay as they were.
+constexpr int kCornerTries = 4;
+
+short smooth_and_measure(Fit &w, Curve *K) {
+    Stage before;
+    if (keep(w, K, before)) return 1;
+    double budget = w.tolMax;
+    for (int t = 0; t < kCornerTries; ++t, budget *= 0.25) {
+        bool changed = false, over = false;
+        if (smooth_corners(w, K, budget, &changed)) return 1;
+        if (!changed) return 0;
+        if (measure(w, K, &over)) return 1;
+        if (!over) return 0;
+        if (fall_back(w, K, before)) return 1;
+    }
+    return 0;
+}
+
+// Stages 9 and 10, then the measurement of the result: when the end
+// tangents moved a sample outside its tolerances, the curve before the
+// final reduction is taken instead, and when even that misses the
+// tolerances the fit ends with error 12.
+short finish(Fit &w, Curve *K) {
+    Stage smoothed;
+    if (keep(w, K, smoothed)) return 1;
+    if (N_fitcra(K, w.S, w.E, w.c, w.tolMax) || restore_end_tangents(w, K)) return 1;
+    bool over = false;
+    if (measure(w, K, &over)) return 1;
+    if (!over) return 0;
+    if (fall_back(w, K, smoothed) || restore_end_tangents(w, K) || measure(w, K, &over)) return 1;
+    return over ? fail(KW_ERR_ITERATION, kName) : 0;
+}
+
+// Stages 1 to 10 on the samples of w; K receives the fitted curve (on w.ls).
+short run(Fit &w, Point *ts, Point *te, Curve *K) {
     if (node_values(w) || feature_points(w) || end_conditions(w, ts, te) || resample(w) ||
         fitting_parameters(w))
         return 1;
-    Curve K;
-    U_inicur(&K);
-    if (quadratic_interpolant(w, &K) || refit(w, &K) || measure(w, &K) ||
-        smooth_corners(w, &K) || N_fitcra(&K, w.S, w.E, w.c, w.tolMax) ||
-        restore_end_tangents(w, &K))
-        return 1;
-    if (K.p < w.p) return N_toocde(&K, w.p - K.p, out, w.ls, stack);
-    return U_curcop(&K, out, stack);
+    U_inicur(K);
+    if (quadratic_interpolant(w, K)) return 1;
+    // The degree-2 curve is kept: a refit that leaves a sample outside its
+    // tolerances gives way to it.
+    Stage quadratic;
+    bool refitted = false, over = false;
+    if (keep(w, K, quadratic) || refit(w, K, &refitted) || measure(w, K, &over)) return 1;
+    if (over && refitted && (fall_back(w, K, quadratic) || measure(w, K, &over))) return 1;
+    if (over) return fail(KW_ERR_ITERATION, kName);
+    return smooth_and_measure(w, K) || finish(w, K);
 }
+
+// The samples of a refinement round: the given ones with the midpoints of
+// the stretches where the curve strays from the evaluated one.
+struct Round {
+    Point *Q;
+    double *T;
+    double *F;
+    long n;
+};
+
+// The curve between the samples: the evaluated point at the middle curve
+// parameter of every pair of consecutive working samples of the fit must
+// lie within tolDistance of K (its nearest point, by inversion from the
+// middle fitting value). Where one does not, it joins the samples: next
+// receives the working samples with those midpoints (fitting parameters
+// recomputed with modes 2 and 3) and *added the number of new samples.
+short check_between(Fit &w, Curve *K, Round &next, long *added) {
+    const long n = w.c;
+    const Point *R = w.R;
+    const double *T = w.Tr;
+    Point *M = S_getp1d(n - 1, w.ls);
+    double *tm = M ? S_getr1d(n - 1, w.ls) : nullptr;
+    long *strays = tm ? S_geti1d(n - 1, w.ls) : nullptr;
+    if (!strays) return 1;
+    long count = 0;
+    for (long i = 0; i < n; ++i) {
+        strays[i] = 0;
+        tm[i] = 0.5 * (T[i] + T[i + 1]);
+        if (!(tm[i] > T[i] && tm[i] < T[i + 1])) continue;
+        if (w.f(tm[i], &M[i])) return 1;
+        const double guess = 0.5 * (w.S[i] + w.S[i + 1]);
+        Point at;
+        if (N_curevn(K, guess, KW_SIDE_RIGHT, &at)) return 1;
+        double u = guess;
+        Point near = at;
+        if (N_gprpin(K, guess, w.eps, 1e-6, &u, &near, M[i]) && out_of_memory()) return 1;
+        const double e = std::min(distance(M[i], at), distance(M[i], near));
+        if (!(e <= w.tolD * (1.0 + kLimitSlack))) {
+            strays[i] = 1;
+            ++count;
+        }
+    }
+    *added = count;
+    if (count == 0) return 0;
+    const long nn = n + count;
+    next.Q = S_getp1d(nn, w.ls);
+    next.T = next.Q ? S_getr1d(nn, w.ls) : nullptr;
+    next.F = next.T ? S_getr1d(nn, w.ls) : nullptr;
+    if (!next.F) return 1;
+    long k = 0;
+    for (long i = 0; i <= n; ++i) {
+        next.Q[k] = R[i];
+        next.T[k++] = T[i];
+        if (i < n && strays[i]) {
+            next.Q[k] = M[i];
+            next.T[k++] = tm[i];
+        }
+    }
+    next.n = nn;
+    if (w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL)
+        return N_fitcpa(next.Q, nn, KW_DATA_POINTS, w.mode, next.F);
+    return 0;
+}
+
+// Rounds of refinement at most, and samples at most: each round adds the
+// midpoints of every stretch that strays; a curve that still strays after
+// the last round, or whose samples would pass the bound, ends the fit with
+// error 12.
+constexpr int kRefineRounds = 4;
+constexpr long kMaxSamples = 1L << 12;
 
 }  // namespace
 
@@ -583,24 +824,55 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
     if (!points || !parameters || !evaluator || (by_chord && !fitting) ||
         (mode == KW_FITPAR_FUNCTION && !parameterFunction))
         return fail(KW_ERR_ARGUMENT, kName);
+    // A tolerance below the rounding of the samples works as that floor.
+    double size = 0.0;
+    for (long i = 0; i <= n; ++i) {
+        const Point &Q = points[i];
+        size = std::max(size, std::max(std::fabs(Q.x), std::fabs(Q.y)));
+        if (!knotwork::detail::is_absent_z(Q.z)) size = std::max(size, std::fabs(Q.z));
+    }
+    if (!std::isfinite(size)) return fail(KW_ERR_ARGUMENT, kName);
+    tolDistance = std::max(tolDistance, kToleranceFloor * size);
+    tolParameter = std::max(tolParameter, kToleranceFloor * size);
     knotwork::detail::SettingGuard<long> guard(ITLIM);
     ITLIM = 4;
+    // The reports of tolerated failures on the way (a refit, an inversion)
+    // do not outlive a success.
+    const ErrorState entry = NERR;
     LocalStack own;
-    Fit w{points,
-          n,
-          evaluator,
-          parameters,
-          mode,
-          fitting,
-          parameterFunction,
-          p,
-          tolDistance,
-          tolParameter,
-          eps,
-          std::min(tolDistance, tolParameter),
-          std::max(tolDistance, tolParameter),
-          own};
-    return run(w, startTangent, endTangent, out, stack);
+    Round now{points, parameters, fitting, n};
+    for (int round = 0;; ++round) {
+        Fit w{now.Q,
+              now.n,
+              evaluator,
+              now.T,
+              mode,
+              now.F,
+              parameterFunction,
+              p,
+              tolDistance,
+              tolParameter,
+              eps,
+              std::min(tolDistance, tolParameter),
+              std::max(tolDistance, tolParameter),
+              own};
+        w.limit = w.tolMax * (1.0 + kLimitSlack);
+        Curve K;
+        if (run(w, startTangent, endTangent, &K)) return 1;
+        Round next{nullptr, nullptr, nullptr, 0};
+        long added = 0;
+        if (check_between(w, &K, next, &added)) return 1;
+        if (added == 0) {
+            const short st = K.p < p ? N_toocde(&K, p - K.p, out, own, stack)
+                                     : U_curcop(&K, out, stack);
+            if (st) return 1;
+            NERR = entry;
+            return 0;
+        }
+        if (round + 1 >= kRefineRounds || next.n > kMaxSamples)
+            return fail(KW_ERR_ITERATION, kName);
+        now = next;
+    }
 }
 
 }  // extern "C"

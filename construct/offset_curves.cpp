@@ -53,7 +53,9 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
     long *counts = nullptr;
     long last = -1;
     long N = 0;
-    if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N)) return 1;
+    if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N) ||
+        check_segment_cap(counts, last, name))
+        return 1;
     double *t = nullptr;
     if (curve_parameters(curve, counts, last, N, name, local, &t)) return 1;
     Point *points = S_getp1d(N, local);

@@ -178,6 +178,8 @@ short N_apposs(Surface *surface, double d, short p, short q, short method, doubl
                double tol, Surface *out, AllocationStack *stack) {
     static const char *const name = "N_APPOSS";
     if (!std::isfinite(d)) return fail(KW_ERR_ARGUMENT, name);
+    // A shape tolerance that is not a number would pass every shape test.
+    if (std::isnan(shapeTol)) return fail(KW_ERR_ARGUMENT, name);
     LocalStack local;
     Curve *A = nullptr, *B = nullptr;
     Point P1, P2, P3, P4, P5, P6;

@@ -2,6 +2,8 @@
 // normal N x B'(t) / |N x B'(t)|. A line or a circular arc gets its exact
 // offset; any other curve is approximated within the tolerances by
 // adaptive samples of the offset and the error-bounded fit.
+#include <cmath>
+
 #include "construct/conic_support.h"
 #include "construct/span_sampled_fit.h"
 #include "core/arith_inline.h"
@@ -49,6 +51,9 @@ short N_appocp(Curve *curve, double d, short p, short endTangents, short mode,
                FittingParameterFunction parameterFunction, double tolDistance,
                double tolParameter, double eps, Curve *out, Point normal,
                AllocationStack *stack) {
+    // The classification runs with eps: one that is not a number would pass
+    // every shape test.
+    if (std::isnan(eps)) return knotwork::detail::fail(KW_ERR_ARGUMENT, "N_APPOCP");
     Point P1, P2, P3, P4;
     double r = 0.0, sweep = 0.0;
     short type = KW_SHAPE_NONE;

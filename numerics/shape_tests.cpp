@@ -109,6 +109,9 @@ short U_iscurf(Curve *curve, double tol, Point *centroid, Point *normal, short *
     *answer = 0;
     if (curve == nullptr || curve->pol == nullptr || curve->pol->Pw == nullptr)
         return fail(KW_ERR_ARGUMENT, "U_ISCURF");
+    // The test is "a point beyond tol: not planar", which a tolerance that
+    // is not a number never fails.
+    if (std::isnan(tol)) return fail(KW_ERR_ARGUMENT, "U_ISCURF");
     const long n = curve->pol->n;
     if (n < 2 || U_iscurp(curve) != 0 || U_iscurl(curve, tol) != 0) return 0;
     Point *P = S_getp1d(n, stack);
@@ -129,6 +132,9 @@ short U_issflt(Surface *surface, double tol, short *answer, short *direction) {
     if (surface == nullptr || surface->net == nullptr || surface->net->Pw == nullptr ||
         surface->net->n < 0 || surface->net->m < 0)
         return fail(KW_ERR_ARGUMENT, "U_ISSFLT");
+    // The test is "a point beyond tol: not flat", which a tolerance that is
+    // not a number never fails.
+    if (std::isnan(tol)) return fail(KW_ERR_ARGUMENT, "U_ISSFLT");
     if (U_issurc(surface, 1) != 0) {
         *answer = 0;
         *direction = 2;

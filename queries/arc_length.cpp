@@ -1,6 +1,7 @@
 // Arc length of curves: the length between two parameters (lines by their
 // chord, circular arcs by angle times radius, other curves segment by
 // segment), and the parameter and point at a given fraction of the length.
+#include <algorithm>
 #include <cfloat>
 
 #include "basis/basis_inline.h"
@@ -18,6 +19,11 @@ constexpr const char *kBez = "L_BEZLEN";
 // Shape tolerance of the length measurement, relative to the piece's size.
 constexpr double kShapeFactor = 1e-9;
 constexpr double kPi = 3.141592653589793;
+// The rounding floor of a length accuracy: 2^-40 (about 9.1e-13) times the
+// curve's size. Below it the sum of the piece lengths gains nothing from
+// more halvings (its own rounding is of that order), so a smaller accuracy
+// works as this floor.
+constexpr double kAccuracyFloor = 9.094947017729282e-13;
 
 // Trial measurements of the final bisection with a relative tolerance are
 // taken absolutely, to this fraction of the absolute tolerance, so that
@@ -133,6 +139,7 @@ short piece_length(Curve *piece, double tol, short mode, double *length, Allocat
         accuracy = size * tol;
     else
         return fail(KW_ERR_OPTION, kCle);
+    if (accuracy >= 0.0) accuracy = std::max(accuracy, kAccuracyFloor * size);
     long spans = 0;
     N_kntnsp(piece->knt, piece->p, &spans);
     const double share = accuracy / static_cast<double>(spans > 0 ? spans : 1);
@@ -309,6 +316,9 @@ short N_gprpal(Curve *curve, double t, double tol, double shapeTol, short mode, 
     if (!(t >= 0.0 && t <= 1.0)) return fail(KW_ERR_ARGUMENT, kPal);
     if (mode != 1 && mode != 2) return fail(KW_ERR_OPTION, kPal);
     if (check_curve_shape(curve, kPal)) return 1;
+    // The shape tolerance goes to the classification, which refuses one
+    // that is not a number; refused here first, under this routine's name.
+    if (std::isnan(shapeTol)) return fail(KW_ERR_ARGUMENT, kPal);
     double tolA = tol;
     if (mode == 2) {
         double size = 0.0;

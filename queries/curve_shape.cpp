@@ -1,6 +1,8 @@
 // Recognition of straight lines and circular arcs: the curve is sampled
 // 2p times per non-empty span; a line keeps every sample on its chord, a
 // circle keeps the radii of curvature equal and the samples in one plane.
+#include <cmath>
+
 #include "queries/curve_support.h"
 
 namespace {
@@ -47,13 +49,13 @@ struct CircleSamples {
 };
 
 // Evaluates the curvature data at t into the next sample; false when the
-// curve has no curvature there (the failure is cleared).
-bool take_sample(Curve *C, double t, CircleSamples &S) {
+// curve has no curvature there (the error state goes back to `entry`).
+bool take_sample(Curve *C, double t, CircleSamples &S, const ErrorState &entry) {
     double k = 0.0;
     Point tangent;
     const long i = S.count;
     if (N_curcrv(C, t, KW_SIDE_RIGHT, &k, &S.point[i], &tangent, 1, &S.centre[i], &S.binormal[i])) {
-        E_clrerr();
+        NERR = entry;
         return false;
     }
     if (M_chkfop(1.0, k, 4)) return false;
@@ -62,12 +64,10 @@ bool take_sample(Curve *C, double t, CircleSamples &S) {
     return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-short N_curtyp(Curve *C, double tol, Point *P1, Point *P2, Point *P3, Point *P4, double *radius,
-               double *sweep, short *type) {
+// The classification of N_curtyp; a failed evaluation that only decides
+// "neither" puts the error state back to `entry`.
+short classify(Curve *C, double tol, Point *P1, Point *P2, Point *P3, Point *P4, double *radius,
+               double *sweep, short *type, const ErrorState &entry) {
     *type = KW_SHAPE_NONE;
     long n = 0, m = 0;
     ControlPoint *Pw = nullptr;
@@ -85,7 +85,7 @@ short N_curtyp(Curve *C, double tol, Point *P1, Point *P2, Point *P3, Point *P4,
     if (!(L <= MTOL && L <= PTOL)) {
         const Outcome line = line_test(C, tol, S0, d, L);
         if (line == Outcome::kFailed) {
-            E_clrerr();
+            NERR = entry;
             return 0;
         }
         if (line == Outcome::kYes) {
@@ -111,7 +111,7 @@ short N_curtyp(Curve *C, double tol, Point *P1, Point *P2, Point *P3, Point *P4,
     Point csum{0.0, 0.0, 0.0}, bsum{0.0, 0.0, 0.0};
     bool accepted = true;
     auto add = [&](double t) {
-        if (S.count > N || !take_sample(C, t, S)) return false;
+        if (S.count > N || !take_sample(C, t, S, entry)) return false;
         const long i = S.count - 1;
         const double R = S.radius[i];
         if (i == 0) {
@@ -168,6 +168,20 @@ short N_curtyp(Curve *C, double tol, Point *P1, Point *P2, Point *P3, Point *P4,
     *sweep = angle;
     *type = KW_SHAPE_CIRCLE;
     return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_curtyp(Curve *C, double tol, Point *P1, Point *P2, Point *P3, Point *P4, double *radius,
+               double *sweep, short *type) {
+    *type = KW_SHAPE_NONE;
+    // Every comparison with a tolerance that is not a number is false, and
+    // the tests are written as "beyond tol: not this shape".
+    if (std::isnan(tol)) return fail(KW_ERR_ARGUMENT, "N_CURTYP");
+    const ErrorState entry = NERR;
+    return classify(C, tol, P1, P2, P3, P4, radius, sweep, type, entry);
 }
 
 }  // extern "C"

@@ -2,7 +2,9 @@
 // segments halved until their inner control points lie near the chord),
 // and the projection of points ordered along a curve onto it by a forward
 // walk over the legs of such a polyline.
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "basis/basis_inline.h"
 #include "queries/curve_support.h"
@@ -29,8 +31,16 @@ long doubled_capacity(long cap, long e) {
     return size - 1;
 }
 // Halvings of one segment: beyond this a halving at 0.5 no longer moves
-// the control points of a double, so the piece is taken as it is.
+// the control points of a double; a piece still not flat there ends the
+// approximation with error 12.
 constexpr short kMaxHalvings = 52;
+// The rounding floor of the tolerance: 2^-36 (about 1.5e-11) times the
+// largest coordinate of the curve's segments. Flatness below it is lost in
+// the rounding of the halvings.
+constexpr double kToleranceFloor = 1.4551915228366852e-11;
+// Vertices of one polyline at most; more with the pieces still not flat
+// end the approximation with error 12.
+constexpr long kMaxVertices = 1L << 22;
 // Vertices closer than this fraction of the tolerance are not emitted.
 constexpr double kCoincident = 0.01;
 
@@ -167,8 +177,15 @@ short approximate(Curve *curve, double tol, short mode, Output &out) {
         }
         tol *= total;
     }
+    if (!(tol > 0.0) || !(tol * tol > 0.0)) return fail(KW_ERR_ARGUMENT, kCla);
+    double size = 0.0;
+    for (long i = 0; i <= N; ++i)
+        for (short j = 0; j <= p; ++j) {
+            const Point E = euclid(segs[i]->pol->Pw[j]);
+            size = std::max(size, std::max(std::fabs(E.x), std::max(std::fabs(E.y), std::fabs(E.z))));
+        }
+    tol = std::max(tol, kToleranceFloor * size);
     const double tol2 = tol * tol;
-    if (!(tol > 0.0) || !(tol2 > 0.0)) return fail(KW_ERR_ARGUMENT, kCla);
 
     PieceStack pieces{p, out.params, -1, nullptr, nullptr, nullptr, out.stack};
     if (pieces.init(initial_piece_capacity(N))) return 1;
@@ -186,7 +203,9 @@ short approximate(Curve *curve, double tol, short mode, Output &out) {
     Point previous = euclid(pieces.rows[top][0]);
     if (out.push(previous, out.params ? pieces.span[top][0] : 0.0)) return 1;
     while (top >= 0) {
-        if (pieces.depth[top] < kMaxHalvings && !flat(pieces.rows[top], p, tol2)) {
+        if (!flat(pieces.rows[top], p, tol2)) {
+            if (pieces.depth[top] >= kMaxHalvings || out.last >= kMaxVertices)
+                return fail(KW_ERR_ITERATION, kCla);
             if (pieces.reserve(top + 1)) return 1;
             halve(pieces.rows[top], pieces.rows[top + 1], p);
             if (out.params) {

@@ -315,6 +315,8 @@ short N_surtyp(Surface *S, double tol, Curve **A, Curve **B, Point *P1, Point *P
     *kind = KW_SHAPE_NONE;
     *direction = KW_SHAPE_DIR_NONE;
     if (check_surface_shape(S, "N_SURTYP")) return 1;
+    // Every comparison with a tolerance that is not a number is false.
+    if (std::isnan(tol)) return fail(KW_ERR_ARGUMENT, "N_SURTYP");
     Shape s{};
     s.S = S;
     s.tol = tol;

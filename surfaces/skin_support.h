@@ -14,11 +14,14 @@ namespace knotwork::detail::skin {
 
 // Makes the first and last sections compatible and tells whether they
 // coincide within MTOL. A failed step of the coincidence test is a failure
-// (status 1, NERR kept), not an open family.
+// (status 1, NERR kept), not an open family; otherwise the caller's error
+// state comes back (the test clears it to tell a failure from an answer 0).
 inline short closure_test(Curve **sections, long n, AllocationStack *stack, bool *same) {
+    const ErrorState entry = NERR;
     E_clrerr();
     const long answer = U_arecuc(sections[0], sections[n], MTOL, stack);
     if (answer == 0 && NERR.code != 0) return 1;
+    NERR = entry;
     *same = answer == 1;
     return 0;
 }

@@ -132,7 +132,11 @@ short breakpoint_walk(const FactorLine<typename Ops::First> &A,
         const long sB = bB;
         while (bB < B.m && B.U[bB] == B.U[bB + 1]) ++bB;
         const long muB = bB - sB + 1;
-        const bool interior = bA < A.m && bB < B.m;
+        // A breakpoint is interior only while its run ends before the end
+        // knots of both factors (index n = m - p - 1 or below), so that the
+        // next pieces read control points that exist whatever the knot
+        // values (a knot that is not a number fails every comparison).
+        const bool interior = bA < A.m - p && bB < B.m - q;
         if (interior && (muA > p || muB > q)) return fail(KW_ERR_KNOTS, name);
 
         const long nuA = own_multiplicity(muA, A.U[bA], listA, posA);
@@ -201,6 +205,7 @@ short breakpoint_walk(const FactorLine<typename Ops::First> &A,
             rprev = r;
         } else {
             for (long k = 0; k <= d; ++k) ops.put_knot(h++, B.U[bB]);
+            break;
         }
     }
     c_out = c;

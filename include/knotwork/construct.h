@@ -1369,8 +1369,17 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  * tolParameter), reduced again and raised to degree p. End derivatives are imposed with given
  * tangents, or when the samples close smoothly (|Q[0] - Q[n]| <= eps, n > 2, end directions
  * within cosine 0.9986). ITLIM is 4 during the call and gets its entry value back on every
- * exit. A failed least-squares refit falls back to the degree-2 curve, and inversion failures
- * are tolerated, so a success may leave a report in NERR.
+ * exit. The least-squares refit holds the end samples (and end derivatives) through the end
+ * control points and solves the banded normal equations of the inner ones. The errors are
+ * measured again after the refit, after the corner smoothing and at the end: a refit that
+ * leaves a sample outside its tolerances gives way to the degree-2 curve, a smoothing that does
+ * is tried again with the rounding confined closer to the corners (four tries, then the
+ * corners stay), and the final reduction is undone when the end tangents move a sample out.
+ * The curve between the samples is then checked at the midpoint of every pair of consecutive
+ * samples against tolDistance; where it strays the midpoints join the samples and the fit runs
+ * again, at most four rounds and 4096 samples. Tolerances below 2^-42 (about 2.3e-13) times
+ * the largest sample coordinate work as that rounding floor. A success leaves NERR as the call
+ * found it.
  * @param[in]  points            the samples Q[0..n] in curve order; not null.
  * @param[in]  n                 highest sample index, n >= 2.
  * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); called
@@ -1400,7 +1409,11 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  *   - 14 "N_APPPCF": p < 2, n < 2, mode outside 2..5; points, parameters or evaluator null,
  *     fitting null with mode 2 or 3, parameterFunction null with mode 5; node values (fitting
  *     parameters of the samples) that decrease, are not numbers, or whose first and last are
- *     equal; tolDistance, tolParameter or eps below 0 or not a number;
+ *     equal; tolDistance, tolParameter or eps below 0 or not a number; a sample coordinate
+ *     that is infinite;
+ *   - 12 "N_APPPCF": the tolerances unmet: a sample outside them even on the degree-2 curve,
+ *     or the curve still straying between the samples after the last refinement round or at
+ *     the bound on samples;
  *   - 17 "G_VECNIP": a given tangent of zero length;
  *   - 3 "N_TOOCDE": p above DMAX; 9 (the copy's or elevation's name): out too small;
  *   - the errors of the evaluator, parameterFunction, N_toocrr, N_fitcpa, N_fitciu, N_fitcdu,
@@ -1439,6 +1452,7 @@ KW_API short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *st
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPPCA", in this order: p < 2; out not empty; a >= b (or not numbers);
  *   - 14 "N_APPPCP": tolDistance below 0 or not a number;
+ *   - 12 "N_APPPCF": the tolerances unmet at their rounding floor or bounds (see N_apppcf);
  *   - the errors of the evaluator, N_apppcp and N_apppcf, passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1471,6 +1485,7 @@ KW_API short N_apppca(CurveEvaluator evaluator, double a, double b, Point *start
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPNCA", in this order: p < 2; out not empty;
  *   - 14 "N_APPNCP": tolDistance below 0 or not a number, or a curve with no non-empty span;
+ *   - 12 "N_APPPCF": the tolerances unmet at their rounding floor or bounds (see N_apppcf);
  *   - the errors of N_curevn, N_curder, N_appncp and N_apppcf, passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1520,6 +1535,7 @@ KW_API short fun_appnca(double t, Point *out);
  *   - 14 "N_APPOCA", in this order: p < 2; out not empty;
  *   - 14 "N_APPNCP": tolDistance below 0 or not a number;
  *   - 17 "G_VECNIP": the base tangent parallel to the normal, or zero, at a sample;
+ *   - 12 "N_APPPCF": the tolerances unmet at their rounding floor or bounds (see N_apppcf);
  *   - the errors of N_curder, N_appncp and N_apppcf, passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1550,12 +1566,13 @@ KW_API short N_appoca(Curve *curve, double d, short p, short endTangents, short 
  * @param[in]  tolDistance       as for N_appoca.
  * @param[in]  tolParameter      as for N_appoca.
  * @param[in]  eps               the classification tolerance and coincidence distance (model
- *                               units).
+ *                               units); not a number: error 14.
  * @param[out] out               the result; a line or an arc: an empty record or one large
  *                               enough; otherwise as for N_appoca.
  * @param[in]  normal            as for N_appoca.
  * @param[in,out] stack          the caller's stack; out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_APPOCP": eps not a number (it would pass every shape test);
  *   - 17 "G_VECNIP": a line whose chord is parallel to the normal; a zero normal with an arc;
  *   - the errors of N_curtyp, N_curlin, N_concir and N_appoca, passed on;
  *   - 15 (the allocator's name): out of memory.
@@ -1608,6 +1625,7 @@ KW_API short fun_appoca(double t, Point *out);
  *   - 14 "N_APPCOS", in this order: p < 2; out not empty;
  *   - 6 "N_APPCOS": a domain point outside the surface's rectangle by more than PTOL, at an
  *     end or at a sample;
+ *   - 12 "N_APPPCF": the tolerances unmet at their rounding floor or bounds (see N_apppcf);
  *   - the errors of N_curevn, N_curder, N_surevn, N_surder and N_apppca, passed on;
  *   - 15 (the allocator's name): out of memory.
  */
@@ -1681,7 +1699,9 @@ KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short 
  * segment mapped onto [0, 1] and F = (1/tol)^e, e = 0.5 for p = 1, else 0.34; the samples are
  * interpolated (with end derivatives when asked) and every knot that can go within tol is
  * removed. Methods 1 to 3 fit on [0, 1] and the result is mapped back onto [U[0], U[m]];
- * method 4 keeps the curve's own parameters. A 2-D curve gives a 2-D result.
+ * method 4 keeps the curve's own parameters. A 2-D curve gives a 2-D result. A segment that
+ * asks for more than 4096 sample intervals (a tolerance near the rounding of the model) ends
+ * the approximation with error 12 before anything is sampled.
  * @param[in]  curve  the curve (rational or not, 2-D or 3-D); a valid record; not null; only
  *                    read.
  * @param[in]  tol    the distance tolerance (model units), > 0.
@@ -1699,6 +1719,7 @@ KW_API short N_fitcis(Point *Q, long n, Point *Ts, Point *Te, long steps, short 
  *     fit a long (e.g. tol = 1e-300), or a count below 1;
  *   - 11 "N_APPGCA": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard;
+ *   - 12 "N_APPGCA": a segment count above 4096;
  *   - 3 "N_APPGCA": p outside 1..DMAX (tested after tol);
  *   - 4 "N_APPGCA": segments that do not match the non-empty knot spans;
  *   - 17 "G_VECNIP": a zero end derivative (endDerivatives 1, methods 1 to 3);
@@ -1730,7 +1751,8 @@ KW_API short N_appgca(Curve *curve, double tol, short p, short method, short end
  * @param[in,out] curveStack the stack of the result.
  * @param[in,out] knotStack  the stack of the shared knot vector.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPGCK", 11 "N_APPGCK", 4 "N_APPGCK": as for N_appgca (p is left to N_fitcek);
+ *   - 14 "N_APPGCK", 11 "N_APPGCK", 12 "N_APPGCK", 4 "N_APPGCK": as for N_appgca (p is left to
+ *     N_fitcek);
  *   - 14 "N_FITCEK": p < 2 or fewer samples than p;
  *   - 17 "G_VECNIP": a zero end derivative with unitTangents 1;
  *   - the errors of N_toocdc, N_curbsd, N_curevn, N_curder, N_gprcle, N_fitcek and U_curcmp,
@@ -1800,8 +1822,8 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPOCS": d not a finite number (tested first); a normal with a coordinate that is
  *     not a finite number;
- *   - 14 "N_APPOCS", 11 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path only): as for
- *     N_appgca;
+ *   - 14 "N_APPOCS", 11 "N_APPOCS", 12 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path
+ *     only): as for N_appgca (a segment count above 4096: 12);
  *   - 17 "G_VECNIP": a zero normal, or a chord parallel to the normal;
  *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
  *     N_fitcpa, N_fitcdu, N_fitciu, N_toocrd and U_curcmp, passed on; 15: out of memory.
@@ -1837,6 +1859,7 @@ KW_API short N_appocs(Curve *curve, double d, short p, short endDerivatives, sho
  *     (e.g. tol = 1e-300);
  *   - 11 "N_APPFOC": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard;
+ *   - 12 "N_APPFOC": a piece count above 4096 (a tolerance near the rounding of the model);
  *   - 3 "N_APPFOC": p outside 1..DMAX (tested after tol);
  *   - 4 "N_APPFOC": the refined copies have different numbers of Bezier pieces;
  *   - the errors of N_kntmik, the copies, N_toocrf, N_toocfr, N_toocdc, N_toocfd, N_curfod,
@@ -1906,7 +1929,8 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * @param[out] out      the result; set empty and allocated anew on stack; not null.
  * @param[in,out] stack the caller's stack.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPOSS": d not a finite number (tested first); tol below 0 or not a number
+ *   - 14 "N_APPOSS": d not a finite number (tested first); shapeTol not a number; tol below 0
+ *     or not a number
  *     (sampled path); a patch count below 1 (a net collapsed to a point);
  *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard (sampled path);

@@ -1902,14 +1902,14 @@ KW_API short U_isp1sp(Point *points, long n, double tol, short selector, Point *
  * normal to the mean turning normal (centroid and unit normal written), 0 for straight or
  * point-like curves; 0, or 1 with error 15, 17 or 14 (no curve).
  * @param[in]      curve     the curve; a valid non-empty record; not null.
- * @param[in]      tol       the distance tolerance (model units).
+ * @param[in]      tol       the distance tolerance (model units); not a number: error 14.
  * @param[out]     centroid  receives the centroid of the points; not null.
  * @param[out]     normal    receives the unit normal; not null.
  * @param[out]     answer    receives 1 when the test holds, else 0; not null.
  * @param[in,out]  stack     the caller's stack (cleared with N_inurbs); results are allocated
  *                           on it and stay until the caller releases it; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "U_ISCURF": an invalid argument;
+ *   - 14 "U_ISCURF": an invalid argument (also tol not a number);
  *   - 15 "S_GETP1D": out of memory (reported by the allocator);
  *   - the errors of G_plnimp, G_vecang, G_vecnip, G_vecnor, U_iscurl, passed on unchanged.
  */
@@ -1922,12 +1922,12 @@ KW_API short U_iscurf(Curve *curve, double tol, Point *centroid, Point *normal, 
  * quadrilateral, 0 when closed or degenerate; *direction 2 when the corners span longer in u
  * than in v (closed in u), else 1; 0, or 1 with error 17 or 14 (no surface).
  * @param[in]      surface    the surface; a valid non-empty record; not null.
- * @param[in]      tol        the distance tolerance (model units).
+ * @param[in]      tol        the distance tolerance (model units); not a number: error 14.
  * @param[out]     answer     receives 1 when the test holds, else 0; not null.
  * @param[out]     direction  receives 2 when the corners span longer in u than in v, else 1;
  *                            not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "U_ISSFLT": an invalid argument;
+ *   - 14 "U_ISSFLT": an invalid argument (also tol not a number);
  *   - the errors of G_plnimp, passed on unchanged.
  */
 KW_API short U_issflt(Surface *surface, double tol, short *answer, short *direction);

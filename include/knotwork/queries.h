@@ -209,9 +209,11 @@ KW_API short N_curcgc(Curve *curve, long order, ClosureTolerances *tol, short *c
  *
  * *type = 1 for a line (P1 start, P2 chord), 2 for a circle or arc (P1 centre, P2 axis, P3 and
  * P4 in-plane axes, radius, sweep in degrees), 11 for neither; status 1 only when storage or
- * the circle's frame fails.
+ * the circle's frame fails, or tol is not a number. A curvature that fails to evaluate only
+ * answers "neither"; the error state is left as the call found it.
  * @param[in]      C       the curve; a valid non-empty record; not null.
- * @param[in]      tol     the distance tolerance (model units).
+ * @param[in]      tol     the distance tolerance (model units); not a number: error 14 (every
+ *                         comparison with it would pass).
  * @param[out]     P1      receives the start point (line) or the centre (circle); not null.
  * @param[out]     P2      receives the chord (line) or the axis (circle); not null.
  * @param[out]     P3      receives the first in-plane axis (circle); not null.
@@ -221,6 +223,7 @@ KW_API short N_curcgc(Curve *curve, long order, ClosureTolerances *tol, short *c
  * @param[out]     type    receives 1 (KW_SHAPE_LINE), 2 (KW_SHAPE_CIRCLE) or 11
  *                         (KW_SHAPE_NONE); not null.
  * @return 0 on success; 1 on failure with NERR set:
+ *   - 14 "N_CURTYP": tol not a number;
  *   - 15 "S_GETP1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of G_prjppl, G_vecang, G_vecnor, N_curcrv, N_curevn, passed on unchanged.
  */
@@ -317,7 +320,8 @@ KW_API short N_curadm(Curve *C, double *mean);
  * @param[in]      a       the start parameter, within the knot range.
  * @param[in]      b       the end parameter, within the knot range.
  * @param[in]      tol     the tolerance of the length: a distance (mode 1) or relative to the
- *                         length (mode 2), > 0.
+ *                         length (mode 2), > 0; an accuracy below 2^-40 (about 9.1e-13) times
+ *                         the curve's size works as that floor (the rounding of the sum).
  * @param[in]      mode    the tolerance mode: 1 (KW_TOL_ABSOLUTE) tol is a distance, 2
  *                         (KW_TOL_RELATIVE) tol is relative to the length; other values give
  *                         error 13 (read for free-form pieces only).
@@ -363,7 +367,7 @@ KW_API short N_gprcle(Curve *curve, double a, double b, double tol, short mode, 
  *   - 13 "N_GPRPAL": a mode other than 1 or 2;
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
  *   - 14 "B_ARCLEN": an invalid argument;
- *   - 14 "N_GPRPAL": an invalid argument;
+ *   - 14 "N_GPRPAL": an invalid argument (also shapeTol not a number);
  *   - 15 "S_GETC1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of B_cdegre, N_curevn, N_currev, N_curtyp, N_gprcle, N_gprpin, N_kntmma,
  *     N_toocsg, passed on unchanged.
@@ -403,7 +407,10 @@ KW_API short L_bezlen(ControlPoint *Q, short p, double target, double *allowance
  *
  * A polyline within tol of the curve (mode 2: tol times its length): selector 1 points, 2
  * parameters, else both, on the stack; *last = the highest vertex index. Error 14 when the
- * tolerance used is not positive.
+ * tolerance used is not positive. A positive tolerance below the rounding of the halvings,
+ * 2^-36 (about 1.5e-11) times the largest coordinate of the curve's Bezier segments, works as
+ * that floor; a piece still not flat after 52 halvings, or a polyline that would pass 2^22
+ * vertices, ends with error 12.
  * @param[in]      curve     the curve; a valid non-empty record; not null.
  * @param[in]      tol       the tolerance: a distance (mode 1) or relative to the curve length
  *                           (mode 2), > 0.
@@ -426,6 +433,7 @@ KW_API short L_bezlen(ControlPoint *Q, short p, double target, double *allowance
  *   - 6 "N_KNTALB": a parameter outside the knot range;
  *   - 9 "N_GPRCLA": a pre-allocated result too small;
  *   - 13 "N_KNTFSP": a side other than 1 or 2;
+ *   - 12 "N_GPRCLA": the bound on halvings or vertices reached with a piece not flat;
  *   - 14 "N_GPRCLA": an invalid argument;
  *   - 15 "S_GETF1D", "S_GETP1D", "S_GETR1D", "S_GETR2D": out of memory (reported by the
  *     allocator);
@@ -461,7 +469,8 @@ KW_API short N_gprpcp(Curve *curve, Point *Q, long n, double tol, Point **feet, 
  * the arc length up to it (relative accuracy eps).
  * @param[in,out]  curve   the curve; a valid non-empty record; not null; its knots are replaced
  *                         when result is curve.
- * @param[in]      eps     the relative accuracy of the lengths, > 0.
+ * @param[in]      eps     the relative accuracy of the lengths, > 0; below 2^-40 (about
+ *                         9.1e-13) it works as that floor (see N_gprcle).
  * @param[out]     result  the result: an empty record (U_inicur), one large enough (error 9),
  *                         or curve itself.
  * @param[in,out]  stack   the caller's stack (cleared with N_inurbs); results are allocated on
@@ -849,7 +858,8 @@ KW_API short N_gprpsp(Surface *surface, Point *P, long n, short nearestOnly, sho
  * start at 0, control points unchanged; out may be the input (then only its knots change).
  * @param[in,out]  surface  the surface; a valid non-empty record; not null; its knots are
  *                          replaced when out is surface.
- * @param[in]      eps      the relative accuracy of the lengths, > 0.
+ * @param[in]      eps      the relative accuracy of the lengths, > 0; below 2^-40 (about
+ *                          9.1e-13) it works as that floor (see N_gprcle).
  * @param[out]     out      the result: an empty record (U_inisur), one large enough (error 9),
  *                          or surface itself.
  * @param[in,out]  stack    the caller's stack (cleared with N_inurbs); results are allocated on
@@ -953,7 +963,7 @@ KW_API short N_gprsti(Surface *surface, double u, double v, Point *direction, Po
  * axis, corner, sweep and radius data of the kind, *direction the parameter direction of the
  * characteristic lines or circles (1 u, 2 v, 12 none).
  * @param[in]      S          the surface; a valid non-empty record; not null.
- * @param[in]      tol        the distance tolerance (model units).
+ * @param[in]      tol        the distance tolerance (model units); not a number: error 14.
  * @param[out]     A          receives the generatrix or first boundary curve on the stack; not
  *                            null.
  * @param[out]     B          receives the second boundary curve (ruled surfaces) on the stack;
@@ -981,6 +991,7 @@ KW_API short N_gprsti(Surface *surface, double u, double v, Point *direction, Po
  *     or rational and non-rational control points mixed);
  *   - 3 "N_SURTYP": a degree outside the range the routine accepts;
  *   - 4 "N_SURTYP": a knot vector unfit for the degree;
+ *   - 14 "N_SURTYP": tol not a number;
  *   - 15 "S_GETCUR", "S_GETP1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of G_dispab, G_displn, G_prjpln, G_vecnip, N_curlin, N_curtyp, N_tooscx,
  *     U_arecuc, U_curcop, U_iscurf, passed on unchanged.

@@ -193,6 +193,16 @@ Point euclid_of(const ControlPoint &P) {
     return Point{P.wx / w, P.wy / w, P.wz / w};
 }
 
+TEST_F(Displaced, ShapeToleranceThatIsNotANumberIsRefused) {
+    TestSurface plane = parallelogram();
+    Surface out = empty();
+    EXPECT_EQ(N_apposs(plane.get(), 0.75, 3, 3, 2, std::numeric_limits<double>::quiet_NaN(), 1e-3,
+                       &out, &stack),
+              1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "N_APPOSS");
+}
+
 TEST_F(Displaced, PlaneOffsetIsTheBilinearPatchOfTheMovedCorners) {
     TestSurface plane = parallelogram();
     const Point n = scale(1.0 / norm3(cross3(kA, kB)), cross3(kA, kB));

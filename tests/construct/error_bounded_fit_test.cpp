@@ -10,6 +10,7 @@
 
 #include "support/alloc_failure.h"
 #include "support/curve_deviation.h"
+#include "support/curves.h"
 #include "support/geometry_checks.h"
 #include "support/stack_test.h"
 
@@ -35,6 +36,29 @@ short corner(double t, Point *P) {
 // A wavy space curve.
 short wave(double t, Point *P) {
     *P = Point{t, 0.3 * std::sin(3.0 * t), 0.2 * std::cos(2.0 * t)};
+    return 0;
+}
+// A half circle of radius 1 from (1, 0) to (-1, 0), then the segment to
+// (0, -1): a 45 degree corner at t = 0.5.
+short half_circle_and_leg(double t, Point *P) {
+    const double pi = 3.141592653589793;
+    *P = t <= 0.5 ? Point{std::cos(2.0 * pi * t), std::sin(2.0 * pi * t), 0.0}
+                  : Point{-1.0 + 2.0 * (t - 0.5), -2.0 * (t - 0.5), 0.0};
+    return 0;
+}
+// Exact distance of a planar point from that shape.
+double off_half_circle_and_leg(const Point &X) {
+    const double arc = X.y >= 0.0 ? std::fabs(std::hypot(X.x, X.y) - 1.0)
+                                  : std::min(std::hypot(X.x - 1.0, X.y), std::hypot(X.x + 1.0, X.y));
+    // the segment from (-1, 0) along (1, -1)
+    const double s = std::min(1.0, std::max(0.0, ((X.x + 1.0) - X.y) / 2.0));
+    const double leg = std::hypot(X.x - (-1.0 + s), X.y + s);
+    return std::min(arc, leg) + std::fabs(X.z);
+}
+// A V with its tip at t = 0.3141, between the samples.
+constexpr double kTip = 0.3141;
+short vee(double t, Point *P) {
+    *P = Point{t, 0.8 * std::fabs(t - kTip), 0.0};
     return 0;
 }
 short failing(double, Point *) {
@@ -128,6 +152,106 @@ TEST_F(ErrorBoundedFit, SamplesStayWithinBothTolerances) {
             EXPECT_EQ(lo, 0.0);
             EXPECT_EQ(hi, 1.0);
         }
+    }
+}
+
+TEST_F(ErrorBoundedFit, CornersStayWithinTheTolerance) {
+    // A corner at a sample (the half circle and its leg) and one between the
+    // samples (the V), every mode: the smoothing of a corner moves the curve
+    // beside it too, so the fit measures again before it spends the rest of
+    // the tolerance. (At 1e-6 the V's tip stays out of reach between the
+    // samples and the fit ends with error 12.)
+    struct Case {
+        CurveEvaluator f;
+        double tol;
+    };
+    for (const Case &k : {Case{half_circle_and_leg, 1e-4}, Case{half_circle_and_leg, 1e-6},
+                          Case{vee, 1e-4}}) {
+        for (short mode = 2; mode <= 5; ++mode) {
+            SCOPED_TRACE(testing::Message() << "tol " << k.tol << " mode " << mode);
+            const Samples s = sample(k.f, 0.0, 1.0, mode, k.tol);
+            Curve C;
+            U_inicur(&C);
+            ASSERT_EQ(N_apppcf(s.Q, s.n, k.f, nullptr, nullptr, s.T, mode, s.F, cube_root, 3,
+                               k.tol, k.tol, 1e-9, &C, &stack),
+                      0);
+            // Every sample near the corner, every 50th one elsewhere.
+            const double at = k.f == vee ? kTip : 0.5;
+            for (long i = 0; i <= s.n; ++i) {
+                if (i % 50 != 0 && !(std::fabs(s.T[i] - at) < 0.006)) continue;
+                EXPECT_LE(distance_to_curve(&C, s.Q[i], 200), 2.0 * k.tol) << "sample " << i;
+            }
+            if (k.f == vee) {
+                // the rounded tip: the curve between the samples is watched at
+                // their midpoints, so a tip between those may be cut by a little
+                // more than the tolerance
+                EXPECT_LE(distance_to_curve(&C, Point{kTip, 0.0, 0.0}, 200), 3.0 * k.tol);
+            } else {
+                EXPECT_LE(distance_to_curve(&C, Point{-1.0, 0.0, 0.0}, 200), k.tol);
+                EXPECT_LE(kwtest::curve_deviation(&C, off_half_circle_and_leg, 300), 2.0 * k.tol);
+            }
+        }
+    }
+}
+
+TEST_F(ErrorBoundedFit, TripleKnotCornerOfANurbsCurveStaysWithinTheTolerance) {
+    kwtest::TestCurve cubic({kwtest::plain_point(0, 0, 0), kwtest::plain_point(0.7, 1, 0),
+                             kwtest::plain_point(1.4, 0.8, 0), kwtest::plain_point(2, 0, 0),
+                             kwtest::plain_point(2.6, 0.8, 0), kwtest::plain_point(3.3, 1, 0),
+                             kwtest::plain_point(4, 0, 0)},
+                            3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1});
+    const double tol = 1e-6;
+    Curve C;
+    U_inicur(&C);
+    ASSERT_EQ(N_appnca(cubic.get(), 3, 0, 4, nullptr, tol, tol, 1e-9, &C, &stack), 0);
+    // the corner (2, 0) and the curve on both sides of it
+    EXPECT_LE(distance_to_curve(&C, Point{2, 0, 0}), tol);
+    EXPECT_LE(kwtest::shape_deviation(
+                  &C, [&](double u) { return reference_point(cubic.get(), u); }, 0.4, 0.6, 200),
+              2.0 * tol);
+}
+
+TEST_F(ErrorBoundedFit, CurveOnABumpySurfaceStaysWithinTheToleranceInEveryMode) {
+    // The composed curve S(D(t)) of a bicubic patch and a cubic domain curve:
+    // a refit on recomputed centripetal parameters once left it 2.2e-5 away at
+    // a tolerance of 1e-5.
+    kwtest::TestSurface S = kwtest::bicubic_patch(5, 5);
+    kwtest::TestCurve D({kwtest::plain_point(0.1, 0.1, 0), kwtest::plain_point(0.3, 0.7, 0),
+                         kwtest::plain_point(0.7, 0.3, 0), kwtest::plain_point(0.9, 0.9, 0)},
+                        3, {0, 0, 0, 0, 1, 1, 1, 1});
+    auto on_surface = [&](double t) {
+        const Point d = reference_point(D.get(), t);
+        Point X{0, 0, 0};
+        EXPECT_EQ(N_surevn(S.get(), d.x, d.y, KW_SIDE_RIGHT, KW_SIDE_RIGHT, &X), 0);
+        return X;
+    };
+    // Distance of a point from the composed curve: dense samples, then a
+    // ternary search between the neighbours of the nearest.
+    auto off_composed = [&](const Point &X) {
+        const int N = 400;
+        int best = 0;
+        double d = 1e300;
+        for (int i = 0; i <= N; ++i) {
+            const double e = dist3(on_surface(static_cast<double>(i) / N), X);
+            if (e < d) {
+                d = e;
+                best = i;
+            }
+        }
+        double at = 0.0;
+        const double e = kwtest::deviation_detail::ternary_minimum(
+            [&](double t) { return dist3(on_surface(t), X); },
+            std::max(0, best - 1) / static_cast<double>(N),
+            std::min(N, best + 1) / static_cast<double>(N), &at);
+        return std::min(d, e);
+    };
+    const double tol = 1e-5;
+    for (short mode = 2; mode <= 4; ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Curve C;
+        U_inicur(&C);
+        ASSERT_EQ(N_appcos(D.get(), S.get(), 3, 0, mode, nullptr, tol, tol, &C, &stack), 0);
+        EXPECT_LE(kwtest::curve_deviation(&C, off_composed, 300), tol);
     }
 }
 

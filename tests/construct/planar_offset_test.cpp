@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/internal.h"
 #include "support/alloc_failure.h"
@@ -213,6 +214,18 @@ TEST_F(PlanarOffset, RefusedArguments) {
             EXPECT_STREQ(NERR.name, k.name);
         }
     }
+}
+
+TEST_F(PlanarOffset, CoincidenceDistanceThatIsNotANumberIsRefused) {
+    // The classification runs with eps; NaN would make any curve a line.
+    kwtest::TestCurve base = wavy();
+    Curve out;
+    U_inicur(&out);
+    EXPECT_EQ(N_appocp(base.get(), 0.1, 3, 0, 4, nullptr, 1e-3, 1e-3,
+                       std::numeric_limits<double>::quiet_NaN(), &out, Point{0, 0, 1}, &stack),
+              1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "N_APPOCP");
 }
 
 TEST_F(PlanarOffset, EvaluatorUsesNoHeap) {

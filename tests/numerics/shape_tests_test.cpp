@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -339,6 +340,23 @@ TEST_F(ShapeTests, BilinearRectangleIsFlatAndLongerInU) {
     ASSERT_EQ(U_issflt(t.get(), 1e-9, &flat, &dir), 0);
     EXPECT_EQ(flat, 1);
     EXPECT_EQ(dir, 1);
+}
+
+TEST_F(ShapeTests, ToleranceThatIsNotANumberIsRefused) {
+    // Both tests fail a point "beyond tol", which no point is beyond NaN.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    kwtest::TestSurface bent = patch({{{0, 0, 0}, {0, 1, 0}}, {{4, 0, 0}, {4, 1, 3}}});
+    short flat = -1, dir = -1;
+    EXPECT_EQ(U_issflt(bent.get(), nan, &flat, &dir), 1);
+    kwtest::expect_error(14, "U_ISSFLT");
+    kwtest::TestCurve twisted({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 2, 1),
+                               kwtest::plain_point(3, 0, 2), kwtest::plain_point(4, 1, -3)},
+                              3, kwtest::clamped_uniform_knots(3, 3));
+    Point centroid, normal;
+    short answer = -1;
+    EXPECT_EQ(U_iscurf(twisted.get(), nan, &centroid, &normal, &answer, &stack), 1);
+    EXPECT_EQ(answer, 0);
+    kwtest::expect_error(14, "U_ISCURF");
 }
 
 TEST_F(ShapeTests, ClosedSurfacesAreNotFlat) {

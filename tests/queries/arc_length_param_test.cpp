@@ -32,6 +32,19 @@ TEST_F(ArcLengthParam, NoBreakpointsScalesTheKnots) {
         expect_point_near(at(&out, end * t), at(cubic.get(), t), 1e-13);
 }
 
+TEST_F(ArcLengthParam, TolerancesBelowTheRoundingWorkAsItsFloor) {
+    // 0 and 1e-300 measure as the rounding floor of the length (2^-40 of the
+    // size) and end at once.
+    TestCurve cubic = clamped_cubic();
+    const double L = quadrature_length(cubic.get(), 0, 1);
+    for (double eps : {0.0, 1e-300}) {
+        Curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_gprcap(cubic.get(), eps, &out, &stack), 0) << eps;
+        EXPECT_NEAR(out.knt->U[out.knt->m], L, 1e-8) << eps;
+    }
+}
+
 TEST_F(ArcLengthParam, PolylineKnotsAreChordLengths) {
     TestCurve poly = plain_curve_knots({{0, 0, 0}, {3, 4, 0}, {3, 4, 12}, {0, 0, 12}}, 1,
                                        {0, 0, 0.1, 0.2, 1, 1});

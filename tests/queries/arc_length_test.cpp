@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "queries/curve_query_fixtures.h"
@@ -113,6 +114,17 @@ TEST_F(ArcLength, Errors) {
     expect_error(14, "N_TOOCSG");
     kwtest::for_each_heap_failure(
         [&](AllocationStack *) { return N_gprcle(cubic.get(), 0.1, 0.9, 1e-6, 1, &L) == 1; });
+}
+
+TEST_F(ArcLength, ShapeToleranceThatIsNotANumberIsRefused) {
+    TestCurve cubic = clamped_cubic();
+    double length = -1.0, u = -1.0;
+    Point Q = sentinel_point();
+    EXPECT_EQ(N_gprpal(cubic.get(), 0.5, 1e-8, std::numeric_limits<double>::quiet_NaN(), 1,
+                       &length, &u, &Q),
+              1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "N_GPRPAL");
 }
 
 TEST_F(ArcLength, PointAtAFractionOfTheLength) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "queries/curve_query_fixtures.h"
 #include "support/alloc_failure.h"
@@ -127,6 +129,37 @@ TEST_F(CurveShape, NotCircles) {
     }
     s = recognise(lifted.get(), 1e-6);
     EXPECT_EQ(s.type, KW_SHAPE_NONE);
+}
+
+TEST_F(CurveShape, ToleranceThatIsNotANumberIsRefused) {
+    // A curved planar cubic: neither a line nor a circle at any tolerance that
+    // is a number; every comparison with NaN is false, so NaN is refused.
+    std::vector<Point> P;
+    for (int i = 0; i <= 6; ++i)
+        P.push_back(Point{double(i), std::sin(0.9 * i) + 0.1 * i * i, 0.0});
+    TestCurve cubic = plain_curve_knots(P, 3, {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1});
+    for (double tol : {1e-7, -1.0}) {
+        Shape s = recognise(cubic.get(), tol);
+        EXPECT_EQ(s.status, 0) << tol;
+        EXPECT_EQ(s.type, KW_SHAPE_NONE) << tol;
+    }
+    Shape s = recognise(cubic.get(), std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(s.status, 1);
+    expect_error(14, "N_CURTYP");
+}
+
+TEST_F(CurveShape, CurvatureThatFailsKeepsTheCallersErrorState) {
+    // A cubic whose second piece collapses to a point (3, 0): no curvature
+    // there, so "neither" without touching the preset error state.
+    TestCurve collapsed = plain_curve_knots(
+        {Point{0, 0, 0}, Point{1, 1, 0}, Point{2, 1, 0}, Point{3, 0, 0}, Point{3, 0, 0},
+         Point{3, 0, 0}, Point{3, 0, 0}},
+        3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1});
+    E_seterr(99, "PRESET");
+    Shape s = recognise(collapsed.get(), 1e-6);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.type, KW_SHAPE_NONE);
+    expect_error(99, "PRESET");
 }
 
 TEST_F(CurveShape, AllocationFailure) {

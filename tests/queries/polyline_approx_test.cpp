@@ -150,6 +150,29 @@ TEST_F(PolylineApprox, ToleranceMustBePositive) {
     EXPECT_EQ(last, 1);
 }
 
+TEST_F(PolylineApprox, ToleranceBelowTheRoundingWorksAsItsFloor) {
+    // 1e-150 squares to a positive number, but no halving of doubles gets a
+    // piece that flat: the tolerance works as 2^-36 of the largest coordinate
+    // (about 1.5e-11 here) and the polyline stays finite.
+    TestCurve circle = full_circle(1.0);
+    Point *V = nullptr;
+    double *w = nullptr;
+    long last = -1;
+    ASSERT_EQ(N_gprcla(circle.get(), 1e-150, 1, 3, &V, &w, &last, &stack), 0);
+    const double floor = 1.4551915228366852e-11 * 1.0;
+    double worst = 0.0;
+    for (long i = 0; i < last; i += 97) {
+        expect_point_near(V[i], at(circle.get(), w[i]), 1e-12);
+        for (int k = 1; k < 8; ++k) {
+            const double t = w[i] + (w[i + 1] - w[i]) * k / 8.0;
+            worst = std::max(worst, segment_distance(at(circle.get(), t), V[i], V[i + 1]));
+        }
+    }
+    EXPECT_LE(worst, floor * (1 + 1e-6));
+    // A circle of radius 1 within h: about pi / sqrt(2 h) legs.
+    EXPECT_LT(last, 4.0 * 3.1415926535897931 / std::sqrt(2.0 * floor));
+}
+
 TEST_F(PolylineApprox, ProjectionOfOrderedPoints) {
     TestCurve cubic = clamped_cubic();
     const double tol = 1e-6;  // relative to the length (about 15)

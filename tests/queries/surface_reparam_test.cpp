@@ -318,6 +318,17 @@ TEST(SurfaceArcLength, StraightNetGetsItsLengths) {
     }
 }
 
+TEST(SurfaceArcLength, TolerancesBelowTheRoundingWorkAsItsFloor) {
+    TestSurface original = bicubic_patch(3, 3);
+    double Lu = 0.0;
+    for (int j = 0; j <= 3; ++j) Lu += iso_length(original.get(), 1, j / 3.0, 0.0, 1.0) / 4.0;
+    for (double eps : {0.0, 1e-300}) {
+        TestSurface work = bicubic_patch(3, 3);
+        ASSERT_EQ(N_gprsap(work.get(), eps, work.get(), nullptr), 0) << eps;
+        EXPECT_NEAR(work.get()->uknt->U[work.get()->uknt->m], Lu, 1e-6) << eps;
+    }
+}
+
 TEST(SurfaceArcLength, BezierPatchKnotsAreMeanIsoCurveLengths) {
     // A single bicubic patch: its knots become 0 and the mean length of the
     // iso-curves at the other direction's Greville abscissae 0, 1/3, 2/3, 1;

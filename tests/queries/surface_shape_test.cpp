@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "queries/surface_query_fixtures.h"
@@ -62,6 +63,14 @@ TEST_F(SurfaceShape, PlaneQuadrilateral) {
     Shape b = recognise(bowed.get(), 1e-6, &stack);
     ASSERT_EQ(b.status, 0);
     EXPECT_NE(b.kind, 3);
+}
+
+TEST_F(SurfaceShape, ToleranceThatIsNotANumberIsRefused) {
+    TestSurface bumpy = saddle();
+    Shape r = recognise(bumpy.get(), std::numeric_limits<double>::quiet_NaN(), &stack);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "N_SURTYP");
 }
 
 TEST_F(SurfaceShape, CylinderAndConeFrustum) {

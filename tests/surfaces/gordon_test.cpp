@@ -82,7 +82,10 @@ TEST(GordonNetwork, SurfacePassesThroughEveryCurveOfBothFamilies) {
     ASSERT_EQ(prepare(N, 1, &u, &v, s), 0);
     Surface out;
     U_inisur(&out);
+    E_seterr(99, "PRESET");  // a success leaves the error state as it was
     ASSERT_EQ(gordon(N, u, v, 3, 1, &out, s), 0);
+    EXPECT_EQ(NERR.code, 99);
+    EXPECT_STREQ(NERR.name, "PRESET");
     EXPECT_EQ(out.p, 6);
     EXPECT_EQ(out.q, 6);
     EXPECT_EQ(out.net->Pw[0][0].w, KW_ABSENT_W);

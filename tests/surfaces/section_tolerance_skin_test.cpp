@@ -75,7 +75,10 @@ TEST(SectionToleranceSkin, EverySectionLiesWithinItsToleranceOfANonRationalResul
     Stack compat, outStack;
     Surface out;
     U_inisur(&out);
+    E_seterr(99, "PRESET");  // a success leaves the error state as it was
     ASSERT_EQ(N_ascske(f.sections.data(), 2, 0, 2, 3, tol.data(), &out, compat, outStack), 0);
+    EXPECT_EQ(NERR.code, 99);
+    EXPECT_STREQ(NERR.name, "PRESET");
     EXPECT_EQ(out.p, 2);
     EXPECT_EQ(out.q, 3);
     for (long i = 0; i <= out.net->n; ++i)

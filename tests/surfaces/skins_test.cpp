@@ -124,7 +124,10 @@ TEST_F(SkinTest, OpenSkinsCarryEverySectionInBothDirections) {
         Family f(c.n, false, stack);
         Surface out;
         U_inisur(&out);
+        E_seterr(99, "PRESET");  // a success leaves the error state as it was
         ASSERT_EQ(N_ascgsk(f.get(), c.n, 1, 1, c.q, c.direction, &out, stack, stack), 0);
+        EXPECT_EQ(NERR.code, 99);
+        EXPECT_STREQ(NERR.name, "PRESET");
         const long rows = c.direction == 1 ? out.net->n : out.net->m;
         EXPECT_EQ(rows, c.n);
         EXPECT_EQ(c.direction == 1 ? out.p : out.q, c.q);
@@ -150,7 +153,10 @@ TEST_F(SkinTest, CallerParametersAndKnotsAreUsed) {
     TestKnots K({0, 0, 0, 0, 1, 1, 1, 1});
     Surface out;
     U_inisur(&out);
+    E_seterr(99, "PRESET");  // a success leaves the error state as it was
     ASSERT_EQ(N_ascgsu(f.get(), 3, 1, 1, 3, 1, t, K.get(), &out, stack, stack), 0);
+    EXPECT_EQ(NERR.code, 99);
+    EXPECT_STREQ(NERR.name, "PRESET");
     expect_sections_on_skin(&out, 1, f.get(), {0.0, 0.2, 0.7, 1.0}, 1e-9);
 }
 
@@ -284,7 +290,10 @@ TEST_F(SkinTest, LeastSquaresSkinsHoldTheEndSections) {
     Family f(10, false, stack);
     Surface out;
     U_inisur(&out);
+    E_seterr(99, "PRESET");  // a success leaves the error state as it was
     ASSERT_EQ(N_ascask(f.get(), 10, 1, 1, 5, 3, 1, &out, stack, stack), 0);
+    EXPECT_EQ(NERR.code, 99);
+    EXPECT_STREQ(NERR.name, "PRESET");
     EXPECT_EQ(out.net->n, 5);
     EXPECT_EQ(out.uknt->m, 9);
     const std::vector<double> t = chord_parameters(f.get(), 10);

@@ -78,9 +78,12 @@ TEST_F(SweepTest, PlacedCirclesAlongALineGiveACylinder) {
         std::vector<double> q = equal_parameters(2);
         Surface out;
         U_inisur(&out);
+        E_seterr(99, "PRESET");  // a success leaves the error state as it was
         ASSERT_EQ(N_ascssk(S.data(), 2, 1, T.get(), q.data(), 1, Point{0, 0, 1}, 2, mode, 3, 1,
                            &out, stack, stack),
                   0);
+        EXPECT_EQ(NERR.code, 99);
+        EXPECT_STREQ(NERR.name, "PRESET");
         EXPECT_EQ(out.net->n, mode == 2 ? 4 : 5);
         // Each placed circle is the original translated to its trajectory point.
         for (int i = 0; i < 3; ++i)
@@ -286,9 +289,12 @@ TEST_F(SweepTest, StraightTrajectoriesMoveTheSection) {
         Stack stack;
         Surface out;
         U_inisur(&out);
+        E_seterr(99, "PRESET");  // a success leaves the error state as it was
         ASSERT_EQ(N_ascswe(c.C, section.get(), c.n, 2, nullptr, c.q, Point{0, 0, 1}, 1, 0.0, &out,
                            stack.get()),
                   0);
+        EXPECT_EQ(NERR.code, 99);
+        EXPECT_STREQ(NERR.name, "PRESET");
         EXPECT_EQ(out.net->n, c.across);
         expect_moved_section(&out, c.C, section.get());
         if (c.q == 0) {

@@ -64,7 +64,10 @@ TEST_F(ToleranceSkin, SectionsStayWithinTol) {
             Sections F(8, stack, wave);
             Surface out;
             U_inisur(&out);
+            E_seterr(99, "PRESET");  // a success leaves the error state as it was
             ASSERT_EQ(N_ascase(F.get(), 8, 0, 1, 2, 4, 0.0, tol, direction, &out, stack, stack), 0);
+            EXPECT_EQ(NERR.code, 99);
+            EXPECT_STREQ(NERR.name, "PRESET");
             const long across = direction == 1 ? out.net->n : out.net->m;
             EXPECT_EQ(direction == 1 ? out.p : out.q, 4);
             if (wave < 0.1) {

@@ -2,6 +2,7 @@
 // convex-hull bounds, checked against pointwise products, the surface
 // derivatives and densely sampled maxima.
 #include <functional>
+#include <limits>
 
 #include "support/alloc_failure.h"
 #include "symbolic/symbolic_fixtures.h"
@@ -190,6 +191,23 @@ TestCurve rational_cubic() {
         P.push_back(weighted_point(t, std::sin(0.9 * t), std::cos(0.6 * t), 1.0 + 0.3 * (i % 3)));
     }
     return TestCurve(std::move(P), 3, kwtest::clamped_uniform_knots(6, 3));
+}
+
+TEST_F(VectorProducts, KnotsThatAreNotNumbersStayInsideTheArrays) {
+    // No result is promised for such a record, but the breakpoint walk must
+    // end inside the knot and control-point arrays wherever the NaN sits.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (long at = 0; at <= 10; ++at) {
+        SCOPED_TRACE(testing::Message() << "NaN at knot " << at);
+        TestCurve A = space_cubic();
+        A.get()->knt->U[at] = nan;
+        Point v{0, 0, 0};
+        double b = 0.0;
+        E_clrerr();
+        N_symbcp(A.get(), &v, &b);
+        E_clrerr();
+        N_symcpp(A.get(), &v, &b);
+    }
 }
 
 TEST_F(VectorProducts, BoundsAreAtLeastTheSampledMaxima) {

@@ -88,7 +88,10 @@ TEST_F(DegenerateTest, CollapsedSpansBecomeJointsOrAreCut) {
         Curve out;
         U_inicur(&out);
         long count = -1;
+        E_seterr(99, "PRESET");  // a success leaves the error state as it was
         ASSERT_EQ(N_toords(in.get(), 1e-6, &count, &out, stack, stack), 0);
+        EXPECT_EQ(NERR.code, 99);
+        EXPECT_STREQ(NERR.name, "PRESET");
         EXPECT_EQ(count, 1);
         EXPECT_EQ(out.pol->n, c.n_after);
         EXPECT_EQ(out.knt->U[0], 0.0);
