@@ -526,52 +526,103 @@ extern "C" {
 short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Point *point,
                Point P) {
     const double *U = curve->knt->U;
+    const long m = curve->knt->m;
+    const short p = curve->p;
     const double lo = U[0];
-    const double hi = U[curve->knt->m];
+    const double hi = U[m];
     const bool closed = curve_closed(curve);
-    const bool linear = curve->p == 1;
+    const bool linear = p == 1;
     const double range = hi - lo;
     double t = u0;
     double best = DBL_MAX;
+    // The nearest iterate used, its speed and the step last taken from it.
+    double bestT = u0;
+    double bestSpeed = 0.0;
+    double bestStep = 0.0;
+    // t lies on a corner knot; unknown for the start until tested.
+    bool atCorner = corner_knot_at(U, m, p, u0);
+    bool fromLeft = false;  // a step from the left landed on it
     long refused = 0;
     const double sizeP = norm(P);
     Point D[3];
+    Point L[3];
     for (long k = 0; k < ITLIM; ++k) {
         if (N_curder(curve, t, KW_SIDE_RIGHT, 2, D)) return 1;
         if (linear) D[2] = Point{0.0, 0.0, 0.0};
         const Point r = minus(D[0], P);
-        const double f = dot(D[1], r);
-        const double speed = norm(D[1]);
+        double f = dot(D[1], r);
+        double speed = norm(D[1]);
         const double d = norm(r);
         // As near as the nearest point met, within the rounding of d: the
         // outputs take the latest such iterate.
         const bool nearest = d < best || d - best <= distance_margin(norm(D[0]), sizeP);
-        if (nearest) {
-            *u = t;
-            *point = D[0];
-            best = std::min(best, d);
+        if (!nearest) {
+            // An iterate farther than the best is not used: the step taken
+            // from the best is halved and tried again from there. The step
+            // goes downhill to first order, so once it is no longer than
+            // eps1 the best point is the answer.
+            bestStep *= 0.5;
+            atCorner = false;
+            fromLeft = false;
+            if (std::fabs(bestStep) * bestSpeed <= eps1) return 0;
+            t = bestT + bestStep;
+            if (closed) t = wrap_into(t, lo, hi, range);
+            continue;
         }
+        *u = t;
+        *point = D[0];
+        best = std::min(best, d);
         if (d <= eps1) return 0;
         if (quotient_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
         const double cosine = std::fabs(f) / (speed * d);
-        if (cosine <= eps2 && nearest) return 0;
-        const double den = dot(D[2], r) + speed * speed;
+        if (cosine <= eps2) return 0;
+        const Point *E = D;
+        if (atCorner && (f >= 0.0 || fromLeft)) {
+            // On a knot where the curve may turn a corner the one-sided
+            // derivatives decide. A step that arrived from the left stays on
+            // the left piece while the distance grows into the knot there
+            // (the foot of that piece lies behind); otherwise the right-hand
+            // side is tried, and the left-hand one when the distance grows
+            // to the right. Growing on both sides is a corner minimum.
+            if (N_curder(curve, t, KW_SIDE_LEFT, 2, L)) return 1;
+            if (linear) L[2] = Point{0.0, 0.0, 0.0};
+            const double fl = dot(L[1], r);
+            if (fl > 0.0 && (fromLeft || f >= 0.0)) {
+                f = fl;
+                speed = norm(L[1]);
+                E = L;
+            } else if (f >= 0.0) {
+                return 0;
+            }
+        }
+        atCorner = false;
+        fromLeft = false;
+        bestT = t;
+        bestSpeed = speed;
+        // The Newton denominator; where it is not positive (P beyond the
+        // centre of curvature) Newton would head for a distance maximum,
+        // and the Gauss-Newton value |Q'|^2 takes its place.
+        double den = dot(E[2], r) + speed * speed;
+        if (!(den > 0.0)) den = speed * speed;
         if (quotient_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
         const double t_old = t;
         t = t_old - f / den;
+        // A step stops on the first corner knot it would cross.
+        double knot = 0.0;
+        if (corner_knot_between(U, m, p, t_old, t, &knot)) {
+            fromLeft = knot > t_old;
+            t = knot;
+            atCorner = true;
+        }
+        bestStep = t - t_old;
         if (!closed) {
             if (t < lo) t = lo;
             if (t > hi) t = hi;
+            bestStep = t - t_old;
         } else if (t < lo || t > hi) {
             const double over = t < lo ? lo - t : t - hi;
             if (kWrapRanges * range > over) {
-                if (t < lo) {
-                    while (t < lo) t += range;
-                } else {
-                    while (t > hi) t -= range;
-                }
-                // Rounding of the last shift must not leave the domain.
-                t = std::min(std::max(t, lo), hi);
+                t = wrap_into(t, lo, hi, range);
                 refused = 0;
             } else {
                 if (refused >= 2) return fail(KW_ERR_ITERATION, kPin);
@@ -581,7 +632,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         } else {
             refused = 0;
         }
-        if (std::fabs(t - t_old) * speed <= eps1 && nearest) return 0;
+        if (std::fabs(t - t_old) * speed <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, kPin);
 }
