@@ -601,12 +601,18 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         bestSpeed = speed;
         // The Newton denominator; where it is not positive (P beyond the
         // centre of curvature) Newton would head for a distance maximum,
-        // and the Gauss-Newton value |Q'|^2 takes its place.
+        // and the Gauss-Newton value |Q'|^2 takes its place. No minimum
+        // lies there, so a Gauss-Newton step too short to leave (eps1 or
+        // less in model space) is lengthened to the distance d; a step
+        // that then lands farther is halved back.
         double den = dot(E[2], r) + speed * speed;
-        if (!(den > 0.0)) den = speed * speed;
+        const bool concave = !(den > 0.0);
+        if (concave) den = speed * speed;
         if (quotient_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
+        double move = -f / den;
+        if (concave && std::fabs(move) * speed <= eps1) move = f > 0.0 ? -d / speed : d / speed;
         const double t_old = t;
-        t = t_old - f / den;
+        t = t_old + move;
         // A step stops on the first corner knot it would cross.
         double knot = 0.0;
         if (corner_knot_between(U, m, p, t_old, t, &knot)) {
