@@ -535,9 +535,9 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
     const double range = hi - lo;
     double t = u0;
     double best = DBL_MAX;
-    // The nearest iterate used, its speed and the step last taken from it.
+    // The nearest iterate used, its point and the step last taken from it.
     double bestT = u0;
-    double bestSpeed = 0.0;
+    Point bestQ{0.0, 0.0, 0.0};
     double bestStep = 0.0;
     // t lies on a corner knot; unknown for the start until tested.
     bool atCorner = corner_knot_at(U, m, p, u0);
@@ -559,18 +559,20 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         if (!nearest) {
             // An iterate farther than the best is not used: the step taken
             // from the best is halved and tried again from there. The step
-            // goes downhill to first order, so once it is no longer than
-            // eps1 the best point is the answer.
+            // goes downhill to first order, so once the halved step would
+            // move the point by no more than eps1 (half the chord to this
+            // iterate) the best point is the answer.
             bestStep *= 0.5;
             atCorner = false;
             fromLeft = false;
-            if (std::fabs(bestStep) * bestSpeed <= eps1) return 0;
+            if (0.5 * norm(minus(D[0], bestQ)) <= eps1) return 0;
             t = bestT + bestStep;
             if (closed) t = wrap_into(t, lo, hi, range);
             continue;
         }
         *u = t;
         *point = D[0];
+        bestQ = D[0];
         best = std::min(best, d);
         if (d <= eps1) return 0;
         if (quotient_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
@@ -598,7 +600,6 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         atCorner = false;
         fromLeft = false;
         bestT = t;
-        bestSpeed = speed;
         // The Newton denominator; where it is not positive (P beyond the
         // centre of curvature) Newton would head for a distance maximum,
         // and the Gauss-Newton value |Q'|^2 takes its place. No minimum

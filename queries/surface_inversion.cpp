@@ -96,10 +96,10 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
     double cu = us;
     double cv = vs;
     double best = DBL_MAX;
-    // The nearest iterate used, its tangents, gradient and the step taken
+    // The nearest iterate used, its point, gradient and the step taken
     // from it, and the fraction alpha of that step tried.
     double bestU = us, bestV = vs;
-    Point bestSu{0.0, 0.0, 0.0}, bestSv{0.0, 0.0, 0.0};
+    Point bestS{0.0, 0.0, 0.0};
     double stepU = 0.0, stepV = 0.0, slope = 0.0, alpha = 1.0;
     double bestGradU = 0.0, bestGradV = 0.0;
     // The step from the best was clamped at an open edge in u, in v.
@@ -126,8 +126,9 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         const bool nearest = d < best || d - best <= distance_margin(std::sqrt(dot(S, S)), sizeP);
         if (!nearest) {
             // An iterate farther than the best is not used: the step from
-            // the best is halved and tried again from there. Once the step
-            // is no longer than eps1 the best point is the answer when the
+            // the best is halved and tried again from there. Once the halved
+            // step would move the point by no more than eps1 (half the chord
+            // to this iterate) the best point is the answer when the
             // step went downhill; a step that did not (a clamped one) has
             // met no minimum.
             creaseU = creaseV = false;
@@ -146,8 +147,8 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
                 continue;
             }
             alpha *= 0.5;
-            const Point s = combine(alpha * stepU, bestSu, alpha * stepV, bestSv);
-            if (std::sqrt(dot(s, s)) <= eps1) {
+            const Point s = combine(1.0, S, -1.0, bestS);
+            if (0.5 * std::sqrt(dot(s, s)) <= eps1) {
                 if (slope < 0.0) return 0;
                 return fail(KW_ERR_ITERATION, name);
             }
@@ -158,6 +159,7 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         *u = cu;
         *v = cv;
         *point = S;
+        bestS = S;
         best = std::min(best, d);
         if (d <= eps1) return 0;
         const Point *Su = &D[1][0];
@@ -309,8 +311,6 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         // change, before wrapping in closed directions.
         bestU = uOld;
         bestV = vOld;
-        bestSu = *Su;
-        bestSv = *Sv;
         stepU = du.closed && cu == afterU && cu != uOld ? rawU - uOld : cu - uOld;
         stepV = dv.closed && cv == afterV && cv != vOld ? rawV - vOld : cv - vOld;
         slope = f * stepU + g * stepV;
