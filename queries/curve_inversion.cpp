@@ -462,12 +462,12 @@ long span_bounds(const double *boxes, long s, const Point &P, double dmax, doubl
     return least < DBL_MAX ? first : -1;
 }
 
-// The knot interval [*lo, *hi] that holds t: the nearest knots at or below
-// and above it (both U[m] at the end).
-void knot_interval(const double *U, long m, double t, double *lo, double *hi) {
-    const double *k = std::upper_bound(U, U + m + 1, t);
-    *hi = k <= U + m ? *k : U[m];
-    *lo = k > U ? *(k - 1) : U[0];
+// The knot interval [*lo, *hi] of the span of t (the end span when t lies
+// outside the spans' range, which then does not hold t).
+void knot_interval(const double *U, long m, short p, double t, double *lo, double *hi) {
+    const long s = find_span(U, m, p, t, KW_SIDE_RIGHT);
+    *lo = U[s];
+    *hi = U[s + 1];
 }
 
 // Knot index of the start a of a non-empty span: the last knot equal to a.
@@ -496,8 +496,10 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
     double bestT = u0;
     Point bestQ{0.0, 0.0, 0.0};
     double bestStep = 0.0;
-    // t lies on a corner knot; unknown for the start until tested.
-    bool atCorner = corner_knot_at(U, m, p, u0);
+    // t lies on a corner knot.
+    // Whether the start is one is found out only when it matters.
+    bool atCorner = false;
+    bool startTested = false;
     bool fromLeft = false;  // a step from the left landed on it
     double knotLo = 1.0;
     double knotHi = 0.0;
@@ -538,6 +540,10 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         const double cosine = std::fabs(f) / (speed * d);
         if (cosine <= eps2) return 0;
         const Point *E = D;
+        if (!startTested) {
+            startTested = true;
+            atCorner = f >= 0.0 && corner_knot_at(U, m, p, t);
+        }
         if (atCorner && (f >= 0.0 || fromLeft)) {
             // On a knot where the curve may turn a corner the one-sided
             // derivatives decide. A step that arrived from the left stays on
@@ -577,14 +583,14 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         // lies strictly between two parameters of one knot interval, the
         // one last found (empty at first).
         double knot = 0.0;
-        const bool within = t_old >= knotLo && t_old <= knotHi && t >= knotLo && t <= knotHi;
-        if (!within) {
+        if (!(t_old >= knotLo && t_old <= knotHi)) knot_interval(U, m, p, t_old, &knotLo, &knotHi);
+        if (!(t >= knotLo && t <= knotHi)) {
             if (corner_knot_between(U, m, p, t_old, t, &knot)) {
                 fromLeft = knot > t_old;
                 t = knot;
                 atCorner = true;
             }
-            knot_interval(U, m, t, &knotLo, &knotHi);
+            knotHi = knotLo - 1.0;
         }
         bestStep = t - t_old;
         if (!closed) {
