@@ -180,20 +180,18 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         // derivatives of that direction decide: climbing as well, the
         // parameter is held; else the step goes left with them.
         short sideU = 1, sideV = 1;
-        if (creaseU && !holdU && f >= 0.0) {
-            if (N_surder(surface, cu, cv, 2, 1, 1, 1, 1, L)) return 1;
-            if (dot(L[1][0], r) <= 0.0)
-                holdU = true;
+        // One direction's crease test (inU: the u direction); false when
+        // the evaluation fails.
+        auto crease = [&](bool inU, bool *hold, short *side) {
+            if (N_surder(surface, cu, cv, inU ? 2 : 1, inU ? 1 : 2, 1, 1, 1, L)) return false;
+            if (dot(inU ? L[1][0] : L[0][1], r) <= 0.0)
+                *hold = true;
             else
-                sideU = 2;
-        }
-        if (creaseV && !holdV && g >= 0.0) {
-            if (N_surder(surface, cu, cv, 1, 2, 1, 1, 1, L)) return 1;
-            if (dot(L[0][1], r) <= 0.0)
-                holdV = true;
-            else
-                sideV = 2;
-        }
+                *side = 2;
+            return true;
+        };
+        if (creaseU && !holdU && f >= 0.0 && !crease(true, &holdU, &sideU)) return 1;
+        if (creaseV && !holdV && g >= 0.0 && !crease(false, &holdV, &sideV)) return 1;
         const double cosU = std::fabs(f) / (lu * d);
         const double cosV = std::fabs(g) / (lv * d);
         if ((cosU <= eps2 || holdU) && (cosV <= eps2 || holdV)) return 0;

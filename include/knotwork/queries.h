@@ -54,11 +54,16 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
  * @brief Nearest point on a curve to a point, no start needed (global closest point).
  *
  * The curve point nearest to P without a start: samples per span (kept in cache when one is
- * given), three refined starts; dmax >= 0 limits the search radius and *found tells whether a
- * point lay within it. Then every span kept by that search whose control-point box lies nearer
- * than the distance d found (less eps1) is searched between its samples: its Bezier segment is
- * halved four times, pieces that cannot come nearer are dropped, and the inversion runs from
- * the middle of every other piece; a nearer converged foot replaces the result (status 0).
+ * given, evaluated only for the spans visited); dmax >= 0 limits the search radius and *found
+ * tells whether a point lay within it. The nearest sample of the span whose control-point box
+ * lies nearest to P is refined by a short inversion (the full one when that fails; its status is
+ * the routine's). Then the spans are visited nearest box first while a box lies nearer than the
+ * distance d found (less eps1): every sample nearer than that starts an inversion, and the span
+ * is searched between its samples: its Bezier segment is halved four times, pieces that cannot
+ * come nearer are dropped (box and hull tests; on a polynomial curve also pieces on which the
+ * distance has no stationary point, or only the one already found), and the inversion runs from
+ * the middle of every other piece; a nearer converged foot replaces the result (status 0). The
+ * search stops when every remaining box lies farther than the best point.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      dmax   the search radius (model units); a negative value searches without
  *                        limit.

@@ -123,15 +123,23 @@ inline double ternary(Curve *c, const Point &P, double a, double b) {
     return 0.5 * (a + b);
 }
 
-// The distance does not rise (beyond rounding) from the start t0 to t1.
-inline bool falls_towards(Curve *c, const Point &P, double t0, double t1, double tol) {
-    double prev = curve_distance(c, t0, P);
-    for (int i = 1; i <= 64; ++i) {
-        const double d = curve_distance(c, t0 + (t1 - t0) * i / 64.0, P);
+// distance(x) does not rise (beyond tol) at `steps` equal steps of x from 0
+// to 1.
+template <class Distance>
+inline bool falls_along(Distance &&distance, int steps, double tol) {
+    double prev = distance(0.0);
+    for (int i = 1; i <= steps; ++i) {
+        const double d = distance(static_cast<double>(i) / steps);
         if (d > prev + tol) return false;
         prev = d;
     }
     return true;
+}
+
+// The distance does not rise (beyond rounding) from the start t0 to t1.
+inline bool falls_towards(Curve *c, const Point &P, double t0, double t1, double tol) {
+    return falls_along([&](double x) { return curve_distance(c, t0 + (t1 - t0) * x, P); }, 64,
+                       tol);
 }
 
 // `count` random curves with `perCurve` queries each.
@@ -227,14 +235,9 @@ inline double surface_distance(Surface *s, double u, double v, const Point &P) {
 // start to the reference.
 inline bool surface_falls(Surface *s, const Point &P, double u0, double v0, double u1, double v1,
                           double tol) {
-    double prev = surface_distance(s, u0, v0, P);
-    for (int i = 1; i <= 32; ++i) {
-        const double d =
-            surface_distance(s, u0 + (u1 - u0) * i / 32.0, v0 + (v1 - v0) * i / 32.0, P);
-        if (d > prev + tol) return false;
-        prev = d;
-    }
-    return true;
+    return falls_along(
+        [&](double x) { return surface_distance(s, u0 + (u1 - u0) * x, v0 + (v1 - v0) * x, P); },
+        32, tol);
 }
 
 inline std::vector<TableSurface> surface_table(int count, int perSurface, unsigned seed,
