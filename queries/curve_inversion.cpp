@@ -179,6 +179,9 @@ private:
 // inversion runs from the middle of every piece that survives to a small
 // size; a nearer foot replaces the result.
 
+// Spans whose bounds and visiting order fit in the frame of the search.
+constexpr long kFrameSpans = 256;
+
 // Halvings of a span's Bezier segment in the search between samples.
 constexpr int kBetweenSamplesDepth = 4;
 // Relative size below which a Bernstein coefficient's sign is not trusted,
@@ -471,8 +474,12 @@ void knot_interval(const double *U, long m, short p, double t, double *lo, doubl
 }
 
 // Knot index of the start a of a non-empty span: the last knot equal to a.
-long span_knot(const Curve *curve, double a) {
+// Span i starts at knot index p + i when no interior knot repeats before
+// it, which is checked first.
+long span_knot(const Curve *curve, long i, double a) {
     const double *U = curve->knt->U;
+    const long j = curve->p + i;
+    if (j + 1 <= curve->knt->m && U[j] == a && U[j + 1] > a) return j;
     return static_cast<long>(std::upper_bound(U, U + curve->knt->m + 1, a) - U) - 1;
 }
 
@@ -627,8 +634,18 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
         if (build_cache(curve, c, cache ? stack : local.get())) return 1;
     }
     const long s = c->spans;
-    double *bound = S_getr1d(s - 1, local);
-    if (!bound) return 1;
+    // The bounds and the visiting order live in the call's frame for
+    // curves of up to kFrameSpans spans, on the local stack beyond.
+    double boundFrame[kFrameSpans];
+    long orderFrame[kFrameSpans];
+    double *bound = boundFrame;
+    long *order = orderFrame;
+    if (s > kFrameSpans) {
+        bound = S_getr1d(s - 1, local);
+        if (!bound) return 1;
+        order = S_geti1d(s - 1, local);
+        if (!order) return 1;
+    }
     NearestSearch search(curve, c, P);
 
     // The squared distance from P to each span's control-point box bounds
@@ -665,8 +682,6 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
     // inversion, then the span is searched between its samples. Every span
     // left lies too far once the nearest remaining box does.
     BetweenSamples between(curve, eps1, eps2, P, u, point, status == 0);
-    long *order = S_geti1d(s - 1, local);
-    if (!order) return 1;
     long n = 0;
     const double reach2 = between.reach2();
     for (long i = 0; i < s; ++i) {
@@ -684,7 +699,7 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
         if (search.sample(i)) return 1;
         for (long k = search.span_first(i); k <= search.span_last(i); ++k)
             if (search.sample_distance(k) < between.reach2()) between.start(search.parameter(k));
-        between.span(span_knot(curve, c->starts[i]), c->starts[i], search.end_of(i));
+        between.span(span_knot(curve, i, c->starts[i]), c->starts[i], search.end_of(i));
     }
     if (between.improved()) status = 0;
     if (dmax >= 0.0) {

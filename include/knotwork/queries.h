@@ -83,8 +83,8 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
  *     control points mixed);
  *   - 3 "N_GPRGCP": a degree outside the range the routine accepts;
  *   - 4 "N_GPRGCP": a knot vector unfit for the degree;
- *   - 15 "S_GETF1D", "S_GETP1D", "S_GETR1D", "S_GETR2D", "S_GETR3D": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETF1D", "S_GETI1D", "S_GETP1D", "S_GETR1D", "S_GETR2D", "S_GETR3D": out of memory
+ *     (reported by the allocator);
  *   - the errors of N_curevn, N_gprpin, passed on unchanged.
  */
 KW_API short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2,

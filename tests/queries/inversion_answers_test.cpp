@@ -173,3 +173,42 @@ TEST(InversionAnswers, RandomSurfacesEdgesCreasesAndFeet) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kwtest;
+
+// A cubic of 300 spans along a helix: the global search on a curve with
+// many spans agrees with dense sampling refined by ternary search.
+TEST(InversionAnswers, GlobalSearchOnManySpans) {
+    IterationLimit limit;
+    std::vector<ControlPoint> Pw;
+    for (int i = 0; i < 303; ++i)
+        Pw.push_back(plain_point(std::cos(0.3 * i), std::sin(0.3 * i), 0.02 * i));
+    TestCurve c(Pw, 3, clamped_uniform_knots(302, 3));
+    constexpr int kDense = 30000;
+    std::vector<Point> dense(kDense + 1);
+    for (int i = 0; i <= kDense; ++i) dense[i] = at(c.get(), static_cast<double>(i) / kDense);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    ClosestPointCache cache;
+    U_inigcp(&cache);
+    for (const Point &X : {Point{0.2, -0.1, 3.0}, Point{1.5, 0.4, 5.5}, Point{-0.3, 0.9, -0.4}}) {
+        int best = 0;
+        for (int i = 1; i <= kDense; ++i)
+            if (dist3(dense[i], X) < dist3(dense[best], X)) best = i;
+        const double t = ternary(c.get(), X, std::max(best - 1, 0) / double(kDense),
+                                 std::min(best + 1, kDense) / double(kDense));
+        const double reference = std::min(curve_distance(c.get(), t, X), dist3(dense[best], X));
+        double u = -1.0;
+        Point Q{0, 0, 0};
+        short found = 0;
+        ASSERT_EQ(N_gprgcp(c.get(), -1.0, 1e-10, 1e-10, &cache, &u, &Q, &found, &stack, X), 0);
+        EXPECT_EQ(found, 1);
+        EXPECT_LE(dist3(Q, X), reference + 1e-9);
+        EXPECT_EQ(cache.spans, 300);
+    }
+    N_enurbs(&stack);
+}
+
+}  // namespace
