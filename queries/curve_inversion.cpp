@@ -1,7 +1,9 @@
 // Point inversion on a curve: a Newton iteration from a given start that
 // remembers the nearest point it met, and a global nearest-point search
 // that samples the curve span by span (optionally keeping the samples in a
-// caller's ClosestPointCache) and refines the three best samples.
+// caller's ClosestPointCache), visits the spans nearest control-point box
+// first and searches each between its samples until every remaining box
+// lies farther than the nearest point found.
 #include <algorithm>
 #include <cfloat>
 
@@ -140,31 +142,6 @@ public:
         return a + static_cast<double>(j) * (end_of(i) - a) / static_cast<double>(k1_);
     }
 
-    // P lies outside the span's box grown by r in some coordinate.
-    bool outside_box(long i, double r) const {
-        const double *b = box_ + 6 * i;
-        return P_.x < b[0] - r || P_.x > b[3] + r || P_.y < b[1] - r || P_.y > b[4] + r ||
-               P_.z < b[2] - r || P_.z > b[5] + r;
-    }
-
-    // The first span from i on (s when none) whose candidate flag is set.
-    static long next_candidate(const short *candidate, long i, long s) {
-        while (i < s && !candidate[i]) ++i;
-        return i;
-    }
-
-    // The first candidate span from i on (s when none) whose box grown by r
-    // contains P; the candidates passed over fail the box test and lose
-    // their flags.
-    long next_inside(short *candidate, long i, long s, double r) const {
-        for (; i < s; ++i) {
-            if (!candidate[i]) continue;
-            if (!outside_box(i, r)) return i;
-            candidate[i] = 0;
-        }
-        return s;
-    }
-
     // Evaluates the samples of span i unless that was done before; samples
     // shared with an already sampled neighbour exist and are skipped.
     short sample(long i) {
@@ -192,93 +169,43 @@ private:
     long k1_;
 };
 
-// The nearest samples met so far, best first: a new one enters at its rank
-// only when strictly nearer than the one it displaces.
-struct Nearest {
-    static constexpr int kSlots = 3;
-    double e[kSlots] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    long g[kSlots] = {-1, -1, -1};
-
-    void offer(double d, long index, int slots) {
-        if (!(d < e[slots - 1])) return;
-        int r = slots - 1;
-        while (r > 0 && d < e[r - 1]) {
-            e[r] = e[r - 1];
-            g[r] = g[r - 1];
-            --r;
-        }
-        e[r] = d;
-        g[r] = index;
-    }
-};
-
-// The two spans of smallest centroid distance, best first: a value equal
-// to the first ranks second, one not strictly below the second is dropped.
-struct SpanRank {
-    long first = -1;
-    long second = -1;
-    double d1 = DBL_MAX;
-    double d2 = DBL_MAX;
-
-    void offer(double v, long i) {
-        if (!(v < d2)) return;
-        if (v < d1) {
-            second = first;
-            d2 = d1;
-            first = i;
-            d1 = v;
-        } else {
-            second = i;
-            d2 = v;
-        }
-    }
-};
-
-// Offers every span's squared centroid distance to rank, in span order.
-// Two distances are formed at once (lane by lane the operations of
-// squared_distance); only a pair with a value below the current second is
-// offered, which is all that offer would keep.
-void rank_all_spans(const Point *centres, long s, const Point &P, SpanRank &rank) {
-    long i = 0;
-#if defined(__SSE2__)
-    const __m128d px = _mm_set1_pd(P.x);
-    const __m128d py = _mm_set1_pd(P.y);
-    const __m128d pz = _mm_set1_pd(P.z);
-    for (; i + 1 < s; i += 2) {
-        const Point &a = centres[i];
-        const Point &b = centres[i + 1];
-        const __m128d axy = _mm_loadu_pd(&a.x);
-        const __m128d bxy = _mm_loadu_pd(&b.x);
-        const __m128d dx = _mm_sub_pd(px, _mm_unpacklo_pd(axy, bxy));
-        const __m128d dy = _mm_sub_pd(py, _mm_unpackhi_pd(axy, bxy));
-        const __m128d dz = _mm_sub_pd(pz, _mm_set_pd(b.z, a.z));
-        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)),
-                                     _mm_mul_pd(dz, dz));
-        if (_mm_movemask_pd(_mm_cmplt_pd(v, _mm_set1_pd(rank.d2))) == 0) continue;
-        rank.offer(_mm_cvtsd_f64(v), i);
-        rank.offer(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)), i + 1);
-    }
-#endif
-    for (; i < s; ++i) rank.offer(squared_distance(P, centres[i]), i);
-}
-
 // ---- the search between samples ------------------------------------------
 //
-// The samples of a span can miss a foot that lies between them. After the
-// sampled search, every candidate span whose control-point box lies nearer
-// to P than the distance found is searched again, nearest box first: its
-// Bezier segment is halved recursively, pieces whose box lies that far or
-// farther are dropped, and the inversion runs from the middle of every
-// piece that survives to a small size; a nearer foot replaces the result.
+// The samples of a span can miss a foot that lies between them. Every span
+// whose control-point box lies nearer to P than the distance found is
+// searched between its samples: its Bezier segment is halved recursively,
+// pieces whose box lies that far or farther are dropped, so are pieces of a
+// polynomial curve on which the distance has no stationary point, and the
+// inversion runs from the middle of every piece that survives to a small
+// size; a nearer foot replaces the result.
+
+// Spans whose bounds and visiting order fit in the frame of the search.
+constexpr long kFrameSpans = 256;
 
 // Halvings of a span's Bezier segment in the search between samples.
 constexpr int kBetweenSamplesDepth = 4;
-// Candidate spans ordered by their box distance; any beyond these are
-// searched afterwards in span order.
-constexpr int kOrderedSpans = 32;
+// Relative size below which a Bernstein coefficient's sign is not trusted,
+// and the count of sign changes that stands for "two or more".
+constexpr double kCoefficientRounding = 1e-12;
+constexpr int kManyChanges = 2;
 
 // Squared distance from P to a box (lowest x, y, z, then highest x, y, z).
-double box_distance2(const double *b, const Point &P) {
+// The gaps are formed with max instructions, without branches.
+inline double box_distance2(const double *b, const Point &P) {
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d pxy = _mm_loadu_pd(&P.x);
+    const __m128d gxy = _mm_max_pd(
+        _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(b), pxy), _mm_sub_pd(pxy, _mm_loadu_pd(b + 3))), zero);
+    const __m128d gz = _mm_max_sd(
+        _mm_max_sd(_mm_sub_sd(_mm_load_sd(b + 2), _mm_load_sd(&P.z)),
+                   _mm_sub_sd(_mm_load_sd(&P.z), _mm_load_sd(b + 5))),
+        zero);
+    const __m128d sxy = _mm_mul_pd(gxy, gxy);
+    const double xy = _mm_cvtsd_f64(_mm_add_sd(sxy, _mm_unpackhi_pd(sxy, sxy)));
+    const double z = _mm_cvtsd_f64(gz);
+    return xy + z * z;
+#else
     auto gap = [](double v, double lo, double hi) {
         return v < lo ? lo - v : (v > hi ? v - hi : 0.0);
     };
@@ -286,6 +213,7 @@ double box_distance2(const double *b, const Point &P) {
     const double gy = gap(P.y, b[1], b[4]);
     const double gz = gap(P.z, b[2], b[5]);
     return gx * gx + gy * gy + gz * gz;
+#endif
 }
 
 // The Euclidean box of the p+1 control points Q, and its squared diagonal.
@@ -346,10 +274,19 @@ void span_segment(const Curve *curve, long j, ControlPoint *B, ControlPoint *lev
 
 class BetweenSamples {
 public:
+    // foot: the best point (*u, *point) is a converged inversion.
     BetweenSamples(Curve *curve, double eps1, double eps2, const Point &P, double *u,
-                   Point *point)
-        : curve_(curve), eps1_(std::max(eps1, 0.0)), eps2_(eps2), P_(P), u_(u), point_(point) {
+                   Point *point, bool foot)
+        : curve_(curve), eps1_(std::max(eps1, 0.0)), eps2_(eps2), P_(P), u_(u), point_(point),
+          foot_(foot), rational_(U_iscurr(curve) != 0) {
         set_best();
+        // Binomial coefficients C(p-1, i) and C(p, j) of the products of
+        // the derivative's and the segment's Bernstein bases.
+        const short p = curve->p;
+        lower_[0] = 1.0;
+        for (short i = 1; i < p; ++i) lower_[i] = lower_[i - 1] * (p - i) / i;
+        upper_[0] = 1.0;
+        for (short j = 1; j <= p; ++j) upper_[j] = upper_[j - 1] * (p + 1 - j) / j;
     }
 
     // Searches span i, [a, b] from the knot index j of its start.
@@ -363,6 +300,10 @@ public:
                      rows_[kBetweenSamplesDepth + 2]);
         piece(B, 0, a, b);
     }
+
+    // An inversion from parameter t; a nearer converged foot replaces the
+    // best.
+    void start(double t) { invert(t); }
 
     bool improved() const { return improved_; }
     // The squared distance below which a span's box must lie to be searched.
@@ -392,11 +333,54 @@ private:
         return false;
     }
 
+    // Sign changes of the derivative of the squared distance, C' . (C -
+    // P), on a polynomial piece, counted on its Bernstein coefficients of
+    // degree 2p - 1 (the products of the derivative's control points
+    // Q[i+1] - Q[i] and the differences Q[j] - P, weighted by binomials, up
+    // to a positive factor); a coefficient within its rounding of zero, or
+    // a rational curve, counts as many (kManyChanges). The number of
+    // stationary points inside the piece is at most the count: none when it
+    // is 0, and exactly one when it is 1.
+    int sign_changes(const ControlPoint *Q, short p) const {
+        if (rational_) return kManyChanges;
+        Point e[kMaxDegree + 1];
+        Point dq[kMaxDegree];
+        for (short j = 0; j <= p; ++j) e[j] = minus(euclid(Q[j]), P_);
+        for (short i = 0; i < p; ++i) dq[i] = minus(e[i + 1], e[i]);
+        int sign = 0;
+        int changes = 0;
+        for (int k = 0; k <= 2 * p - 1; ++k) {
+            double sum = 0.0;
+            double size = 0.0;
+            for (int i = std::max(0, k - p); i <= std::min(p - 1, k); ++i) {
+                const double t = lower_[i] * upper_[k - i] * dot(dq[i], e[k - i]);
+                sum += t;
+                size += std::fabs(t);
+            }
+            if (!(std::fabs(sum) > kCoefficientRounding * size)) return kManyChanges;
+            const int here = sum > 0.0 ? 1 : -1;
+            if (sign != 0 && here != sign && ++changes > 1) return kManyChanges;
+            sign = here;
+        }
+        return changes;
+    }
+
+    // A piece can be dropped when the distance has no stationary point
+    // inside it (its nearest point is an end, which the neighbouring pieces
+    // or the samples at the span's ends hold), or only one while the best
+    // point is a converged foot strictly inside it: that point is the one.
+    bool nothing_new(const ControlPoint *Q, short p, double t0, double t1) const {
+        const int changes = sign_changes(Q, p);
+        if (changes == 0) return true;
+        return changes == 1 && foot_ && t0 < *u_ && *u_ < t1;
+    }
+
     void piece(ControlPoint *Q, int depth, double t0, double t1) {
         const short p = curve_->p;
-        double box[6];
+        double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
         const double diagonal2 = piece_box(Q, p, box);
         if (!may_be_nearer(Q, p, box)) return;
+        if (nothing_new(Q, p, t0, t1)) return;
         const double mid = 0.5 * (t0 + t1);
         if (depth >= kBetweenSamplesDepth || diagonal2 <= eps1_ * eps1_) {
             // The piece that holds the best point would lead back to it.
@@ -424,6 +408,7 @@ private:
         *point_ = Q;
         set_best();
         improved_ = true;
+        foot_ = true;
     }
 
     // The best distance and the unit direction from P towards the best
@@ -442,81 +427,60 @@ private:
     double best_ = 0.0;
     Point toward_{1.0, 0.0, 0.0};
     bool improved_ = false;
+    bool foot_;
+    bool rational_;
+    double lower_[kMaxDegree];
+    double upper_[kMaxDegree + 1];
     ControlPoint rows_[kBetweenSamplesDepth + 3][kMaxDegree + 1];
 };
 
-// One refinement by the point inversion, started at a sample.
-struct Refined {
-    double u = 0.0;
-    Point point{0.0, 0.0, 0.0};
-    short status = 1;
-};
+// The squared distance from P to each span's box into bound (DBL_MAX for
+// a span whose box grown by dmax >= 0 does not contain P); returns the
+// span of the smallest bound, -1 when every span is left out. The loop
+// without a radius has no branch: the smallest bound is kept by selects.
+long span_bounds(const double *boxes, long s, const Point &P, double dmax, double *bound) {
+    long first = 0;
+    double least = DBL_MAX;
+    if (dmax >= 0.0) {
+        for (long i = 0; i < s; ++i) {
+            const double *b = boxes + 6 * i;
+            const bool outside = P.x < b[0] - dmax || P.x > b[3] + dmax || P.y < b[1] - dmax ||
+                                 P.y > b[4] + dmax || P.z < b[2] - dmax || P.z > b[5] + dmax;
+            bound[i] = outside ? DBL_MAX : box_distance2(b, P);
+        }
+        for (long i = 0; i < s; ++i) {
+            const bool lower = bound[i] < least;
+            least = lower ? bound[i] : least;
+            first = lower ? i : first;
+        }
+    } else {
+        for (long i = 0; i < s; ++i) {
+            const double d2 = box_distance2(boxes + 6 * i, P);
+            bound[i] = d2;
+            const bool lower = d2 < least;
+            least = lower ? d2 : least;
+            first = lower ? i : first;
+        }
+    }
+    return least < DBL_MAX ? first : -1;
+}
 
-// The search between samples over the spans of a built cache that the
-// radius dmax admits (all when dmax < 0), nearest box first; true when it
-// found a nearer foot (written to u and point).
-//
-// The spans it looks at are those the sampled search kept: the two best
-// and those whose candidate flags survived it. Every other span failed the
-// radius test, or (without a radius) the box test with a radius of at
-// least the nearest sample distance, which the distance found does not
-// exceed: their boxes lie too far.
-bool search_between_samples(Curve *curve, const ClosestPointCache *c,
-                            const NearestSearch &search, const short *candidate, long first,
-                            long second, double eps1, double eps2, const Point &P, double *u,
-                            Point *point) {
-    const long s = c->spans;
-    const double *boxes = c->boxes[0][0];
-    BetweenSamples between(curve, eps1, eps2, P, u, point);
-    const double reach2 = between.reach2();
-    long order[kOrderedSpans];
-    double dist[kOrderedSpans];
-    int ordered = 0;
-    long overflow = -1;  // first candidate span that did not fit the order
-    auto kept = [&](long i) { return candidate[i] != 0 || i == first || i == second; };
-    for (long i = 0; i < s; ++i) {
-        if (!kept(i)) continue;
-        const double d2 = box_distance2(boxes + 6 * i, P);
-        if (!(d2 < reach2)) continue;
-        if (ordered == kOrderedSpans) {
-            if (overflow < 0) overflow = i;
-            continue;
-        }
-        int r = ordered++;
-        while (r > 0 && d2 < dist[r - 1]) {
-            order[r] = order[r - 1];
-            dist[r] = dist[r - 1];
-            --r;
-        }
-        order[r] = i;
-        dist[r] = d2;
-    }
-    if (ordered == 0) return false;
-    // Knot index of each span's start: spans are the non-empty knot
-    // intervals from index p on, in order.
-    auto knot_index = [&](long i) {
-        const double *U = curve->knt->U;
-        long j = curve->p;
-        for (long k = 0;; ++j) {
-            if (U[j] == U[j + 1]) continue;
-            if (k++ == i) return j;
-        }
-    };
-    for (int r = 0; r < ordered; ++r) {
-        const long i = order[r];
-        if (!(dist[r] < between.reach2())) break;
-        between.span(knot_index(i), c->starts[i], search.end_of(i));
-    }
-    if (overflow >= 0) {
-        for (long i = overflow; i < s; ++i) {
-            if (!kept(i)) continue;
-            bool done = false;
-            for (int r = 0; r < ordered && !done; ++r) done = order[r] == i;
-            if (done || !(box_distance2(boxes + 6 * i, P) < between.reach2())) continue;
-            between.span(knot_index(i), c->starts[i], search.end_of(i));
-        }
-    }
-    return between.improved();
+// The knot interval [*lo, *hi] of the span of t (the end span when t lies
+// outside the spans' range, which then does not hold t).
+void knot_interval(const double *U, long m, short p, double t, double *lo, double *hi) {
+    const long s = find_span(U, m, p, t, KW_SIDE_RIGHT);
+    *lo = U[s];
+    *hi = U[s + 1];
+}
+
+// Knot index of the start a of a non-empty span: the last knot equal to a.
+// Span i starts at knot index p + i when no interior knot repeats before
+// it, which is checked first.
+long span_knot(const Curve *curve, long i, double a) {
+    const double *U = curve->knt->U;
+    const long j = curve->p + i;
+    if (j + 1 <= curve->knt->m && U[j] == a && U[j + 1] > a) return j;
+    return static_cast<long>(std::upper_bound(U, U + curve->knt->m + 1, a) - U) - 1;
 }
 
 }  // namespace
@@ -526,52 +490,124 @@ extern "C" {
 short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Point *point,
                Point P) {
     const double *U = curve->knt->U;
+    const long m = curve->knt->m;
+    const short p = curve->p;
     const double lo = U[0];
-    const double hi = U[curve->knt->m];
+    const double hi = U[m];
     const bool closed = curve_closed(curve);
-    const bool linear = curve->p == 1;
+    const bool linear = p == 1;
     const double range = hi - lo;
     double t = u0;
     double best = DBL_MAX;
+    // The nearest iterate used, its point and the step last taken from it.
+    double bestT = u0;
+    Point bestQ{0.0, 0.0, 0.0};
+    double bestStep = 0.0;
+    // t lies on a corner knot.
+    // Whether the start is one is found out only when it matters.
+    bool atCorner = false;
+    bool startTested = false;
+    bool fromLeft = false;  // a step from the left landed on it
+    double knotLo = 1.0;
+    double knotHi = 0.0;
     long refused = 0;
     const double sizeP = norm(P);
     Point D[3];
+    Point L[3];
     for (long k = 0; k < ITLIM; ++k) {
         if (N_curder(curve, t, KW_SIDE_RIGHT, 2, D)) return 1;
         if (linear) D[2] = Point{0.0, 0.0, 0.0};
         const Point r = minus(D[0], P);
-        const double f = dot(D[1], r);
-        const double speed = norm(D[1]);
+        double f = dot(D[1], r);
+        double speed = norm(D[1]);
         const double d = norm(r);
         // As near as the nearest point met, within the rounding of d: the
         // outputs take the latest such iterate.
         const bool nearest = d < best || d - best <= distance_margin(norm(D[0]), sizeP);
-        if (nearest) {
-            *u = t;
-            *point = D[0];
-            best = std::min(best, d);
+        if (!nearest) {
+            // An iterate farther than the best is not used: the step taken
+            // from the best is halved and tried again from there. The step
+            // goes downhill to first order, so once the halved step would
+            // move the point by no more than eps1 (half the chord to this
+            // iterate) the best point is the answer.
+            bestStep *= 0.5;
+            atCorner = false;
+            fromLeft = false;
+            if (0.5 * norm(minus(D[0], bestQ)) <= eps1) return 0;
+            t = bestT + bestStep;
+            if (closed) t = wrap_into(t, lo, hi, range);
+            continue;
         }
+        *u = t;
+        *point = D[0];
+        bestQ = D[0];
+        best = std::min(best, d);
         if (d <= eps1) return 0;
         if (quotient_unsafe(f, speed * d)) return fail(KW_ERR_ITERATION, kPin);
         const double cosine = std::fabs(f) / (speed * d);
-        if (cosine <= eps2 && nearest) return 0;
-        const double den = dot(D[2], r) + speed * speed;
+        if (cosine <= eps2) return 0;
+        const Point *E = D;
+        if (!startTested) {
+            startTested = true;
+            atCorner = f >= 0.0 && corner_knot_at(U, m, p, t);
+        }
+        if (atCorner && (f >= 0.0 || fromLeft)) {
+            // On a knot where the curve may turn a corner the one-sided
+            // derivatives decide. A step that arrived from the left stays on
+            // the left piece while the distance grows into the knot there
+            // (the foot of that piece lies behind); otherwise the right-hand
+            // side is tried, and the left-hand one when the distance grows
+            // to the right. Growing on both sides is a corner minimum.
+            if (N_curder(curve, t, KW_SIDE_LEFT, 2, L)) return 1;
+            if (linear) L[2] = Point{0.0, 0.0, 0.0};
+            const double fl = dot(L[1], r);
+            if (fl > 0.0 && (fromLeft || f >= 0.0)) {
+                f = fl;
+                speed = norm(L[1]);
+                E = L;
+            } else if (f >= 0.0) {
+                return 0;
+            }
+        }
+        atCorner = false;
+        fromLeft = false;
+        bestT = t;
+        // The Newton denominator; where it is not positive (P beyond the
+        // centre of curvature) Newton would head for a distance maximum,
+        // and the Gauss-Newton value |Q'|^2 takes its place. No minimum
+        // lies there, so a Gauss-Newton step too short to leave (eps1 or
+        // less in model space) is lengthened to the distance d; a step
+        // that then lands farther is halved back.
+        double den = dot(E[2], r) + speed * speed;
+        const bool concave = !(den > 0.0);
+        if (concave) den = speed * speed;
         if (quotient_unsafe(f, den)) return fail(KW_ERR_ITERATION, kPin);
+        double move = -f / den;
+        if (concave && std::fabs(move) * speed <= eps1) move = f > 0.0 ? -d / speed : d / speed;
         const double t_old = t;
-        t = t_old - f / den;
+        t = t_old + move;
+        // A step stops on the first corner knot it would cross. No knot
+        // lies strictly between two parameters of one knot interval, the
+        // one last found (empty at first).
+        double knot = 0.0;
+        if (!(t_old >= knotLo && t_old <= knotHi)) knot_interval(U, m, p, t_old, &knotLo, &knotHi);
+        if (!(t >= knotLo && t <= knotHi)) {
+            if (corner_knot_between(U, m, p, t_old, t, &knot)) {
+                fromLeft = knot > t_old;
+                t = knot;
+                atCorner = true;
+            }
+            knotHi = knotLo - 1.0;
+        }
+        bestStep = t - t_old;
         if (!closed) {
             if (t < lo) t = lo;
             if (t > hi) t = hi;
+            bestStep = t - t_old;
         } else if (t < lo || t > hi) {
             const double over = t < lo ? lo - t : t - hi;
             if (kWrapRanges * range > over) {
-                if (t < lo) {
-                    while (t < lo) t += range;
-                } else {
-                    while (t > hi) t -= range;
-                }
-                // Rounding of the last shift must not leave the domain.
-                t = std::min(std::max(t, lo), hi);
+                t = wrap_into(t, lo, hi, range);
                 refused = 0;
             } else {
                 if (refused >= 2) return fail(KW_ERR_ITERATION, kPin);
@@ -581,7 +617,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         } else {
             refused = 0;
         }
-        if (std::fabs(t - t_old) * speed <= eps1 && nearest) return 0;
+        if (std::fabs(t - t_old) * speed <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, kPin);
 }
@@ -598,89 +634,74 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
         if (build_cache(curve, c, cache ? stack : local.get())) return 1;
     }
     const long s = c->spans;
-    short *candidate = S_getf1d(s - 1, local);
-    if (!candidate) return 1;
+    // The bounds and the visiting order live in the call's frame for
+    // curves of up to kFrameSpans spans, on the local stack beyond.
+    double boundFrame[kFrameSpans];
+    long orderFrame[kFrameSpans];
+    double *bound = boundFrame;
+    long *order = orderFrame;
+    if (s > kFrameSpans) {
+        bound = S_getr1d(s - 1, local);
+        if (!bound) return 1;
+        order = S_geti1d(s - 1, local);
+        if (!order) return 1;
+    }
     NearestSearch search(curve, c, P);
 
-    // Rank the spans by the distance of their control-point centroids.
-    std::fill(candidate, candidate + s, short{1});
-    SpanRank rank;
-    if (dmax >= 0.0) {
-        for (long i = 0; i < s; ++i) {
-            if (search.outside_box(i, dmax)) {
-                candidate[i] = 0;
-                continue;
-            }
-            rank.offer(squared_distance(P, c->centres[i]), i);
-        }
-    } else {
-        rank_all_spans(c->centres, s, P, rank);
-    }
-    const long first = rank.first;
-    const long second = rank.second;
+    // The squared distance from P to each span's control-point box bounds
+    // the span's distance from below (the span lies in the hull of its
+    // control points); spans outside the search radius are left out.
+    const long first = span_bounds(c->boxes[0][0], s, P, dmax, bound);
     if (first < 0) return 0;
 
-    // All samples of the best span, and of the second best without the one
-    // it shares with the best.
-    Nearest best;
+    // The nearest sample of the span of the nearest box, refined.
     if (search.sample(first)) return 1;
-    for (long g = search.span_first(first); g <= search.span_last(first); ++g)
-        best.offer(search.sample_distance(g), g, 2);
-    candidate[first] = 0;
-    if (second >= 0) {
-        if (search.sample(second)) return 1;
-        long g0 = search.span_first(second);
-        long g1 = search.span_last(second);
-        if (second == first + 1) ++g0;
-        if (second == first - 1) --g1;
-        for (long g = g0; g <= g1; ++g) best.offer(search.sample_distance(g), g, 2);
-        candidate[second] = 0;
-    }
-
-    // The remaining spans that can still hold a nearer sample: without a
-    // search radius, those whose box grown by the nearest sample distance
-    // contains P.
-    double radius = std::sqrt(best.e[0]);
-    for (long i = 0; i < s; ++i) {
-        i = dmax < 0.0 ? search.next_inside(candidate, i, s, radius)
-                       : search.next_candidate(candidate, i, s);
-        if (i >= s) break;
-        if (search.sample(i)) return 1;
-        long g0 = search.span_first(i);
-        long g1 = search.span_last(i);
-        if (i > 0 && !candidate[i - 1]) ++g0;
-        if (i + 1 < s) --g1;
-        for (long g = g0; g <= g1; ++g) best.offer(search.sample_distance(g), g, 3);
-        radius = std::sqrt(best.e[0]);
-    }
-
-    // Short refinements from the best samples, then the winner.
-    const int starts = best.g[2] >= 0 ? 3 : 2;
-    Refined result[3];
+    long g = search.span_first(first);
+    for (long k = g + 1; k <= search.span_last(first); ++k)
+        if (search.sample_distance(k) < search.sample_distance(g)) g = k;
+    *u = search.parameter(g);
+    *point = c->points[g];
+    short status = 0;
     {
-        SettingGuard<long> limit(ITLIM);
-        ITLIM = kShortRefinement;
-        for (int r = 0; r < starts; ++r) {
-            result[r].u = search.parameter(best.g[r]);
-            result[r].point = c->points[best.g[r]];
-            result[r].status =
-                N_gprpin(curve, result[r].u, eps1, eps2, &result[r].u, &result[r].point, P);
+        double v = *u;
+        Point Q = *point;
+        {
+            SettingGuard<long> limit(ITLIM);
+            ITLIM = kShortRefinement;
+            status = N_gprpin(curve, v, eps1, eps2, &v, &Q, P);
+        }
+        if (status) status = N_gprpin(curve, v, eps1, eps2, &v, &Q, P);
+        if (squared_distance(P, Q) <= squared_distance(P, *point)) {
+            *u = v;
+            *point = Q;
         }
     }
-    double e[3];
-    for (int r = 0; r < starts; ++r) e[r] = squared_distance(P, result[r].point);
-    int w = 1;
-    if (starts == 3 && e[2] < e[0] && e[2] < e[1])
-        w = 2;
-    else if (e[0] < e[1])
-        w = 0;
-    *u = result[w].u;
-    *point = result[w].point;
-    short status = result[w].status;
-    if (status) status = N_gprpin(curve, result[w].u, eps1, eps2, u, point, P);
-    if (search_between_samples(curve, c, search, candidate, first, second, eps1, eps2, P, u,
-                               point))
-        status = 0;
+
+    // Spans nearest box first, while a box lies nearer than the best
+    // distance (less eps1): a sample nearer than the best starts an
+    // inversion, then the span is searched between its samples. Every span
+    // left lies too far once the nearest remaining box does.
+    BetweenSamples between(curve, eps1, eps2, P, u, point, status == 0);
+    long n = 0;
+    const double reach2 = between.reach2();
+    for (long i = 0; i < s; ++i) {
+        order[n] = i;
+        n += bound[i] < reach2 ? 1 : 0;
+    }
+    if (n > 1) {
+        std::sort(order, order + n, [bound](long a, long b) {
+            return bound[a] < bound[b] || (bound[a] == bound[b] && a < b);
+        });
+    }
+    for (long r = 0; r < n; ++r) {
+        const long i = order[r];
+        if (!(bound[i] < between.reach2())) break;
+        if (search.sample(i)) return 1;
+        for (long k = search.span_first(i); k <= search.span_last(i); ++k)
+            if (search.sample_distance(k) < between.reach2()) between.start(search.parameter(k));
+        between.span(span_knot(curve, i, c->starts[i]), c->starts[i], search.end_of(i));
+    }
+    if (between.improved()) status = 0;
     if (dmax >= 0.0) {
         if (norm(minus(P, *point)) <= dmax) {
             *found = 1;

@@ -4,6 +4,7 @@
 #ifndef KNOTWORK_QUERIES_CURVE_SUPPORT_H
 #define KNOTWORK_QUERIES_CURVE_SUPPORT_H
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -69,6 +70,61 @@ inline short curvature_from(const Point *D, double *kappa, const char *name) {
 constexpr double kInversionUlps = 4.0;
 inline double distance_margin(double sizeQ, double sizeP) {
     return kInversionUlps * DBL_EPSILON * (sizeQ > sizeP ? sizeQ : sizeP);
+}
+
+// Corner knots of the point inversions. A knot of multiplicity at least p
+// strictly inside the knot range (every interior knot when p = 1) is where a
+// curve may turn a corner (a surface a crease): its one-sided derivatives
+// differ, and the nearest point can be such a knot without being a foot. The
+// interior knots are U[p+1 .. m-p-1].
+
+// t is a knot of multiplicity at least p inside the range.
+inline bool corner_knot_at(const double *U, long m, short p, double t) {
+    const double *first = U + p + 1;
+    const double *last = U + m - p;
+    if (first >= last || !(t > U[0] && t < U[m])) return false;
+    const auto run = std::equal_range(first, last, t);
+    return run.second - run.first >= p;
+}
+
+// The first knot of multiplicity at least p met when going from a to b,
+// strictly between them; false when there is none.
+inline bool corner_knot_between(const double *U, long m, short p, double a, double b,
+                                double *knot) {
+    const double *first = U + p + 1;
+    const double *last = U + m - p;
+    if (first >= last) return false;
+    if (a < b) {
+        const double *k = std::upper_bound(first, last, a);
+        while (k < last && *k < b) {
+            const double *e = std::upper_bound(k, last, *k);
+            if (e - k >= p) {
+                *knot = *k;
+                return true;
+            }
+            k = e;
+        }
+    } else if (b < a) {
+        const double *k = std::lower_bound(first, last, a);
+        while (k > first && *(k - 1) > b) {
+            const double v = *(k - 1);
+            const double *s = std::lower_bound(first, k, v);
+            if (k - s >= p) {
+                *knot = v;
+                return true;
+            }
+            k = s;
+        }
+    }
+    return false;
+}
+
+// t brought back into [lo, hi] by whole ranges (a closed curve); rounding
+// of the last shift does not leave the domain.
+inline double wrap_into(double t, double lo, double hi, double range) {
+    while (t < lo) t += range;
+    while (t > hi) t -= range;
+    return std::min(std::max(t, lo), hi);
 }
 
 // Restores a setting to the value it held when the guard was made.

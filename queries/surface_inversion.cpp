@@ -63,6 +63,13 @@ bool step_direction(Direction &d, double *t, double tOld, const Direction &o, do
     return true;
 }
 
+// A parameter of direction d brought into its range: wrapped by whole
+// ranges when closed, clamped when open.
+double place(const Direction &d, double t) {
+    if (d.closed) return wrap_into(t, d.lo, d.hi, d.hi - d.lo);
+    return std::min(std::max(t, d.lo), d.hi);
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,62 +83,211 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
     double *U = nullptr;
     double *V = nullptr;
     U_surknt(surface, &mu, &mv, &U, &V);
-    Point **D = S_getp2d(2, 2, stack);
-    if (!D) return 1;
+    // Rows 0..2: the right-hand table; rows 3..5: a one-sided table at a
+    // crease.
+    Point **T = S_getp2d(5, 2, stack);
+    if (!T) return 1;
+    Point **D = T;
+    Point **L = T + 3;
+    const short p = surface->p;
+    const short q = surface->q;
     Direction du{U[0], U[mu], U_issurc(surface, 1) != 0};
     Direction dv{V[0], V[mv], U_issurc(surface, 2) != 0};
     double cu = us;
     double cv = vs;
     double best = DBL_MAX;
+    // The nearest iterate used, its point, gradient and the step taken
+    // from it, and the fraction alpha of that step tried.
+    double bestU = us, bestV = vs;
+    Point bestS{0.0, 0.0, 0.0};
+    double stepU = 0.0, stepV = 0.0, slope = 0.0, alpha = 1.0;
+    double bestGradU = 0.0, bestGradV = 0.0;
+    // The step from the best was clamped at an open edge in u, in v.
+    bool clampedU = false, clampedV = false;
+    // A step clamped at an edge that led farther is first replaced by its
+    // move onto the edge alone (when that goes downhill): the edge is
+    // where the iteration was heading, and there the parameter can be held.
+    auto edgeOnly = [](double grad, double step, bool clamped, double *other) {
+        if (!clamped || !(grad * step < 0.0)) return false;
+        *other = 0.0;
+        return true;
+    };
+    // The parameters lie on crease knot lines.
+    bool creaseU = corner_knot_at(U, mu, p, us);
+    bool creaseV = corner_knot_at(V, mv, q, vs);
     const double sizeP = std::sqrt(dot(P, P));
     for (long k = 0; k < ITLIM; ++k) {
         if (N_surder(surface, cu, cv, 1, 1, 1, 2, 2, D)) return 1;
         const Point &S = D[0][0];
-        const Point &Su = D[1][0];
-        const Point &Sv = D[0][1];
         const Point r = combine(1.0, S, -1.0, P);
-        const double f = dot(Su, r);
-        const double g = dot(Sv, r);
-        const double lu = std::sqrt(dot(Su, Su));
-        const double lv = std::sqrt(dot(Sv, Sv));
         const double d = std::sqrt(dot(r, r));
         // As near as the nearest point met, within the rounding of d: the
         // outputs take the latest such iterate.
         const bool nearest = d < best || d - best <= distance_margin(std::sqrt(dot(S, S)), sizeP);
-        if (nearest) {
-            *u = cu;
-            *v = cv;
-            *point = S;
-            best = std::min(best, d);
+        if (!nearest) {
+            // An iterate farther than the best is not used: the step from
+            // the best is halved and tried again from there. Once the halved
+            // step would move the point by no more than eps1 (half the chord
+            // to this iterate) the best point is the answer when the
+            // step went downhill; a step that did not (a clamped one) has
+            // met no minimum.
+            creaseU = creaseV = false;
+            if (alpha == 1.0 && edgeOnly(bestGradU, stepU, clampedU, &stepV)) {
+                cu = bestU + stepU;
+                cv = bestV;
+                slope = bestGradU * stepU;
+                clampedU = clampedV = false;
+                continue;
+            }
+            if (alpha == 1.0 && edgeOnly(bestGradV, stepV, clampedV, &stepU)) {
+                cu = bestU;
+                cv = bestV + stepV;
+                slope = bestGradV * stepV;
+                clampedU = clampedV = false;
+                continue;
+            }
+            alpha *= 0.5;
+            const Point s = combine(1.0, S, -1.0, bestS);
+            if (0.5 * std::sqrt(dot(s, s)) <= eps1) {
+                if (slope < 0.0) return 0;
+                return fail(KW_ERR_ITERATION, name);
+            }
+            cu = place(du, bestU + alpha * stepU);
+            cv = place(dv, bestV + alpha * stepV);
+            continue;
         }
+        *u = cu;
+        *v = cv;
+        *point = S;
+        bestS = S;
+        best = std::min(best, d);
         if (d <= eps1) return 0;
+        const Point *Su = &D[1][0];
+        const Point *Sv = &D[0][1];
+        double f = dot(*Su, r);
+        double g = dot(*Sv, r);
+        double lu = std::sqrt(dot(*Su, *Su));
+        double lv = std::sqrt(dot(*Sv, *Sv));
         if (division_unsafe(f, lu * d) || division_unsafe(g, lv * d))
             return fail(KW_ERR_ITERATION, name);
+        // A parameter is held where the distance grows in both senses of
+        // its direction: on an open edge whose gradient points out of the
+        // domain, or on a crease that both one-sided derivatives climb.
+        // A held parameter counts as converged.
+        bool holdU = !du.closed && ((cu == du.lo && f >= 0.0) || (cu == du.hi && f <= 0.0));
+        bool holdV = !dv.closed && ((cv == dv.lo && g >= 0.0) || (cv == dv.hi && g <= 0.0));
+        // On a crease where the distance grows to the right, the left-hand
+        // derivatives of that direction decide: climbing as well, the
+        // parameter is held; else the step goes left with them.
+        short sideU = 1, sideV = 1;
+        // One direction's crease test (inU: the u direction); false when
+        // the evaluation fails.
+        auto crease = [&](bool inU, bool *hold, short *side) {
+            if (N_surder(surface, cu, cv, inU ? 2 : 1, inU ? 1 : 2, 1, 1, 1, L)) return false;
+            if (dot(inU ? L[1][0] : L[0][1], r) <= 0.0)
+                *hold = true;
+            else
+                *side = 2;
+            return true;
+        };
+        if (creaseU && !holdU && f >= 0.0 && !crease(true, &holdU, &sideU)) return 1;
+        if (creaseV && !holdV && g >= 0.0 && !crease(false, &holdV, &sideV)) return 1;
         const double cosU = std::fabs(f) / (lu * d);
         const double cosV = std::fabs(g) / (lv * d);
-        if (cosU <= eps2 && cosV <= eps2 && nearest) return 0;
-        // Newton on (S_u . r, S_v . r) = 0 with the second derivatives.
-        const double J11 = lu * lu + dot(r, D[2][0]);
-        const double J12 = dot(Su, Sv) + dot(r, D[1][1]);
-        const double J22 = lv * lv + dot(r, D[0][2]);
-        const double det = J11 * J22 - J12 * J12;
-        const double nu = g * J12 - f * J22;
-        const double nv = f * J12 - g * J11;
-        if (division_unsafe(nu, det) || division_unsafe(nv, det))
-            return fail(KW_ERR_ITERATION, name);
+        if ((cosU <= eps2 || holdU) && (cosV <= eps2 || holdV)) return 0;
+        if (sideU == 2 || sideV == 2) {
+            if (N_surder(surface, cu, cv, sideU, sideV, 1, 2, 2, L)) return 1;
+            D = L;
+            L = T;
+            Su = &D[1][0];
+            Sv = &D[0][1];
+            f = dot(*Su, r);
+            g = dot(*Sv, r);
+            lu = std::sqrt(dot(*Su, *Su));
+            lv = std::sqrt(dot(*Sv, *Sv));
+        }
+        creaseU = creaseV = false;
+        // Newton on (S_u . r, S_v . r) = 0 with the second derivatives; a
+        // matrix that is not positive definite (P beyond a centre of
+        // curvature) would lead towards a maximum or a saddle, and the
+        // Gauss-Newton matrix takes its place.
+        const double H11 = lu * lu + dot(r, D[2][0]);
+        const double H22 = lv * lv + dot(r, D[0][2]);
+        double J11 = H11;
+        double J12 = dot(*Su, *Sv) + dot(r, D[1][1]);
+        double J22 = H22;
+        double det = J11 * J22 - J12 * J12;
+        if (!(J11 > 0.0) || !(J22 > 0.0) || !(det > 0.0)) {
+            J11 = lu * lu;
+            J12 = dot(*Su, *Sv);
+            J22 = lv * lv;
+            det = J11 * J22 - J12 * J12;
+        }
+        double nu = 0.0;
+        double nv = 0.0;
+        if (holdU || holdV) {
+            // The one-dimensional Newton step of the free parameter, with
+            // its own curvature where that is positive.
+            if (holdU) {
+                const double c = H22 > 0.0 ? H22 : lv * lv;
+                if (division_unsafe(g, c)) return fail(KW_ERR_ITERATION, name);
+                nv = -g / c;
+            } else {
+                const double c = H11 > 0.0 ? H11 : lu * lu;
+                if (division_unsafe(f, c)) return fail(KW_ERR_ITERATION, name);
+                nu = -f / c;
+            }
+        } else {
+            nu = g * J12 - f * J22;
+            nv = f * J12 - g * J11;
+            if (division_unsafe(nu, det) || division_unsafe(nv, det))
+                return fail(KW_ERR_ITERATION, name);
+            nu /= det;
+            nv /= det;
+        }
+        // A step stops on the first crease knot line it would cross.
+        double fraction = 1.0;
+        double knot = 0.0;
+        int landed = 0;
+        if (corner_knot_between(U, mu, p, cu, cu + nu, &knot)) {
+            fraction = (knot - cu) / nu;
+            landed = 1;
+        }
+        double knotV = 0.0;
+        if (corner_knot_between(V, mv, q, cv, cv + nv, &knotV)) {
+            const double fv = (knotV - cv) / nv;
+            if (fv < fraction || landed == 0) {
+                fraction = fv;
+                landed = 2;
+            } else if (fv == fraction) {
+                landed = 3;
+            }
+        }
         const double uOld = cu;
         const double vOld = cv;
-        cu = uOld + nu / det;
-        cv = vOld + nv / det;
+        cu = uOld + fraction * nu;
+        cv = vOld + fraction * nv;
+        if (landed & 1) {
+            cu = knot;
+            creaseU = true;
+        }
+        if (landed & 2) {
+            cv = knotV;
+            creaseV = true;
+        }
         // Correction selector: 1 keeps u and moves v alone, 2 the reverse,
         // 3 both one-dimensional values.
         double uc = 0.0;
         double vc = 0.0;
         bool withV = false;
         bool withU = false;
+        const double rawU = cu;
+        const double rawV = cv;
         if (!step_direction(du, &cu, uOld, dv, vOld, g, J22, &vc, &withV) ||
             !step_direction(dv, &cv, vOld, du, uOld, f, J11, &uc, &withU))
             return fail(KW_ERR_ITERATION, name);
+        const double afterU = cu;
+        const double afterV = cv;
         const int selector = (withV ? 1 : 0) + (withU ? 2 : 0);
         if (selector != 0) {
             const double au = (selector == 1) ? cu : uc;
@@ -149,8 +305,45 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
                 cv = av;
             }
         }
-        const Point step = combine(cu - uOld, Su, cv - vOld, Sv);
-        if (std::sqrt(dot(step, step)) <= eps1 && nearest) return 0;
+        // The step from this iterate, kept for halving: the parameter
+        // change, before wrapping in closed directions.
+        bestU = uOld;
+        bestV = vOld;
+        stepU = du.closed && cu == afterU && cu != uOld ? rawU - uOld : cu - uOld;
+        stepV = dv.closed && cv == afterV && cv != vOld ? rawV - vOld : cv - vOld;
+        slope = f * stepU + g * stepV;
+        bestGradU = f;
+        bestGradV = g;
+        clampedU = !du.closed && cu == afterU && cu != rawU;
+        clampedV = !dv.closed && cv == afterV && cv != rawV;
+        if (!(slope < 0.0)) {
+            // A clamped step need not go downhill: the one-dimensional step
+            // of the parameter whose gradient is the steeper goes instead
+            // (it always does, unless it is held at an edge).
+            const double cu1 = H11 > 0.0 ? H11 : lu * lu;
+            const double cv1 = H22 > 0.0 ? H22 : lv * lv;
+            double su = 0.0;
+            double sv = 0.0;
+            if (!holdU && !division_unsafe(f, cu1)) su = place(du, uOld - f / cu1) - uOld;
+            if (!holdV && !division_unsafe(g, cv1)) sv = place(dv, vOld - g / cv1) - vOld;
+            const bool useU = f * su < 0.0 && (cosU >= cosV || !(g * sv < 0.0));
+            const bool useV = !useU && g * sv < 0.0;
+            if (useU || useV) {
+                stepU = useU ? su : 0.0;
+                stepV = useV ? sv : 0.0;
+                clampedU = clampedV = false;
+                cu = uOld + stepU;
+                cv = vOld + stepV;
+                slope = f * stepU + g * stepV;
+            }
+        }
+        alpha = 1.0;
+        if (D != T) {
+            L = D;
+            D = T;
+        }
+        const Point step = combine(cu - uOld, *Su, cv - vOld, *Sv);
+        if (std::sqrt(dot(step, step)) <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, name);
 }

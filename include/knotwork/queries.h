@@ -27,7 +27,14 @@ KW_BEGIN_DECLS
  * Point inversion: Newton from u0 towards the curve point nearest to P; *u and *point hold the
  * nearest point met (also after error 12): the latest iterate whose distance d lies within the
  * rounding margin 4 DBL_EPSILON max(|Q|, |P|) of the smallest distance met (Q the curve point).
- * The cosine and step stops fire only at such an iterate, never on exact equality.
+ * The cosine and step stops fire only at such an iterate, never on exact equality. Where P lies
+ * beyond the centre of curvature (a non-positive Newton denominator) the step is the
+ * Gauss-Newton one, so no run heads for a distance maximum; a step stops on the first knot of
+ * multiplicity >= the degree it would cross (a possible corner), where the left-hand derivatives
+ * decide; an iterate farther than the nearest one met is not used: the step from the nearest is
+ * halved and retried, and once it is no longer than eps1 that nearest point is the answer. The
+ * answer may therefore be an end of the curve or a corner knot where no foot exists (Q - P not
+ * perpendicular to the curve there).
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      u0     the start parameter, within the knot range.
  * @param[in]      eps1   the distance tolerance of the iteration (model units), > 0.
@@ -47,11 +54,16 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
  * @brief Nearest point on a curve to a point, no start needed (global closest point).
  *
  * The curve point nearest to P without a start: samples per span (kept in cache when one is
- * given), three refined starts; dmax >= 0 limits the search radius and *found tells whether a
- * point lay within it. Then every span kept by that search whose control-point box lies nearer
- * than the distance d found (less eps1) is searched between its samples: its Bezier segment is
- * halved four times, pieces that cannot come nearer are dropped, and the inversion runs from
- * the middle of every other piece; a nearer converged foot replaces the result (status 0).
+ * given, evaluated only for the spans visited); dmax >= 0 limits the search radius and *found
+ * tells whether a point lay within it. The nearest sample of the span whose control-point box
+ * lies nearest to P is refined by a short inversion (the full one when that fails; its status is
+ * the routine's). Then the spans are visited nearest box first while a box lies nearer than the
+ * distance d found (less eps1): every sample nearer than that starts an inversion, and the span
+ * is searched between its samples: its Bezier segment is halved four times, pieces that cannot
+ * come nearer are dropped (box and hull tests; on a polynomial curve also pieces on which the
+ * distance has no stationary point, or only the one already found), and the inversion runs from
+ * the middle of every other piece; a nearer converged foot replaces the result (status 0). The
+ * search stops when every remaining box lies farther than the best point.
  * @param[in]      curve  the curve; a valid non-empty record; not null.
  * @param[in]      dmax   the search radius (model units); a negative value searches without
  *                        limit.
@@ -71,8 +83,8 @@ KW_API short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double 
  *     control points mixed);
  *   - 3 "N_GPRGCP": a degree outside the range the routine accepts;
  *   - 4 "N_GPRGCP": a knot vector unfit for the degree;
- *   - 15 "S_GETF1D", "S_GETP1D", "S_GETR1D", "S_GETR2D", "S_GETR3D": out of memory (reported by
- *     the allocator);
+ *   - 15 "S_GETF1D", "S_GETI1D", "S_GETP1D", "S_GETR1D", "S_GETR2D", "S_GETR3D": out of memory
+ *     (reported by the allocator);
  *   - the errors of N_curevn, N_gprpin, passed on unchanged.
  */
 KW_API short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2,
@@ -762,7 +774,15 @@ KW_API short N_surcgc(Surface *surface, long order, ClosureTolerances *tol, shor
  * point met, also after error 12 (no convergence within ITLIM, singular system, far
  * overshoots): the latest iterate whose distance lies within the rounding margin 4 DBL_EPSILON
  * max(|S|, |P|) of the smallest distance met. The cosine and step stops fire only at such an
- * iterate, never on exact equality.
+ * iterate, never on exact equality. A Newton matrix that is not positive definite gives way to
+ * the Gauss-Newton matrix; a parameter on an open edge whose distance grows into the domain, or
+ * on a knot line of multiplicity >= its degree (a possible crease) where the distance grows on
+ * both sides, is held while the other takes its one-dimensional Newton step, and counts as
+ * converged; a step stops on the first such knot line it would cross; an iterate farther than
+ * the nearest met is not used: the step from the nearest is halved and retried, and once it is
+ * no longer than eps1 the nearest point is the answer when that step went downhill (error 12
+ * otherwise). The answer may therefore lie on an edge, at a corner of the domain or on a crease
+ * where no foot exists (S - P not perpendicular to both tangents there).
  * @param[in]      surface  the surface; a valid non-empty record; not null.
  * @param[in]      us       the start u parameter, within the u knot range.
  * @param[in]      vs       the start v parameter, within the v knot range.
