@@ -661,6 +661,13 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
         const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
         return ex * ex + ey * ey <= tol * tol;
     };
+    // The corners next to an edge's ends lie near the edge where the
+    // polygon is a thin spike or a tiny triangle cut off a box corner;
+    // splitting the edge there would fold the neighbouring edge onto it.
+    auto neighbour = [&](long g, long k, long x) {
+        const long h = G.last[g];
+        return x == G.poly[g][prev_of(k, h)] || x == G.poly[g][next_of(next_of(k, h), h)];
+    };
     bool work = false;
     for (long g = 0; g <= G.count; ++g)
         for (long k = 0; k <= G.last[g]; ++k) mark[G.poly[g][k]] = 0;
@@ -672,7 +679,7 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
             for (long g2 = 0; g2 <= G.count && !work; ++g2)
                 for (long k2 = 0; k2 <= G.last[g2] && !work; ++k2) {
                     const long x = G.poly[g2][k2];
-                    work = (x != a && close(x, a)) || on_edge(a, b, x);
+                    work = (x != a && close(x, a)) || (on_edge(a, b, x) && !neighbour(g, k, x));
                 }
         }
     G.corners = 0;
@@ -723,7 +730,8 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
             for (long g2 = 0; g2 <= G.count; ++g2)
                 for (long k2 = 0; k2 <= G.last[g2]; ++k2) {
                     const long x = G.poly[g2][k2];
-                    if (x == a || x == b || close(x, a) || close(x, b)) continue;
+                    if (x == a || x == b || close(x, a) || close(x, b) || neighbour(g, k, x))
+                        continue;
                     const double t = ((u[x] - u[a]) * dx + (v[x] - v[a]) * dy) / len2;
                     if (!(t > 0.0 && t < 1.0) || !(t < at)) continue;
                     const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
