@@ -544,26 +544,35 @@ TEST(TrimmedFaces, RandomStarShapedLoopsWithHoles) {
     }
 }
 
-// Two faces of the long run below, on the wavy bicubic at the finer
-// tolerance: in trial 5 a loop segment passes just outside a box corner
-// (it meets the bottom side's line within the tolerance beyond the corner
-// and enters through the left side 2.8 tolerances above it); in trial 103
-// the loop cuts a triangle with legs of 1.3 and 1.4 tolerances off a box
-// corner, the corner within the tolerance of the cut.
+// Faces of the long run below (seed, trial), on the wavy bicubic at the
+// finer tolerance: (91300, 5) a loop segment passes just outside a box
+// corner (it meets the bottom side's line within the tolerance beyond the
+// corner and enters through the left side 2.8 tolerances above it);
+// (91300, 103) the loop cuts a triangle with legs of 1.3 and 1.4 tolerances
+// off a box corner, the corner within the tolerance of the cut; (2, 107) and
+// (3, 144) a notch of the loop crosses a shared box side twice less than
+// the tolerance apart.
 TEST(TrimmedFaces, SeededFacesWithLoopsByBoxCorners) {
-    std::mt19937 g(91300);
-    for (int trial = 0; trial <= 103; ++trial) {
-        const Face f = random_face(g, "wavy random " + std::to_string(trial), Kind::Wavy, 1e-3);
-        if (trial == 5 || trial == 103) expect_meshes(f);
+    const std::pair<unsigned, int> cases[] = {{91300u, 5}, {91300u, 103}, {2u, 107}, {3u, 144}};
+    for (const auto &[seed, wanted] : cases) {
+        std::mt19937 g(seed);
+        for (int trial = 0; trial <= wanted; ++trial) {
+            const Face f = random_face(g,
+                                       "wavy random " + std::to_string(trial) + " of seed " +
+                                           std::to_string(seed),
+                                       Kind::Wavy, 1e-3);
+            if (trial == wanted) expect_meshes(f);
+        }
     }
 }
 
 // The long run of the seeded generator: 300 faces on the wavy bicubic at
 // the finer tolerance (minutes in a sanitizer build; run by hand with
-// --gtest_also_run_disabled_tests, KW_TRIAL=k for trial k alone). Each
-// failure names its trial.
+// --gtest_also_run_disabled_tests, KW_SEED=s for another seed, KW_TRIAL=k for
+// trial k alone). Each failure names its trial.
 TEST(TrimmedFaces, DISABLED_ThreeHundredRandomFacesOnTheWavySurface) {
-    std::mt19937 g(91300);
+    const char *seed = std::getenv("KW_SEED");
+    std::mt19937 g(seed ? static_cast<unsigned>(std::atol(seed)) : 91300u);
     const char *only = std::getenv("KW_TRIAL");
     long failed = 0;
     for (int trial = 0; trial < 300; ++trial) {
