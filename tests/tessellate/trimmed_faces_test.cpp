@@ -502,11 +502,19 @@ bool segments_near(const UV &a, const UV &b, const UV &c, const UV &d, double ga
 // by `gap`.
 bool hole_inside(const std::vector<UV> &outer, const std::vector<UV> &hole, double gap) {
     if (kwtest::winding_number(outer, hole[0][0], hole[0][1]) == 0) return false;
-    for (size_t i = 0; i < hole.size(); ++i)
-        for (size_t j = 0; j < outer.size(); ++j)
-            if (segments_near(hole[i], hole[(i + 1) % hole.size()], outer[j],
-                              outer[(j + 1) % outer.size()], gap))
-                return false;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const UV &p : hole)
+        for (int c = 0; c < 2; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
+    for (size_t j = 0; j < outer.size(); ++j) {
+        const UV &a = outer[j], &b = outer[(j + 1) % outer.size()];
+        bool apart = false;  // the outer edge's box clear of the hole's box
+        for (int c = 0; c < 2; ++c)
+            apart = apart || std::min(a[c], b[c]) > hi[c] + gap ||
+                    std::max(a[c], b[c]) < lo[c] - gap;
+        if (apart) continue;
+        for (size_t i = 0; i < hole.size(); ++i)
+            if (segments_near(hole[i], hole[(i + 1) % hole.size()], a, b, gap)) return false;
+    }
     return true;
 }
 
@@ -544,26 +552,33 @@ TEST(TrimmedFaces, RandomStarShapedLoopsWithHoles) {
     }
 }
 
-// Faces of the long run below (seed, trial), on the wavy bicubic at the
-// finer tolerance: (91300, 5) a loop segment passes just outside a box
-// corner (it meets the bottom side's line within the tolerance beyond the
-// corner and enters through the left side 2.8 tolerances above it);
-// (91300, 103) the loop cuts a triangle with legs of 1.3 and 1.4 tolerances
-// off a box corner, the corner within the tolerance of the cut; (2, 107) and
-// (3, 144) a notch of the loop crosses a shared box side twice less than
-// the tolerance apart.
-TEST(TrimmedFaces, SeededFacesWithLoopsByBoxCorners) {
-    const std::pair<unsigned, int> cases[] = {{91300u, 5}, {91300u, 103}, {2u, 107}, {3u, 144}};
-    for (const auto &[seed, wanted] : cases) {
-        std::mt19937 g(seed);
-        for (int trial = 0; trial <= wanted; ++trial) {
-            const Face f = random_face(g,
-                                       "wavy random " + std::to_string(trial) + " of seed " +
-                                           std::to_string(seed),
-                                       Kind::Wavy, 1e-3);
-            if (trial == wanted) expect_meshes(f);
-        }
+// Meshes face `wanted` of the seeded generator on the wavy bicubic at the
+// finer tolerance (the faces of the long run below).
+void expect_seeded_face_meshes(unsigned seed, int wanted) {
+    std::mt19937 g(seed);
+    for (int trial = 0; trial <= wanted; ++trial) {
+        const Face f = random_face(
+            g, "wavy random " + std::to_string(trial) + " of seed " + std::to_string(seed),
+            Kind::Wavy, 1e-3);
+        if (trial == wanted) expect_meshes(f);
     }
+}
+
+// In trial 5 a loop segment passes just outside a box corner (it meets the
+// bottom side's line within the tolerance beyond the corner and enters
+// through the left side 2.8 tolerances above it); in trial 103 the loop
+// cuts a triangle with legs of 1.3 and 1.4 tolerances off a box corner, the
+// corner within the tolerance of the cut.
+TEST(TrimmedFaces, SeededFacesWithLoopsByBoxCorners) {
+    expect_seeded_face_meshes(91300u, 5);
+    expect_seeded_face_meshes(91300u, 103);
+}
+
+// A notch of the loop crosses a shared box side twice, less than the
+// tolerance apart.
+TEST(TrimmedFaces, SeededFacesWithNotchesAcrossSharedSides) {
+    expect_seeded_face_meshes(2u, 107);
+    expect_seeded_face_meshes(3u, 144);
 }
 
 // The long run of the seeded generator: 300 faces on the wavy bicubic at
