@@ -31,6 +31,32 @@ inline bool counts(double u0, double v0, double u1, double v1, double pu, double
     return u > pu;
 }
 
+// The side-point buffer entry nearest (pu, pv) among list[0..*searched],
+// closer than radius: taken out of the list (entries after it move down,
+// *searched and *last drop by one) and returned; -1 when there is none.
+// The nearest, not the first: two crossings closer than the radius keep
+// their own points.
+long take_nearest(const double *U, const double *V, long *list, long *last, long *searched,
+                  double pu, double pv, double radius) {
+    long best = -1;
+    double best_d = radius * radius;
+    for (long i = 0; i <= *searched; ++i) {
+        const long p = list[i];
+        const double du = pu - U[p], dv = pv - V[p];
+        const double d = du * du + dv * dv;
+        if (d < best_d) {
+            best = i;
+            best_d = d;
+        }
+    }
+    if (best < 0) return -1;
+    const long p = list[best];
+    std::copy(list + best + 1, list + *last + 1, list + best);
+    --*last;
+    --*searched;
+    return p;
+}
+
 // Writes the point arrays back to the caller on every exit: they may have
 // moved on the point stack.
 struct WriteBack {
@@ -174,16 +200,11 @@ short L_apppov(long **list, long *capacity, long step, long value, long *last,
 short L_buffer(double *U, double *V, long lastPoint, double pu, double pv, double radius,
                long **list, long *listLast, long *listCapacity, long step, short *found,
                long *foundIndex, AllocationStack *stack) {
-    for (long i = 0; i <= *listLast; ++i) {
-        const long p = (*list)[i];
-        const double du = pu - U[p], dv = pv - V[p];
-        if (du * du + dv * dv < radius * radius) {
-            std::copy((*list) + i + 1, (*list) + *listLast + 1, (*list) + i);
-            --*listLast;
-            *found = 1;
-            *foundIndex = p;
-            return 0;
-        }
+    long searched = *listLast;
+    *foundIndex = take_nearest(U, V, *list, listLast, &searched, pu, pv, radius);
+    if (*foundIndex >= 0) {
+        *found = 1;
+        return 0;
     }
     if (L_apppov(list, listCapacity, step, lastPoint + 1, listLast, stack)) return 1;
     *found = 0;
@@ -313,6 +334,7 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
     }
 
     // The four side node lists, in the order 1, 3, 2, 4.
+    long earlier = *bufferLast;
     ClipBox box;
     const bool neighbour[4] = {i0 != 0, j0 != 0, i1 != iMax, j1 != jMax};
     const double sign[4] = {-1.0, 1.0, 1.0, -1.0};
@@ -384,15 +406,19 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
                 push(gp[g], cand, Y.seg[y], Y.code[y]);
                 ++g;
             } else {
-                long index = pts.last + 1;
-                short found = 0;
-                if (neighbour[o] && L_buffer(pts.U, pts.V, pts.last, Y.u[y], Y.v[y], tol,
-                                             bufferList, bufferLast, bufferCapacity, bufferStep,
-                                             &found, &index, polygonStack))
-                    return 1;
-                if (!found) {
+                // A shared side's crossing is looked for among the points
+                // that earlier boxes left in the buffer only: a crossing of
+                // this box never stands for another one of its own.
+                long index = -1;
+                if (neighbour[o])
+                    index = take_nearest(pts.U, pts.V, *bufferList, bufferLast, &earlier,
+                                         Y.u[y], Y.v[y], tol);
+                if (index < 0) {
                     if (pts.append(Y.u[y], Y.v[y])) return 1;
                     index = pts.last;
+                    if (neighbour[o] && L_apppov(bufferList, bufferCapacity, bufferStep, index,
+                                                 bufferLast, polygonStack))
+                        return 1;
                 }
                 push(index, cand, Y.seg[y], Y.code[y]);
             }

@@ -259,9 +259,15 @@ short N_teslpi(double ua, double va, double ub, double vb, short side, double *U
         // the corner but crosses the neighbouring side's line farther than
         // tol from the corner crosses both sides, and the neighbouring side
         // records its own crossing: this one stays.
-        const bool own = corner != 0 && tol <= t && t <= seglen - tol &&
-                         crosses_neighbour_apart(S, corner, U[i], V[i], U[i + 1], V[i + 1]);
-        if (corner != 0 && !own) {
+        // The same test for a crossing of the side's line just beyond the
+        // corner: the segment passes outside the corner and enters through
+        // the neighbouring side only, which records that crossing; this one
+        // would count the entry twice.
+        const bool apart = corner != 0 && tol <= t && t <= seglen - tol &&
+                           crosses_neighbour_apart(S, corner, U[i], V[i], U[i + 1], V[i + 1]);
+        const bool own = apart && s >= 0.0 && s <= S.len;
+        if (apart && !own) accept = 0;
+        if (corner != 0 && !own && accept) {
             bool all_beyond = true;
             for (long k : tested)
                 if (k >= 0) all_beyond = all_beyond && S.beyond(corner, U[k], V[k]);

@@ -638,6 +638,38 @@ short pair_at_pinches(const double *u, const double *v, Group &G, AllocationStac
     return 0;
 }
 
+// Drops from the cyclic index list P[0..h] every repeat of an index next to
+// itself and every spike x, y, x (two points joined into one make a notch
+// narrower than the tolerance an edge there and back, enclosing nothing),
+// until none is left; returns the new highest index.
+long fold_spikes(long *P, long h) {
+    long w = -1;
+    for (long k = 0; k <= h; ++k) {
+        const long x = P[k];
+        if (w >= 0 && P[w] == x) continue;
+        if (w >= 1 && P[w - 1] == x) {
+            --w;
+            continue;
+        }
+        P[++w] = x;
+    }
+    // Across the closing edge, with s the first index kept.
+    long s = 0;
+    for (bool changed = true; changed && w - s >= 1;) {
+        changed = true;
+        if (P[w] == P[s])
+            --w;
+        else if (w - s >= 2 && P[w - 1] == P[s])
+            w -= 2;
+        else if (w - s >= 2 && P[w] == P[s + 1])
+            s += 2;
+        else
+            changed = false;
+    }
+    if (s > 0) std::copy(P + s, P + w + 1, P);
+    return w - s;
+}
+
 // Where loops touch, the group's polygons meet at one place under two point
 // indices, or a vertex of one lies on an edge of another. Both become one
 // shared vertex: copies of the polygons are made on the stack, an index
@@ -645,10 +677,17 @@ short pair_at_pinches(const double *u, const double *v, Group &G, AllocationStac
 // consecutive indices are dropped, and an edge with a vertex of the group
 // within tol of its interior is split there. A hole left with fewer than
 // three corners is dropped; the outer polygon is kept as it comes out.
-short join_touching(const double *u, const double *v, Group &G, double tol,
+short join_touching(const double *u, const double *v, Group &G, double tol, const double *box,
                     AllocationStack *stack, long *cap, short *mark) {
+    // Points on the box sides are shared with the neighbouring boxes under
+    // the same indices; two of them are never joined (the neighbour would
+    // keep both), and one joined with an inner point stays.
+    auto on_side = [&](long p) {
+        return box && (u[p] == box[0] || u[p] == box[1] || v[p] == box[2] || v[p] == box[3]);
+    };
     auto close = [&](long a, long b) {
-        return std::fabs(u[a] - u[b]) <= tol && std::fabs(v[a] - v[b]) <= tol;
+        return std::fabs(u[a] - u[b]) <= tol && std::fabs(v[a] - v[b]) <= tol &&
+               !(on_side(a) && on_side(b));
     };
     // Most groups have nothing to join: two distinct points in one place,
     // a vertex on an edge, or a point passed twice (marked on the way).
@@ -661,6 +700,13 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
         const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
         return ex * ex + ey * ey <= tol * tol;
     };
+    // The corners next to an edge's ends lie near the edge where the
+    // polygon is a thin spike or a tiny triangle cut off a box corner;
+    // splitting the edge there would fold the neighbouring edge onto it.
+    auto neighbour = [&](long g, long k, long x) {
+        const long h = G.last[g];
+        return x == G.poly[g][prev_of(k, h)] || x == G.poly[g][next_of(next_of(k, h), h)];
+    };
     bool work = false;
     for (long g = 0; g <= G.count; ++g)
         for (long k = 0; k <= G.last[g]; ++k) mark[G.poly[g][k]] = 0;
@@ -672,7 +718,7 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
             for (long g2 = 0; g2 <= G.count && !work; ++g2)
                 for (long k2 = 0; k2 <= G.last[g2] && !work; ++k2) {
                     const long x = G.poly[g2][k2];
-                    work = (x != a && close(x, a)) || on_edge(a, b, x);
+                    work = (x != a && close(x, a)) || (on_edge(a, b, x) && !neighbour(g, k, x));
                 }
         }
     G.corners = 0;
@@ -691,20 +737,17 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
             for (long g2 = 0; g2 <= G.count; ++g2)
                 for (long k2 = 0; k2 <= G.last[g2]; ++k2) {
                     const long b = G.poly[g2][k2];
-                    if (b > a && close(a, b))
-                        for (long g3 = 0; g3 <= G.count; ++g3)
-                            for (long k3 = 0; k3 <= G.last[g3]; ++k3)
-                                if (G.poly[g3][k3] == b) G.poly[g3][k3] = a;
+                    if (!(b > a && close(a, b))) continue;
+                    const long keep = on_side(b) ? b : a, drop = (keep == a) ? b : a;
+                    for (long g3 = 0; g3 <= G.count; ++g3)
+                        for (long k3 = 0; k3 <= G.last[g3]; ++k3)
+                            if (G.poly[g3][k3] == drop) G.poly[g3][k3] = keep;
                 }
         }
     long kept = 0;
     for (long g = 0; g <= G.count; ++g) {
         long *P = G.poly[g];
-        long h = G.last[g];
-        long w = 0;
-        for (long k = 1; k <= h; ++k)
-            if (P[k] != P[w]) P[++w] = P[k];
-        while (w >= 1 && P[w] == P[0]) --w;
+        const long w = fold_spikes(P, G.last[g]);
         if (g > 0 && w <= 1) continue;
         G.poly[kept] = P;
         G.last[kept] = w;
@@ -723,7 +766,8 @@ short join_touching(const double *u, const double *v, Group &G, double tol,
             for (long g2 = 0; g2 <= G.count; ++g2)
                 for (long k2 = 0; k2 <= G.last[g2]; ++k2) {
                     const long x = G.poly[g2][k2];
-                    if (x == a || x == b || close(x, a) || close(x, b)) continue;
+                    if (x == a || x == b || close(x, a) || close(x, b) || neighbour(g, k, x))
+                        continue;
                     const double t = ((u[x] - u[a]) * dx + (v[x] - v[a]) * dy) / len2;
                     if (!(t > 0.0 && t < 1.0) || !(t < at)) continue;
                     const double ex = u[a] + t * dx - u[x], ey = v[a] + t * dy - v[x];
@@ -796,7 +840,8 @@ short FanTable::reserve(long n) {
 }
 
 short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons,
-                      long *polygonLast, long *parents, long count, double tol) {
+                      long *polygonLast, long *parents, long count, double tol,
+                      const double *box) {
     if (F.reserve(n)) return 1;
     // Clean-up: no closing repeat, no index following itself.
     for (long q = 0; q <= count; ++q) {
@@ -835,8 +880,10 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
             }
         LocalStack joined;
         if (!caps.reserve(G.count + 1)) return fail(KW_ERR_MEMORY, kName);
-        if (join_touching(u, v, G, tol, joined, caps.p, F.touched)) return 1;
-        if (G.last[0] <= 1) return fail(KW_ERR_ZERO_VECTOR, kName);
+        if (join_touching(u, v, G, tol, box, joined, caps.p, F.touched)) return 1;
+        // An outer polygon folded away to an edge or a point (a piece of the
+        // region narrower than the tolerance) has nothing to mesh.
+        if (G.last[0] <= 1) continue;
         // One fan per corner, [next, previous] to begin with.
         if (!slots.reserve(G.corners)) return fail(KW_ERR_MEMORY, kName);
         long c = 0;
@@ -989,8 +1036,10 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                              &polygonLast, &parents, &count, local, stack))
                     return 1;
                 if (count < 0) continue;
+                const double box[4] = {(*u)[grid[i][j]], (*u)[grid[i2][j2]], (*v)[grid[i][j]],
+                                       (*v)[grid[i2][j2]]};
                 if (knotwork::detail::triangulate_box(F, *u, *v, *n, polygons, polygonLast,
-                                                      parents, count, tol))
+                                                      parents, count, tol, box))
                     return 1;
                 for (long q = 0; q <= count; ++q) U_kili1d(polygons[q], local);
                 U_kili1p(polygons, local);

@@ -36,11 +36,14 @@ struct FanTable {
 // Triangulates the clip polygons of one box (index lists, highest indices,
 // parents -1 for outer polygons, highest polygon index) over the points
 // u, v [0..n]. The lists are cleaned in place (closing repeat and repeated
-// consecutive indices removed). Errors under "N_TESDEL": 17 inconsistent
+// consecutive indices removed). box (umin, umax, vmin, vmax), when not null,
+// names the box whose side points stay apart where points within tol are
+// joined. Errors under "N_TESDEL": 17 inconsistent
 // polygons or a front that cannot advance, 15 a point needing a fifth fan
 // or a slot outside 0..3, 11 a refused angle measure; 15 from allocators.
 short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons,
-                      long *polygonLast, long *parents, long count, double tol);
+                      long *polygonLast, long *parents, long count, double tol,
+                      const double *box = nullptr);
 
 // The neighbour list of every point 0..n from its fans, on the stack.
 short chain_fans(const FanTable &F, long n, long ***lists, long **listLast,

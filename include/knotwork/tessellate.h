@@ -515,8 +515,10 @@ KW_API short L_apppov(long **list, long *capacity, long step, long value, long *
  * @brief Find a side point in the side-point buffer, or record the index of
  *   the point about to be created.
  *
- * Scans the list from the front for the first index p with
- * (pu - U[p])^2 + (pv - V[p])^2 < radius^2; a find is removed from the list.
+ * Scans the list for the index p with the smallest
+ * (pu - U[p])^2 + (pv - V[p])^2 below radius^2 (the first of equals); a find
+ * is removed from the list. The nearest, so that two side points closer than
+ * the radius are told apart.
  * Otherwise lastPoint + 1 is appended (growing the list like L_apppov).
  * @param[in]  U            mesh u array; not null.
  * @param[in]  V            mesh v array; not null.

@@ -460,6 +460,14 @@ TEST(ClipLists, GrowthFindsAndSmallTables) {
     EXPECT_EQ(idx, 3);
     EXPECT_EQ(blast, 0);
     EXPECT_EQ(buf[0], 5);
+    // Two points within the radius: the nearest is found, not the first.
+    buf[0] = 2;  // (2, -2), 1.27 from (2.9, -2.9)
+    ASSERT_EQ(L_apppov(&buf, &bcap, 2, 3, &blast, &s), 0);  // (3, -3), 0.14 from it
+    ASSERT_EQ(L_buffer(U, V, last, 2.9, -2.9, 2.0, &buf, &blast, &bcap, 2, &found, &idx, &s), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(idx, 3);
+    EXPECT_EQ(blast, 0);
+    EXPECT_EQ(buf[0], 2);
     N_enurbs(&s);
 
     EXPECT_EQ(L_corner(1, 0, 3, 4, 5, 6), 1);

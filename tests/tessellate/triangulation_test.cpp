@@ -233,24 +233,42 @@ TEST_F(Triangulation, Failures) {
     EXPECT_EQ(triangulate(line, &stack).status, 1);
     EXPECT_EQ(NERR.code, 17);
     EXPECT_STREQ(NERR.name, "N_TESDEL");
-    // A point in five places of one polygon needs a fifth fan: 15.
+    // A point in five places of one polygon (five triangular petals about
+    // it) needs a fifth fan: 15.
     Box five;
-    five.u = {0, 1, 1, 0, -1, -1};
-    five.v = {0, 0, 1, 1, 1, 0};
-    five.polys = {{0, 1, 0, 2, 0, 3, 0, 4, 0, 5}};
+    five.u = {0};
+    five.v = {0};
+    five.polys = {{}};
     five.parents = {-1};
+    for (int k = 0; k < 5; ++k) {
+        five.polys[0].push_back(0);
+        for (double a : {72.0 * k + 10, 72.0 * k + 60}) {
+            five.polys[0].push_back(static_cast<long>(five.u.size()));
+            five.u.push_back(std::cos(a * std::acos(-1.0) / 180));
+            five.v.push_back(std::sin(a * std::acos(-1.0) / 180));
+        }
+    }
     EXPECT_EQ(triangulate(five, &stack).status, 1);
     EXPECT_EQ(NERR.code, 15);
     EXPECT_STREQ(NERR.name, "N_TESDEL");
-    // A B A B A B A B: twelve repeated pairs for eight vertices; refused
-    // (no vertex off the edge), never written past the pair list.
+    // Spikes enclose nothing: A B A B A B A B (twelve repeated pairs for
+    // eight vertices) and a point with five spikes fold away to no
+    // triangle, never written past the pair list.
     Box abab;
     abab.u = {0, 1};
     abab.v = {0, 0};
     abab.polys = {{0, 1, 0, 1, 0, 1, 0, 1}};
     abab.parents = {-1};
-    EXPECT_EQ(triangulate(abab, &stack).status, 1);
-    EXPECT_EQ(NERR.code, 17);
+    Box spikes;
+    spikes.u = {0, 1, 1, 0, -1, -1};
+    spikes.v = {0, 0, 1, 1, 1, 0};
+    spikes.polys = {{0, 1, 0, 2, 0, 3, 0, 4, 0, 5}};
+    spikes.parents = {-1};
+    for (Box *b : {&abab, &spikes}) {
+        const Result r = triangulate(*b, &stack);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_TRUE(mesh_triangles(r.lists, r.last, static_cast<long>(b->u.size()) - 1).empty());
+    }
     double m = 0.0;
     EXPECT_EQ(L_cosine(0, 0, 1, 0, &m), 1);
     EXPECT_EQ(NERR.code, 11);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -455,16 +456,27 @@ TEST(TrimmedFaces, SliversAndLoopsAlongTheBorder) {
 }
 
 // Star-shaped simple loops about (0.5, 0.5): k vertices at sorted random
-// angles and random radii in [0.25, 0.45], and up to two star-shaped holes
+// angles (no gap of pi or more) and random radii in [0.25, 0.45], and up to two star-shaped holes
 // of 5 to 40 vertices about (0.4, 0.5) and (0.6, 0.5) with radii in
 // [0.02, 0.08].
 std::vector<UV> random_star(std::mt19937 &g, long k, double cu, double cv, double r0, double r1,
                             bool clockwise) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Angles drawn again until no two neighbours lie pi or more apart: only
+    // then is the polygon star-shaped about the centre (simple and
+    // counter-clockwise); a wider gap lets its chord cross other edges.
     std::vector<double> a;
-    for (long i = 0; i < k; ++i) a.push_back(2 * kPi * unit(g));
-    std::sort(a.begin(), a.end());
-    a.erase(std::unique(a.begin(), a.end()), a.end());
+    auto widest_gap = [&]() {
+        double w = 2 * kPi - (a.back() - a.front());
+        for (size_t i = 1; i < a.size(); ++i) w = std::max(w, a[i] - a[i - 1]);
+        return w;
+    };
+    do {
+        a.clear();
+        for (long i = 0; i < k; ++i) a.push_back(2 * kPi * unit(g));
+        std::sort(a.begin(), a.end());
+        a.erase(std::unique(a.begin(), a.end()), a.end());
+    } while (widest_gap() >= kPi);
     std::vector<UV> p;
     for (double t : a) {
         const double r = r0 + (r1 - r0) * unit(g);
@@ -473,22 +485,122 @@ std::vector<UV> random_star(std::mt19937 &g, long k, double cu, double cv, doubl
     return clockwise ? reversed(p) : p;
 }
 
+// Whether the segments ab and cd cross or come within `gap` of each other.
+bool segments_near(const UV &a, const UV &b, const UV &c, const UV &d, double gap) {
+    auto side = [](const UV &p, const UV &q, const UV &r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+    if (((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0))) return true;
+    return std::min({segment_distance(a, c, d), segment_distance(b, c, d),
+                     segment_distance(c, a, b), segment_distance(d, a, b)}) < gap;
+}
+
+// A star-shaped outer loop need not hold a hole drawn about a point near
+// it (a long chord of the outer loop can pass through the hole): a hole
+// belongs to the face only when it lies inside the outer loop, clear of it
+// by `gap`.
+bool hole_inside(const std::vector<UV> &outer, const std::vector<UV> &hole, double gap) {
+    if (kwtest::winding_number(outer, hole[0][0], hole[0][1]) == 0) return false;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const UV &p : hole)
+        for (int c = 0; c < 2; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
+    for (size_t j = 0; j < outer.size(); ++j) {
+        const UV &a = outer[j], &b = outer[(j + 1) % outer.size()];
+        bool apart = false;  // the outer edge's box clear of the hole's box
+        for (int c = 0; c < 2; ++c)
+            apart = apart || std::min(a[c], b[c]) > hi[c] + gap ||
+                    std::max(a[c], b[c]) < lo[c] - gap;
+        if (apart) continue;
+        for (size_t i = 0; i < hole.size(); ++i)
+            if (segments_near(hole[i], hole[(i + 1) % hole.size()], a, b, gap)) return false;
+    }
+    return true;
+}
+
+// A seeded random face: a star-shaped outer loop and up to two holes inside
+// it, each drawn again (a few times, then the whole face) until it lies
+// clear inside.
+Face random_face(std::mt19937 &g, const std::string &name, Kind kind, double tol) {
+    std::uniform_int_distribution<long> vertices(5, 300), hole_vertices(5, 40), hole_count(0, 2);
+    for (;;) {
+        Face f{name, kind, tol, polygon(random_star(g, vertices(g), 0.5, 0.5, 0.25, 0.45, false)),
+               {}};
+        const long holes = hole_count(g);
+        for (long h = 0; h < holes; ++h) {
+            for (int attempt = 0; attempt < 8; ++attempt) {
+                std::vector<UV> p =
+                    random_star(g, hole_vertices(g), h == 0 ? 0.4 : 0.6, 0.5, 0.02, 0.08, true);
+                if (hole_inside(f.outer.pts, p, 1e-3)) {
+                    f.holes.push_back(polygon(p));
+                    break;
+                }
+            }
+        }
+        if (static_cast<long>(f.holes.size()) == holes) return f;
+    }
+}
+
 TEST(TrimmedFaces, RandomStarShapedLoopsWithHoles) {
     std::mt19937 g(20261228);
-    std::uniform_int_distribution<long> vertices(5, 300), hole_vertices(5, 40), hole_count(0, 2);
     const Kind kinds[] = {Kind::Plane, Kind::Wavy, Kind::Cylinder, Kind::Sphere};
     for (int trial = 0; trial < 16; ++trial) {
         const Kind kind = kinds[trial % 4];
-        Face f{"random " + std::to_string(trial) + " on the " + kind_name(kind), kind,
-               (kind == Kind::Plane) ? 1e-3 : 1e-2,
-               polygon(random_star(g, vertices(g), 0.5, 0.5, 0.25, 0.45, false)),
-               {}};
-        const long holes = hole_count(g);
-        for (long h = 0; h < holes; ++h)
-            f.holes.push_back(polygon(random_star(g, hole_vertices(g), h == 0 ? 0.4 : 0.6, 0.5,
-                                                  0.02, 0.08, true)));
-        expect_meshes(f);
+        expect_meshes(random_face(g, "random " + std::to_string(trial) + " on the " +
+                                         kind_name(kind),
+                                  kind, (kind == Kind::Plane) ? 1e-3 : 1e-2));
     }
+}
+
+// Meshes face `wanted` of the seeded generator on the wavy bicubic at the
+// finer tolerance (the faces of the long run below).
+void expect_seeded_face_meshes(unsigned seed, int wanted) {
+    std::mt19937 g(seed);
+    for (int trial = 0; trial <= wanted; ++trial) {
+        const Face f = random_face(
+            g, "wavy random " + std::to_string(trial) + " of seed " + std::to_string(seed),
+            Kind::Wavy, 1e-3);
+        if (trial == wanted) expect_meshes(f);
+    }
+}
+
+// In trial 5 a loop segment passes just outside a box corner (it meets the
+// bottom side's line within the tolerance beyond the corner and enters
+// through the left side 2.8 tolerances above it); in trial 103 the loop
+// cuts a triangle with legs of 1.3 and 1.4 tolerances off a box corner, the
+// corner within the tolerance of the cut.
+TEST(TrimmedFaces, SeededFacesWithLoopsByBoxCorners) {
+    expect_seeded_face_meshes(91300u, 5);
+    expect_seeded_face_meshes(91300u, 103);
+}
+
+// A notch of the loop crosses a shared box side twice, less than the
+// tolerance apart.
+TEST(TrimmedFaces, SeededFacesWithNotchesAcrossSharedSides) {
+    expect_seeded_face_meshes(2u, 107);
+    expect_seeded_face_meshes(3u, 144);
+}
+
+// The long run of the seeded generator: 300 faces on the wavy bicubic at
+// the finer tolerance (minutes in a sanitizer build; run by hand with
+// --gtest_also_run_disabled_tests, KW_SEED=s for another seed, KW_TRIAL=k for
+// trial k alone). Each failure names its trial.
+TEST(TrimmedFaces, DISABLED_ThreeHundredRandomFacesOnTheWavySurface) {
+    const char *seed = std::getenv("KW_SEED");
+    std::mt19937 g(seed ? static_cast<unsigned>(std::atol(seed)) : 91300u);
+    const char *only = std::getenv("KW_TRIAL");
+    long failed = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const Face f = random_face(g, "wavy random " + std::to_string(trial), Kind::Wavy, 1e-3);
+        if (only && std::atoi(only) != trial) continue;
+        const Outcome o = mesh_and_check(f);
+        if (o.status != 0) {
+            ++failed;
+            ADD_FAILURE() << f.name << " (" << f.outer.pts.size() << " vertices, "
+                          << f.holes.size() << " holes): error " << o.code << " " << o.reporter;
+        }
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 TEST(TrimmedFaces, WrongOrientationIsRefusedBeforeAnyAllocation) {
