@@ -564,6 +564,21 @@ TEST(CurveExtensionToParameter, ContinuedPieceFarOutKeepsTheOldCurve) {
                         << k.what << " end " << end << " u " << u << " at " << t;
                 }
             }
+        // By a length: the same piece, its interval matched to the length.
+        for (short end : {1, 2})
+            for (double D : {1e3, 1e6, 1e12}) {
+                Stack e, f;
+                Curve out;
+                U_inicur(&out);
+                ASSERT_EQ(N_curxcd(c, D, 1, end, 4, &out, e, f), 0) << k.what << " " << D;
+                double worst = 0.0;
+                for (int i = 0; i < 50; ++i) {
+                    const double t = i / 49.0;
+                    worst = std::max(worst, dist3(reference_point(&out, t, 1),
+                                                  reference_point(c, t, 1)));
+                }
+                EXPECT_LE(worst, 1e-12 * size) << k.what << " end " << end << " D " << D;
+            }
     }
 }
 
