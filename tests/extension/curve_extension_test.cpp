@@ -548,12 +548,7 @@ TEST(CurveExtensionToParameter, ContinuedPieceFarOutKeepsTheOldCurve) {
                 U_inicur(&out);
                 ASSERT_EQ(N_curxcr(c, u, end, 4, &out, e, f), 0) << k.what << " " << u;
                 EXPECT_EQ(end == 1 ? first_knot(&out) : last_knot(&out), u);
-                double worst = 0.0;
-                for (int i = 0; i < 50; ++i) {
-                    const double t = i / 49.0;
-                    worst = std::max(worst, dist3(reference_point(&out, t, 1),
-                                                  reference_point(c, t, 1)));
-                }
+                const double worst = kwtools::curve_deviation(&out, c, 0.0, 1.0, 49);
                 EXPECT_LE(worst, 1e-12 * size) << k.what << " end " << end << " u " << u;
                 const double a = end == 1 ? 0.0 : k.last_span, b = end == 1 ? k.first_span : 1.0;
                 for (double share : {0.01, 0.3, 1.0}) {
@@ -571,12 +566,7 @@ TEST(CurveExtensionToParameter, ContinuedPieceFarOutKeepsTheOldCurve) {
                 Curve out;
                 U_inicur(&out);
                 ASSERT_EQ(N_curxcd(c, D, 1, end, 4, &out, e, f), 0) << k.what << " " << D;
-                double worst = 0.0;
-                for (int i = 0; i < 50; ++i) {
-                    const double t = i / 49.0;
-                    worst = std::max(worst, dist3(reference_point(&out, t, 1),
-                                                  reference_point(c, t, 1)));
-                }
+                const double worst = kwtools::curve_deviation(&out, c, 0.0, 1.0, 49);
                 EXPECT_LE(worst, 1e-12 * size) << k.what << " end " << end << " D " << D;
             }
     }

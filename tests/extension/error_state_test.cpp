@@ -16,20 +16,6 @@ namespace {
 using namespace kwext;
 using kwtest::TestSurface;
 
-// A surface cubic in u on the knots 0,0,0,0,1/3,2/3,1,1,1,1 and quadratic
-// in v on [0, 1].
-TestSurface patch() {
-    const double a[6][2] = {{0, 0}, {1, 0.6}, {2, 1.0}, {3, 0.9}, {4, 0.5}, {5, 0.5}};
-    const double y[3] = {0.0, 0.4, 1.5};
-    std::vector<std::vector<ControlPoint>> rows;
-    for (const auto &ai : a) {
-        std::vector<ControlPoint> row;
-        for (double yj : y) row.push_back(kwtest::plain_point(ai[0], yj, ai[1]));
-        rows.push_back(row);
-    }
-    return TestSurface(rows, 3, 2, {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
-}
-
 std::string label(const char *name, short kind, short end) {
     return std::string(name) + " kind " + std::to_string(kind) + " end " + std::to_string(end);
 }
@@ -41,7 +27,7 @@ struct Call {
 
 TEST(ExtensionErrorState, SuccessesFarOutLeaveThePresetError) {
     TestCurve curve = planar_cubic();
-    TestSurface surface = patch();
+    TestSurface surface = translational_patch();
     Curve *c = curve.get();
     Surface *s = surface.get();
     std::vector<Call> calls;
