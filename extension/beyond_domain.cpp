@@ -80,102 +80,106 @@ extern "C" {
 
 short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, short *flag, Point *out,
                AllocationStack *stack) {
-    Curve *work = empty(copy) ? curve : copy;
-    double a = work->knt->U[0], b = work->knt->U[work->knt->m];
-    // The fast path: inside the range (a value that is not a number fails).
-    if (u >= a && u <= b) {
-        if (order == 0) return N_curevn(work, u, KW_SIDE_RIGHT, out);
-        return N_curder(work, u, KW_SIDE_RIGHT, order, out);
-    }
-    if (!is_finite(u)) return fail(KW_ERR_PARAMETER, kCurveEval);
-    {
-        short closed = 0;
-        if (work == curve) {
-            if (U_curcop(curve, copy, stack)) return 1;
-            ClosureTolerances tol = closure_tolerances();
-            if (N_curcgc(curve, 1, &tol, flag)) {
-                // A copy without a trusted flag would be trusted later.
-                U_kilcur(copy, stack);
-                U_inicur(copy);
+    return keeping_error_state([&]() -> short {
+        Curve *work = empty(copy) ? curve : copy;
+        double a = work->knt->U[0], b = work->knt->U[work->knt->m];
+        // The fast path: inside the range (a value that is not a number fails).
+        if (u >= a && u <= b) {
+            if (order == 0) return N_curevn(work, u, KW_SIDE_RIGHT, out);
+            return N_curder(work, u, KW_SIDE_RIGHT, order, out);
+        }
+        if (!is_finite(u)) return fail(KW_ERR_PARAMETER, kCurveEval);
+        {
+            short closed = 0;
+            if (work == curve) {
+                if (U_curcop(curve, copy, stack)) return 1;
+                ClosureTolerances tol = closure_tolerances();
+                if (N_curcgc(curve, 1, &tol, flag)) {
+                    // A copy without a trusted flag would be trusted later.
+                    U_kilcur(copy, stack);
+                    U_inicur(copy);
+                    return 1;
+                }
+                work = copy;
+            }
+            closed = *flag;
+            auto ends = [&](double *lo, double *hi) {
+                *lo = copy->knt->U[0];
+                *hi = copy->knt->U[copy->knt->m];
+            };
+            if (closed == 1) {
+                u = wrap(u, a, b);
+            } else if (kind == 2) {
+                // A tangent line continues the curve at its own end speed in one
+                // piece: added steps would each start from the last leg of the
+                // line before, which leaves the joint at a fraction of the speed.
+                if (u < a ? extend_tangent_to(copy, true, u, copy, stack, stack, "N_CURXCR")
+                          : extend_tangent_to(copy, false, u, copy, stack, stack, "N_CURXCR"))
+                    return 1;
+            } else if (reach(&u, &a, &b,
+                             [&](double t, short end) {
+                                 return N_curxcr(copy, t, end, kind, copy, stack, stack);
+                             },
+                             ends)) {
                 return 1;
             }
-            work = copy;
         }
-        closed = *flag;
-        auto ends = [&](double *lo, double *hi) {
-            *lo = copy->knt->U[0];
-            *hi = copy->knt->U[copy->knt->m];
-        };
-        if (closed == 1) {
-            u = wrap(u, a, b);
-        } else if (kind == 2) {
-            // A tangent line continues the curve at its own end speed in one
-            // piece: added steps would each start from the last leg of the
-            // line before, which leaves the joint at a fraction of the speed.
-            if (u < a ? extend_tangent_to(copy, true, u, copy, stack, stack, "N_CURXCR")
-                      : extend_tangent_to(copy, false, u, copy, stack, stack, "N_CURXCR"))
-                return 1;
-        } else if (reach(&u, &a, &b,
-                         [&](double t, short end) {
-                             return N_curxcr(copy, t, end, kind, copy, stack, stack);
-                         },
-                         ends)) {
-            return 1;
-        }
-    }
-    if (order == 0) return N_curevn(work, u, KW_SIDE_RIGHT, out);
-    return N_curder(work, u, KW_SIDE_RIGHT, order, out);
+        if (order == 0) return N_curevn(work, u, KW_SIDE_RIGHT, out);
+        return N_curder(work, u, KW_SIDE_RIGHT, order, out);
+    });
 }
 
 short N_sureve(Surface *surface, double u, double v, long order, short kind, Surface *copy,
                short *flag, Point *point, Point **derivatives, AllocationStack *stack) {
-    Surface *work = empty(copy) ? surface : copy;
-    double ua = work->uknt->U[0], ub = work->uknt->U[work->uknt->m];
-    double va = work->vknt->U[0], vb = work->vknt->U[work->vknt->m];
-    if (!(u >= ua && u <= ub && v >= va && v <= vb) && (!is_finite(u) || !is_finite(v)))
-        return fail(KW_ERR_PARAMETER, kSurfaceEval);
-    const bool inside = u >= ua && u <= ub && v >= va && v <= vb;
-    if (!inside) {
-        if (work == surface) {
-            if (U_surcop(surface, copy, stack)) return 1;
-            ClosureTolerances tol = closure_tolerances();
-            if (N_surcgc(surface, 1, &tol, 3, flag)) {
-                U_kilsur(copy, stack);
-                U_inisur(copy);
+    return keeping_error_state([&]() -> short {
+        Surface *work = empty(copy) ? surface : copy;
+        double ua = work->uknt->U[0], ub = work->uknt->U[work->uknt->m];
+        double va = work->vknt->U[0], vb = work->vknt->U[work->vknt->m];
+        if (!(u >= ua && u <= ub && v >= va && v <= vb) && (!is_finite(u) || !is_finite(v)))
+            return fail(KW_ERR_PARAMETER, kSurfaceEval);
+        const bool inside = u >= ua && u <= ub && v >= va && v <= vb;
+        if (!inside) {
+            if (work == surface) {
+                if (U_surcop(surface, copy, stack)) return 1;
+                ClosureTolerances tol = closure_tolerances();
+                if (N_surcgc(surface, 1, &tol, 3, flag)) {
+                    U_kilsur(copy, stack);
+                    U_inisur(copy);
+                    return 1;
+                }
+                work = copy;
+            }
+            const short code = *flag;
+            const KnotVector *const *knots[2] = {&copy->uknt, &copy->vknt};
+            auto ends_of = [&](int d) {
+                return [&, d](double *lo, double *hi) {
+                    const KnotVector *K = *knots[d];
+                    *lo = K->U[0];
+                    *hi = K->U[K->m];
+                };
+            };
+            if (code == 1 || code == 3) {
+                u = wrap(u, ua, ub);
+            } else if (reach(&u, &ua, &ub,
+                             [&](double t, short end) {
+                                 return N_surxsr(copy, t, 1, end, kind, copy, stack, stack);
+                             },
+                             ends_of(0))) {
                 return 1;
             }
-            work = copy;
+            if (code == 2 || code == 3) {
+                v = wrap(v, va, vb);
+            } else if (reach(&v, &va, &vb,
+                             [&](double t, short end) {
+                                 return N_surxsr(copy, t, 2, end, kind, copy, stack, stack);
+                             },
+                             ends_of(1))) {
+                return 1;
+            }
         }
-        const short code = *flag;
-        const KnotVector *const *knots[2] = {&copy->uknt, &copy->vknt};
-        auto ends_of = [&](int d) {
-            return [&, d](double *lo, double *hi) {
-                const KnotVector *K = *knots[d];
-                *lo = K->U[0];
-                *hi = K->U[K->m];
-            };
-        };
-        if (code == 1 || code == 3) {
-            u = wrap(u, ua, ub);
-        } else if (reach(&u, &ua, &ub,
-                         [&](double t, short end) {
-                             return N_surxsr(copy, t, 1, end, kind, copy, stack, stack);
-                         },
-                         ends_of(0))) {
-            return 1;
-        }
-        if (code == 2 || code == 3) {
-            v = wrap(v, va, vb);
-        } else if (reach(&v, &va, &vb,
-                         [&](double t, short end) {
-                             return N_surxsr(copy, t, 2, end, kind, copy, stack, stack);
-                         },
-                         ends_of(1))) {
-            return 1;
-        }
-    }
-    if (order == 0) return N_surevn(work, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, point);
-    return N_surder(work, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, 1, order, order, derivatives);
+        if (order == 0) return N_surevn(work, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, point);
+        return N_surder(work, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, 1, order, order, derivatives);
+    });
 }
 
 }  // extern "C"

@@ -56,42 +56,45 @@ extern "C" {
 
 short N_curxcd(Curve *curve, double len, short mode, short end, short kind, Curve *out,
                AllocationStack *e, AllocationStack *f) {
-    if (!kind_valid(kind)) return fail(KW_ERR_OPTION, kByLength);
-    if (check_extension_input(curve, kByLength)) return 1;
-    if (mode != 2 && !is_finite(len)) return fail(KW_ERR_ARGUMENT, kByLength);
-    const bool start = end == 1;
-    double D = len, L = 0.0;
-    if (mode == 2 || kind == 3) {
-        if (whole_length(curve, &L)) return 1;
-        if (mode == 2) D = len * L;
-        if (L <= MTOL && L <= PTOL) return fail(KW_ERR_ARGUMENT, kByLength);
-    }
-    if (!is_finite(D)) return fail(KW_ERR_ARGUMENT, kByLength);
-    // Kind 3 answers D = 0 in its search (error 11); every other length
-    // must be positive.
-    if (!(D > 0.0) && !(kind == 3 && D == 0.0)) return fail(KW_ERR_ARGUMENT, kByLength);
-    if (kind != 3 || !(D > kLengthSplit * L)) return extend_by(curve, D, L, start, kind, out, e, f);
-    // A long reflection: first the part left over after whole split steps,
-    // then one step mirroring the end reached so far; every further step
-    // mirrors the whole piece the step before added (its length is a step
-    // within the search tolerance), so that the pieces do not pile up the
-    // knots and slivers of the pieces before them.
-    const double step = kSplitStep * L;
-    double first = 0.0;
-    const long steps = split_steps(D, kLengthSplit * L, step, &first);
-    double joint = 0.0;
-    return chain(
-        curve, out, steps > 1 ? 2 : steps, e, f,
-        [&](Curve *target, AllocationStack *owner) {
-            return extend_by(curve, first, L, start, 3, target, owner, owner);
-        },
-        [&](Curve *target, long i, AllocationStack *owner) {
-            if (i == 2) return mirror_end_piece(target, start, steps - 1, joint, target, owner, owner, kByLength);
-            joint = start ? target->knt->U[0] : target->knt->U[target->knt->m];
-            double Lt = 0.0;
-            if (whole_length(target, &Lt)) return short(1);
-            return extend_by(target, step, Lt, start, 3, target, owner, owner);
-        });
+    return keeping_error_state([&]() -> short {
+        if (!kind_valid(kind)) return fail(KW_ERR_OPTION, kByLength);
+        if (check_extension_input(curve, kByLength)) return 1;
+        if (mode != 2 && !is_finite(len)) return fail(KW_ERR_ARGUMENT, kByLength);
+        const bool start = end == 1;
+        double D = len, L = 0.0;
+        if (mode == 2 || kind == 3) {
+            if (whole_length(curve, &L)) return 1;
+            if (mode == 2) D = len * L;
+            if (L <= MTOL && L <= PTOL) return fail(KW_ERR_ARGUMENT, kByLength);
+        }
+        if (!is_finite(D)) return fail(KW_ERR_ARGUMENT, kByLength);
+        // Kind 3 answers D = 0 in its search (error 11); every other length
+        // must be positive.
+        if (!(D > 0.0) && !(kind == 3 && D == 0.0)) return fail(KW_ERR_ARGUMENT, kByLength);
+        if (kind != 3 || !(D > kLengthSplit * L))
+            return extend_by(curve, D, L, start, kind, out, e, f);
+        // A long reflection: first the part left over after whole split steps,
+        // then one step mirroring the end reached so far; every further step
+        // mirrors the whole piece the step before added (its length is a step
+        // within the search tolerance), so that the pieces do not pile up the
+        // knots and slivers of the pieces before them.
+        const double step = kSplitStep * L;
+        double first = 0.0;
+        const long steps = split_steps(D, kLengthSplit * L, step, &first);
+        double joint = 0.0;
+        return chain(
+            curve, out, steps > 1 ? 2 : steps, e, f,
+            [&](Curve *target, AllocationStack *owner) {
+                return extend_by(curve, first, L, start, 3, target, owner, owner);
+            },
+            [&](Curve *target, long i, AllocationStack *owner) {
+                if (i == 2) return mirror_end_piece(target, start, steps - 1, joint, target, owner, owner, kByLength);
+                joint = start ? target->knt->U[0] : target->knt->U[target->knt->m];
+                double Lt = 0.0;
+                if (whole_length(target, &Lt)) return short(1);
+                return extend_by(target, step, Lt, start, 3, target, owner, owner);
+            });
+    });
 }
 
 }  // extern "C"
@@ -129,49 +132,53 @@ extern "C" {
 
 short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out, AllocationStack *e,
                AllocationStack *f) {
-    if (!kind_valid(kind)) return fail(KW_ERR_OPTION, kToParam);
-    if (check_extension_input(curve, kToParam)) return 1;
-    if (!is_finite(u)) return fail(KW_ERR_ARGUMENT, kToParam);
-    const bool start = end == 1;
-    const double U0 = curve->knt->U[0], Um = curve->knt->U[curve->knt->m];
-    if (start ? !(u < U0) : !(u > Um)) return fail(KW_ERR_PARAMETER, kToParam);
-    if (curve->p == 1 && kind == 3) kind = 2;
-    const double R = Um - U0;
-    const double reach = start ? U0 - u : u - Um;
-    if (kind != 3 || (end != 1 && end != 2) || !(reach > kParamSplit * R))
-        return extend_to(curve, u, start, kind, out, e, f);
-    // A long reflection: first to the parameter left after whole steps,
-    // then one step on; every further step mirrors the whole piece the step
-    // before added, so that all pieces carry the same knots. The mirrored
-    // joints land on the step targets up to rounding; the last end knots
-    // are u itself.
-    const double step = kSplitStep * R;
-    double left = 0.0;
-    const long steps = split_steps(reach, kParamSplit * R, step, &left);
-    auto target_of = [&](long remaining) {
-        return start ? u + static_cast<double>(remaining) * step
-                     : u - static_cast<double>(remaining) * step;
-    };
-    const double t1 = start ? U0 - left : Um + left;
-    double joint = 0.0;
-    return chain(
-        curve, out, steps > 1 ? 2 : steps, e, f,
-        [&](Curve *target, AllocationStack *owner) {
-            return extend_to(curve, steps == 1 ? target_of(1) : t1, start, 3, target, owner, owner);
-        },
-        [&](Curve *target, long i, AllocationStack *owner) {
-            if (i == 1) {
-                joint = start ? target->knt->U[0] : target->knt->U[target->knt->m];
-                const double t2 = steps == 1 ? u : start ? t1 - step : t1 + step;
-                return extend_to(target, t2, start, 3, target, owner, owner);
-            }
-            if (mirror_end_piece(target, start, steps - 1, joint, target, owner, owner, kToParam))
-                return short(1);
-            double *U = target->knt->U;
-            const long m = target->knt->m;
-            for (short j = 0; j <= target->p; ++j) U[start ? j : m - j] = u;
-            return short(0);
-        });
+    return keeping_error_state([&]() -> short {
+        if (!kind_valid(kind)) return fail(KW_ERR_OPTION, kToParam);
+        if (check_extension_input(curve, kToParam)) return 1;
+        if (!is_finite(u)) return fail(KW_ERR_ARGUMENT, kToParam);
+        const bool start = end == 1;
+        const double U0 = curve->knt->U[0], Um = curve->knt->U[curve->knt->m];
+        if (start ? !(u < U0) : !(u > Um)) return fail(KW_ERR_PARAMETER, kToParam);
+        if (curve->p == 1 && kind == 3) kind = 2;
+        const double R = Um - U0;
+        const double reach = start ? U0 - u : u - Um;
+        if (kind != 3 || (end != 1 && end != 2) || !(reach > kParamSplit * R))
+            return extend_to(curve, u, start, kind, out, e, f);
+        // A long reflection: first to the parameter left after whole steps,
+        // then one step on; every further step mirrors the whole piece the step
+        // before added, so that all pieces carry the same knots. The mirrored
+        // joints land on the step targets up to rounding; the last end knots
+        // are u itself.
+        const double step = kSplitStep * R;
+        double left = 0.0;
+        const long steps = split_steps(reach, kParamSplit * R, step, &left);
+        auto target_of = [&](long remaining) {
+            return start ? u + static_cast<double>(remaining) * step
+                         : u - static_cast<double>(remaining) * step;
+        };
+        const double t1 = start ? U0 - left : Um + left;
+        double joint = 0.0;
+        return chain(
+            curve, out, steps > 1 ? 2 : steps, e, f,
+            [&](Curve *target, AllocationStack *owner) {
+                return extend_to(curve, steps == 1 ? target_of(1) : t1, start, 3, target, owner,
+                                 owner);
+            },
+            [&](Curve *target, long i, AllocationStack *owner) {
+                if (i == 1) {
+                    joint = start ? target->knt->U[0] : target->knt->U[target->knt->m];
+                    const double t2 = steps == 1 ? u : start ? t1 - step : t1 + step;
+                    return extend_to(target, t2, start, 3, target, owner, owner);
+                }
+                if (mirror_end_piece(target, start, steps - 1, joint, target, owner, owner,
+                                     kToParam))
+                    return short(1);
+                double *U = target->knt->U;
+                const long m = target->knt->m;
+                for (short j = 0; j <= target->p; ++j) U[start ? j : m - j] = u;
+                return short(0);
+            });
+    });
 }
 
 }  // extern "C"

@@ -457,13 +457,26 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
         if (!met) return refusal(why);
     }
     // The follow-up removals act on the result in place, with the stack
-    // that owns it.
+    // that owns it. The joint is smooth in exact arithmetic, but far out
+    // the removal mixes the old points with the new ones, which grow like
+    // (h / h0)^p, and would move the old curve by their rounding: a copy is
+    // removed only while the curve stays within rounding of the old one.
     AllocationStack *owner = (out == in) ? e : f;
+    const double tol = joint_tolerance(c);
     long removed = 0;
-    if (N_toocrm(out, start ? U0 : Um, p, kRemoveAll, &removed, out, owner)) return failed(1);
-    if (k < p && N_toocrm(out, ue, p - k, kRemoveAll, &removed, out, owner)) return failed(1);
+    if (N_toocrm(out, start ? U0 : Um, p, tol, &removed, out, owner)) return failed(1);
+    if (k < p && N_toocrm(out, ue, p - k, tol, &removed, out, owner)) return failed(1);
     result.commit();
     return 0;
+}
+
+double joint_tolerance(const Raw &c) {
+    double size = 0.0;
+    for (long i = 0; i <= c.n; ++i) {
+        const Point X = euclid(c.P[i]);
+        size = std::max({size, std::fabs(X.x), std::fabs(X.y), std::fabs(X.z)});
+    }
+    return std::min(MTOL, kJointRounding * size);
 }
 
 }  // namespace knotwork::detail::ext

@@ -19,6 +19,10 @@ namespace knotwork::detail::ext {
 constexpr double kKnotTol = 1e-6;
 // The tolerance that lets every knot removal pass its distance test.
 constexpr double kRemoveAll = 1.7976931348623156e306;
+// The share of the largest control point coordinate within which the
+// removals after a continued piece may move the curve: rounding, never a
+// visible change of the old curve.
+constexpr double kJointRounding = 1e-13;
 // Relative accuracies of whole and partial arc lengths.
 constexpr double kWholeLengthAcc = 0.01;
 constexpr double kPartLengthAcc = 0.005;
@@ -147,9 +151,14 @@ private:
 // outside [WMIN, WMAX]). A piece the overflow guard refuses, and a length
 // the search cannot meet, are error 11 (5 when new weights kept it from
 // the length). The joint and the knots inserted for the construction are
-// removed afterwards.
+// removed afterwards as far as they go within joint_tolerance.
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
                       AllocationStack *f, const char *name);
+
+// The tolerance of the knot removals that follow a continued piece on the
+// curve c: MTOL, but no more than kJointRounding times c's largest
+// Euclidean control point coordinate.
+double joint_tolerance(const Raw &c);
 
 // The count k of knots equal to the inner knot x of the end span (p for a
 // curve without interior knots).
@@ -256,6 +265,16 @@ inline double snap_to_interior_knot(const double *U, long m, long p, double x, d
     const bool snap = best >= 0 && dist < tol;
     if (snapped) *snapped = snap;
     return snap ? U[best] : x;
+}
+
+// Runs body() and, when it succeeds, puts back the error state found on
+// entry: the searches and knot removals on the way may tolerate a failure
+// that records an error, and a success leaves NERR as it found it.
+template <class Body> short keeping_error_state(const Body &body) {
+    const ErrorState before = NERR;
+    const short status = body();
+    if (status == 0) NERR = before;
+    return status;
 }
 
 // Checks that a value is a finite double.

@@ -272,13 +272,15 @@ extern "C" {
 
 short N_curxcp(Curve *in, Point target, short end, short kind, Curve *out, AllocationStack *e,
                AllocationStack *f) {
-    if (check_extension_input(in, kToPoint)) return 1;
-    if (in->p >= 2 && kind != 2 && kind != 4) return fail(KW_ERR_OPTION, kToPoint);
-    const bool start = end == 1;
-    const Target t = make_target(raw_of(in), target);
-    if (in->p == 1) return extend_linear(in, start, t, out, e, f);
-    if (kind == 4) return extend_continued(in, start, t, out, e, f);
-    return extend_tangent_arc(in, start, t, out, e, f);
+    return keeping_error_state([&]() -> short {
+        if (check_extension_input(in, kToPoint)) return 1;
+        if (in->p >= 2 && kind != 2 && kind != 4) return fail(KW_ERR_OPTION, kToPoint);
+        const bool start = end == 1;
+        const Target t = make_target(raw_of(in), target);
+        if (in->p == 1) return extend_linear(in, start, t, out, e, f);
+        if (kind == 4) return extend_continued(in, start, t, out, e, f);
+        return extend_tangent_arc(in, start, t, out, e, f);
+    });
 }
 
 }  // extern "C"

@@ -334,34 +334,36 @@ extern "C" {
 
 short N_surxsr(Surface *in, double u, short direction, short side, short kind, Surface *out,
                AllocationStack *e, AllocationStack *f) {
-    if (E_surdef(in, kToParamS) || E_kntdef(in->uknt, in->p, kToParamS) ||
-        E_kntdef(in->vknt, in->q, kToParamS))
-        return 1;
-    if (!is_finite(u)) return fail(KW_ERR_ARGUMENT, kToParamS);
-    const bool along_u = direction == 1;
-    const bool start = side == 1;
-    const KnotVector *K = along_u ? in->uknt : in->vknt;
-    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
-    if (start ? !(u < K0) : !(u > Km)) return fail(KW_ERR_PARAMETER, kToParamS);
-    const double reach = start ? K0 - u : u - Km;
-    if ((kind != 2 && kind != 3) || (side != 1 && side != 2) || !(reach > kSurfaceSplit * R))
-        return extend_to(in, u, along_u, start, kind, out, e, f);
-    const double step = kSplitStep * R;
-    double left = 0.0;
-    const long steps = split_steps(reach, kSurfaceSplit * R, step, &left);
-    auto target_of = [&](long remaining) {
-        return start ? u + static_cast<double>(remaining) * step
-                     : u - static_cast<double>(remaining) * step;
-    };
-    return chain(
-        in, out, steps, e, f,
-        [&](Surface *target, AllocationStack *owner) {
-            return extend_to(in, target_of(steps), along_u, start, kind, target, owner, owner);
-        },
-        [&](Surface *target, long i, AllocationStack *owner) {
-            return extend_to(target, target_of(steps - i), along_u, start, kind, target, owner,
-                             owner);
-        });
+    return keeping_error_state([&]() -> short {
+        if (E_surdef(in, kToParamS) || E_kntdef(in->uknt, in->p, kToParamS) ||
+            E_kntdef(in->vknt, in->q, kToParamS))
+            return 1;
+        if (!is_finite(u)) return fail(KW_ERR_ARGUMENT, kToParamS);
+        const bool along_u = direction == 1;
+        const bool start = side == 1;
+        const KnotVector *K = along_u ? in->uknt : in->vknt;
+        const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+        if (start ? !(u < K0) : !(u > Km)) return fail(KW_ERR_PARAMETER, kToParamS);
+        const double reach = start ? K0 - u : u - Km;
+        if ((kind != 2 && kind != 3) || (side != 1 && side != 2) || !(reach > kSurfaceSplit * R))
+            return extend_to(in, u, along_u, start, kind, out, e, f);
+        const double step = kSplitStep * R;
+        double left = 0.0;
+        const long steps = split_steps(reach, kSurfaceSplit * R, step, &left);
+        auto target_of = [&](long remaining) {
+            return start ? u + static_cast<double>(remaining) * step
+                         : u - static_cast<double>(remaining) * step;
+        };
+        return chain(
+            in, out, steps, e, f,
+            [&](Surface *target, AllocationStack *owner) {
+                return extend_to(in, target_of(steps), along_u, start, kind, target, owner, owner);
+            },
+            [&](Surface *target, long i, AllocationStack *owner) {
+                return extend_to(target, target_of(steps - i), along_u, start, kind, target, owner,
+                                 owner);
+            });
+    });
 }
 
 }  // extern "C"
@@ -475,49 +477,51 @@ extern "C" {
 
 short N_surxsd(Surface *in, double d, short direction, short side, short kind, Surface *out,
                AllocationStack *e, AllocationStack *f) {
-    if (E_surdef(in, kByDistance) || E_kntdef(in->uknt, in->p, kByDistance) ||
-        E_kntdef(in->vknt, in->q, kByDistance))
-        return 1;
-    if (!is_finite(d) || !(d > 0.0)) return fail(KW_ERR_ARGUMENT, kByDistance);
-    const bool along_u = direction == 1;
-    const bool start = side == 1;
-    const KnotVector *K = along_u ? in->uknt : in->vknt;
-    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
-    double ubar = 0.0;
-    if (mean_end_knot(in, d, along_u, start, kind, &ubar)) return 1;
-    auto reach_of = [&](double end_knot) { return start ? K0 - end_knot : end_knot - Km; };
-    const bool splits = (kind == 2 || kind == 3) && (side == 1 || side == 2);
-    if (!splits || !(reach_of(ubar) > kSurfaceSplit * R))
-        return extend_by(in, d, ubar, along_u, start, kind, out, e, f);
-    // A long mirror: the chain d_{i+1} = d_i - x_i, x_i = d_i R / (2 Delta_i),
-    // measured on the input while Delta_i stays beyond the threshold; then
-    // one extension by the last d and the x_i in place, last first.
-    LocalStack local;
-    long cap = 8, count = 0;
-    double *x = S_getr1d(cap - 1, local);
-    if (!x) return 1;
-    double di = d;
-    while (reach_of(ubar) > kSurfaceSplit * R) {
-        if (count == cap) {
-            double *grown = S_getr1d(2 * cap - 1, local);
-            if (!grown) return 1;
-            std::copy(x, x + cap, grown);
-            x = grown;
-            cap *= 2;
+    return keeping_error_state([&]() -> short {
+        if (E_surdef(in, kByDistance) || E_kntdef(in->uknt, in->p, kByDistance) ||
+            E_kntdef(in->vknt, in->q, kByDistance))
+            return 1;
+        if (!is_finite(d) || !(d > 0.0)) return fail(KW_ERR_ARGUMENT, kByDistance);
+        const bool along_u = direction == 1;
+        const bool start = side == 1;
+        const KnotVector *K = along_u ? in->uknt : in->vknt;
+        const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+        double ubar = 0.0;
+        if (mean_end_knot(in, d, along_u, start, kind, &ubar)) return 1;
+        auto reach_of = [&](double end_knot) { return start ? K0 - end_knot : end_knot - Km; };
+        const bool splits = (kind == 2 || kind == 3) && (side == 1 || side == 2);
+        if (!splits || !(reach_of(ubar) > kSurfaceSplit * R))
+            return extend_by(in, d, ubar, along_u, start, kind, out, e, f);
+        // A long mirror: the chain d_{i+1} = d_i - x_i, x_i = d_i R / (2 Delta_i),
+        // measured on the input while Delta_i stays beyond the threshold; then
+        // one extension by the last d and the x_i in place, last first.
+        LocalStack local;
+        long cap = 8, count = 0;
+        double *x = S_getr1d(cap - 1, local);
+        if (!x) return 1;
+        double di = d;
+        while (reach_of(ubar) > kSurfaceSplit * R) {
+            if (count == cap) {
+                double *grown = S_getr1d(2 * cap - 1, local);
+                if (!grown) return 1;
+                std::copy(x, x + cap, grown);
+                x = grown;
+                cap *= 2;
+            }
+            x[count] = di * R / (2.0 * reach_of(ubar));
+            di -= x[count];
+            ++count;
+            if (mean_end_knot(in, di, along_u, start, kind, &ubar)) return 1;
         }
-        x[count] = di * R / (2.0 * reach_of(ubar));
-        di -= x[count];
-        ++count;
-        if (mean_end_knot(in, di, along_u, start, kind, &ubar)) return 1;
-    }
-    return chain(
-        in, out, count, e, f,
-        [&](Surface *target, AllocationStack *owner) {
-            return extend_by(in, di, ubar, along_u, start, kind, target, owner, owner);
-        },
-        [&](Surface *target, long i, AllocationStack *owner) {
-            return N_surxsd(target, x[count - i], direction, side, kind, target, owner, owner);
-        });
+        return chain(
+            in, out, count, e, f,
+            [&](Surface *target, AllocationStack *owner) {
+                return extend_by(in, di, ubar, along_u, start, kind, target, owner, owner);
+            },
+            [&](Surface *target, long i, AllocationStack *owner) {
+                return N_surxsd(target, x[count - i], direction, side, kind, target, owner, owner);
+            });
+    });
 }
 
 }  // extern "C"

@@ -46,9 +46,12 @@ KW_BEGIN_DECLS
  * is allocated once); kind 4 continues the end polynomial over a parameter
  * interval matched to the length within 3 % (the interval is doubled from
  * the end segment's own until the length is passed, then narrowed by false
- * position and halving) and then removes the joint knot, so that the
- * result normally has the input's number of control points. Inside the old
- * knot range the curve is unchanged.
+ * position and halving) and then removes the joint knot and the knots
+ * inserted for the construction as far as the curve stays within MTOL and
+ * within 1e-13 x its largest control point coordinate of itself, so that a
+ * moderate piece leaves the input's number of control points and a piece
+ * far out keeps its joint. Inside the old knot range the curve is
+ * unchanged (to rounding). A success leaves NERR as it found it.
  * @param[in]  curve  the curve to extend; a valid record of degree >= 1;
  *                    not null.
  * @param[in]  len    the extension length: an absolute arc length, or with
@@ -100,7 +103,10 @@ KW_API short N_curxcd(Curve *curve, double len, short mode, short end, short kin
  * that the result grows in proportion to the reach); a degree-1 curve
  * takes kind 2 for kind 3; kind 4 continues the end polynomial over
  * exactly [u, U[0]] ([U[m], u]), its new points offered to the overflow
- * guard, and removes the joint knot. The new end knots are u.
+ * guard, and removes the joint knot as N_curxcd does (within MTOL and
+ * within 1e-13 x the largest control point coordinate, so that far out the
+ * joint stays and the old curve is kept to rounding). The new end knots
+ * are u. A success leaves NERR as it found it.
  * @param[in]  curve  the curve to extend; a valid record of degree >= 1;
  *                    not null.
  * @param[in]  u      the new first knot (end 1, u < U[0]) or last knot
@@ -158,7 +164,8 @@ KW_API short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out,
  *                     record or one large enough; not null.
  * @param[in,out] e    the stack that owns the input's arrays.
  * @param[in,out] f    the stack that receives a separate out.
- * @return 0 on success; 1 on failure with NERR set:
+ * @return 0 on success (NERR as it was on entry); 1 on failure with NERR
+ * set:
  *   - 1, 3, 4 "N_CURXCP": invalid curve record, degree or knots;
  *   - 13 "N_CURXCP": degree 2 or more with a kind other than 2 and 4;
  *   - 17 "N_CURXCP": kind 2 with a vanishing end derivative;
@@ -279,8 +286,9 @@ KW_API short N_curali(Curve *curve, double u, Point origin, Point xAxis, Point y
  *                       or one large enough; not null.
  * @param[in,out] e      the stack that owns the input's arrays.
  * @param[in,out] f      the stack that receives a separate out.
- * @return 0 on success (NERR may keep the error of a failed isocurve
- * extension); 1 on failure with NERR set, an in-place input as it was:
+ * @return 0 on success (NERR as it was on entry, also after a failed
+ * isocurve extension); 1 on failure with NERR set, an in-place input as it
+ * was:
  *   - 2 "N_SURXSC", 1 "N_SURXSC": an invalid surface or curve record;
  *   - 13 "N_SURXSC": g >= 2 and a kind other than 2 and 4;
  *   - 11 "N_SURXSC": none of the five isocurve extensions succeeds;
@@ -368,8 +376,9 @@ KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, do
  *                       or one large enough; not null.
  * @param[in,out] e      the stack that owns the input's arrays.
  * @param[in,out] f      the stack that receives a separate out.
- * @return 0 on success; 1 on failure with NERR set, an in-place input as it
- * was:
+ * @return 0 on success (NERR as it was on entry, also where a knot removal
+ * on the way tolerated a failed search); 1 on failure with NERR set, an
+ * in-place input as it was:
  *   - 2, 3, 4 "N_SURXSR": invalid net sizes, degree or knots;
  *   - 14 "N_SURXSR": u not finite;
  *   - 6 "N_SURXSR": u not strictly beyond the chosen end (the span search
@@ -398,7 +407,8 @@ KW_API short N_surxsr(Surface *in, double u, short direction, short side, short 
  * for kind 4, 2 for kind 6, 3 otherwise); the mean of their new end knots
  * is the surface's new end knot, and the strip is built as by N_surxsr
  * (its mirror parameter snapped likewise). A failed isocurve extension only
- * drops out of the mean (NERR keeps its error). Kind 3 adjusts the second
+ * drops out of the mean (its error is not kept: a success leaves NERR as
+ * it was on entry). Kind 3 adjusts the second
  * new row, which lengthens the strip beyond the mirror image the
  * isocurves measure: its strip as built is measured along the same five
  * isocurves and its reach corrected until their mean length is within 5 %
@@ -417,8 +427,8 @@ KW_API short N_surxsr(Surface *in, double u, short direction, short side, short 
  *                       or one large enough; not null.
  * @param[in,out] e      the stack that owns the input's arrays.
  * @param[in,out] f      the stack that receives a separate out.
- * @return 0 on success; 1 on failure with NERR set, an in-place input as it
- * was:
+ * @return 0 on success (NERR as it was on entry); 1 on failure with NERR
+ * set, an in-place input as it was:
  *   - 2, 3, 4 "N_SURXSD": invalid net sizes, degree or knots;
  *   - 14 "N_SURXSD": d not finite or not > 0;
  *   - 11 "N_SURXSD": none of the five isocurve extensions succeeds;
@@ -459,7 +469,8 @@ KW_API short N_surxsd(Surface *in, double d, short direction, short side, short 
  *                      0 not), written on the first call outside the range.
  * @param[out] out    one Point (order 0) or order + 1 Points.
  * @param[in,out] stack  owns the copy and its extensions.
- * @return 0 on success; 1 on failure with NERR set: 6 "N_CUREVE" for u not
+ * @return 0 on success (NERR as it was on entry); 1 on failure with NERR
+ * set: 6 "N_CUREVE" for u not
  * finite; otherwise the error of the copy, closure test, extension step or
  * evaluation (20 for an order above 5; 17 "N_CURXCR" for a kind 2 end leg
  * of zero length; 11 "N_CURXCR" for kind 4 continued points the overflow
@@ -487,7 +498,9 @@ KW_API short N_cureve(Curve *curve, double u, long order, short kind, Curve *cop
  * @param[out] derivatives  the derivative table (order >= 1); not read
  *                          for order 0.
  * @param[in,out] stack  owns the copy and its extensions.
- * @return 0 on success; 1 on failure with NERR set: 6 "N_SUREVE" for u or v
+ * @return 0 on success (NERR as it was on entry, also where the knot
+ * removals of an extension step tolerated a failed search); 1 on failure
+ * with NERR set: 6 "N_SUREVE" for u or v
  * not finite; otherwise the error of the copy, closure test, extension step
  * or evaluation (11 "N_SURXSR" for kind 4 continued points the overflow
  * guard refuses).

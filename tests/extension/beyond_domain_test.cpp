@@ -206,22 +206,6 @@ TEST(EvaluationBeyondTheDomain, ContinuedPolynomialFarOutIsRefusedNotInfinite) {
     EXPECT_LT(dist3(P, expected), 1e-9 * norm3(expected));
 }
 
-// A translational surface, cubic in u on the knots 0,0,0,0,1/3,2/3,1,1,1,1
-// and quadratic in v: every column's end legs in u point the same way, and
-// the v offsets are normal to them, so that a mirrored strip is the mirror
-// image of the surface in one plane per end.
-TestSurface translational_patch() {
-    const double a[6][2] = {{0, 0}, {1, 0.6}, {2, 1.0}, {3, 0.9}, {4, 0.5}, {5, 0.5}};
-    const double y[3] = {0.0, 0.4, 1.5};
-    std::vector<std::vector<ControlPoint>> rows;
-    for (const auto &ai : a) {
-        std::vector<ControlPoint> row;
-        for (double yj : y) row.push_back(kwtest::plain_point(ai[0], yj, ai[1]));
-        rows.push_back(row);
-    }
-    return TestSurface(rows, 3, 2, {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
-}
-
 // The surface point at (u, v) by de Casteljau-free reference evaluation.
 Point surface_point(Surface *s, double u, double v) {
     Point P;

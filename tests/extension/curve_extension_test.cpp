@@ -522,6 +522,56 @@ TEST(CurveExtensionToParameter, TableOfCases) {
     }
 }
 
+// Far out the continued piece's control points grow like the reach to the
+// power p; the curve inside its old range must still be the old curve to
+// rounding, and the new piece the end polynomial continued (Lagrange
+// extrapolation of the end span), at both ends and with interior knots.
+TEST(CurveExtensionToParameter, ContinuedPieceFarOutKeepsTheOldCurve) {
+    TestCurve bezier({kwtest::plain_point(0, 0, 0), kwtest::plain_point(1, 2, 0),
+                      kwtest::plain_point(3, 2, 1), kwtest::plain_point(4, 0, 0)},
+                     3, {0, 0, 0, 0, 1, 1, 1, 1});
+    TestCurve spline = planar_cubic();
+    struct Shape {
+        const char *what;
+        TestCurve *curve;
+        double first_span, last_span;  // the inner knots of the end spans
+    } shapes[] = {{"bezier", &bezier, 1.0, 0.0}, {"spline", &spline, 0.35, 0.6}};
+    for (const Shape &k : shapes) {
+        Curve *c = k.curve->get();
+        double size = 0.0;
+        for (long i = 0; i <= c->pol->n; ++i) size = std::max(size, norm3(euclid_of(c, i)));
+        for (short end : {1, 2})
+            for (double reach : {10.0, 1e2, 1e3, 1e4, 1e5, 1e7, 1e9, 1e12, 1e15}) {
+                const double u = end == 1 ? -reach : 1.0 + reach;
+                Stack e, f;
+                Curve out;
+                U_inicur(&out);
+                ASSERT_EQ(N_curxcr(c, u, end, 4, &out, e, f), 0) << k.what << " " << u;
+                EXPECT_EQ(end == 1 ? first_knot(&out) : last_knot(&out), u);
+                const double worst = kwtools::curve_deviation(&out, c, 0.0, 1.0, 49);
+                EXPECT_LE(worst, 1e-12 * size) << k.what << " end " << end << " u " << u;
+                const double a = end == 1 ? 0.0 : k.last_span, b = end == 1 ? k.first_span : 1.0;
+                for (double share : {0.01, 0.3, 1.0}) {
+                    const double t = end == 1 ? -share * reach : 1.0 + share * reach;
+                    const Point X = extrapolate(c, a, b, t);
+                    const Point Y = reference_point(&out, t, end == 1 ? 1 : 2);
+                    EXPECT_LE(dist3(X, Y), 1e-9 * std::max(norm3(X), size))
+                        << k.what << " end " << end << " u " << u << " at " << t;
+                }
+            }
+        // By a length: the same piece, its interval matched to the length.
+        for (short end : {1, 2})
+            for (double D : {1e3, 1e6, 1e12}) {
+                Stack e, f;
+                Curve out;
+                U_inicur(&out);
+                ASSERT_EQ(N_curxcd(c, D, 1, end, 4, &out, e, f), 0) << k.what << " " << D;
+                const double worst = kwtools::curve_deviation(&out, c, 0.0, 1.0, 49);
+                EXPECT_LE(worst, 1e-12 * size) << k.what << " end " << end << " D " << D;
+            }
+    }
+}
+
 TEST(CurveExtensionToParameter, RefusedArguments) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

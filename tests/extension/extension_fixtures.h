@@ -1,6 +1,7 @@
-// Shared pieces of the extension tests: fixture curves, lengths as dense
-// polylines of reference points, mirror images, polynomial extrapolation
-// of a curve segment, and a heap-failure loop for in-place calls.
+// Shared pieces of the extension tests: fixture curves and a surface,
+// lengths as dense polylines of reference points, mirror images, polynomial
+// extrapolation of a curve segment, and a heap-failure loop for in-place
+// calls.
 #ifndef KNOTWORK_TESTS_EXTENSION_FIXTURES_H
 #define KNOTWORK_TESTS_EXTENSION_FIXTURES_H
 
@@ -102,6 +103,23 @@ inline TestCurve rational_segment(double w) {
     return TestCurve({kwtest::weighted_point(0, 0, 0, w), kwtest::weighted_point(1, 1, 0, w),
                       kwtest::weighted_point(2, 1, 0.5, w), kwtest::weighted_point(3, 0, 1, w)},
                      3, {0, 0, 0, 0, 1, 1, 1, 1});
+}
+
+// A translational surface, cubic in u on the knots 0,0,0,0,1/3,2/3,1,1,1,1
+// and quadratic in v: every column's end legs in u point the same way, and
+// the v offsets are normal to them, so that a mirrored strip is the mirror
+// image of the surface in one plane per end.
+inline kwtest::TestSurface translational_patch() {
+    const double a[6][2] = {{0, 0}, {1, 0.6}, {2, 1.0}, {3, 0.9}, {4, 0.5}, {5, 0.5}};
+    const double y[3] = {0.0, 0.4, 1.5};
+    std::vector<std::vector<ControlPoint>> rows;
+    for (const auto &ai : a) {
+        std::vector<ControlPoint> row;
+        for (double yj : y) row.push_back(kwtest::plain_point(ai[0], yj, ai[1]));
+        rows.push_back(row);
+    }
+    return kwtest::TestSurface(rows, 3, 2, {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1},
+                               {0, 0, 0, 1, 1, 1});
 }
 
 // Runs setup() and then attempt() with the k-th heap request of the attempt

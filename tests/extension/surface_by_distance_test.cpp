@@ -159,10 +159,12 @@ TEST(SurfaceByDistance, FailingIsocurvesDropOutOfTheMean) {
     Stack e, f;
     Surface out;
     U_inisur(&out);
-    E_clrerr();
+    E_seterr(99, "PRESET");
     ASSERT_EQ(N_surxsd(in.get(), d, 1, 1, 6, &out, e, f), 0);
     EXPECT_NEAR(out.uknt->U[0], sum / 3.0, 1e-12);
-    EXPECT_EQ(NERR.code, 17);  // kept from a failed isocurve extension
+    // The failed isocurve extensions leave no trace in the error state.
+    EXPECT_EQ(NERR.code, 99);
+    EXPECT_STREQ(NERR.name, "PRESET");
 }
 
 TEST(SurfaceByDistance, RefusalsAndInPlaceHeapFailures) {
