@@ -11,26 +11,41 @@ namespace {
 using namespace knotwork::detail;
 
 // The refinement operations on whole lines of a net: in direction 1 line i
-// is row i (all columns at once), in direction 2 it is column i.
+// is row i (all columns at once), in direction 2 it is column i. The
+// direction is a template argument so that each sweep runs without a
+// per-point test of it (a row line walks one contiguous array).
+template <short Dir>
 struct NetRefineOps {
     ControlPoint **P;
     ControlPoint **Q;
-    short dir;
     long across;  // highest index across a line
 
-    static ControlPoint &at(ControlPoint **A, short dir, long line, long x) {
-        return dir == KW_DIR_U ? A[line][x] : A[x][line];
+    static ControlPoint &at(ControlPoint **A, long line, long x) {
+        return Dir == KW_DIR_U ? A[line][x] : A[x][line];
     }
     void old(long dst, long src) {
-        for (long x = 0; x <= across; ++x) at(Q, dir, dst, x) = at(P, dir, src, x);
+        if (Dir == KW_DIR_U) {
+            const ControlPoint *s = P[src];
+            ControlPoint *d = Q[dst];
+            for (long x = 0; x <= across; ++x) d[x] = s[x];
+        } else {
+            for (long x = 0; x <= across; ++x) Q[x][dst] = P[x][src];
+        }
     }
     void shift(long dst, long src) {
-        for (long x = 0; x <= across; ++x) at(Q, dir, dst, x) = at(Q, dir, src, x);
+        if (Dir == KW_DIR_U) {
+            const ControlPoint *s = Q[src];
+            ControlPoint *d = Q[dst];
+            for (long x = 0; x <= across; ++x) d[x] = s[x];
+        } else {
+            for (long x = 0; x <= across; ++x) Q[x][dst] = Q[x][src];
+        }
     }
     void blend(long dst, double alpha, long src) {
+        const double beta = 1.0 - alpha;
         for (long x = 0; x <= across; ++x) {
-            ControlPoint &q = at(Q, dir, dst, x);
-            q = mix(alpha, q, 1.0 - alpha, at(Q, dir, src, x));
+            ControlPoint &q = at(Q, dst, x);
+            q = mix(alpha, q, beta, at(Q, src, x));
         }
     }
 };
@@ -120,8 +135,14 @@ short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out, AllocationSt
     Surface old = *in;
     SurfaceTarget target;
     if (target.prepare(in, out, grown(in, dir, r + 1), name, in_stack, out_stack)) return 1;
-    NetRefineOps ops{old.net->Pw, out->net->Pw, dir, D.lines};
-    refine_lines(D.knots->U, D.knots->m, D.d, X->U, r, a, b, D.N, direction_knots(out, dir), ops);
+    double *Tbar = direction_knots(out, dir);
+    if (dir == KW_DIR_U) {
+        NetRefineOps<KW_DIR_U> ops{old.net->Pw, out->net->Pw, D.lines};
+        refine_lines(D.knots->U, D.knots->m, D.d, X->U, r, a, b, D.N, Tbar, ops);
+    } else {
+        NetRefineOps<KW_DIR_V> ops{old.net->Pw, out->net->Pw, D.lines};
+        refine_lines(D.knots->U, D.knots->m, D.d, X->U, r, a, b, D.N, Tbar, ops);
+    }
     copy_other_knots(&old, out, dir);
     target.commit();
     return 0;
