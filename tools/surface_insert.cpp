@@ -3,6 +3,7 @@
 // of the knot that puts a new row or column of control points through the
 // foot of a given point on the control net.
 #include <algorithm>
+#include <cmath>
 
 #include "tools/tool_support.h"
 
@@ -10,11 +11,43 @@ namespace {
 
 using namespace knotwork::detail;
 
+// How the points of a net combine in a refinement sweep. kMarked: any mix
+// of 2-D and non-rational markers, each combination tests them (mix). The
+// two plain kinds hold for nets whose points are all 3-D and all
+// non-rational (kPlain) or all rational (kPlainRational), with every stored
+// value below kPlainLimit in size, refined on sorted knots by a sorted
+// list: such a sweep only forms convex combinations of them, so no result
+// can reach a marker value and the combination is the same sum of
+// products without the tests.
+enum NetKind { kMarked, kPlain, kPlainRational };
+constexpr double kPlainLimit = 1e300;
+
+bool sorted(const double *U, long m) {
+    for (long k = 0; k < m; ++k)
+        if (!(U[k] <= U[k + 1])) return false;
+    return true;
+}
+
+NetKind net_kind(ControlPoint **P, long n, long m, const KnotVector *T, const KnotVector *X) {
+    if (!sorted(T->U, T->m) || !sorted(X->U, X->m)) return kMarked;
+    const bool rational = is_rational(P[0][0]);
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j) {
+            const ControlPoint &c = P[i][j];
+            if (is_rational(c) != rational || !(std::fabs(c.wx) < kPlainLimit) ||
+                !(std::fabs(c.wy) < kPlainLimit) || !(std::fabs(c.wz) < kPlainLimit) ||
+                (rational && !(std::fabs(c.w) < kPlainLimit)))
+                return kMarked;
+        }
+    return rational ? kPlainRational : kPlain;
+}
+
 // The refinement operations on whole lines of a net: in direction 1 line i
 // is row i (all columns at once), in direction 2 it is column i. The
-// direction is a template argument so that each sweep runs without a
-// per-point test of it (a row line walks one contiguous array).
-template <short Dir>
+// direction and the kind of the net are template arguments, so that each
+// sweep runs without a per-point test of them (a row line walks one
+// contiguous array).
+template <short Dir, NetKind Kind>
 struct NetRefineOps {
     ControlPoint **P;
     ControlPoint **Q;
@@ -45,10 +78,37 @@ struct NetRefineOps {
         const double beta = 1.0 - alpha;
         for (long x = 0; x <= across; ++x) {
             ControlPoint &q = at(Q, dst, x);
-            q = mix(alpha, q, beta, at(Q, src, x));
+            const ControlPoint &o = at(Q, src, x);
+            if (Kind == kMarked) {
+                q = mix(alpha, q, beta, o);
+            } else {
+                q.wx = alpha * q.wx + beta * o.wx;
+                q.wy = alpha * q.wy + beta * o.wy;
+                q.wz = alpha * q.wz + beta * o.wz;
+                if (Kind == kPlainRational) q.w = alpha * q.w + beta * o.w;
+            }
         }
     }
 };
+
+// The sweep of refine_lines over a net with the operations of its
+// direction and kind.
+template <short Dir>
+void refine_net(const Direction &D, const double *X, long r, long a, long b, ControlPoint **P,
+                ControlPoint **Q, NetKind kind, double *Tbar) {
+    const double *T = D.knots->U;
+    const long mT = D.knots->m;
+    if (kind == kPlain) {
+        NetRefineOps<Dir, kPlain> ops{P, Q, D.lines};
+        refine_lines(T, mT, D.d, X, r, a, b, D.N, Tbar, ops);
+    } else if (kind == kPlainRational) {
+        NetRefineOps<Dir, kPlainRational> ops{P, Q, D.lines};
+        refine_lines(T, mT, D.d, X, r, a, b, D.N, Tbar, ops);
+    } else {
+        NetRefineOps<Dir, kMarked> ops{P, Q, D.lines};
+        refine_lines(T, mT, D.d, X, r, a, b, D.N, Tbar, ops);
+    }
+}
 
 // The result sizes of a surface that gains `extra` lines in a direction.
 rec::Dims2 grown(const Surface *s, short dir, long extra) {
@@ -135,14 +195,12 @@ short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out, AllocationSt
     Surface old = *in;
     SurfaceTarget target;
     if (target.prepare(in, out, grown(in, dir, r + 1), name, in_stack, out_stack)) return 1;
+    const NetKind kind = net_kind(old.net->Pw, old.net->n, old.net->m, D.knots, X);
     double *Tbar = direction_knots(out, dir);
-    if (dir == KW_DIR_U) {
-        NetRefineOps<KW_DIR_U> ops{old.net->Pw, out->net->Pw, D.lines};
-        refine_lines(D.knots->U, D.knots->m, D.d, X->U, r, a, b, D.N, Tbar, ops);
-    } else {
-        NetRefineOps<KW_DIR_V> ops{old.net->Pw, out->net->Pw, D.lines};
-        refine_lines(D.knots->U, D.knots->m, D.d, X->U, r, a, b, D.N, Tbar, ops);
-    }
+    if (dir == KW_DIR_U)
+        refine_net<KW_DIR_U>(D, X->U, r, a, b, old.net->Pw, out->net->Pw, kind, Tbar);
+    else
+        refine_net<KW_DIR_V>(D, X->U, r, a, b, old.net->Pw, out->net->Pw, kind, Tbar);
     copy_other_knots(&old, out, dir);
     target.commit();
     return 0;
