@@ -192,15 +192,40 @@ short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out, AllocationSt
         N_kntfsp(D.knots, d, X->U[r], KW_SIDE_RIGHT, &b))
         return 1;
     ++b;
+    const rec::Dims2 dims = grown(in, dir, r + 1);
+    const NetKind kind = net_kind(in->net->Pw, in->net->n, in->net->m, D.knots, X);
+    const auto sweep = [&](ControlPoint **P, ControlPoint **Q, double *Tbar) {
+        if (dir == KW_DIR_U)
+            refine_net<KW_DIR_U>(D, X->U, r, a, b, P, Q, kind, Tbar);
+        else
+            refine_net<KW_DIR_V>(D, X->U, r, a, b, P, Q, kind, Tbar);
+    };
+    if (in == out) {
+        // In place only the net's points and the refined direction's knots
+        // change: they get new arrays on the input's stack and the old ones
+        // leave it, while the records and the other direction's knots stay.
+        const long mT = dir == KW_DIR_U ? dims.mu : dims.mv;
+        ControlPoint **Q = S_getc2d(dims.n, dims.m, in_stack);
+        if (!Q) return 1;
+        double *Tbar = S_getr1d(mT, in_stack);
+        if (!Tbar) {
+            U_kilc2d(Q, in_stack);
+            return 1;
+        }
+        sweep(in->net->Pw, Q, Tbar);
+        U_kilc2d(in->net->Pw, in_stack);
+        U_kilr1d(D.knots->U, in_stack);
+        in->net->Pw = Q;
+        in->net->n = dims.n;
+        in->net->m = dims.m;
+        D.knots->U = Tbar;
+        D.knots->m = mT;
+        return 0;
+    }
     Surface old = *in;
     SurfaceTarget target;
-    if (target.prepare(in, out, grown(in, dir, r + 1), name, in_stack, out_stack)) return 1;
-    const NetKind kind = net_kind(old.net->Pw, old.net->n, old.net->m, D.knots, X);
-    double *Tbar = direction_knots(out, dir);
-    if (dir == KW_DIR_U)
-        refine_net<KW_DIR_U>(D, X->U, r, a, b, old.net->Pw, out->net->Pw, kind, Tbar);
-    else
-        refine_net<KW_DIR_V>(D, X->U, r, a, b, old.net->Pw, out->net->Pw, kind, Tbar);
+    if (target.prepare(in, out, dims, name, in_stack, out_stack)) return 1;
+    sweep(old.net->Pw, out->net->Pw, direction_knots(out, dir));
     copy_other_knots(&old, out, dir);
     target.commit();
     return 0;
