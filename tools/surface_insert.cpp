@@ -56,24 +56,18 @@ struct NetRefineOps {
     static ControlPoint &at(ControlPoint **A, long line, long x) {
         return Dir == KW_DIR_U ? A[line][x] : A[x][line];
     }
-    void old(long dst, long src) {
+    // New line dst = line src of S (the old net or the new one).
+    void copy(ControlPoint **S, long dst, long src) {
         if (Dir == KW_DIR_U) {
-            const ControlPoint *s = P[src];
+            const ControlPoint *s = S[src];
             ControlPoint *d = Q[dst];
             for (long x = 0; x <= across; ++x) d[x] = s[x];
         } else {
-            for (long x = 0; x <= across; ++x) Q[x][dst] = P[x][src];
+            for (long x = 0; x <= across; ++x) Q[x][dst] = S[x][src];
         }
     }
-    void shift(long dst, long src) {
-        if (Dir == KW_DIR_U) {
-            const ControlPoint *s = Q[src];
-            ControlPoint *d = Q[dst];
-            for (long x = 0; x <= across; ++x) d[x] = s[x];
-        } else {
-            for (long x = 0; x <= across; ++x) Q[x][dst] = Q[x][src];
-        }
-    }
+    void old(long dst, long src) { copy(P, dst, src); }
+    void shift(long dst, long src) { copy(Q, dst, src); }
     void blend(long dst, double alpha, long src) {
         const double beta = 1.0 - alpha;
         for (long x = 0; x <= across; ++x) {
