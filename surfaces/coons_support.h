@@ -178,23 +178,32 @@ inline short corner_patch(const Surface *Lu, const Surface *Lv, const Point K[4]
     return 0;
 }
 
+// a + b - t on every component, the weight included, summed in that order;
+// a 2-D term makes the sum 2-D and a non-rational term makes it
+// non-rational (the control-point combination 1 a + 1 b - 1 t, inline).
+inline ControlPoint sum_less(const ControlPoint &a, const ControlPoint &b,
+                             const ControlPoint &t) {
+    ControlPoint r{a.wx + b.wx - t.wx, a.wy + b.wy - t.wy, a.wz + b.wz - t.wz,
+                   a.w + b.w - t.w};
+    if (is_2d(a) || is_2d(b) || is_2d(t)) r.wz = KW_ABSENT_Z;
+    if (!is_rational(a) || !is_rational(b) || !is_rational(t)) r.w = KW_ABSENT_W;
+    return r;
+}
+
 // The Boolean sum out = A + B - T: the three surfaces are made compatible
 // in place on `own`, then out is prepared (name, outStack) with the sizes of
 // the compatible A and filled control point by control point.
 inline short boolean_sum(Surface *A, Surface *B, Surface *T, Surface *out, const char *name,
                          AllocationStack *own, AllocationStack *outStack) {
-    Surface **set = S_getsua(2, own);
-    if (!set) return 1;
-    set[0] = A;
-    set[1] = B;
-    set[2] = T;
+    Surface *set[3] = {A, B, T};
     if (N_toosco(set, 2, own) != 0) return 1;
     const long n = A->net->n, m = A->net->m;
     if (U_surchk(out, n, m, A->p, A->q, A->uknt->m, A->vknt->m, name, outStack) != 0) return 1;
-    for (long i = 0; i <= n; ++i)
-        for (long j = 0; j <= m; ++j)
-            A_circpt(A->net->Pw[i][j], 1.0, B->net->Pw[i][j], -1.0, T->net->Pw[i][j],
-                     &out->net->Pw[i][j]);
+    for (long i = 0; i <= n; ++i) {
+        const ControlPoint *a = A->net->Pw[i], *b = B->net->Pw[i], *t = T->net->Pw[i];
+        ControlPoint *o = out->net->Pw[i];
+        for (long j = 0; j <= m; ++j) o[j] = sum_less(a[j], b[j], t[j]);
+    }
     for (long k = 0; k <= A->uknt->m; ++k) out->uknt->U[k] = A->uknt->U[k];
     for (long k = 0; k <= A->vknt->m; ++k) out->vknt->U[k] = A->vknt->U[k];
     return 0;

@@ -20,6 +20,9 @@ constexpr double kRangeTolerance = 1e-12;
 // The knot tolerance of N_toocco and the limit between the exact and the
 // averaging merge.
 constexpr double kMergeTolerance = 1e-8;
+// Sets of up to this many records list their knot vectors in a local array
+// instead of a heap block (the merge reads the list only while it runs).
+constexpr long kFewVectors = 8;
 
 short check_curves(Curve **curves, long n, const char *name) {
     if (n < 0) return fail(KW_ERR_ARGUMENT, name);
@@ -48,7 +51,8 @@ short common_degree(Curve **curves, long n, AllocationStack *stack) {
 short merge_and_refine(Curve **curves, long n, bool averaging, double tol,
                        AllocationStack *stack) {
     LocalStack local;
-    KnotVector **vectors = S_getkpa(n, local);
+    KnotVector *few[kFewVectors];
+    KnotVector **vectors = n < kFewVectors ? few : S_getkpa(n, local);
     if (!vectors) return 1;
     for (long k = 0; k <= n; ++k) U_curknp(curves[k], &vectors[k]);
     KnotVector **lists = nullptr;
@@ -66,7 +70,8 @@ short merge_and_refine(Curve **curves, long n, bool averaging, double tol,
 // merge of that direction's knot vectors (values within 1e-8 are snapped in
 // the surfaces' own vectors), on the given stack.
 KnotVector **merged_lists(Surface **surfaces, long n, short dir, AllocationStack *local) {
-    KnotVector **vectors = S_getkpa(n, local);
+    KnotVector *few[kFewVectors];
+    KnotVector **vectors = n < kFewVectors ? few : S_getkpa(n, local);
     if (!vectors) return nullptr;
     for (long k = 0; k <= n; ++k) vectors[k] = along(surfaces[k], dir).knots;
     KnotVector **lists = nullptr;

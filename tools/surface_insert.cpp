@@ -3,6 +3,7 @@
 // of the knot that puts a new row or column of control points through the
 // foot of a given point on the control net.
 #include <algorithm>
+#include <cmath>
 
 #include "tools/tool_support.h"
 
@@ -10,30 +11,98 @@ namespace {
 
 using namespace knotwork::detail;
 
+// How the points of a net combine in a refinement sweep. kMarked: any mix
+// of 2-D and non-rational markers, each combination tests them (mix). The
+// two plain kinds hold for nets whose points are all 3-D and all
+// non-rational (kPlain) or all rational (kPlainRational), with every stored
+// value below kPlainLimit in size, refined on sorted knots by a sorted
+// list: such a sweep only forms convex combinations of them, so no result
+// can reach a marker value and the combination is the same sum of
+// products without the tests.
+enum NetKind { kMarked, kPlain, kPlainRational };
+constexpr double kPlainLimit = 1e300;
+
+bool sorted(const double *U, long m) {
+    for (long k = 0; k < m; ++k)
+        if (!(U[k] <= U[k + 1])) return false;
+    return true;
+}
+
+NetKind net_kind(ControlPoint **P, long n, long m, const KnotVector *T, const KnotVector *X) {
+    if (!sorted(T->U, T->m) || !sorted(X->U, X->m)) return kMarked;
+    const bool rational = is_rational(P[0][0]);
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j) {
+            const ControlPoint &c = P[i][j];
+            if (is_rational(c) != rational || !(std::fabs(c.wx) < kPlainLimit) ||
+                !(std::fabs(c.wy) < kPlainLimit) || !(std::fabs(c.wz) < kPlainLimit) ||
+                (rational && !(std::fabs(c.w) < kPlainLimit)))
+                return kMarked;
+        }
+    return rational ? kPlainRational : kPlain;
+}
+
 // The refinement operations on whole lines of a net: in direction 1 line i
-// is row i (all columns at once), in direction 2 it is column i.
+// is row i (all columns at once), in direction 2 it is column i. The
+// direction and the kind of the net are template arguments, so that each
+// sweep runs without a per-point test of them (a row line walks one
+// contiguous array).
+template <short Dir, NetKind Kind>
 struct NetRefineOps {
     ControlPoint **P;
     ControlPoint **Q;
-    short dir;
     long across;  // highest index across a line
 
-    static ControlPoint &at(ControlPoint **A, short dir, long line, long x) {
-        return dir == KW_DIR_U ? A[line][x] : A[x][line];
+    static ControlPoint &at(ControlPoint **A, long line, long x) {
+        return Dir == KW_DIR_U ? A[line][x] : A[x][line];
     }
-    void old(long dst, long src) {
-        for (long x = 0; x <= across; ++x) at(Q, dir, dst, x) = at(P, dir, src, x);
+    // New line dst = line src of S (the old net or the new one).
+    void copy(ControlPoint **S, long dst, long src) {
+        if (Dir == KW_DIR_U) {
+            const ControlPoint *s = S[src];
+            ControlPoint *d = Q[dst];
+            for (long x = 0; x <= across; ++x) d[x] = s[x];
+        } else {
+            for (long x = 0; x <= across; ++x) Q[x][dst] = S[x][src];
+        }
     }
-    void shift(long dst, long src) {
-        for (long x = 0; x <= across; ++x) at(Q, dir, dst, x) = at(Q, dir, src, x);
-    }
+    void old(long dst, long src) { copy(P, dst, src); }
+    void shift(long dst, long src) { copy(Q, dst, src); }
     void blend(long dst, double alpha, long src) {
+        const double beta = 1.0 - alpha;
         for (long x = 0; x <= across; ++x) {
-            ControlPoint &q = at(Q, dir, dst, x);
-            q = mix(alpha, q, 1.0 - alpha, at(Q, dir, src, x));
+            ControlPoint &q = at(Q, dst, x);
+            const ControlPoint &o = at(Q, src, x);
+            if (Kind == kMarked) {
+                q = mix(alpha, q, beta, o);
+            } else {
+                q.wx = alpha * q.wx + beta * o.wx;
+                q.wy = alpha * q.wy + beta * o.wy;
+                q.wz = alpha * q.wz + beta * o.wz;
+                if (Kind == kPlainRational) q.w = alpha * q.w + beta * o.w;
+            }
         }
     }
 };
+
+// The sweep of refine_lines over a net with the operations of its
+// direction and kind.
+template <short Dir>
+void refine_net(const Direction &D, const double *X, long r, long a, long b, ControlPoint **P,
+                ControlPoint **Q, NetKind kind, double *Tbar) {
+    const double *T = D.knots->U;
+    const long mT = D.knots->m;
+    if (kind == kPlain) {
+        NetRefineOps<Dir, kPlain> ops{P, Q, D.lines};
+        refine_lines(T, mT, D.d, X, r, a, b, D.N, Tbar, ops);
+    } else if (kind == kPlainRational) {
+        NetRefineOps<Dir, kPlainRational> ops{P, Q, D.lines};
+        refine_lines(T, mT, D.d, X, r, a, b, D.N, Tbar, ops);
+    } else {
+        NetRefineOps<Dir, kMarked> ops{P, Q, D.lines};
+        refine_lines(T, mT, D.d, X, r, a, b, D.N, Tbar, ops);
+    }
+}
 
 // The result sizes of a surface that gains `extra` lines in a direction.
 rec::Dims2 grown(const Surface *s, short dir, long extra) {
@@ -117,11 +186,40 @@ short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out, AllocationSt
         N_kntfsp(D.knots, d, X->U[r], KW_SIDE_RIGHT, &b))
         return 1;
     ++b;
+    const rec::Dims2 dims = grown(in, dir, r + 1);
+    const NetKind kind = net_kind(in->net->Pw, in->net->n, in->net->m, D.knots, X);
+    const auto sweep = [&](ControlPoint **P, ControlPoint **Q, double *Tbar) {
+        if (dir == KW_DIR_U)
+            refine_net<KW_DIR_U>(D, X->U, r, a, b, P, Q, kind, Tbar);
+        else
+            refine_net<KW_DIR_V>(D, X->U, r, a, b, P, Q, kind, Tbar);
+    };
+    if (in == out) {
+        // In place only the net's points and the refined direction's knots
+        // change: they get new arrays on the input's stack and the old ones
+        // leave it, while the records and the other direction's knots stay.
+        const long mT = dir == KW_DIR_U ? dims.mu : dims.mv;
+        ControlPoint **Q = S_getc2d(dims.n, dims.m, in_stack);
+        if (!Q) return 1;
+        double *Tbar = S_getr1d(mT, in_stack);
+        if (!Tbar) {
+            U_kilc2d(Q, in_stack);
+            return 1;
+        }
+        sweep(in->net->Pw, Q, Tbar);
+        U_kilc2d(in->net->Pw, in_stack);
+        U_kilr1d(D.knots->U, in_stack);
+        in->net->Pw = Q;
+        in->net->n = dims.n;
+        in->net->m = dims.m;
+        D.knots->U = Tbar;
+        D.knots->m = mT;
+        return 0;
+    }
     Surface old = *in;
     SurfaceTarget target;
-    if (target.prepare(in, out, grown(in, dir, r + 1), name, in_stack, out_stack)) return 1;
-    NetRefineOps ops{old.net->Pw, out->net->Pw, dir, D.lines};
-    refine_lines(D.knots->U, D.knots->m, D.d, X->U, r, a, b, D.N, direction_knots(out, dir), ops);
+    if (target.prepare(in, out, dims, name, in_stack, out_stack)) return 1;
+    sweep(old.net->Pw, out->net->Pw, direction_knots(out, dir));
     copy_other_knots(&old, out, dir);
     target.commit();
     return 0;

@@ -30,8 +30,10 @@ KW_BEGIN_DECLS
  * out = the curve refined by the ascending knots X (strictly inside the range, error 6; an
  * empty list gives error 14).
  * @param[in,out]  in         the input; a valid non-empty record; not null; replaced by the
- *                            result (new parts on in_stack, the old ones released after
- *                            success) when out is in, otherwise unchanged.
+ *                            result when out is in: its control points and knots get new
+ *                            arrays on in_stack and the old ones are released after success,
+ *                            while its polygon and knot-vector records stay; otherwise
+ *                            unchanged.
  * @param[in]      X          the KnotVector record; not null.
  * @param[out]     out        the result: the input record itself, an empty record (U_inicur,
  *                            U_inisur, U_inicfn or U_inisfn) that gets storage on out_stack, or
@@ -48,8 +50,8 @@ KW_BEGIN_DECLS
  *   - 6 "N_TOOCRF": X[0] not strictly inside (U[0], U[m]); then X[r] likewise;
  *   - 9 "N_TOOCRF": pre-allocated separate result too small;
  *   - 14 "N_TOOCRF": r < 0 (empty list);
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL": out of memory (reported by the
- *     allocator);
+ *   - 15 "S_GETC1D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETPOL", "S_GETR1D": out of
+ *     memory (reported by the allocator);
  *   - the errors of N_kntfsp, passed on unchanged.
  */
 KW_API short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_stack,
@@ -292,8 +294,10 @@ KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
  *
  * out = the surface refined in direction dir by the ascending knots X.
  * @param[in,out]  in         the input; a valid non-empty record; not null; replaced by the
- *                            result (new parts on in_stack, the old ones released after
- *                            success) when out is in, otherwise unchanged.
+ *                            result when out is in: its net's points and the knots of
+ *                            direction dir get new arrays on in_stack and the old ones are
+ *                            released after success, while its net and knot-vector records
+ *                            and the other direction's knots stay; otherwise unchanged.
  * @param[in]      X          the KnotVector record; not null.
  * @param[in]      dir        the direction: 1 (KW_DIR_U) u, 2 (KW_DIR_V) v; other values give
  *                            error 13.
@@ -313,8 +317,8 @@ KW_API short N_tooski(Surface *in, double u, long r, short dir, Surface *out,
  *   - 9 "N_TOOSRF": pre-allocated separate result too small;
  *   - 13 "N_TOOSRF": direction not 1 or 2;
  *   - 14 "N_TOOSRF": r < 0 (empty list);
- *   - 15 "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET": out of memory (reported by the
- *     allocator);
+ *   - 15 "S_GETC2D", "S_GETI1D", "S_GETKN2", "S_GETKNT", "S_GETNET", "S_GETR1D": out of
+ *     memory (reported by the allocator);
  *   - the errors of N_kntfsp, passed on unchanged.
  */
 KW_API short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out,

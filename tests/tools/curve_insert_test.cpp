@@ -215,6 +215,29 @@ TEST_F(CurveInsertTest, InPlaceReplacesTheArraysOnTheInputStack) {
     EXPECT_EQ(knots_of(&in), before.knots);
 }
 
+TEST_F(CurveInsertTest, RefinementInPlaceKeepsTheRecordsAndReplacesTheArrays) {
+    TestCurve c = kwtest::clamped_cubic(7);
+    Stack stack;
+    Curve in = copy_on(c.get(), stack);
+    ControlPolygon *pol = in.pol;
+    KnotVector *knt = in.knt;
+    ControlPoint *old_Pw = in.pol->Pw;
+    double *old_U = in.knt->U;
+    std::vector<double> X = {0.1, 0.45, 0.45, 0.8};
+    KnotVector list{3, X.data()};
+    ASSERT_EQ(N_toocrf(&in, &list, &in, stack, stack), 0);
+    EXPECT_EQ(in.pol, pol);
+    EXPECT_EQ(in.knt, knt);
+    EXPECT_EQ(in.pol->n, 11);
+    EXPECT_EQ(in.knt->m, 15);
+    EXPECT_FALSE(on_stack(stack, KW_LIST_C1D, old_Pw));
+    EXPECT_FALSE(on_stack(stack, KW_LIST_R1D, old_U));
+    EXPECT_TRUE(on_stack(stack, KW_LIST_C1D, in.pol->Pw));
+    EXPECT_TRUE(on_stack(stack, KW_LIST_R1D, in.knt->U));
+    EXPECT_EQ(std::count(in.knt->U, in.knt->U + in.knt->m + 1, 0.45), 2);
+    EXPECT_LT(curve_deviation(c.get(), &in, 0, 1), 1e-12);
+}
+
 TEST_F(CurveInsertTest, SeparateOutputLeavesTheInputAndChecksCapacity) {
     TestCurve c = kwtest::clamped_cubic(7);
     const CurveSnapshot before(c.get());

@@ -187,6 +187,32 @@ TEST_F(SurfaceInsertTest, InPlaceInsertionReplacesTheArrays) {
     EXPECT_LT(deviation(s.get(), &in), 1e-12);
 }
 
+TEST_F(SurfaceInsertTest, RefinementInPlaceKeepsTheRecordsAndTheOtherKnots) {
+    for (const SurfaceKind &kind : kSurfaceKinds) {
+        SCOPED_TRACE(kind.label);
+        TestSurface s = kind.make();
+        for (short dir : {short(1), short(2)}) {
+            Stack stack;
+            Surface in = copy_on(s.get(), stack);
+            const Surface records = in;
+            ControlPoint **old_rows = in.net->Pw;
+            double *old_T = dir == 1 ? in.uknt->U : in.vknt->U;
+            double *other = dir == 1 ? in.vknt->U : in.uknt->U;
+            std::vector<double> X = {0.15, 0.6, 0.6};
+            KnotVector list{2, X.data()};
+            ASSERT_EQ(N_toosrf(&in, &list, dir, &in, stack, stack), 0);
+            EXPECT_EQ(in.net, records.net);
+            EXPECT_EQ(in.uknt, records.uknt);
+            EXPECT_EQ(in.vknt, records.vknt);
+            EXPECT_FALSE(on_stack(stack, KW_LIST_C2D, old_rows));
+            EXPECT_FALSE(on_stack(stack, KW_LIST_R1D, old_T));
+            EXPECT_EQ(dir == 1 ? in.vknt->U : in.uknt->U, other);
+            EXPECT_EQ(dir == 1 ? in.net->n - s.get()->net->n : in.net->m - s.get()->net->m, 3);
+            EXPECT_LT(deviation(s.get(), &in), 1e-12);
+        }
+    }
+}
+
 TEST_F(SurfaceInsertTest, InPlaceFailureLeavesTheInputAsItWas) {
     TestSurface s = uneven_bicubic();
     std::vector<double> X = {0.4, 0.8};
