@@ -98,8 +98,7 @@ double interval_error(const Difference &A, const Difference &M, const Difference
 // Share of the tolerance the interpolation of the samples may use; the
 // knot removal gets the rest.
 constexpr double kFitShare = 0.25;
-// Samples per segment the refinement starts from, and its rounds.
-constexpr long kFirstCount = 3;
+// Rounds of refinement before the derivative-bound counts take over.
 constexpr int kRefineRounds = 8;
 
 // The samples P + d (n x T) at t[0..N].
@@ -115,8 +114,8 @@ short offset_samples(Curve *curve, const double *t, long N, double d, const Poin
     return 0;
 }
 
-// Fewer samples than the derivative-bound counts: start from a few samples
-// per segment, interpolate them at their own parameters and measure the
+// Fewer samples than the derivative-bound counts: start from p + 1 sample
+// steps per segment, interpolate them at their own parameters and measure the
 // difference of the interpolant from the offset on every sample step; a
 // segment whose measured error passes kFitShare x tol gets more samples,
 // until every segment passes. A segment never gets more than its
@@ -132,7 +131,7 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
         NERR = entry;
         return static_cast<short>(1);
     };
-    for (long i = 0; i <= last; ++i) counts[i] = std::min(bound[i], kFirstCount);
+    for (long i = 0; i <= last; ++i) counts[i] = std::min(bound[i], p + 1L);
     const double budget = kFitShare * tol;
     for (int round = 0; round < kRefineRounds; ++round) {
         long n = 0;
