@@ -119,8 +119,9 @@ short offset_samples(Curve *curve, const double *t, long N, double d, const Poin
 // difference of the interpolant from the offset on every sample step; a
 // segment whose measured error passes kFitShare x tol gets more samples,
 // until every segment passes. A segment never gets more than its
-// derivative-bound count; when one would, or anything fails, the caller
-// keeps the derivative-bound counts (status 1, NERR as on entry).
+// derivative-bound count; when one would, or a step fails, the caller
+// keeps the derivative-bound counts (status 1, NERR as on entry). A refused
+// heap request ends the approximation (status 2, error 15 kept).
 // On success counts[], *N, *t, *points hold the accepted samples and
 // *fitError the largest measured error.
 short refined_counts(Curve *curve, double d, short p, const Point &normal, bool two_d,
@@ -128,6 +129,7 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
                      Point **points, double *fitError, AllocationStack *local) {
     const ErrorState entry = NERR;
     auto give_up = [&entry]() {
+        if (NERR.code == KW_ERR_MEMORY) return static_cast<short>(2);
         NERR = entry;
         return static_cast<short>(1);
     };
@@ -207,13 +209,17 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
     // and the offset share their parameter, so the difference of the two
     // measures the fit's error directly; cubic and higher fits have a
     // continuous second derivative for the error estimate.
-    long *refined = S_geti1d(last, local);
-    if (!refined) return 1;
     double fit_error = 0.0;
     long n = 0;
-    if (method == kOwnParameters && !ends && p >= 3 &&
-        !refined_counts(curve, d, p, normal, two_d, tol, counts, refined, last, &n, &t, &points,
-                        &fit_error, local)) {
+    short found = 1;
+    if (method == kOwnParameters && !ends && p >= 3) {
+        long *refined = S_geti1d(last, local);
+        if (!refined) return 1;
+        found = refined_counts(curve, d, p, normal, two_d, tol, counts, refined, last, &n, &t,
+                               &points, &fit_error, local);
+    }
+    if (found == 2) return 1;
+    if (found == 0) {
         N = n;
         removal_tol = tol - fit_error;
     } else {

@@ -345,11 +345,14 @@ TEST_F(OffsetCurve, HeapFailures) {
                       return N_appocs(in, 0.3, 3, 0, 2, 1e-2, &out, kUp, st) == 1;
                   }),
                   0);
-    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
-                  Curve out = fresh();
-                  return N_appocs(free_form.get(), 0.3, 3, 1, 2, 1e-2, &out, kUp, st) == 1;
-              }),
-              0);
+    // With end derivatives, and at the sample parameters (refined sampling).
+    for (short ends : {1, 0})
+        EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                      Curve out = fresh();
+                      return N_appocs(free_form.get(), 0.3, 3, ends, ends ? 2 : 4, 1e-2, &out,
+                                      kUp, st) == 1;
+                  }),
+                  0);
 }
 
 }  // namespace
