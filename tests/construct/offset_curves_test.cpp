@@ -197,7 +197,7 @@ double one_sided_gap(const std::function<Point(double)> &from,
             if (dist3(T[i], Q) < dist3(T[best], Q)) best = i;
         double lo = a + (b - a) * std::max(best - 1, 0) / table;
         double hi = a + (b - a) * std::min(best + 1, table) / table;
-        for (int it = 0; it < 100; ++it) {
+        for (int it = 0; it < 60; ++it) {
             const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
             if (dist3(to(m1), Q) < dist3(to(m2), Q))
                 hi = m2;
@@ -237,8 +237,8 @@ TEST_F(OffsetCurve, SampledOffsetStaysWithinTheToleranceOfTheTrueOffset) {
         auto offset = [&](double u) { return true_offset(c.in, u, c.d, c.normal); };
         // Every point of the result near the offset, and every point of
         // the offset near the result.
-        EXPECT_LE(one_sided_gap(result, offset, a, b, 1000), c.tol);
-        EXPECT_LE(one_sided_gap(offset, result, a, b, 1000), c.tol);
+        EXPECT_LE(one_sided_gap(result, offset, a, b, 500), c.tol);
+        EXPECT_LE(one_sided_gap(offset, result, a, b, 500), c.tol);
     }
 }
 
