@@ -1806,7 +1806,13 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * Any other curve is sampled at
  * C + d (n x T) (n the unit normal, T the unit tangent) with ceil(F max(2p, sqrt(M / 8)))
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
- * degree p and thinned within tol as N_appgca does. A 2-D input gives a 2-D result.
+ * degree p and thinned within tol as N_appgca does. With method 4, no end derivatives and
+ * p >= 3 those counts are the most a segment gets: sampling starts at p + 1 intervals per
+ * segment, the interpolant is measured against the offset at the middle of every sample
+ * step (with a bound of the difference's second derivative in between), segments whose
+ * error passes tol / 4 get more samples, and the knot removal keeps within tol less the
+ * measured error; a segment that would need more than its count, or a failure on the way,
+ * leaves the counts above. A 2-D input gives a 2-D result.
  * @param[in]  curve  the curve; a valid record; not null; only read.
  * @param[in]  d      the signed offset distance (model units), finite.
  * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or

@@ -1,7 +1,9 @@
 // Planar offset curves: exact lines and arcs, sampled free-form offsets
 // (N_appocs).
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -157,6 +159,89 @@ TEST_F(OffsetCurve, FreeFormSamplesLieAtTheDistance) {
     }
 }
 
+// The planar cubic of 40 control points (3 cos a, 2 sin a + 0.1 sin 5a, 0),
+// a = 1.5 pi i / 39, on clamped uniform knots.
+TestCurve wavy_arc() {
+    const double pi = std::acos(-1.0);
+    std::vector<ControlPoint> P;
+    for (int i = 0; i < 40; ++i) {
+        const double a = 1.5 * pi * i / 39.0;
+        P.push_back(plain_point(3 * std::cos(a), 2 * std::sin(a) + 0.1 * std::sin(5 * a), 0.0));
+    }
+    return TestCurve(std::move(P), 3, clamped_uniform_knots(39, 3));
+}
+
+// The true offset C(s) + d (n x T(s)) with T by central differences.
+Point true_offset(Curve *c, double s, double d, const Point &n) {
+    const double a = c->knt->U[0], b = c->knt->U[c->knt->m];
+    const double h = 1e-6 * (b - a);
+    const double at = std::min(std::max(s, a + h), b - h);
+    const Point T = unit_tangent(c, at, h);
+    return add(point_on(c, s), scale(d, cross3(scale(1.0 / norm3(n), n), T)));
+}
+
+// The largest distance of the points of `from` (at `samples` + 1 equally
+// spaced parameters of [a, b]) from the curve `to` on [a, b]: the nearest
+// entry of a table of twice as many points of `to`, refined by a ternary
+// search between its neighbours.
+double one_sided_gap(const std::function<Point(double)> &from,
+                     const std::function<Point(double)> &to, double a, double b, int samples) {
+    const int table = 2 * samples;
+    std::vector<Point> T;
+    for (int i = 0; i <= table; ++i) T.push_back(to(a + (b - a) * i / table));
+    double worst = 0.0;
+    for (int k = 0; k <= samples; ++k) {
+        const Point Q = from(a + (b - a) * k / samples);
+        int best = 0;
+        for (int i = 0; i <= table; ++i)
+            if (dist3(T[i], Q) < dist3(T[best], Q)) best = i;
+        double lo = a + (b - a) * std::max(best - 1, 0) / table;
+        double hi = a + (b - a) * std::min(best + 1, table) / table;
+        for (int it = 0; it < 60; ++it) {
+            const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
+            if (dist3(to(m1), Q) < dist3(to(m2), Q))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        const double g = std::min(dist3(to(0.5 * (lo + hi)), Q), dist3(T[best], Q));
+        worst = std::max(worst, g);
+    }
+    return worst;
+}
+
+TEST_F(OffsetCurve, SampledOffsetStaysWithinTheToleranceOfTheTrueOffset) {
+    TestCurve arc = wavy_arc();
+    TestCurve gentle = wave();
+    TestCurve flat = wave(true);
+    struct Case {
+        Curve *in;
+        double d;
+        short p;
+        double tol;
+        Point normal;
+    } cases[] = {
+        {arc.get(), 0.1, 3, 1e-4, kUp},     {arc.get(), -0.25, 3, 1e-3, kUp},
+        {arc.get(), 0.1, 5, 1e-5, kDown},   {gentle.get(), 0.3, 3, 1e-6, kUp},
+        {flat.get(), -0.2, 4, 1e-4, kUp},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "d " << c.d << " p " << c.p << " tol " << c.tol);
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(c.in, c.d, c.p, 0, 4, c.tol, &out, c.normal, &stack), 0);
+        EXPECT_EQ(out.p, c.p);
+        const double a = c.in->knt->U[0], b = c.in->knt->U[c.in->knt->m];
+        EXPECT_EQ(out.knt->U[0], a);
+        EXPECT_EQ(out.knt->U[out.knt->m], b);
+        auto result = [&](double u) { return point_on(&out, u); };
+        auto offset = [&](double u) { return true_offset(c.in, u, c.d, c.normal); };
+        // Every point of the result near the offset, and every point of
+        // the offset near the result.
+        EXPECT_LE(one_sided_gap(result, offset, a, b, 500), c.tol);
+        EXPECT_LE(one_sided_gap(offset, result, a, b, 500), c.tol);
+    }
+}
+
 TEST_F(OffsetCurve, ZeroNormal) {
     TestCurve line = straight();
     TestCurve circle = circle5();
@@ -260,11 +345,14 @@ TEST_F(OffsetCurve, HeapFailures) {
                       return N_appocs(in, 0.3, 3, 0, 2, 1e-2, &out, kUp, st) == 1;
                   }),
                   0);
-    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
-                  Curve out = fresh();
-                  return N_appocs(free_form.get(), 0.3, 3, 1, 2, 1e-2, &out, kUp, st) == 1;
-              }),
-              0);
+    // With end derivatives, and at the sample parameters (refined sampling).
+    for (short ends : {1, 0})
+        EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                      Curve out = fresh();
+                      return N_appocs(free_form.get(), 0.3, 3, ends, ends ? 2 : 4, 1e-2, &out,
+                                      kUp, st) == 1;
+                  }),
+                  0);
 }
 
 }  // namespace
