@@ -7,30 +7,50 @@
 
 namespace knotwork::detail {
 
+void fill_product_rows(short p, long t, double **rows, long **C) {
+    const long n = p + t;
+    rows[0][0] = 1.0;
+    rows[n][p] = 1.0;
+    const long half = n / 2;
+    for (long i = 1; i <= half; ++i) {
+        const double scale = 1.0 / static_cast<double>(C[n][i]);
+        for (long j = band_first(i, t); j <= band_last(i, p); ++j) {
+            rows[i][j] = scale * static_cast<double>(C[p][j]) * static_cast<double>(C[t][i - j]);
+        }
+    }
+    // Reversing both indices leaves the matrix unchanged.
+    for (long i = half + 1; i < n; ++i) {
+        for (long j = band_first(i, t); j <= band_last(i, p); ++j) {
+            rows[i][j] = rows[n - i][p - j];
+        }
+    }
+}
+
 short build_product_matrix(short p, long t, RealMatrix *M, const char *name,
                            AllocationStack *stack) {
     if (p < 0) return fail(13, name);
     if (t < 0) return fail(14, name);
     const long n = p + t;
     return build_with_binomials(M, n, p, KW_MATRIX_FULL, p, n, name, stack,
-                                [p, t, n](double **rows, long **C) {
-        rows[0][0] = 1.0;
-        rows[n][p] = 1.0;
-        const long half = n / 2;
-        for (long i = 1; i <= half; ++i) {
-            const double scale = 1.0 / static_cast<double>(C[n][i]);
-            for (long j = band_first(i, t); j <= band_last(i, p); ++j) {
-                rows[i][j] =
-                    scale * static_cast<double>(C[p][j]) * static_cast<double>(C[t][i - j]);
-            }
-        }
-        // Reversing both indices leaves the matrix unchanged.
-        for (long i = half + 1; i < n; ++i) {
-            for (long j = band_first(i, t); j <= band_last(i, p); ++j) {
-                rows[i][j] = rows[n - i][p - j];
-            }
-        }
-    });
+                                [p, t](double **rows, long **C) { fill_product_rows(p, t, rows, C); });
+}
+
+void FrameElevationMatrix::build(short p, long t) {
+    const long n = p + t;
+    long binomials[kMaxDegree + 1][kMaxDegree + 1];
+    long *C[kMaxDegree + 1];
+    for (long i = 0; i <= n; ++i) {
+        rows[i] = cells[i];
+        C[i] = binomials[i];
+    }
+    M_pastri(C, n);
+    fill_product_rows(p, t, rows, C);
+    M.n = n;
+    M.m = p;
+    M.rows = rows;
+    M.kind = KW_MATRIX_FULL;
+    // A positive band width marks the record as built, also for degree 0.
+    M.bw = p + 1;
 }
 
 }  // namespace knotwork::detail

@@ -123,6 +123,19 @@ void split_bezier(const ControlPoint *P, short p, double t, ControlPoint *L, Con
 short build_product_matrix(short p, long t, RealMatrix *M, const char *name,
                            AllocationStack *stack);
 
+// Rows 0..p+t of that layout from the binomial rows C[0..p+t].
+void fill_product_rows(short p, long t, double **rows, long **C);
+
+// The elevation matrix of degree p by t (p, t >= 0, p + t <= kMaxDegree)
+// in arrays of the caller's frame, binomials included: no heap block. M is
+// a built record that the elevation routines use as it is.
+struct FrameElevationMatrix {
+    double cells[kMaxDegree + 1][kMaxDegree + 1];
+    double *rows[kMaxDegree + 1];
+    RealMatrix M;
+    void build(short p, long t);
+};
+
 }  // namespace knotwork::detail
 
 #endif

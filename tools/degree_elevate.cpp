@@ -6,6 +6,7 @@
 // removing the extraction knots again, so the whole Bezier decomposition is
 // never stored. The knot-dependent coefficients are computed once per
 // segment and applied to every line of a net.
+#include "basis/bezier_internal.h"
 #include "tools/degree_support.h"
 
 namespace {
@@ -21,12 +22,13 @@ void raise_segment(double *B, short p, long t, RealMatrix *M, long lo, long hi, 
     B_fdegel(B, p, t, M, lo, hi, E);
 }
 
-// The scratch of one pass, allocated once per call: per line the current
+// The scratch of one pass, set up once per call: per line the current
 // Bezier segment B[0..p], the leading points N[0..p] of the next segment
-// and the raised segment R[0..p+t]; the insertion coefficients; the join
-// coefficients by removal step and walk position (the position counts from
-// the first index of the walk, so the tables never grow with the knot
-// index); the elevation matrix.
+// and the raised segment R[0..p+t], in one heap block; in the frame the
+// insertion coefficients, the join coefficients by removal step and walk
+// position (the position counts from the first index of the walk, so the
+// tables never grow with the knot index) and the elevation matrix, all
+// sized by the degree limit.
 template <class E>
 struct ElevationScratch {
     E *B = nullptr;
@@ -34,24 +36,21 @@ struct ElevationScratch {
     E *R = nullptr;
     long bs = 0;  // stride of B and N per line
     long rs = 0;  // stride of R per line
-    double *alpha = nullptr;
-    double **gamma = nullptr;
-    double **delta = nullptr;
-    RealMatrix M;
+    double alpha[kMaxDegree];
+    double gamma[kMaxDegree][kMaxDegree];
+    double delta[kMaxDegree][kMaxDegree];
+    FrameElevationMatrix matrix;
 
     short make(short p, long t, long lines, AllocationStack *stack) {
         bs = p + 1;
         rs = p + t + 1;
         const long count = lines + 1;
-        B = element_block<E>(count * bs, stack);
-        N = B ? element_block<E>(count * bs, stack) : nullptr;
-        R = N ? element_block<E>(count * rs, stack) : nullptr;
-        alpha = R ? S_getr1d(p, stack) : nullptr;
-        gamma = alpha ? S_getr2d(p, p, stack) : nullptr;
-        delta = gamma ? S_getr2d(p, p, stack) : nullptr;
-        if (!delta) return 1;
-        M_inirma(&M);
-        return B_cdemat(p, t, &M, stack);
+        B = element_block<E>(count * (2 * bs + rs), stack);
+        if (!B) return 1;
+        N = B + count * bs;
+        R = N + count * bs;
+        matrix.build(p, t);
+        return 0;
     }
 };
 
@@ -106,7 +105,7 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
             E *N = w.N + l * w.bs;
             E *R = w.R + l * w.rs;
             extract_segment(B, N, p, mul, r, w.alpha);
-            raise_segment(B, p, t, &w.M, lbz, ph, R);
+            raise_segment(B, p, t, &w.matrix.M, lbz, ph, R);
             if (oldr > 1) {
                 long first = kind - 2;
                 long last = kind;
@@ -140,7 +139,9 @@ short elevate(R *in, long t, short dir, R *out, AllocationStack *in_stack,
               AllocationStack *out_stack, const char *name, bool copy_at_zero) {
     const Along A = along(in, dir);
     const short p = A.d;
-    if (t < 0 || p < 0 || t > DMAX - p) return fail(KW_ERR_DEGREE, name);
+    // The frame arrays of the pass hold degrees up to kMaxDegree, whatever DMAX
+    // holds.
+    if (t < 0 || p < 0 || t > DMAX - p || t > kMaxDegree - p) return fail(KW_ERR_DEGREE, name);
     if (E_kntdef(A.knots, p, name)) return 1;
     if (check_shape(in, name)) return 1;
     long s = 0;

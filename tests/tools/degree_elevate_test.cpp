@@ -194,6 +194,26 @@ TEST_F(DegreeElevateTest, CurveErrorsInTheirOrder) {
     expect_error(9, "N_TOOCDE");
 }
 
+TEST_F(DegreeElevateTest, DegreesAboveTheBuildLimitAreRefusedWhateverDmaxHolds) {
+    TestCurve c = kwtest::clamped_cubic(6);
+    Stack stack;
+    Curve out;
+    U_inicur(&out);
+    CurveSnapshot before(c.get());
+    const short saved = DMAX;
+    DMAX = 40;  // the host's setting does not widen the fixed arrays
+    E_clrerr();
+    EXPECT_EQ(N_toocde(c.get(), 26, &out, stack, stack), 1);
+    expect_error(3, "N_TOOCDE");
+    EXPECT_TRUE(before.unchanged(c.get()));
+    // p + t = 28 is still accepted: the raised cubic is the cubic.
+    E_clrerr();
+    ASSERT_EQ(N_toocde(c.get(), 25, &out, stack, stack), 0);
+    DMAX = saved;
+    EXPECT_EQ(out.p, 28);
+    EXPECT_LT(sampled_gap(c.get(), &out), 1e-9);
+}
+
 TEST_F(DegreeElevateTest, InPlaceFailureLeavesTheCurveAsItWas) {
     TestCurve c = degree12_curve();
     Curve in;
