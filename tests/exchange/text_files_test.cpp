@@ -281,18 +281,18 @@ TEST_F(TextFiles, WrittenTextFollowsTheLayout) {
     std::vector<ControlPoint> P = {{1e-17, -0.5, Z, 2.0}, {12.0, 0.25, Z, 1.0}};
     TestCurve c(P, 1, {0.0, 0.0, 1.0, 1.0});
     ASSERT_EQ(U_outcur(c.get(), path("c.crv").c_str()), 0);
+    // Every real in the shortest form that reads back exactly: 1e-17 is
+    // no longer written as 0.
     EXPECT_EQ(read_text(path("c.crv")),
               "1\n1\n1\n2\n"
-              "0.0000000000000000 -0.5000000000000000 2.0000000000000000\n"
-              "12.0000000000000000 0.2500000000000000 1.0000000000000000\n"
-              "0.0000000000000000\n0.0000000000000000\n1.0000000000000000\n"
-              "1.0000000000000000\n");
+              "1e-17 -0.5 2\n"
+              "12 0.25 1\n"
+              "0\n0\n1\n1\n");
     TestSurface s = net_surface(false);
     ASSERT_EQ(U_outsur(s.get(), path("s.srf").c_str()), 0);
     const std::string text = read_text(path("s.srf"));
     const std::string start =
-        "2 1\n2 1\n0\n0.0000000000000000 0.0000000000000000 1.0000000000000000\n"
-        "0.0000000000000000 -0.2500000000000000 0.0000000000000000\n";
+        "2 1\n2 1\n0\n0 0 1\n0 -0.25 0\n";
     EXPECT_EQ(text.substr(0, start.size()), start);
 }
 
