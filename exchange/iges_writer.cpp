@@ -141,19 +141,50 @@ short surface_polynomial(Surface *s) {
 
 short curve_planar(Curve *c, double tol) { return (!U_iscur3(c) && !U_iscurl(c, tol)) ? 1 : 0; }
 
+// The Euclidean point at u in the span s (U[s] < U[s+1], U[s] <= u <=
+// U[s+1]) from the triangular recurrence of the p+1 basis functions there;
+// it holds at the domain ends of unclamped knots too. The z of a 2-D curve
+// counts as 0.
+Point point_in_span(const Curve *c, long s, double u) {
+    const int p = c->p;
+    const double *U = c->knt->U;
+    double N[kMaxDegree + 1], left[kMaxDegree + 1], right[kMaxDegree + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double t = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        N[j] = saved;
+    }
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        const ControlPoint &P = c->pol->Pw[s - p + j];
+        x += N[j] * P.wx;
+        y += N[j] * P.wy;
+        z += is_absent_z(P.wz) ? 0.0 : N[j] * P.wz;
+        w += N[j] * (is_absent_w(P.w) ? 1.0 : P.w);
+    }
+    return Point{x / w, y / w, z / w};
+}
+
 // PROP2 closed: the curve's end points, at the ends of its domain
-// [U[p], U[m-p]], lie within the resolution of each other. 0, or 1 with
-// the evaluation's error.
-short curve_closed(Curve *c, double tol, short *closed) {
-    const short p = c->p;
-    const long m = c->knt->m;
-    Point a{0, 0, 0}, b{0, 0, 0};
-    if (N_curevn(c, c->knt->U[p], KW_SIDE_RIGHT, &a) ||
-        N_curevn(c, c->knt->U[m - p], KW_SIDE_LEFT, &b))
-        return 1;
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    *closed = std::sqrt(dx * dx + dy * dy + dz * dz) <= tol ? 1 : 0;
-    return 0;
+// [U[p], U[m-p]], lie within the resolution of each other.
+short curve_closed(const Curve *c, double tol) {
+    const long p = c->p, m = c->knt->m;
+    const double *U = c->knt->U;
+    if (p < 1 || p > kMaxDegree || m - p - 1 < p) return 0;
+    long first = p, last = m - p - 1;
+    while (first < last && U[first + 1] == U[first]) ++first;
+    while (last > first && U[last + 1] == U[last]) --last;
+    if (U[first + 1] == U[first]) return 0;  // no span: checked out by the box
+    const Point a = point_in_span(c, first, U[p]);
+    const Point b = point_in_span(c, last, U[m - p]);
+    return std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z) <= tol ? 1 : 0;
 }
 
 long colour_of(const long *list, long i) { return list ? list[i] : (i + 2) % 8; }
@@ -292,8 +323,7 @@ long write_curve(Parameters &out, Curve *c, double tol) {
     const ControlPoint *Pw = c->pol->Pw;
     const short planar = curve_planar(c, tol);
     const short polynomial = curve_polynomial(c);
-    short closed = 0;
-    curve_closed(c, tol, &closed);  // checked before the file was created
+    const short closed = curve_closed(c, tol);
     out.integer(126, 3);
     out.integer(n, 5);
     out.integer(c->p, 3);
@@ -387,8 +417,6 @@ short check_job(const IgesJob &job, double *largest) {
             return fail(KW_ERR_ARGUMENT, job.name);
         const long colour = colour_of(job.curve_colours, i);
         if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
-        short closed = 0;
-        if (curve_closed(job.curves[i], job.tol, &closed)) return 1;
     }
     for (long i = 0; i <= job.ns; ++i) {
         if (!surface_finite(job.surfaces[i], finite_control_point))
