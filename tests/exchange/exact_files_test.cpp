@@ -27,7 +27,9 @@
 #include "support/curves.h"
 #include "support/iges_keep.h"
 #include "support/iges_reader.h"
+#include "support/same_records.h"
 #include "support/stack_test.h"
+#include "support/stdout_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,8 +38,6 @@ using namespace kwtest;
 
 constexpr double Z = KW_ABSENT_Z;
 constexpr double W = KW_ABSENT_W;
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 unsigned long seed() {
     const char *s = std::getenv("KW_SEED");
@@ -128,32 +128,6 @@ Scaled scaled_data(Random &r, double scale, double wlo, double whi) {
 }
 
 const double kScales[] = {1e-300, 1e-6, 1.0, 1e6, 1e15};
-
-::testing::AssertionResult same_curve(Curve *a, Curve *b) {
-    if (a->p != b->p || a->pol->n != b->pol->n || a->knt->m != b->knt->m)
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (long i = 0; i <= a->pol->n; ++i)
-        if (std::memcmp(&a->pol->Pw[i], &b->pol->Pw[i], sizeof(ControlPoint)) != 0)
-            return ::testing::AssertionFailure() << "control point " << i << " differs";
-    for (long i = 0; i <= a->knt->m; ++i)
-        if (!same_bits(a->knt->U[i], b->knt->U[i]))
-            return ::testing::AssertionFailure() << "knot " << i << " differs";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult same_surface(Surface *a, Surface *b) {
-    if (a->p != b->p || a->q != b->q || a->net->n != b->net->n || a->net->m != b->net->m)
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (long i = 0; i <= a->net->n; ++i)
-        for (long j = 0; j <= a->net->m; ++j)
-            if (std::memcmp(&a->net->Pw[i][j], &b->net->Pw[i][j], sizeof(ControlPoint)) != 0)
-                return ::testing::AssertionFailure() << "point " << i << "," << j;
-    for (const auto &k : {std::make_pair(a->uknt, b->uknt), std::make_pair(a->vknt, b->vknt)})
-        for (long i = 0; i <= k.first->m; ++i)
-            if (!same_bits(k.first->U[i], k.second->U[i]))
-                return ::testing::AssertionFailure() << "knot " << i << " differs";
-    return ::testing::AssertionSuccess();
-}
 
 class ExactFiles : public StackTest {
 protected:
@@ -569,22 +543,6 @@ std::string masked(const std::string &text) {
     return t;
 }
 
-// What `print` writes on the standard output (the standard input at its
-// end, so that pauses return at once).
-std::string printed(const std::function<void()> &print, const std::string &scratch) {
-    EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    std::FILE *out = std::fopen(scratch.c_str(), "w");
-    dup2(fileno(out), 1);
-    print();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::fclose(out);
-    return read_text(scratch);
-}
-
 TEST_F(ExactFiles, HostLocaleChangesNoByte) {
     Random r(seed() + 3);
     Scaled d = scaled_data(r, 1.0, WMIN, WMAX);
@@ -613,9 +571,9 @@ TEST_F(ExactFiles, HostLocaleChangesNoByte) {
         {"U_p1digs", true, [&](const std::string &f) { return U_p1digs(d.points.data(), 11, 1e-7, 2, 2, 0.125, f.c_str()); }},
         {"U_cpligs", true, [&](const std::string &f) { return U_cpligs(curves.data(), nc, 1e-7, 1, colours.data(), 1, 3, f.c_str()); }},
         {"U_spligs", true, [&](const std::string &f) { return U_spligs(surfaces.data(), ns, 1e-7, 1, colours.data(), 1, 3, f.c_str()); }},
-        {"U_prtcur", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtcur(curves[7]); }, f + ".out")); return short{0}; }},
-        {"U_prtsur", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtsur(surfaces[1]); }, f + ".out")); return short{0}; }},
-        {"U_prtknt", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtknt(curves[2]->knt); }, f + ".out")); return short{0}; }},
+        {"U_prtcur", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtcur(curves[7]); }, "")); return short{0}; }},
+        {"U_prtsur", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtsur(surfaces[1]); }, "")); return short{0}; }},
+        {"U_prtknt", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtknt(curves[2]->knt); }, "")); return short{0}; }},
     };
     std::vector<std::string> written;
     // Each writer writes the same path in both locales (the IGES files
@@ -689,11 +647,6 @@ short through_fifo(const std::string &fifo, const std::string &text,
     return status;
 }
 
-bool stack_empty(const AllocationStack &s) {
-    for (int list = 0; list < KW_STACK_LISTS; ++list)
-        if (list_length(s, list) != 0) return false;
-    return true;
-}
 
 TEST_F(ExactFiles, HugeCountsInFifosAreRefusedAsTheStreamEnds) {
     const struct {
