@@ -436,13 +436,15 @@ KW_API short U_cutigs(Curve **curves, long n, double tol, const char *path);
  * @brief Write surfaces 0..n as IGES rational B-spline surface entities.
  *
  * Entity i gets the colour (i + 2) mod 8; the resolution written is MTOL
- * and the product identification "Vuvi 7.0".
+ * (which must then be positive and finite, else error 14) and the product
+ * identification "Vuvi 7.0".
  * @param[in] surfaces  n+1 valid surfaces; not null.
  * @param[in] n         highest surface index, >= 0.
  * @param[in] path      the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "U_SUTIGS": n < 0, a value that is not finite, or more than
- *     9,999,999 records in a section (no file is created);
+ *   - 14 "U_SUTIGS": n < 0, MTOL not positive or not finite, a value that
+ *     is not finite, or more than 9,999,999 records in a section (no file
+ *     is created);
  *   - 18 "U_SUTIGS": the file cannot be opened, or a write or the close
  *     failed (the file is left as written);
  *   - 15 (the allocator's name): out of memory in a box computation (no file).

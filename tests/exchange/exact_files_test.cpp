@@ -203,6 +203,34 @@ TEST_F(ExactFiles, TinyWeightsPassTheCheckedRead) {
     WMIN = saved;
 }
 
+TEST_F(ExactFiles, ReadersTakeEveryRealForm) {
+    const struct {
+        const char *token;
+        double value;  // NAN: refused
+    } cases[] = {
+        {"1.5", 1.5},        {"+1.5", 1.5},      {"-0", -0.0},         {".5", 0.5},
+        {"5.", 5.0},         {"1e-06", 1e-6},    {"1E+15", 1e15},      {"0x1p3", 8.0},
+        {"-0x1p-2", -0.25},  {"5e-324", 5e-324}, {"1e-400", 0.0},      {"-1e-400", -0.0},
+        {"1e400", NAN},      {"1,5", NAN},       {"--1", NAN},         {"+-1", NAN},
+        {"1.5x", NAN},       {"0x", NAN},        {"e5", NAN},          {"", NAN},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.token);
+        write_text(path("one.p1d"), std::string("0\n1 2 ") + k.token + "\n");
+        Point *points = nullptr;
+        long n = -7;
+        E_clrerr();
+        const short status = U_inpp1d(&points, &n, path("one.p1d").c_str(), &stack);
+        if (std::isnan(k.value)) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(NERR.code, 14);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_TRUE(same_bits(points[0].z, k.value)) << points[0].z;
+    }
+}
+
 // ---- IGES files ---------------------------------------------------------
 
 double number(const IgesEntity &e, size_t i) { return std::strtod(e.params.at(i).c_str(), nullptr); }
@@ -414,6 +442,19 @@ TEST_F(ExactFiles, ResolutionIsPositiveOrRefused) {
             EXPECT_FALSE(file_exists(file));
         }
     }
+    // U_sutigs writes MTOL: a host setting of 0 is refused too.
+    TestSurface patch({{{0, 0, 0, W}, {0, 1, 0, W}}, {{1, 0, 0, W}, {1, 1, 1, W}}}, 1, 1,
+                      {0, 0, 1, 1}, {0, 0, 1, 1});
+    Surface *surfaces[1] = {patch.get()};
+    const double saved = MTOL;
+    MTOL = 0.0;
+    std::remove(file.c_str());
+    E_clrerr();
+    EXPECT_EQ(U_sutigs(surfaces, 0, file.c_str()), 1);
+    EXPECT_EQ(NERR.code, 14);
+    EXPECT_STREQ(NERR.name, "U_SUTIGS");
+    EXPECT_FALSE(file_exists(file));
+    MTOL = saved;
     for (double tol : {1e-15, 1e-20, 5e-324, 0.1 + 0.2, 1e300}) {
         ASSERT_EQ(U_cutigs(curves, 0, tol, file.c_str()), 0);
         const std::string text = resolution_text(file);
