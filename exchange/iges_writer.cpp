@@ -553,7 +553,9 @@ short write_iges(const IgesJob &job, const char *path) {
     out.start(s2);
     write_globals(out, job, path, largest);
     write_directory(out, job);
-    for_each_entity(job, [&](int type, long i, long k) { write_entity(&out, job, type, i, 2 * k + 1); });
+    for_each_entity(job, [&](int type, long i, long k) {
+        write_entity(&out, job, type, i, 2 * k + 1);
+    });
     out.terminate();
     // A full disk shows in the stream's error indicator or in the close;
     // what was written stays in the file.

@@ -234,7 +234,6 @@ short read_curve_array(TokenReader &in, short check, AllocationStack *stack, Cur
     return 0;
 }
 
-
 // The reals of a record ahead of its allocation when the stream's size is
 // unknown: 0, or the failure reported (14 under the reader's name when the
 // stream ends early, 15 from the allocator).

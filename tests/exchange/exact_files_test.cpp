@@ -110,7 +110,8 @@ Scaled scaled_data(Random &r, double scale, double wlo, double whi) {
         d.curves.push_back(std::make_unique<TestCurve>(P, p, r.knots(n, p, a, scale)));
     }
     for (int k = 0; k < 2; ++k) {
-        const short p = static_cast<short>(r.integer(1, 3)), q = static_cast<short>(r.integer(1, 3));
+        const short p = static_cast<short>(r.integer(1, 3)),
+                    q = static_cast<short>(r.integer(1, 3));
         const long n = p + r.integer(0, 3), m = q + r.integer(0, 3);
         std::vector<std::vector<ControlPoint>> rows;
         for (long i = 0; i <= n; ++i) {
@@ -123,7 +124,8 @@ Scaled scaled_data(Random &r, double scale, double wlo, double whi) {
         d.surfaces.push_back(std::make_unique<TestSurface>(rows, p, q, r.knots(n, p, 0.0, scale),
                                                            r.knots(m, q, -scale, 2 * scale)));
     }
-    for (int k = 0; k < 12; ++k) d.points.push_back({r.value(scale), r.value(scale), r.value(scale)});
+    for (int k = 0; k < 12; ++k)
+        d.points.push_back({r.value(scale), r.value(scale), r.value(scale)});
     return d;
 }
 
@@ -208,11 +210,10 @@ TEST_F(ExactFiles, ReadersTakeEveryRealForm) {
         const char *token;
         double value;  // NAN: refused
     } cases[] = {
-        {"1.5", 1.5},        {"+1.5", 1.5},      {"-0", -0.0},         {".5", 0.5},
-        {"5.", 5.0},         {"1e-06", 1e-6},    {"1E+15", 1e15},      {"0x1p3", 8.0},
-        {"-0x1p-2", -0.25},  {"5e-324", 5e-324}, {"1e-400", 0.0},      {"-1e-400", -0.0},
-        {"1e400", NAN},      {"1,5", NAN},       {"--1", NAN},         {"+-1", NAN},
-        {"1.5x", NAN},       {"0x", NAN},        {"e5", NAN},          {"", NAN},
+        {"1.5", 1.5},    {"+1.5", 1.5},     {"-0", -0.0},   {".5", 0.5},        {"5.", 5.0},
+        {"1e-06", 1e-6}, {"1E+15", 1e15},   {"0x1p3", 8.0}, {"-0x1p-2", -0.25}, {"5e-324", 5e-324},
+        {"1e-400", 0.0}, {"-1e-400", -0.0}, {"1e400", NAN}, {"1,5", NAN},       {"--1", NAN},
+        {"+-1", NAN},    {"1.5x", NAN},     {"0x", NAN},    {"e5", NAN},        {"", NAN},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.token);
@@ -233,7 +234,9 @@ TEST_F(ExactFiles, ReadersTakeEveryRealForm) {
 
 // ---- IGES files ---------------------------------------------------------
 
-double number(const IgesEntity &e, size_t i) { return std::strtod(e.params.at(i).c_str(), nullptr); }
+double number(const IgesEntity &e, size_t i) {
+    return std::strtod(e.params.at(i).c_str(), nullptr);
+}
 
 // The parameters of a written curve entity against the curve, bit for bit;
 // the entity read back by N_igs126 has the same knots and weights.
@@ -286,8 +289,8 @@ void expect_curve_entity(const IgesEntity &e, Curve *c, AllocationStack *stack) 
 
 void expect_surface_entity(const IgesEntity &e, Surface *s, AllocationStack *stack) {
     const long n = s->net->n, m = s->net->m, mu = s->uknt->m, mv = s->vknt->m;
-    ASSERT_EQ(e.params.size(), static_cast<size_t>(10 + (mu + 1) + (mv + 1) +
-                                                    4 * (n + 1) * (m + 1) + 4));
+    ASSERT_EQ(e.params.size(),
+              static_cast<size_t>(10 + (mu + 1) + (mv + 1) + 4 * (n + 1) * (m + 1) + 4));
     bool polynomial = true;
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j)
@@ -361,9 +364,11 @@ TEST_F(ExactFiles, IgesRoundTripsAreBitExactAtEveryScale) {
                   0);
         IgesFile f = valid_iges(file, curves, {}, scale);
         ASSERT_EQ(f.entities.size(), curves.size());
-        for (size_t k = 0; k < curves.size(); ++k) expect_curve_entity(f.entities[k], curves[k], &stack);
+        for (size_t k = 0; k < curves.size(); ++k)
+            expect_curve_entity(f.entities[k], curves[k], &stack);
         // The resolution comes back as given.
-        ASSERT_EQ(U_sutigs(surfaces.data(), static_cast<long>(surfaces.size()) - 1, file.c_str()), 0);
+        ASSERT_EQ(U_sutigs(surfaces.data(), static_cast<long>(surfaces.size()) - 1, file.c_str()),
+                  0);
         f = valid_iges(file, {}, surfaces, scale);
         ASSERT_EQ(f.entities.size(), surfaces.size());
         for (size_t k = 0; k < surfaces.size(); ++k)
@@ -372,11 +377,11 @@ TEST_F(ExactFiles, IgesRoundTripsAreBitExactAtEveryScale) {
         Point *lines[6];
         std::vector<long> colours(6, 3), cc(curves.size(), 4), sc(surfaces.size(), 5);
         for (int k = 0; k < 6; ++k) lines[k] = &d.points[2 * k];
-        ASSERT_EQ(U_lcsigs(lines, 5, colours.data(), curves.data(),
-                           static_cast<long>(curves.size()) - 1, cc.data(), surfaces.data(),
-                           static_cast<long>(surfaces.size()) - 1, sc.data(), 1e-9 * scale,
-                           file.c_str()),
-                  0);
+        ASSERT_EQ(
+            U_lcsigs(lines, 5, colours.data(), curves.data(), static_cast<long>(curves.size()) - 1,
+                     cc.data(), surfaces.data(), static_cast<long>(surfaces.size()) - 1, sc.data(),
+                     1e-9 * scale, file.c_str()),
+            0);
         f = valid_iges(file, curves, surfaces, scale);
         ASSERT_EQ(f.entities.size(), 6 + curves.size() + surfaces.size());
         for (int k = 0; k < 6; ++k)
@@ -422,14 +427,19 @@ TEST_F(ExactFiles, ResolutionIsPositiveOrRefused) {
     Point a[2] = {{0, 0, 0}, {1, 1, 1}};
     Point *lines[1] = {a};
     const std::string file = path("tol.igs");
-    for (double tol : {0.0, -0.0, -1.0, -1e-300, double(NAN), double(INFINITY), -double(INFINITY)}) {
+    for (double tol :
+         {0.0, -0.0, -1.0, -1e-300, double(NAN), double(INFINITY), -double(INFINITY)}) {
         SCOPED_TRACE(tol);
         const struct {
             std::function<short()> write;
             const char *name;
         } writers[] = {
             {[&] { return U_cutigs(curves, 0, tol, file.c_str()); }, "U_CUTIGS"},
-            {[&] { return U_lcsigs(lines, 0, colours, curves, 0, colours, nullptr, -1, nullptr, tol, file.c_str()); }, "U_lcsigs"},
+            {[&] {
+                 return U_lcsigs(lines, 0, colours, curves, 0, colours, nullptr, -1, nullptr, tol,
+                                 file.c_str());
+             },
+             "U_lcsigs"},
             {[&] { return U_p1digs(a, 1, tol, 2, 1, 0.1, file.c_str()); }, "U_lcsigs"},
             {[&] { return U_cpligs(curves, 0, tol, 1, colours, 1, 3, file.c_str()); }, "U_lcsigs"},
         };
@@ -469,7 +479,8 @@ TEST_F(ExactFiles, FileNameBytesOutsidePrintableAsciiBecomeUnderscores) {
     TestCurve c({{0, 0, 0, W}, {1.5, 2.25, 0.5, W}, {2, -1, 1, W}, {3, 3, 0, W}}, 3,
                 {0, 0, 0, 0, 1, 1, 1, 1});
     Curve *curves[1] = {c.get()};
-    for (const std::string name : {"new\nline.igs", "\xc3\xa9t\xc3\xa9_courbe.igs", "tab\there\x7f.igs"}) {
+    for (const std::string name :
+         {"new\nline.igs", "\xc3\xa9t\xc3\xa9_courbe.igs", "tab\there\x7f.igs"}) {
         const std::string file = path(name);
         ASSERT_EQ(U_cutigs(curves, 0, 1e-6, file.c_str()), 0);
         ASSERT_TRUE(file_exists(file));  // written at the path given
@@ -477,7 +488,8 @@ TEST_F(ExactFiles, FileNameBytesOutsidePrintableAsciiBecomeUnderscores) {
         ASSERT_EQ(f.global.size(), 5u);
         std::string shown = file.size() > 30 ? file.substr(file.size() - 30) : file;
         for (char &ch : shown)
-            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e) ch = '_';
+            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e)
+                ch = '_';
         shown = std::string(30 - shown.size(), ' ') + shown;
         EXPECT_EQ(f.global[0].substr(16, 30), shown);
     }
@@ -494,7 +506,8 @@ TEST_F(ExactFiles, ClosedFlagFollowsTheCurveEnds) {
         const short p = 3;
         const long n = p + r.integer(3, 9);
         std::vector<ControlPoint> P;
-        for (long i = 0; i <= n - p; ++i) P.push_back({r.uniform(-5, 5), r.uniform(-5, 5), r.uniform(-5, 5), W});
+        for (long i = 0; i <= n - p; ++i)
+            P.push_back({r.uniform(-5, 5), r.uniform(-5, 5), r.uniform(-5, 5), W});
         for (short k = 0; k < p; ++k) P.push_back(P[k]);
         std::vector<double> U;
         for (long i = 0; i <= n + p + 1; ++i) U.push_back(0.5 * i);
@@ -550,7 +563,11 @@ TEST_F(ExactFiles, WritesThatFailAreReported) {
         {"U_OUTP2D", [&] { return U_outp2d(rows, 0, 1, full); }},
         {"U_CUTIGS", [&] { return U_cutigs(curves, 0, 1e-6, full); }},
         {"U_SUTIGS", [&] { return U_sutigs(surfaces, 0, full); }},
-        {"U_lcsigs", [&] { return U_lcsigs(rows, 0, colours, curves, 0, colours, surfaces, 0, colours, 1e-6, full); }},
+        {"U_lcsigs",
+         [&] {
+             return U_lcsigs(rows, 0, colours, curves, 0, colours, surfaces, 0, colours, 1e-6,
+                             full);
+         }},
         {"U_lcsigs", [&] { return U_p1digs(pts, 1, 1e-6, 2, 2, 0.1, full); }},
         {"U_lcsigs", [&] { return U_cpligs(curves, 0, 1e-6, 1, colours, 1, 3, full); }},
         {"U_lcsigs", [&] { return U_spligs(surfaces, 0, 1e-6, 1, colours, 1, 3, full); }},
@@ -570,7 +587,8 @@ TEST_F(ExactFiles, WritesThatFailAreReported) {
 // has none.
 bool comma_locale() {
     for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+        if (std::setlocale(LC_NUMERIC, name) &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0)
             return true;
     std::setlocale(LC_NUMERIC, "C");
     return false;
@@ -591,7 +609,8 @@ TEST_F(ExactFiles, HostLocaleChangesNoByte) {
     std::vector<Surface *> surfaces;
     for (auto &c : d.curves) curves.push_back(c->get());
     for (auto &s : d.surfaces) surfaces.push_back(s->get());
-    const long nc = static_cast<long>(curves.size()) - 1, ns = static_cast<long>(surfaces.size()) - 1;
+    const long nc = static_cast<long>(curves.size()) - 1,
+               ns = static_cast<long>(surfaces.size()) - 1;
     Point *rows[3] = {&d.points[0], &d.points[4], &d.points[8]};
     std::vector<long> colours(12, 3);
     Point *lines[6];
@@ -602,19 +621,48 @@ TEST_F(ExactFiles, HostLocaleChangesNoByte) {
         std::function<short(const std::string &)> write;
     } writers[] = {
         {"U_outcur", false, [&](const std::string &f) { return U_outcur(curves[3], f.c_str()); }},
-        {"U_outcua", false, [&](const std::string &f) { return U_outcua(curves.data(), nc, f.c_str()); }},
+        {"U_outcua", false,
+         [&](const std::string &f) { return U_outcua(curves.data(), nc, f.c_str()); }},
         {"U_outsur", false, [&](const std::string &f) { return U_outsur(surfaces[1], f.c_str()); }},
-        {"U_outp1d", false, [&](const std::string &f) { return U_outp1d(d.points.data(), 11, f.c_str()); }},
+        {"U_outp1d", false,
+         [&](const std::string &f) { return U_outp1d(d.points.data(), 11, f.c_str()); }},
         {"U_outp2d", false, [&](const std::string &f) { return U_outp2d(rows, 2, 3, f.c_str()); }},
-        {"U_cutigs", true, [&](const std::string &f) { return U_cutigs(curves.data(), nc, 1e-7, f.c_str()); }},
-        {"U_sutigs", true, [&](const std::string &f) { return U_sutigs(surfaces.data(), ns, f.c_str()); }},
-        {"U_lcsigs", true, [&](const std::string &f) { return U_lcsigs(lines, 5, colours.data(), curves.data(), nc, colours.data(), surfaces.data(), ns, colours.data(), 1e-7, f.c_str()); }},
-        {"U_p1digs", true, [&](const std::string &f) { return U_p1digs(d.points.data(), 11, 1e-7, 2, 2, 0.125, f.c_str()); }},
-        {"U_cpligs", true, [&](const std::string &f) { return U_cpligs(curves.data(), nc, 1e-7, 1, colours.data(), 1, 3, f.c_str()); }},
-        {"U_spligs", true, [&](const std::string &f) { return U_spligs(surfaces.data(), ns, 1e-7, 1, colours.data(), 1, 3, f.c_str()); }},
-        {"U_prtcur", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtcur(curves[7]); }, "")); return short{0}; }},
-        {"U_prtsur", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtsur(surfaces[1]); }, "")); return short{0}; }},
-        {"U_prtknt", false, [&](const std::string &f) { write_text(f, printed([&] { U_prtknt(curves[2]->knt); }, "")); return short{0}; }},
+        {"U_cutigs", true,
+         [&](const std::string &f) { return U_cutigs(curves.data(), nc, 1e-7, f.c_str()); }},
+        {"U_sutigs", true,
+         [&](const std::string &f) { return U_sutigs(surfaces.data(), ns, f.c_str()); }},
+        {"U_lcsigs", true,
+         [&](const std::string &f) {
+             return U_lcsigs(lines, 5, colours.data(), curves.data(), nc, colours.data(),
+                             surfaces.data(), ns, colours.data(), 1e-7, f.c_str());
+         }},
+        {"U_p1digs", true,
+         [&](const std::string &f) {
+             return U_p1digs(d.points.data(), 11, 1e-7, 2, 2, 0.125, f.c_str());
+         }},
+        {"U_cpligs", true,
+         [&](const std::string &f) {
+             return U_cpligs(curves.data(), nc, 1e-7, 1, colours.data(), 1, 3, f.c_str());
+         }},
+        {"U_spligs", true,
+         [&](const std::string &f) {
+             return U_spligs(surfaces.data(), ns, 1e-7, 1, colours.data(), 1, 3, f.c_str());
+         }},
+        {"U_prtcur", false,
+         [&](const std::string &f) {
+             write_text(f, printed([&] { U_prtcur(curves[7]); }, ""));
+             return short{0};
+         }},
+        {"U_prtsur", false,
+         [&](const std::string &f) {
+             write_text(f, printed([&] { U_prtsur(surfaces[1]); }, ""));
+             return short{0};
+         }},
+        {"U_prtknt", false,
+         [&](const std::string &f) {
+             write_text(f, printed([&] { U_prtknt(curves[2]->knt); }, ""));
+             return short{0};
+         }},
     };
     std::vector<std::string> written;
     // Each writer writes the same path in both locales (the IGES files
@@ -687,7 +735,6 @@ short through_fifo(const std::string &fifo, const std::string &text,
     std::remove(fifo.c_str());
     return status;
 }
-
 
 TEST_F(ExactFiles, HugeCountsInFifosAreRefusedAsTheStreamEnds) {
     const struct {
@@ -762,7 +809,8 @@ TEST_F(ExactFiles, FifosDeliverTheSameRecordsAsFiles) {
     Random r(seed() + 4);
     std::vector<ControlPoint> P;
     const long n = 3000;
-    for (long i = 0; i <= n; ++i) P.push_back({r.value(1.0), r.value(1.0), r.value(1.0), r.weight(WMIN, WMAX)});
+    for (long i = 0; i <= n; ++i)
+        P.push_back({r.value(1.0), r.value(1.0), r.value(1.0), r.weight(WMIN, WMAX)});
     TestCurve big(P, 3, r.knots(n, 3, 0.0, 1.0));
     Scaled d = scaled_data(r, 1e6, WMIN, WMAX);
     std::vector<Curve *> curves = {big.get()};
@@ -789,26 +837,31 @@ TEST_F(ExactFiles, FifosDeliverTheSameRecordsAsFiles) {
     EXPECT_TRUE(same_curve(&back, big.get()));
     Curve **array = nullptr;
     long N = 0;
-    ASSERT_EQ(through_fifo(path("fifo"), read_text(path("a")),
-                           [&](const std::string &f) { return U_inpcua(&array, &N, f.c_str(), 0, &stack); }),
+    ASSERT_EQ(through_fifo(
+                  path("fifo"), read_text(path("a")),
+                  [&](const std::string &f) { return U_inpcua(&array, &N, f.c_str(), 0, &stack); }),
               0);
     ASSERT_EQ(N + 1, static_cast<long>(curves.size()));
     for (long i = 0; i <= N; ++i) EXPECT_TRUE(same_curve(array[i], curves[i]));
     Surface sback;
     U_inisur(&sback);
-    ASSERT_EQ(through_fifo(path("fifo"), read_text(path("s")),
-                           [&](const std::string &f) { return U_inpsur(&sback, f.c_str(), 0, &stack); }),
-              0);
+    ASSERT_EQ(
+        through_fifo(path("fifo"), read_text(path("s")),
+                     [&](const std::string &f) { return U_inpsur(&sback, f.c_str(), 0, &stack); }),
+        0);
     EXPECT_TRUE(same_surface(&sback, d.surfaces[1]->get()));
     Point *points = nullptr;
     long pn = 0, pm = 0;
-    ASSERT_EQ(through_fifo(path("fifo"), read_text(path("p")),
-                           [&](const std::string &f) { return U_inpp1d(&points, &pn, f.c_str(), &stack); }),
+    ASSERT_EQ(through_fifo(
+                  path("fifo"), read_text(path("p")),
+                  [&](const std::string &f) { return U_inpp1d(&points, &pn, f.c_str(), &stack); }),
               0);
     EXPECT_EQ(std::memcmp(points, many.data(), many.size() * sizeof(Point)), 0);
     Point **grid = nullptr;
     ASSERT_EQ(through_fifo(path("fifo"), read_text(path("g")),
-                           [&](const std::string &f) { return U_inpp2d(&grid, &pn, &pm, f.c_str(), &stack); }),
+                           [&](const std::string &f) {
+                               return U_inpp2d(&grid, &pn, &pm, f.c_str(), &stack);
+                           }),
               0);
     EXPECT_EQ(std::memcmp(grid[1], rows[1], 1000 * sizeof(Point)), 0);
 }
@@ -819,8 +872,8 @@ TEST_F(ExactFiles, EmptyRowsAreReadOnlyAlone) {
         short status;
         long n, m;
     } cases[] = {
-        {"50000000 -1", 1, 0, 0}, {"2 -1\n", 1, 0, 0}, {"0 -1\n", 0, 0, -1}, {"-1 -1\n", 0, -1, -1},
-        {"-1 4\n", 0, -1, 4},
+        {"50000000 -1", 1, 0, 0}, {"2 -1\n", 1, 0, 0},  {"0 -1\n", 0, 0, -1},
+        {"-1 -1\n", 0, -1, -1},   {"-1 4\n", 0, -1, 4},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.text);
