@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/internal.h"
+#include "support/alloc_failure.h"
 #include "support/curves.h"
 #include "support/iges_keep.h"
 #include "support/iges_reader.h"
@@ -864,6 +865,68 @@ TEST_F(ExactFiles, FifosDeliverTheSameRecordsAsFiles) {
                            }),
               0);
     EXPECT_EQ(std::memcmp(grid[1], rows[1], 1000 * sizeof(Point)), 0);
+}
+
+TEST_F(ExactFiles, ReadingAheadReportsAnExhaustedHeap) {
+    // Every heap request of a read through a FIFO fails in turn: each
+    // failure gives status 1 with error 15 and leaves nothing on the stack
+    // (checked by the sanitizer build's leak detection).
+    TestCurve a({{0, 0, Z, 1}, {1, 2, Z, 2}, {3, 2, Z, 1}, {4, 0, Z, 1}}, 3,
+                {0, 0, 0, 0, 1, 1, 1, 1});
+    TestSurface t({{{0, 0, 0, W}, {0, 1, 0, W}}, {{1, 0, 0, W}, {1, 1, 1, W}}}, 1, 1, {0, 0, 1, 1},
+                  {0, 0, 1, 1});
+    Curve *list[2] = {a.get(), a.get()};
+    Point pts[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    Point *rows[1] = {pts};
+    ASSERT_EQ(U_outcur(a.get(), path("c").c_str()), 0);
+    ASSERT_EQ(U_outcua(list, 1, path("a").c_str()), 0);
+    ASSERT_EQ(U_outsur(t.get(), path("s").c_str()), 0);
+    ASSERT_EQ(U_outp1d(pts, 2, path("p").c_str()), 0);
+    ASSERT_EQ(U_outp2d(rows, 0, 2, path("g").c_str()), 0);
+    const struct {
+        const char *file;
+        std::function<short(const std::string &, AllocationStack *)> read;
+    } readers[] = {
+        {"c",
+         [](const std::string &f, AllocationStack *st) {
+             Curve c;
+             U_inicur(&c);
+             return U_inpcur(&c, f.c_str(), 1, st);
+         }},
+        {"a",
+         [](const std::string &f, AllocationStack *st) {
+             Curve **c = nullptr;
+             long N = 0;
+             return U_inpcua(&c, &N, f.c_str(), 1, st);
+         }},
+        {"s",
+         [](const std::string &f, AllocationStack *st) {
+             Surface c;
+             U_inisur(&c);
+             return U_inpsur(&c, f.c_str(), 1, st);
+         }},
+        {"p",
+         [](const std::string &f, AllocationStack *st) {
+             Point *q = nullptr;
+             long n = 0;
+             return U_inpp1d(&q, &n, f.c_str(), st);
+         }},
+        {"g",
+         [](const std::string &f, AllocationStack *st) {
+             Point **q = nullptr;
+             long n = 0, m = 0;
+             return U_inpp2d(&q, &n, &m, f.c_str(), st);
+         }},
+    };
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.file);
+        const std::string text = read_text(path(r.file));
+        const long points = for_each_heap_failure([&](AllocationStack *st) {
+            return through_fifo(path("fifo"), text,
+                                [&](const std::string &f) { return r.read(f, st); }) == 1;
+        });
+        EXPECT_GE(points, 2);  // the read-ahead block and the record
+    }
 }
 
 TEST_F(ExactFiles, EmptyRowsAreReadOnlyAlone) {
