@@ -1,16 +1,23 @@
 // IGES files of lines (entity 110), rational B-spline curves (126) and
 // surfaces (128): Start, Global, Directory Entry, Parameter Data and
 // Terminate sections of 80-column records. Every record is built in a
-// bounded buffer and written exactly 80 columns wide: a real that does not
-// fit its fixed-point field is written in exponent notation of the same
-// width, a header count wider than its field takes room from the blank
-// padding, and a path longer than its 30-column field keeps its last 30
-// characters. Weights other than all 1 are written with 17 significant
-// digits, two to a record, so that rational geometry comes back exactly.
-// The two dates of the Global section are the time the file is written,
-// in UTC. Data that could still not be written (values that are not
-// finite, colours wider than their field, sections beyond 9,999,999
-// records) is refused before the file is created.
+// bounded buffer and written exactly 80 columns wide. Every real (knots,
+// weights, coordinates, ranges, normals, the resolution and the largest
+// coordinate) is written in the shortest form that reads back as the same
+// double, with a decimal point and, where that is shorter, an exponent,
+// in the C locale's form whatever the host's locale. An entity's
+// parameters are packed into the 64 data columns of its records, a
+// parameter and its delimiter never split across two, and the header,
+// each knot list, each weight column, each control point and the ranges
+// and normal each start a new record. The entity's line count is found by
+// running the same packing without output. A path longer than its
+// 30-column field keeps its last 30 characters, and a byte of it outside
+// printable ASCII is written as '_'. The two dates of the Global section
+// are the time the file is written, in UTC. Data that could still not be
+// written (values that are not finite, a resolution that is not positive,
+// colours wider than their field, sections beyond 9,999,999 records) is
+// refused before the file is created; a write or close that fails is
+// reported with error 18, the file left as far as it was written.
 #include "exchange/iges_writer.h"
 
 #include <cmath>
@@ -21,6 +28,7 @@
 #include <utility>
 
 #include "core/arith_inline.h"
+#include "core/number_text.h"
 #include "exchange/finite_values.h"
 
 namespace knotwork::detail {
@@ -33,29 +41,41 @@ constexpr long kColourHigh = 99999999;
 constexpr int kRecordData = 72;     // columns before the section letter
 constexpr int kParameterData = 65;  // columns before a P record's pointer
 constexpr int kPathField = 30;
+constexpr int kParameterColumns = 64;  // data columns of a P record
 
-// Column counts of the value fields and their fixed-point decimals, or,
-// for a field of significant digits, their count.
-struct RealField {
-    int width;
-    int decimals;
-    bool significant = false;
+// A real of the IGES files: the shortest text that reads back as the same
+// double, with a decimal point before any exponent ("1.0", "1.5E-13",
+// "-0.0") and the exponent letter E. At most 24 characters.
+struct IgesReal {
+    char text[kShortestReal + 4];
 };
-constexpr RealField kValue{19, 12};     // knots, points, ranges
-constexpr RealField kNormal{15, 6};     // the curve normal
-constexpr RealField kUnitWeight{13, 6}; // weights all 1
-// Other weights: 17 significant digits, which give every double back
-// exactly; 24 columns hold any finite value (-1.7976931348623157E+308).
-constexpr RealField kWeight{24, 17, true};
-constexpr RealField kResolution{18, 13};
-constexpr RealField kLargest{22, 10};
 
-// Weights per record: four of the unit form, two of the full form.
-constexpr int kUnitWeightsPerRecord = 4;
-constexpr int kWeightsPerRecord = 2;
-
-long weight_records(long n, short polynomial) {
-    return n / (polynomial ? kUnitWeightsPerRecord : kWeightsPerRecord) + 1;
+IgesReal iges_real(double v) {
+    char shortest[kShortestReal];
+    const int length = shortest_real(v, shortest);
+    IgesReal r{};
+    int at = 0;
+    bool point = false;
+    for (int k = 0; k < length; ++k) {
+        const char c = shortest[k];
+        if (c == '.') point = true;
+        if (c == 'e') {
+            if (!point) {
+                r.text[at++] = '.';
+                r.text[at++] = '0';
+                point = true;
+            }
+            r.text[at++] = 'E';
+            continue;
+        }
+        r.text[at++] = c;
+    }
+    if (!point) {
+        r.text[at++] = '.';
+        r.text[at++] = '0';
+    }
+    r.text[at] = '\0';
+    return r;
 }
 
 // The data columns of one record, built in a bounded buffer.
@@ -64,21 +84,7 @@ public:
     void text(const char *s) {
         while (*s) put(*s++);
     }
-    void real(double v, RealField f) {
-        char tmp[400];
-        if (f.significant) {
-            // "%#G" keeps the decimal point (and trailing zeros) of a real.
-            std::snprintf(tmp, sizeof tmp, "%#*.*G", f.width, f.decimals, v);
-            text(tmp);
-            return;
-        }
-        std::snprintf(tmp, sizeof tmp, "%*.*f", f.width, f.decimals, v);
-        // Exponent notation of the same width when the fixed form is wider
-        // (a finite value then always fits: width 13 holds -1.23457E+308).
-        for (int p = f.width - 8; std::strlen(tmp) > static_cast<size_t>(f.width) && p >= 0; --p)
-            std::snprintf(tmp, sizeof tmp, "%*.*E", f.width, p, v);
-        text(tmp);
-    }
+    void real(double v) { text(iges_real(v).text); }
     void integer(long v, int width) {
         char tmp[32];
         std::snprintf(tmp, sizeof tmp, "%*ld", width, v);
@@ -133,23 +139,53 @@ short surface_polynomial(Surface *s) {
     });
 }
 
-// Line counts of the entities, as their records are written below: the
-// header, the knots three to a record, the weights, one record per point,
-// the range (and for a curve the normal).
-long curve_lines(Curve *c) {
-    const long n = c->pol->n, m = c->knt->m;
-    return 1 + (m / 3 + 1) + weight_records(n, curve_polynomial(c)) + (n + 1) + 2;
-}
-
-// Line count of a surface, or kMaxRecords + 1 when it would pass the limit.
-long surface_lines(Surface *s) {
-    const long n = s->net->n, m = s->net->m;
-    const long per_column = weight_records(n, surface_polynomial(s)) + n + 1;
-    if (m + 1 > kMaxRecords / per_column) return kMaxRecords + 1;
-    return 1 + (s->uknt->m / 3 + 1) + (s->vknt->m / 3 + 1) + (m + 1) * per_column + 2;
-}
-
 short curve_planar(Curve *c, double tol) { return (!U_iscur3(c) && !U_iscurl(c, tol)) ? 1 : 0; }
+
+// The Euclidean point at u in the span s (U[s] < U[s+1], U[s] <= u <=
+// U[s+1]) from the triangular recurrence of the p+1 basis functions there;
+// it holds at the domain ends of unclamped knots too. The z of a 2-D curve
+// counts as 0.
+Point point_in_span(const Curve *c, long s, double u) {
+    const int p = c->p;
+    const double *U = c->knt->U;
+    double N[kMaxDegree + 1], left[kMaxDegree + 1], right[kMaxDegree + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double t = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        N[j] = saved;
+    }
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        const ControlPoint &P = c->pol->Pw[s - p + j];
+        x += N[j] * P.wx;
+        y += N[j] * P.wy;
+        z += is_absent_z(P.wz) ? 0.0 : N[j] * P.wz;
+        w += N[j] * (is_absent_w(P.w) ? 1.0 : P.w);
+    }
+    return Point{x / w, y / w, z / w};
+}
+
+// PROP2 closed: the curve's end points, at the ends of its domain
+// [U[p], U[m-p]], lie within the resolution of each other.
+short curve_closed(const Curve *c, double tol) {
+    const long p = c->p, m = c->knt->m;
+    const double *U = c->knt->U;
+    if (p < 1 || p > kMaxDegree || m - p - 1 < p) return 0;
+    long first = p, last = m - p - 1;
+    while (first < last && U[first + 1] == U[first]) ++first;
+    while (last > first && U[last + 1] == U[last]) --last;
+    if (U[first + 1] == U[first]) return 0;  // no span: checked out by the box
+    const Point a = point_in_span(c, first, U[p]);
+    const Point b = point_in_span(c, last, U[m - p]);
+    return std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z) <= tol ? 1 : 0;
+}
 
 long colour_of(const long *list, long i) { return list ? list[i] : (i + 2) % 8; }
 
@@ -163,71 +199,10 @@ void for_each_entity(const IgesJob &job, Visit visit) {
     for (long i = 0; i <= job.ns; ++i) visit(128, i, k++);
 }
 
-long entity_lines(const IgesJob &job, int type, long i) {
-    if (type == 110) return 3;
-    if (type == 126) return curve_lines(job.curves[i]);
-    return surface_lines(job.surfaces[i]);
-}
-
 long entity_colour(const IgesJob &job, int type, long i) {
     if (type == 110) return job.line_colours[i];
     if (type == 126) return colour_of(job.curve_colours, i);
     return colour_of(job.surface_colours, i);
-}
-
-// Everything that decides whether the file can be written, before it is
-// created; *largest receives global parameter 20.
-short check_job(const IgesJob &job, double *largest) {
-    if (!std::isfinite(job.tol)) return fail(KW_ERR_ARGUMENT, job.name);
-    double big = 0.0;
-    const auto take = [&big](double v) { big = std::fmax(big, std::fabs(v)); };
-    for (long i = 0; i <= job.nl; ++i) {
-        const Point *L = job.lines[i];
-        if (!finite_point(L[0]) || !finite_point(L[1])) return fail(KW_ERR_ARGUMENT, job.name);
-        const long colour = job.line_colours[i];
-        if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
-        for (int e = 0; e < 2; ++e) {
-            take(L[e].x);
-            take(L[e].y);
-            take(L[e].z);
-        }
-    }
-    for (long i = 0; i <= job.nc; ++i) {
-        if (!curve_finite(job.curves[i], finite_control_point))
-            return fail(KW_ERR_ARGUMENT, job.name);
-        const long colour = colour_of(job.curve_colours, i);
-        if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
-    }
-    for (long i = 0; i <= job.ns; ++i) {
-        if (!surface_finite(job.surfaces[i], finite_control_point))
-            return fail(KW_ERR_ARGUMENT, job.name);
-        const long colour = colour_of(job.surface_colours, i);
-        if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
-    }
-    // Section sizes: two D records per entity, the P records by the counts.
-    long entities = 0, records = 0;
-    bool too_many = false;
-    for_each_entity(job, [&](int type, long i, long) {
-        ++entities;
-        const long lines = entity_lines(job, type, i);
-        if (lines > kMaxRecords - records) too_many = true;
-        else records += lines;
-    });
-    if (too_many || entities > kMaxRecords / 2) return fail(KW_ERR_ARGUMENT, job.name);
-    // The boxes of the curves and surfaces.
-    for (long i = 0; i <= job.nc; ++i) {
-        Box b;
-        if (N_curbox(job.curves[i], &b)) return 1;
-        for (double v : {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}) take(v);
-    }
-    for (long i = 0; i <= job.ns; ++i) {
-        Box b;
-        if (N_surbox(job.surfaces[i], &b)) return 1;
-        for (double v : {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}) take(v);
-    }
-    *largest = 1.001 * big;
-    if (!std::isfinite(*largest)) return fail(KW_ERR_ARGUMENT, job.name);
-    return 0;
 }
 
 class IgesFile {
@@ -255,28 +230,6 @@ public:
         record(r, 'P', &p_);
     }
 
-    // Values in records of `per` each, joined by " , " and ended by
-    // `end` (the last record by `last_end`).
-    template <class Value>
-    void values(long count, int per, RealField f, const char *end, const char *last_end,
-                long pointer, Value value) {
-        for (long j = 0; j < count; j += per) {
-            Fields d;
-            const long last = j + per < count ? j + per : count;
-            for (long i = j; i < last; ++i) {
-                if (i > j) d.text(" , ");
-                d.real(value(i), f);
-            }
-            d.text(last == count ? last_end : end);
-            parameter(d, pointer);
-        }
-    }
-
-    void point(const Point &P, const char *end, long pointer) {
-        const double c[3] = {P.x, P.y, P.z};
-        values(3, 3, kValue, end, end, pointer, [&](long i) { return c[i]; });
-    }
-
     void terminate() {
         std::fprintf(f_, "S%7ldG%7ldD%7ldP%7ld%40sT%7d\n", s_, g_, d_, p_, "", 1);
     }
@@ -285,6 +238,218 @@ private:
     std::FILE *f_;
     long s_ = 0, g_ = 0, d_ = 0, p_ = 0;
 };
+
+// The parameters of one entity, packed into its P records: each parameter
+// with its delimiter (',' and ';' after the last) goes on the current
+// record while it fits the 64 data columns, else on a new one. A group
+// (see group()) starts a new record. Without a file the records are only
+// counted, which gives the entity's line count.
+class Parameters {
+public:
+    Parameters(IgesFile *out, long pointer) : out_(out), pointer_(pointer) {}
+
+    void integer(long v, int width) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%*ld", width, v);
+        put(text);
+    }
+    void real(double v) { put(iges_real(v).text); }
+    // The next parameter starts a new record.
+    void group() { group_ = true; }
+    // Writes the last parameter with ';' and the last record; the count of
+    // records written.
+    long finish() {
+        emit(';');
+        flush();
+        return records_;
+    }
+
+private:
+    // The previous parameter is written once the next one is known, so
+    // that the last one can take ';'.
+    void put(const char *text) {
+        if (pending_length_ > 0) emit(',');
+        if (group_) flush();
+        group_ = false;
+        pending_length_ = 0;
+        while (text[pending_length_] && pending_length_ < kPending) {
+            pending_[pending_length_] = text[pending_length_];
+            ++pending_length_;
+        }
+        pending_[pending_length_] = '\0';
+    }
+    void emit(char delimiter) {
+        if (pending_length_ == 0) return;
+        if (current_.length() + pending_length_ + 1 > kParameterColumns) flush();
+        current_.text(pending_);
+        const char end[2] = {delimiter, '\0'};
+        current_.text(end);
+        pending_length_ = 0;
+    }
+    void flush() {
+        if (current_.length() == 0) return;
+        ++records_;
+        if (out_) out_->parameter(current_, pointer_);
+        current_ = Fields();
+    }
+
+    static constexpr int kPending = 40;
+    IgesFile *out_;
+    long pointer_;
+    Fields current_;
+    char pending_[kPending + 1] = {0};
+    int pending_length_ = 0;
+    bool group_ = false;
+    long records_ = 0;
+};
+
+void put_point(Parameters &out, const Point &P) {
+    out.group();
+    out.real(P.x);
+    out.real(P.y);
+    out.real(P.z);
+}
+
+long write_line(Parameters &out, const Point *L) {
+    out.integer(110, 3);
+    put_point(out, L[0]);
+    put_point(out, L[1]);
+    return out.finish();
+}
+
+long write_curve(Parameters &out, Curve *c, double tol) {
+    const long n = c->pol->n, m = c->knt->m;
+    const double *U = c->knt->U;
+    const ControlPoint *Pw = c->pol->Pw;
+    const short planar = curve_planar(c, tol);
+    const short polynomial = curve_polynomial(c);
+    const short closed = curve_closed(c, tol);
+    out.integer(126, 3);
+    out.integer(n, 5);
+    out.integer(c->p, 3);
+    for (short flag : {planar, closed, polynomial, short{0}}) out.integer(flag, 2);
+    out.group();
+    for (long i = 0; i <= m; ++i) out.real(U[i]);
+    out.group();
+    for (long i = 0; i <= n; ++i) out.real(polynomial ? 1.0 : Pw[i].w);
+    for (long i = 0; i <= n; ++i) put_point(out, euclid(Pw[i]));
+    // The parameter range is the domain [U[p], U[m-p]]: a curve whose end
+    // knots are not clamped is defined only there.
+    const short p = c->p;
+    out.group();
+    out.real(U[p]);
+    out.real(U[m - p]);
+    out.group();
+    out.real(0.0);
+    out.real(0.0);
+    out.real(planar ? 1.0 : 0.0);
+    return out.finish();
+}
+
+long write_surface(Parameters &out, Surface *s) {
+    const long n = s->net->n, m = s->net->m;
+    const long mu = s->uknt->m, mv = s->vknt->m;
+    const double *U = s->uknt->U, *V = s->vknt->U;
+    ControlPoint **Pw = s->net->Pw;
+    const short polynomial = surface_polynomial(s);
+    out.integer(128, 3);
+    out.integer(n, 5);
+    out.integer(m, 5);
+    out.integer(s->p, 3);
+    out.integer(s->q, 3);
+    for (short flag : {static_cast<short>(U_issurc(s, 1) ? 1 : 0),
+                       static_cast<short>(U_issurc(s, 2) ? 1 : 0), polynomial, short{0}, short{0}})
+        out.integer(flag, 2);
+    out.group();
+    for (long i = 0; i <= mu; ++i) out.real(U[i]);
+    out.group();
+    for (long i = 0; i <= mv; ++i) out.real(V[i]);
+    for (long j = 0; j <= m; ++j) {
+        out.group();
+        for (long i = 0; i <= n; ++i) out.real(polynomial ? 1.0 : Pw[i][j].w);
+    }
+    for (long j = 0; j <= m; ++j)
+        for (long i = 0; i <= n; ++i) put_point(out, euclid(Pw[i][j]));
+    // The ranges are the domain in each direction, as for curves.
+    const short p = s->p, q = s->q;
+    out.group();
+    out.real(U[p]);
+    out.real(U[mu - p]);
+    out.group();
+    out.real(V[q]);
+    out.real(V[mv - q]);
+    return out.finish();
+}
+
+// Writes the P records of entity i of a kind (only counts them without a
+// file) and gives their number.
+long write_entity(IgesFile *file, const IgesJob &job, int type, long i, long pointer) {
+    Parameters out(file, pointer);
+    if (type == 110) return write_line(out, job.lines[i]);
+    if (type == 126) return write_curve(out, job.curves[i], job.tol);
+    return write_surface(out, job.surfaces[i]);
+}
+
+long entity_lines(const IgesJob &job, int type, long i) {
+    return write_entity(nullptr, job, type, i, 0);
+}
+
+// Everything that decides whether the file can be written, before it is
+// created; *largest receives global parameter 20.
+short check_job(const IgesJob &job, double *largest) {
+    // The minimum resolution of the Global section must be positive.
+    if (!std::isfinite(job.tol) || !(job.tol > 0.0)) return fail(KW_ERR_ARGUMENT, job.name);
+    double big = 0.0;
+    const auto take = [&big](double v) { big = std::fmax(big, std::fabs(v)); };
+    for (long i = 0; i <= job.nl; ++i) {
+        const Point *L = job.lines[i];
+        if (!finite_point(L[0]) || !finite_point(L[1])) return fail(KW_ERR_ARGUMENT, job.name);
+        const long colour = job.line_colours[i];
+        if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
+        for (int e = 0; e < 2; ++e) {
+            take(L[e].x);
+            take(L[e].y);
+            take(L[e].z);
+        }
+    }
+    for (long i = 0; i <= job.nc; ++i) {
+        if (!curve_finite(job.curves[i], finite_control_point))
+            return fail(KW_ERR_ARGUMENT, job.name);
+        const long colour = colour_of(job.curve_colours, i);
+        if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
+    }
+    for (long i = 0; i <= job.ns; ++i) {
+        if (!surface_finite(job.surfaces[i], finite_control_point))
+            return fail(KW_ERR_ARGUMENT, job.name);
+        const long colour = colour_of(job.surface_colours, i);
+        if (colour < kColourLow || colour > kColourHigh) return fail(KW_ERR_ARGUMENT, job.name);
+    }
+    // Section sizes: two D records per entity, the P records as packed.
+    long entities = 0, records = 0;
+    bool too_many = false;
+    for_each_entity(job, [&](int type, long i, long) {
+        ++entities;
+        if (too_many) return;
+        const long lines = entity_lines(job, type, i);
+        if (lines > kMaxRecords - records) too_many = true;
+        else records += lines;
+    });
+    if (too_many || entities > kMaxRecords / 2) return fail(KW_ERR_ARGUMENT, job.name);
+    // The boxes of the curves and surfaces.
+    for (long i = 0; i <= job.nc; ++i) {
+        Box b;
+        if (N_curbox(job.curves[i], &b)) return 1;
+        for (double v : {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}) take(v);
+    }
+    for (long i = 0; i <= job.ns; ++i) {
+        Box b;
+        if (N_surbox(job.surfaces[i], &b)) return 1;
+        for (double v : {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}) take(v);
+    }
+    *largest = 1.001 * big;
+    if (!std::isfinite(*largest)) return fail(KW_ERR_ARGUMENT, job.name);
+    return 0;
+}
 
 // The date and time of global parameters 18 and 25 as a string of the
 // Global section: 15HYYYYMMDD.HHNNSS, in UTC.
@@ -312,6 +477,12 @@ IgesDate iges_date(std::time_t when) {
     return d;
 }
 
+// A byte the fixed-format records can carry: printable ASCII.
+char printable(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u <= 0x7e ? c : '_';
+}
+
 void write_globals(IgesFile &out, const IgesJob &job, const char *path, double largest) {
     const IgesDate date = iges_date(std::time(nullptr));
     Fields g1;
@@ -321,7 +492,10 @@ void write_globals(IgesFile &out, const IgesJob &job, const char *path, double l
     const size_t length = std::strlen(path);
     const char *tail = length > kPathField ? path + (length - kPathField) : path;
     for (size_t k = std::strlen(tail); k < static_cast<size_t>(kPathField); ++k) g1.text(" ");
-    g1.text(tail);
+    for (const char *c = tail; *c; ++c) {
+        const char shown[2] = {printable(*c), '\0'};
+        g1.text(shown);
+    }
     g1.text(",1H ,1H ,");
     out.global(g1);
     Fields g2;
@@ -331,11 +505,11 @@ void write_globals(IgesFile &out, const IgesJob &job, const char *path, double l
     g3.text("1, 0.001,");
     g3.text(date.text);
     g3.text(", ");
-    g3.real(job.tol, kResolution);
+    g3.real(job.tol);
     g3.text(",");
     out.global(g3);
     Fields g4;
-    g4.real(largest, kLargest);
+    g4.real(largest);
     g4.text(",1H ,1H ,  9,0,");
     out.global(g4);
     Fields g5;
@@ -364,70 +538,6 @@ void write_directory(IgesFile &out, const IgesJob &job) {
     });
 }
 
-void write_line(IgesFile &out, const Point *L, long pointer) {
-    Fields h;
-    h.text("110,");
-    out.parameter(h, pointer);
-    out.point(L[0], ",", pointer);
-    out.point(L[1], ";", pointer);
-}
-
-void header(IgesFile &out, std::initializer_list<std::pair<long, int>> fields, long pointer) {
-    Fields h;
-    for (const auto &f : fields) {
-        h.integer(f.first, f.second);
-        h.text(",");
-    }
-    out.parameter(h, pointer);
-}
-
-void write_curve(IgesFile &out, Curve *c, double tol, long pointer) {
-    const long n = c->pol->n, m = c->knt->m;
-    const double *U = c->knt->U;
-    const ControlPoint *Pw = c->pol->Pw;
-    const short planar = curve_planar(c, tol);
-    const short polynomial = curve_polynomial(c);
-    header(out, {{126, 3}, {n, 5}, {c->p, 3}, {planar, 2}, {U_iscurc(c) ? 1 : 0, 2},
-                 {polynomial, 2}, {0, 2}},
-           pointer);
-    out.values(m + 1, 3, kValue, ",", ",", pointer, [&](long i) { return U[i]; });
-    out.values(n + 1, polynomial ? kUnitWeightsPerRecord : kWeightsPerRecord,
-               polynomial ? kUnitWeight : kWeight, ",", ",", pointer,
-               [&](long i) { return polynomial ? 1.0 : Pw[i].w; });
-    for (long i = 0; i <= n; ++i) out.point(euclid(Pw[i]), ",", pointer);
-    // The parameter range is the domain [U[p], U[m-p]]: a curve whose end
-    // knots are not clamped is defined only there.
-    const short p = c->p;
-    out.values(2, 2, kValue, ",", ",", pointer, [&](long i) { return i == 0 ? U[p] : U[m - p]; });
-    out.values(3, 3, kNormal, ";", ";", pointer,
-               [&](long i) { return i == 2 && planar ? 1.0 : 0.0; });
-}
-
-void write_surface(IgesFile &out, Surface *s, long pointer) {
-    const long n = s->net->n, m = s->net->m;
-    const long mu = s->uknt->m, mv = s->vknt->m;
-    const double *U = s->uknt->U, *V = s->vknt->U;
-    ControlPoint **Pw = s->net->Pw;
-    const short polynomial = surface_polynomial(s);
-    header(out, {{128, 3}, {n, 5}, {m, 5}, {s->p, 3}, {s->q, 3}, {U_issurc(s, 1) ? 1 : 0, 2},
-                 {U_issurc(s, 2) ? 1 : 0, 2}, {polynomial, 2}, {0, 2}, {0, 2}},
-           pointer);
-    out.values(mu + 1, 3, kValue, ",", ",", pointer, [&](long i) { return U[i]; });
-    out.values(mv + 1, 3, kValue, ",", ",", pointer, [&](long i) { return V[i]; });
-    for (long j = 0; j <= m; ++j)
-        out.values(n + 1, polynomial ? kUnitWeightsPerRecord : kWeightsPerRecord,
-                   polynomial ? kUnitWeight : kWeight, ",", ",", pointer,
-                   [&](long i) { return polynomial ? 1.0 : Pw[i][j].w; });
-    for (long j = 0; j <= m; ++j)
-        for (long i = 0; i <= n; ++i) out.point(euclid(Pw[i][j]), ",", pointer);
-    // The ranges are the domain in each direction, as for curves.
-    const short p = s->p, q = s->q;
-    out.values(2, 2, kValue, ",", ",", pointer,
-               [&](long i) { return i == 0 ? U[p] : U[mu - p]; });
-    out.values(2, 2, kValue, ";", ";", pointer,
-               [&](long i) { return i == 0 ? V[q] : V[mv - q]; });
-}
-
 }  // namespace
 
 short write_iges(const IgesJob &job, const char *path) {
@@ -444,13 +554,14 @@ short write_iges(const IgesJob &job, const char *path) {
     write_globals(out, job, path, largest);
     write_directory(out, job);
     for_each_entity(job, [&](int type, long i, long k) {
-        const long pointer = 2 * k + 1;
-        if (type == 110) write_line(out, job.lines[i], pointer);
-        else if (type == 126) write_curve(out, job.curves[i], job.tol, pointer);
-        else write_surface(out, job.surfaces[i], pointer);
+        write_entity(&out, job, type, i, 2 * k + 1);
     });
     out.terminate();
-    std::fclose(f);
+    // A full disk shows in the stream's error indicator or in the close;
+    // what was written stays in the file.
+    const bool written = !std::ferror(f);
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) return fail(KW_ERR_FILE, job.name);
     return 0;
 }
 

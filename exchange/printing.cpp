@@ -18,7 +18,7 @@ void pause() {
 }
 
 void print_reals(const double *values, long last) {
-    for (long i = 0; i <= last; ++i) put_real_line(stdout, values[i]);
+    for (long i = 0; i <= last; ++i) put_real_line(stdout, values[i], RealText::kListing);
 }
 
 }  // namespace
@@ -29,7 +29,8 @@ short U_prtcur(Curve *curve) {
     const CurveView c = curve_view(curve);
     std::printf("%ld\n%hd\n%hd\n%hd\n", c.n, c.p, c.layout.rational, c.layout.dimension);
     pause();
-    for (long i = 0; i <= c.n; ++i) put_point(stdout, c.Pw[i], c.layout.kind, "  ");
+    for (long i = 0; i <= c.n; ++i)
+        put_point(stdout, c.Pw[i], c.layout.kind, "  ", RealText::kListing);
     pause();
     print_reals(c.U, c.m);
     return 0;
@@ -40,7 +41,8 @@ short U_prtsur(Surface *surface) {
     std::printf("%ld %ld\n%hd %hd\n%hd\n", s.n, s.m, s.p, s.q, s.rational);
     pause();
     for (long i = 0; i <= s.n; ++i) {
-        for (long j = 0; j <= s.m; ++j) put_point(stdout, s.Pw[i][j], s.kind, " ");
+        for (long j = 0; j <= s.m; ++j)
+            put_point(stdout, s.Pw[i][j], s.kind, " ", RealText::kListing);
         pause();
     }
     pause();

@@ -9,11 +9,27 @@
 #include <cstdio>
 
 #include "core/internal.h"
+#include "core/number_text.h"
 
 namespace knotwork::detail {
 
-// The number format of every real of the text layouts.
-constexpr const char *kRealFormat = "%18.16f";
+// How the reals of a layout are written: the files in the shortest form
+// that reads back as the same double, the printed listings in fixed
+// notation with 16 decimals in at least 18 columns. Both in the C
+// locale's form.
+enum class RealText { kExact, kListing };
+
+inline void put_real(std::FILE *out, double value, RealText form) {
+    if (form == RealText::kExact) {
+        char text[kShortestReal];
+        shortest_real(value, text);
+        std::fputs(text, out);
+    } else {
+        char text[kFixedReal];
+        fixed_real(value, 18, 16, text);
+        std::fputs(text, out);
+    }
+}
 
 struct CurveLayout {
     short rational;  // 1 rational, 0 not
@@ -87,19 +103,20 @@ inline int point_values(const ControlPoint &P, short kind, double values[4]) {
 }
 
 // One point line: the kind's values with `separator` between them.
-inline void put_point(std::FILE *out, const ControlPoint &P, short kind, const char *separator) {
+inline void put_point(std::FILE *out, const ControlPoint &P, short kind, const char *separator,
+                      RealText form) {
     double values[4];
     const int count = point_values(P, kind, values);
     for (int k = 0; k < count; ++k) {
         if (k > 0) std::fputs(separator, out);
-        std::fprintf(out, kRealFormat, values[k]);
+        put_real(out, values[k], form);
     }
     std::fputc('\n', out);
 }
 
 // One real on a line of its own.
-inline void put_real_line(std::FILE *out, double value) {
-    std::fprintf(out, kRealFormat, value);
+inline void put_real_line(std::FILE *out, double value, RealText form) {
+    put_real(out, value, form);
     std::fputc('\n', out);
 }
 

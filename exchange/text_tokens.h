@@ -2,22 +2,22 @@
 // time. A token is read into a bounded buffer and converted whole: a token
 // longer than the buffer, one that does not convert completely (numbers run
 // together, text in place of a number) or a value outside its type's range
-// is refused, as is the end of the stream. The reader also tells how many
+// is refused, as is the end of the stream. Numbers are read in the C
+// locale's form whatever the host's locale. The reader also tells how many
 // tokens the rest of the stream can still hold, so that a count read from
 // a file is checked against the file before it sizes an allocation.
 #ifndef KNOTWORK_EXCHANGE_TEXT_TOKENS_H
 #define KNOTWORK_EXCHANGE_TEXT_TOKENS_H
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "core/number_text.h"
 
 namespace knotwork::detail {
 
-// The longest token read whole: room for any double written with
-// "%18.16f" (DBL_MAX takes 326 characters).
+// The longest token read whole: room for any double written in fixed
+// notation with 16 decimals (DBL_MAX takes 326 characters).
 constexpr int kMaxToken = 400;
 
 class TokenReader {
@@ -25,13 +25,7 @@ public:
     explicit TokenReader(std::FILE *in) : in_(in) {}
 
     bool read(long *value) {
-        if (!token()) return false;
-        errno = 0;
-        char *end = nullptr;
-        const long v = std::strtol(buffer_, &end, 10);
-        if (end == buffer_ || *end != '\0' || errno == ERANGE) return false;
-        *value = v;
-        return true;
+        return token() && parse_integer(buffer_, buffer_ + length_, value);
     }
 
     bool read(short *value) {
@@ -42,17 +36,12 @@ public:
     }
 
     // An overflowing value is refused; one that underflows reads as the
-    // nearest representable value, as the conversion gives it.
-    bool read(double *value) {
-        if (!token()) return false;
-        errno = 0;
-        char *end = nullptr;
-        const double v = std::strtod(buffer_, &end);
-        if (end == buffer_ || *end != '\0') return false;
-        if (errno == ERANGE && std::fabs(v) == HUGE_VAL) return false;
-        *value = v;
-        return true;
-    }
+    // nearest representable value, as the C library's conversion gives it.
+    bool read(double *value) { return token() && parse_real(buffer_, buffer_ + length_, value); }
+
+    // Whether the size of the stream is known, so that tokens_left()
+    // bounds what it can still deliver.
+    bool size_known() { return tokens_left() != LONG_MAX; }
 
     // The most tokens the rest of the stream can hold: every token takes a
     // character and is preceded by a separator (the stream stands right
@@ -91,13 +80,13 @@ private:
         int c = std::getc(in_);
         while (c != EOF && is_space(c)) c = std::getc(in_);
         if (c == EOF) return false;
-        int length = 0;
+        length_ = 0;
         while (c != EOF && !is_space(c)) {
-            if (length == kMaxToken) return false;
-            buffer_[length++] = static_cast<char>(c);
+            if (length_ == kMaxToken) return false;
+            buffer_[length_++] = static_cast<char>(c);
             c = std::getc(in_);
         }
-        buffer_[length] = '\0';
+        buffer_[length_] = '\0';
         if (c != EOF) std::ungetc(c, in_);
         return true;
     }
@@ -105,6 +94,7 @@ private:
     std::FILE *in_;
     bool ended_ = false;
     long end_ = -1;
+    int length_ = 0;
     char buffer_[kMaxToken + 1];
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/arith_inline.h"
 #include "core/internal.h"
+#include "core/number_text.h"
 #include "numerics/matrix_views.h"
 
 namespace {
@@ -233,7 +234,12 @@ void M_prtrma(RealMatrix *A) {
         } else {
             stored_columns(A->kind, i, A->m, A->bw, &first, &last);
         }
-        for (long j = first; j <= last; ++j) std::printf("%lf ", A->rows[i][j]);
+        // "%f" in the C locale's form, whatever the host's locale.
+        for (long j = first; j <= last; ++j) {
+            char text[knotwork::detail::kFixedReal];
+            knotwork::detail::fixed_real(A->rows[i][j], 0, 6, text);
+            std::printf("%s ", text);
+        }
         std::printf("\n");
     }
 }

@@ -51,15 +51,20 @@ KW_API short N_igs102(long n, Curve **pieces, short mode, double tol, Curve *out
 
 /* ==== (section: plain-text files) ==== */
 /*
- * Text layouts: every real is written with "%18.16f" (fixed point, 16
- * decimals, so a value below 5e-17 writes as 0), counts with "%ld",
- * degrees and flags with "%hd"; rational points in homogeneous form, the
+ * Text layouts: every real is written in the shortest form that reads
+ * back as the same double ("1.5", "1e-17", "-0", "1.7976931348623157e+308":
+ * fixed or exponent notation, whichever is shorter), counts and degrees
+ * and flags as decimal integers; every number is written and read in the
+ * C locale's form (a decimal point) whatever numeric locale the host has
+ * set, and the host's locale is left alone. Rational points in homogeneous form, the
  * weight last. A curve file holds n, p, the rational flag (1/0), the
  * dimension (3/2), n+1 point lines (x y | x y z | wx wy w | wx wy wz w)
  * and the knots 0..m; a surface file n m, p q, the rational flag, the
  * (n+1)(m+1) points row by row (x y z or wx wy wz w) and the u, then the v
  * knots. The readers take white-space separated tokens in order and ignore
- * the line structure; a token is converted whole (strtol/strtod) and a
+ * the line structure; a token is converted whole (decimal, exponent or
+ * hexadecimal form with an optional sign, inf and nan in any case; a value
+ * that underflows reads as 0 of its sign) and a
  * token of more than 400 characters, one that does not convert completely,
  * a value outside its type's range or the end of the file is refused with
  * error 14 under the reader's name. Before anything is allocated a reader
@@ -67,13 +72,22 @@ KW_API short N_igs102(long n, Curve **pieces, short mode, double tol, Curve *out
  * direction and countable knot and point totals (else 14), and counts that
  * the rest of the file can hold: every number takes at least a character
  * and a separator, so a count asking for more numbers than half the bytes
- * left is refused with 14 at once (on a stream that cannot be positioned,
- * such as a pipe, the size is unknown and this bound does not apply). With
+ * left is refused with 14 at once. On a stream that cannot be positioned
+ * (a pipe, a FIFO) the size is unknown: there a reader reads a record's
+ * numbers ahead into storage that grows geometrically from a small start
+ * as they arrive, and allocates the record only once the stream has
+ * delivered them all, so memory follows what the stream holds, not the
+ * counts it announces (a stream that ends early gives 14). With
  * check 1 a coordinate, weight or knot that is not a finite number (nan,
  * inf) is refused with 14 under the reader's name, and what the reader
  * prepared for it is released again. The curve array and point readers
  * leave nothing allocated when they fail; the curve and surface readers
  * otherwise leave the prepared record, filled as far as they read.
+ * The writers test their stream after writing: a write that failed (the
+ * stream's error indicator; for the file-level writers also the close)
+ * gives error 18 under the writer's name. A file-level writer then leaves
+ * the file as far as it was written (possibly truncated); it removes
+ * nothing.
  */
 
 /**
@@ -82,7 +96,11 @@ KW_API short N_igs102(long n, Curve **pieces, short mode, double tol, Curve *out
  * The stream is neither flushed nor closed and stands after the last knot.
  * @param[in] curve   the curve; a valid, non-empty record; not null.
  * @param[in] stream  a text stream open for writing; not null.
- * @return 0 (there is no failure).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTCUP": the stream's error indicator is set after writing (a
+ *     write failed, or the stream came with the indicator set). Data still
+ *     in the stream's buffer can fail only when the caller flushes or
+ *     closes it, which the caller then sees.
  */
 KW_API short U_outcup(Curve *curve, FILE *stream);
 
@@ -91,7 +109,8 @@ KW_API short U_outcup(Curve *curve, FILE *stream);
  * @param[in] curve  the curve; a valid, non-empty record; not null.
  * @param[in] path   the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 18 "U_OUTCUR": the file cannot be opened (nothing is written).
+ *   - 18 "U_OUTCUR": the file cannot be opened (nothing is written), or
+ *     a write or the close failed (the file is left as written).
  */
 KW_API short U_outcur(Curve *curve, const char *path);
 
@@ -103,18 +122,21 @@ KW_API short U_outcur(Curve *curve, const char *path);
  *                    then holds the single line "-1").
  * @param[in] path    the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 18 "U_OUTCUA": the file cannot be opened.
+ *   - 18 "U_OUTCUA": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written).
  */
 KW_API short U_outcua(Curve **curves, long N, const char *path);
 
 /**
  * @brief Write one surface in the surface text layout on an open stream.
  *
- * z is always written; a 2-D surface writes its z marker (DBL_MAX) as a
- * number of 326 characters, which reads back as the same value.
+ * z is always written; a 2-D surface writes its z marker (DBL_MAX) as
+ * 1.7976931348623157e+308, which reads back as the same value.
  * @param[in] surface  the surface; a valid, non-empty record; not null.
  * @param[in] stream   a text stream open for writing; not null.
- * @return 0 (there is no failure).
+ * @return 0 on success; 1 on failure with NERR set:
+ *   - 18 "U_OUTSUP": the stream's error indicator is set after writing,
+ *     as for U_outcup.
  */
 KW_API short U_outsup(Surface *surface, FILE *stream);
 
@@ -123,7 +145,8 @@ KW_API short U_outsup(Surface *surface, FILE *stream);
  * @param[in] surface  the surface; a valid, non-empty record; not null.
  * @param[in] path     the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 18 "U_OUTSUR": the file cannot be opened.
+ *   - 18 "U_OUTSUR": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written).
  */
 KW_API short U_outsur(Surface *surface, const char *path);
 
@@ -134,7 +157,8 @@ KW_API short U_outsur(Surface *surface, const char *path);
  * @param[in] n       highest point index, -1 for an empty list.
  * @param[in] path    the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 18 "U_OUTP1D": the file cannot be opened.
+ *   - 18 "U_OUTP1D": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written).
  */
 KW_API short U_outp1d(Point *points, long n, const char *path);
 
@@ -147,7 +171,8 @@ KW_API short U_outp1d(Point *points, long n, const char *path);
  * @param[in] m     highest column index, >= -1.
  * @param[in] path  the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 18 "U_OUTP2D": the file cannot be opened.
+ *   - 18 "U_OUTP2D": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written).
  */
 KW_API short U_outp2d(Point **rows, long n, long m, const char *path);
 
@@ -274,7 +299,9 @@ KW_API short U_inpp1d(Point **points, long *n, const char *path, AllocationStack
  * @brief Read a point array from a text file (mode "r").
  *
  * The outputs are written only on success; on failure the array is
- * released again.
+ * released again. Rows without points take nothing in the file, so their
+ * number could not be bounded by it: m = -1 is read only with n = -1 or
+ * n = 0 (at most one empty row), and refused with 14 for n > 0.
  * @param[out] rows  receives the new array of n+1 rows of m+1 points; not null.
  * @param[out] n     receives the highest row index; not null.
  * @param[out] m     receives the highest column index; not null.
@@ -282,9 +309,9 @@ KW_API short U_inpp1d(Point **points, long *n, const char *path, AllocationStack
  * @param[in,out] stack  the caller's stack; the array is allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 18 "U_INPP2D": the file cannot be opened;
- *   - 14 "U_INPP2D": a value that cannot be read, n or m < -1,
- *     (n+1)(m+1) beyond a long, or more points than the rest of the file
- *     can hold;
+ *   - 14 "U_INPP2D": a value that cannot be read, n or m < -1, m = -1
+ *     with n > 0, (n+1)(m+1) beyond a long, or more points than the rest
+ *     of the file can hold;
  *   - 15 "S_GETP2D": out of memory.
  */
 KW_API short U_inpp2d(Point ***rows, long *n, long *m, const char *path,
@@ -293,8 +320,10 @@ KW_API short U_inpp2d(Point ***rows, long *n, long *m, const char *path,
 
 /* ==== (section: printing) ==== */
 /*
- * Listings on the standard output in the text files' layouts ("%18.16f"
- * reals, rational points homogeneous with the weight last). A pause prints
+ * Listings on the standard output in the text files' layouts, but with
+ * every real as "%18.16f" (fixed point, 16 decimals, in at least 18
+ * columns) in the C locale's form whatever the host's locale (rational
+ * points homogeneous with the weight last). A pause prints
  * "Hit any key to continue...\n" and reads two characters with getchar
  * (on a terminal: a key and Enter; Enter alone leaves the pause waiting
  * for one more character); a closed standard input makes it return at
@@ -350,25 +379,35 @@ KW_API void U_prtknt(KnotVector *knots);
  * Complete IGES files (Start, Global, Directory Entry, Parameter Data and
  * Terminate sections) of lines (entity 110), rational B-spline curves
  * (126) and surfaces (128), unit inches. Every record is exactly 80
- * columns: a real too wide for its fixed-point field is written in
- * exponent notation of the same width, and a path longer than 30
- * characters is written as its last 30. Before the file is created the
- * writers refuse (error 14) values that are not finite (coordinates,
- * knots, weights, tol) and data whose Directory Entry or Parameter Data
- * section would pass 9,999,999 records; they then compute the boxes of the
- * curves and surfaces for the largest-coordinate parameter, and a box
- * failure returns 1 with its error. The writers only read their inputs.
+ * columns of printable ASCII. Every real (knots, weights, coordinates,
+ * ranges, normals, the resolution and the largest coordinate of the Global
+ * section) is written in the shortest form that reads back as the same
+ * double, with a decimal point and, where shorter, an exponent E ("1.0",
+ * "0.001", "1.0E-15", "-0.0"), in the C locale's form whatever the host's
+ * locale. An entity's parameters are packed into the 64 data columns of
+ * its Parameter Data records, each parameter with its delimiter on one
+ * record (never split across two); the header, each knot list, each
+ * column of weights, each control point, each range and the normal begin
+ * a new record. The parameter line count of the Directory Entry is the
+ * number of records so written. The path is written in global parameter 4
+ * right-aligned in 30 columns (a longer path as its last 30 characters),
+ * each byte outside printable ASCII (a newline, a byte of a UTF-8
+ * character) as '_'; the file itself is written at the path as given.
+ * Before the file is created the writers refuse (error 14) a resolution
+ * tol that is not positive and finite, values that are not finite
+ * (coordinates, knots, weights) and data whose Directory Entry or
+ * Parameter Data section would pass 9,999,999 records; they then compute
+ * the boxes of the curves and surfaces for the largest-coordinate
+ * parameter, and a box failure returns 1 with its error. The writers only
+ * read their inputs. A write or close that fails gives error 18; the file
+ * is then left as far as it was written (possibly truncated), not removed.
  * Curve flags: planar when 2-D and not straight within tol, closed when
- * the end points lie within MTOL, polynomial when non-rational or all
- * weights exactly 1 (weights then written as 1, four to a record). Other
- * weights are written with 17 significant digits ("%#24.17G", two to a
- * record), so rational data come back exactly; a curve entity then takes
- * n + n/2 + m/3 + 6 parameter records instead of n + n/4 + m/3 + 6, a
- * surface (m+1)(n/2+1) weight records instead of (m+1)(n/4+1). The
- * parameter range of an entity is its domain, [U[p], U[m-p]] per
- * direction (the first and last knot of a clamped record). The two dates
- * of the Global section (parameters 18 and 25) are the time the file is
- * written, in UTC, as 15HYYYYMMDD.HHNNSS.
+ * the curve's end points (at the ends of its domain) lie within tol of
+ * each other, polynomial when non-rational or all weights exactly 1
+ * (weights then written as 1.0). The parameter range of an entity is its
+ * domain, [U[p], U[m-p]] per direction (the first and last knot of a
+ * clamped record). The two dates of the Global section (parameters 18 and
+ * 25) are the time the file is written, in UTC, as 15HYYYYMMDD.HHNNSS.
  */
 
 /**
@@ -378,13 +417,17 @@ KW_API void U_prtknt(KnotVector *knots);
  * "Vuvi 7.0".
  * @param[in] curves  n+1 valid curves; not null.
  * @param[in] n       highest curve index, >= 0.
- * @param[in] tol     minimum resolution written in the file and the
- *                    straightness tolerance of the planar flag; finite.
+ * @param[in] tol     minimum resolution written in the file, the
+ *                    straightness tolerance of the planar flag and the
+ *                    distance of the end points of a closed curve;
+ *                    positive and finite.
  * @param[in] path    the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "U_CUTIGS": n < 0, a value that is not finite, or more than
- *     9,999,999 records in a section (no file is created);
- *   - 18 "U_CUTIGS": the file cannot be opened;
+ *   - 14 "U_CUTIGS": n < 0, tol not positive or not finite, a value that
+ *     is not finite, or more than 9,999,999 records in a section (no file
+ *     is created);
+ *   - 18 "U_CUTIGS": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written);
  *   - 15 (the allocator's name): out of memory in a box computation (no file).
  */
 KW_API short U_cutigs(Curve **curves, long n, double tol, const char *path);
@@ -393,14 +436,17 @@ KW_API short U_cutigs(Curve **curves, long n, double tol, const char *path);
  * @brief Write surfaces 0..n as IGES rational B-spline surface entities.
  *
  * Entity i gets the colour (i + 2) mod 8; the resolution written is MTOL
- * and the product identification "Vuvi 7.0".
+ * (which must then be positive and finite, else error 14) and the product
+ * identification "Vuvi 7.0".
  * @param[in] surfaces  n+1 valid surfaces; not null.
  * @param[in] n         highest surface index, >= 0.
  * @param[in] path      the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "U_SUTIGS": n < 0, a value that is not finite, or more than
- *     9,999,999 records in a section (no file is created);
- *   - 18 "U_SUTIGS": the file cannot be opened;
+ *   - 14 "U_SUTIGS": n < 0, MTOL not positive or not finite, a value that
+ *     is not finite, or more than 9,999,999 records in a section (no file
+ *     is created);
+ *   - 18 "U_SUTIGS": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written);
  *   - 15 (the allocator's name): out of memory in a box computation (no file).
  */
 KW_API short U_sutigs(Surface **surfaces, long n, const char *path);
@@ -423,14 +469,17 @@ KW_API short U_sutigs(Surface **surfaces, long n, const char *path);
  * @param[in] surfaces        ns+1 valid surfaces.
  * @param[in] ns              highest surface index, < 0 for none.
  * @param[in] surfaceColours  ns+1 colour numbers, in the same range.
- * @param[in] tol             minimum resolution and straightness tolerance; finite.
+ * @param[in] tol             minimum resolution, straightness tolerance
+ *                            and the closed curves' end-point distance;
+ *                            positive and finite.
  * @param[in] path            the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set (the name as written,
  *         in lower case after "U_"):
- *   - 14 "U_lcsigs": nl, nc and ns all negative, a colour outside its
- *     range, a value that is not finite, or more than 9,999,999 records
- *     in a section (no file is created);
- *   - 18 "U_lcsigs": the file cannot be opened;
+ *   - 14 "U_lcsigs": nl, nc and ns all negative, tol not positive or not
+ *     finite, a colour outside its range, a value that is not finite, or
+ *     more than 9,999,999 records in a section (no file is created);
+ *   - 18 "U_lcsigs": the file cannot be opened, or a write or the close
+ *     failed (the file is left as written);
  *   - 15 (the allocator's name): out of memory in a box computation (no file).
  */
 KW_API short U_lcsigs(Point **lines, long nl, long *lineColours, Curve **curves, long nc,
@@ -454,7 +503,7 @@ KW_API short U_lcsigs(Point **lines, long nl, long *lineColours, Curve **curves,
  * @param[in] points  the n+1 points; not null unless n = -1.
  * @param[in] n       highest point index, >= -1 (n = -1 writes nothing:
  *                    error 14 from U_lcsigs).
- * @param[in] tol     resolution written in the file; finite.
+ * @param[in] tol     resolution written in the file; positive and finite.
  * @param[in] colour  the colour of every segment, -9,999,999..99,999,999.
  * @param[in] marker  1 cross, 2 cube.
  * @param[in] size    half the arm length of a cross or the edge of a cube.
@@ -463,7 +512,8 @@ KW_API short U_lcsigs(Point **lines, long nl, long *lineColours, Curve **curves,
  *   - 14 "U_P1DIGS": a marker other than 1 and 2, n < -1, or a segment
  *     count 3(n+1) or 12(n+1) beyond a long (checked before allocating);
  *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
- *   - the errors of U_lcsigs, under "U_lcsigs" (14 for n = -1, 18).
+ *   - the errors of U_lcsigs, under "U_lcsigs" (14 for n = -1 or a tol
+ *     that is not positive and finite, 18).
  */
 KW_API short U_p1digs(Point *points, long n, double tol, long colour, long marker, double size,
                       const char *path);
@@ -473,7 +523,7 @@ KW_API short U_p1digs(Point *points, long n, double tol, long colour, long marke
  *        optionally with the curves themselves.
  * @param[in] curves         nc+1 valid curves; not null unless nc < 0.
  * @param[in] nc             highest curve index.
- * @param[in] tol            resolution and straightness tolerance; finite.
+ * @param[in] tol            resolution and straightness tolerance; positive and finite.
  * @param[in] writeCurves    1 writes the curves too; any other value does not.
  * @param[in] curveColours   nc+1 colour numbers of the curves (read only
  *                           when the curves are written).
@@ -483,7 +533,8 @@ KW_API short U_p1digs(Point *points, long n, double tol, long colour, long marke
  * @param[in] path           the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
- *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write).
+ *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write
+ *     or tol is not positive and finite, 18 "U_lcsigs" for a failed write).
  */
 KW_API short U_cpligs(Curve **curves, long nc, double tol, short writeCurves, long *curveColours,
                       short writePolygons, long polygonColour, const char *path);
@@ -496,7 +547,7 @@ KW_API short U_cpligs(Curve **curves, long nc, double tol, short writeCurves, lo
  * closed in v (u) within MTOL draws its coinciding last column (row) once.
  * @param[in] surfaces        ns+1 valid surfaces; not null unless ns < 0.
  * @param[in] ns              highest surface index.
- * @param[in] tol             resolution written in the file; finite.
+ * @param[in] tol             resolution written in the file; positive and finite.
  * @param[in] writeSurfaces   1 writes the surfaces too; other values do not.
  * @param[in] surfaceColours  ns+1 colour numbers of the surfaces (read
  *                            only when the surfaces are written).
@@ -505,7 +556,8 @@ KW_API short U_cpligs(Curve **curves, long nc, double tol, short writeCurves, lo
  * @param[in] path            the file name, zero-terminated; not null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 15 "S_GETP2D" or "S_GETI1D": out of memory (no file);
- *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write).
+ *   - the errors of U_lcsigs (14 "U_lcsigs" when nothing is left to write
+ *     or tol is not positive and finite, 18 "U_lcsigs" for a failed write).
  */
 KW_API short U_spligs(Surface **surfaces, long ns, double tol, short writeSurfaces,
                       long *surfaceColours, short writeNets, long netColour, const char *path);

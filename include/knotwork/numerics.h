@@ -579,7 +579,8 @@ KW_API short M_rmcprm(RealMatrix *A, ControlPoint **P, RealMatrix *B, ControlPoi
 /**
  * @brief Print a real matrix on standard output.
  *
- * Print A on standard output (sizes, kind, band width, stored entries).
+ * Print A on standard output (sizes, kind, band width, stored entries; the
+ * entries as "%f" in the C locale's form, whatever the host's locale).
  * @param[in]      A  the matrix; not null.
  */
 KW_API void M_prtrma(RealMatrix *A);

@@ -50,6 +50,42 @@ std::string format(const char *f, ...) {
     return buffer;
 }
 
+// A Parameter Data record: the data in columns 1-64, the pointer and
+// the sequence number.
+std::string precord(const std::string &data, long pointer, long sequence) {
+    return format("%-64s %7ldP%7ld", data.c_str(), pointer, sequence);
+}
+
+// The parameters of the Global section, Hollerith strings taken whole.
+std::vector<std::string> global_params(const IgesFile &f) {
+    std::string g;
+    for (const std::string &r : f.global) g += r.substr(0, 72);
+    std::vector<std::string> out;
+    std::string value;
+    for (size_t i = 0; i < g.size(); ++i) {
+        const char c = g[i];
+        if (c == ',' || c == ';') {
+            out.push_back(value);
+            value.clear();
+            if (c == ';') break;
+            continue;
+        }
+        if (c == ' ' && value.empty()) continue;
+        if (std::isdigit(static_cast<unsigned char>(c)) && value.empty()) {
+            size_t h = i;
+            while (h < g.size() && std::isdigit(static_cast<unsigned char>(g[h]))) ++h;
+            if (h < g.size() && g[h] == 'H') {
+                const size_t n = std::stoul(g.substr(i, h - i));
+                value = g.substr(h + 1, n);
+                i = h + n;
+                continue;
+            }
+        }
+        value += c;
+    }
+    return out;
+}
+
 // The 2-D cubic of four control points, not straight, on [0, 1].
 TestCurve cubic2d() {
     return TestCurve({{0, 0, Z, W}, {1, 2, Z, W}, {3, 2, Z, W}, {4, 0, Z, W}}, 3,
@@ -92,29 +128,32 @@ TEST_F(IgesWriter, PlanarCubicRecordsFollowTheLayout) {
     EXPECT_EQ(f.global[1],
               format("%3d,%3d,%2d,%3d,%3d,1H , %1.1f,1,2HIN,%37sG%7d", 32, 38, 7, 308, 15, 1.0, "", 2));
     EXPECT_EQ(mask_dates(f.global[2]),
-              format("1, %5.3f,15HYYYYMMDD.HHNNSS, %18.13lf,%24sG%7d", 0.001, 0.001, "", 3));
-    EXPECT_EQ(f.global[3], format("%22.10lf,1H ,1H ,%3d,0,%35sG%7d", 4.004, 9, "", 4));
+              format("%-72sG%7d", "1, 0.001,15HYYYYMMDD.HHNNSS, 0.001,", 3));
+    // The largest coordinate 1.001 * 4, exactly as computed.
+    EXPECT_EQ(std::strtod(global_params(f).at(19).c_str(), nullptr), 1.001 * 4.0);
+    EXPECT_NE(global_params(f).at(19).find('.'), std::string::npos);
+    EXPECT_EQ(f.global[3].substr(f.global[3].find(','), 16), ",1H ,1H ,  9,0, ");
     EXPECT_EQ(mask_dates(f.global[4]), format("15HYYYYMMDD.HHNNSS;%53sG%7d", "", 5));
     ASSERT_EQ(f.directory.size(), 2u);
     EXPECT_EQ(f.directory[0],
               format("%8d%8d%8d%8d%8d%8d%8d%8d00000000D%7d", 126, 1, 0, 1, 4, 0, 0, 0, 1));
     EXPECT_EQ(f.directory[1],
-              format("%8d%8d%8d%8d%8d%8d%8dNURBSURF%8dD%7d", 126, 1, 2, 11, 0, 0, 0, 1, 2));
+              format("%8d%8d%8d%8d%8d%8d%8dNURBSURF%8dD%7d", 126, 1, 2, 9, 0, 0, 0, 1, 2));
+    // Each group on records of its own: the header, the knots, the
+    // weights, each point, the range, the normal.
     const std::vector<std::string> P = {
-        format("%3d,%5d,%3d,%2d,%2d,%2d,%2d,%39s%7dP%7d", 126, 3, 3, 1, 0, 1, 0, "", 1, 1),
-        format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 0.0, 0.0, 0.0, 1, 2),
-        format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 0.0, 1.0, 1.0, 1, 3),
-        format("%19.12lf , %19.12lf,%22s %7dP%7d", 1.0, 1.0, "", 1, 4),
-        format("%13lf , %13lf , %13lf , %13lf,   %7dP%7d", 1.0, 1.0, 1.0, 1.0, 1, 5),
-        format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 0.0, 0.0, 0.0, 1, 6),
-        format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 1.0, 2.0, 0.0, 1, 7),
-        format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 3.0, 2.0, 0.0, 1, 8),
-        format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 4.0, 0.0, 0.0, 1, 9),
-        format("%19.12lf , %19.12lf,%22s %7dP%7d", 0.0, 1.0, "", 1, 10),
-        format("%15lf , %15lf , %15lf;%12s %7dP%7d", 0.0, 0.0, 1.0, "", 1, 11),
+        precord("126,    3,  3, 1, 0, 1, 0,", 1, 1),
+        precord("0.0,0.0,0.0,0.0,1.0,1.0,1.0,1.0,", 1, 2),
+        precord("1.0,1.0,1.0,1.0,", 1, 3),
+        precord("0.0,0.0,0.0,", 1, 4),
+        precord("1.0,2.0,0.0,", 1, 5),
+        precord("3.0,2.0,0.0,", 1, 6),
+        precord("4.0,0.0,0.0,", 1, 7),
+        precord("0.0,1.0,", 1, 8),
+        precord("0.0,0.0,1.0;", 1, 9),
     };
     EXPECT_EQ(f.parameter, P);
-    EXPECT_EQ(f.terminate, format("S%7dG%7dD%7dP%7d%40sT%7d", 2, 5, 2, 11, "", 1));
+    EXPECT_EQ(f.terminate, format("S%7dG%7dD%7dP%7d%40sT%7d", 2, 5, 2, 9, "", 1));
 }
 
 TEST_F(IgesWriter, CurveFlagsAndWeights) {
@@ -126,32 +165,30 @@ TEST_F(IgesWriter, CurveFlagsAndWeights) {
     IgesFile f = valid({solid.get()});
     const IgesEntity &e = f.entities.at(0);
     EXPECT_EQ(e.params.at(3), "0");  // PROP1
-    EXPECT_EQ(e.records.back(),
-              format("%15lf , %15lf , %15lf;%12s %7dP%7d", 0.0, 0.0, 0.0, "", 1, 11));
-    // Rational with every weight exactly 1: polynomial, "%13lf" weights.
+    EXPECT_EQ(e.records.back(), precord("0.0,0.0,0.0;", 1, 9));
+    // Rational with every weight exactly 1: polynomial, weights 1.
     TestCurve ones({{0, 0, Z, 1}, {1, 2, Z, 1}, {3, 2, Z, 1}, {4, 0, Z, 1}}, 3,
                    {0, 0, 0, 0, 1, 1, 1, 1});
     list[0] = ones.get();
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
     f = valid({ones.get()});
     EXPECT_EQ(f.entities.at(0).params.at(5), "1");  // PROP3
-    EXPECT_EQ(f.parameter.at(4), format("%13lf , %13lf , %13lf , %13lf,   %7dP%7d", 1.0, 1.0,
-                                        1.0, 1.0, 1, 5));
-    // One weight 1.0000001: not polynomial, all weights with 17
-    // significant digits, two to a record (12 records in all).
+    EXPECT_EQ(f.parameter.at(2), precord("1.0,1.0,1.0,1.0,", 1, 3));
+    // One weight 1.0000001: not polynomial, every weight as it is.
     ones.points()[2] = weighted_point(3, 2, 0, 1.0000001);
     ones.points()[2].wz = Z;
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
     f = valid({ones.get()});
     EXPECT_EQ(f.entities.at(0).params.at(5), "0");
-    EXPECT_EQ(f.entities.at(0).lines, 12);
-    EXPECT_EQ(f.parameter.at(4), format("%#24.17G , %#24.17G,%13s%7dP%7d", 1.0, 1.0, "", 1, 5));
-    EXPECT_EQ(f.parameter.at(5),
-              format("%#24.17G , %#24.17G,%13s%7dP%7d", 1.0000001, 1.0, "", 1, 6));
+    EXPECT_EQ(f.entities.at(0).lines, 9);
+    EXPECT_EQ(f.parameter.at(2), precord("1.0,1.0,1.0000001,1.0,", 1, 3));
     EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + 8 + 2)), 1.0000001);
-    // Euclidean points of a rational curve.
-    EXPECT_EQ(f.parameter.at(8), format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 3.0, 2.0,
-                                        0.0, 1, 9));
+    // Euclidean points of a rational curve: the stored point divided by
+    // its weight.
+    const ControlPoint &q = ones.points()[2];
+    EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + 8 + 4 + 6)), q.wx / q.w);
+    EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + 8 + 4 + 7)), q.wy / q.w);
+    EXPECT_NEAR(q.wx / q.w, 3.0, 1e-15);
 }
 
 TEST_F(IgesWriter, ColoursCycleFromTwo) {
@@ -181,7 +218,7 @@ TEST_F(IgesWriter, CombinedWriterPointers) {
     EXPECT_EQ(f.entities[1].colour, 6);
     EXPECT_EQ(field(f.terminate, 18, 7), 4);
     EXPECT_EQ(field(f.terminate, 26, 7), 6);
-    EXPECT_EQ(f.parameter[5], format("%19.12lf , %19.12lf , %19.12lf; %7dP%7d", 2.0, 3.0, 4.0, 3, 6));
+    EXPECT_EQ(f.parameter[5], precord("2.0,3.0,4.0;", 3, 6));
     EXPECT_EQ(f.global[0].substr(0, 12), ",,8HVuvi 8.0");
 
     TestCurve c = cubic2d();
@@ -210,13 +247,14 @@ TEST_F(IgesWriter, BilinearPatchAndClosedFlag) {
     ASSERT_EQ(U_sutigs(list, 0, file.c_str()), 0);
     IgesFile f = valid({}, {s.get()});
     const IgesEntity &e = f.entities.at(0);
-    EXPECT_EQ(e.lines, 13);
+    // Header, u knots, v knots, two weight columns, four points, two ranges.
+    EXPECT_EQ(e.lines, 11);
     EXPECT_EQ(e.params.at(5), "0");
+    EXPECT_EQ(e.records.at(3), precord("1.0,1.0,", 1, 4));
     // Points with i (u) running fastest: P[1][0] comes second.
-    EXPECT_EQ(e.records.at(8), format("%19.12lf , %19.12lf , %19.12lf, %7dP%7d", 1.0, 0.0, 0.0, 1, 9));
-    EXPECT_EQ(e.records.at(12), format("%19.12lf , %19.12lf;%22s %7dP%7d", 0.0, 1.0, "", 1, 13));
-    EXPECT_EQ(mask_dates(f.global[2]),
-              format("1, %5.3f,15HYYYYMMDD.HHNNSS, %18.13lf,%24sG%7d", 0.001, MTOL, "", 3));
+    EXPECT_EQ(e.records.at(6), precord("1.0,0.0,0.0,", 1, 7));
+    EXPECT_EQ(e.records.at(10), precord("0.0,1.0;", 1, 11));
+    EXPECT_EQ(std::strtod(global_params(f).at(18).c_str(), nullptr), MTOL);
     TestSurface closed = bilinear(true);
     list[0] = closed.get();
     ASSERT_EQ(U_sutigs(list, 0, file.c_str()), 0);
@@ -274,8 +312,14 @@ TEST_F(IgesWriter, WideValuesKeepEightyColumns) {
     list[0] = big.get();
     ASSERT_EQ(U_cutigs(list, 0, 0.001, file.c_str()), 0);
     f = valid({big.get()});
-    EXPECT_EQ(f.entities.at(0).lines, n + n / 2 + (n + 4) / 3 + 6);  // weights two to a record
+    // The line count is the records the entity owns (the reader checks
+    // that), holding every parameter: header, knots, weights, points,
+    // range, normal.
+    EXPECT_EQ(f.entities.at(0).lines, static_cast<long>(f.parameter.size()));
+    EXPECT_EQ(f.entities.at(0).params.size(), size_t(7 + (n + 5) + (n + 1) + 3 * (n + 1) + 2 + 3));
     EXPECT_EQ(f.entities.at(0).params.at(1), "100000");
+    for (long i = 0; i <= n; i += 997)
+        EXPECT_EQ(std::stod(f.entities.at(0).params.at(7 + n + 5 + i)), 1.0 + (i % 3));
 }
 
 TEST_F(IgesWriter, RefusedDataCreatesNoFile) {
@@ -494,36 +538,6 @@ TEST_F(IgesWriter, RationalGeometryComesBackExactly) {
                 }
             }
     }
-}
-
-// The parameters of the Global section, Hollerith strings taken whole.
-std::vector<std::string> global_params(const IgesFile &f) {
-    std::string g;
-    for (const std::string &r : f.global) g += r.substr(0, 72);
-    std::vector<std::string> out;
-    std::string value;
-    for (size_t i = 0; i < g.size(); ++i) {
-        const char c = g[i];
-        if (c == ',' || c == ';') {
-            out.push_back(value);
-            value.clear();
-            if (c == ';') break;
-            continue;
-        }
-        if (c == ' ' && value.empty()) continue;
-        if (std::isdigit(static_cast<unsigned char>(c)) && value.empty()) {
-            size_t h = i;
-            while (h < g.size() && std::isdigit(static_cast<unsigned char>(g[h]))) ++h;
-            if (h < g.size() && g[h] == 'H') {
-                const size_t n = std::stoul(g.substr(i, h - i));
-                value = g.substr(h + 1, n);
-                i = h + n;
-                continue;
-            }
-        }
-        value += c;
-    }
-    return out;
 }
 
 // Seconds since 1970 of a date YYYYMMDD.HHNNSS read as UTC; -1 for any

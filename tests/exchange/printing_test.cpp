@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/curves.h"
+#include "support/stdout_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,29 +17,6 @@ namespace {
 using namespace kwtest;
 
 const std::string kPause = "Hit any key to continue...\n";
-
-// What `print` writes on stdout while stdin holds `input`; *rest receives
-// what the call left unread.
-std::string printed(const std::function<void()> &print, const std::string &input,
-                    std::string *rest = nullptr) {
-    TempDir dir;
-    write_text(dir.file("in"), input);
-    EXPECT_NE(std::freopen(dir.file("in").c_str(), "r", stdin), nullptr);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    std::FILE *out = std::fopen(dir.file("out").c_str(), "w");
-    dup2(fileno(out), 1);
-    print();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::fclose(out);
-    if (rest) {
-        rest->clear();
-        for (int c = std::getchar(); c != EOF; c = std::getchar()) *rest += static_cast<char>(c);
-    }
-    return read_text(dir.file("out"));
-}
 
 TEST(Printing, CurvePointLinesFollowTheKind) {
     const struct {

@@ -14,6 +14,7 @@
 
 #include "support/alloc_failure.h"
 #include "support/curves.h"
+#include "support/same_records.h"
 #include "support/stack_test.h"
 #include "support/temp_dir.h"
 
@@ -24,43 +25,7 @@ using namespace kwtest;
 constexpr double Z = KW_ABSENT_Z;
 constexpr double W = KW_ABSENT_W;
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool same_point(const ControlPoint &a, const ControlPoint &b) {
-    return same_bits(a.wx, b.wx) && same_bits(a.wy, b.wy) && same_bits(a.wz, b.wz) &&
-           same_bits(a.w, b.w);
-}
-
-bool same_knots(const KnotVector *a, const KnotVector *b) {
-    if (a->m != b->m) return false;
-    for (long i = 0; i <= a->m; ++i)
-        if (!same_bits(a->U[i], b->U[i])) return false;
-    return true;
-}
-
-::testing::AssertionResult same_curve(Curve *a, Curve *b) {
-    if (a->p != b->p || a->pol->n != b->pol->n)
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (long i = 0; i <= a->pol->n; ++i)
-        if (!same_point(a->pol->Pw[i], b->pol->Pw[i]))
-            return ::testing::AssertionFailure() << "control point " << i << " differs";
-    if (!same_knots(a->knt, b->knt)) return ::testing::AssertionFailure() << "knots differ";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult same_surface(Surface *a, Surface *b) {
-    if (a->p != b->p || a->q != b->q || a->net->n != b->net->n || a->net->m != b->net->m)
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (long i = 0; i <= a->net->n; ++i)
-        for (long j = 0; j <= a->net->m; ++j)
-            if (!same_point(a->net->Pw[i][j], b->net->Pw[i][j]))
-                return ::testing::AssertionFailure() << "point " << i << "," << j;
-    if (!same_knots(a->uknt, b->uknt) || !same_knots(a->vknt, b->vknt))
-        return ::testing::AssertionFailure() << "knots differ";
-    return ::testing::AssertionSuccess();
-}
-
-// Values that "%18.16f" keeps exactly; weights inside [WMIN, WMAX] and not
+// Values that fixed notation with 16 decimals keeps exactly; weights inside [WMIN, WMAX] and not
 // all within WTOL of each other, some z not 0, clamped knots: check 1
 // leaves such curves alone.
 TestCurve kind_curve(short kind) {
@@ -281,18 +246,18 @@ TEST_F(TextFiles, WrittenTextFollowsTheLayout) {
     std::vector<ControlPoint> P = {{1e-17, -0.5, Z, 2.0}, {12.0, 0.25, Z, 1.0}};
     TestCurve c(P, 1, {0.0, 0.0, 1.0, 1.0});
     ASSERT_EQ(U_outcur(c.get(), path("c.crv").c_str()), 0);
+    // Every real in the shortest form that reads back exactly: 1e-17 is
+    // no longer written as 0.
     EXPECT_EQ(read_text(path("c.crv")),
               "1\n1\n1\n2\n"
-              "0.0000000000000000 -0.5000000000000000 2.0000000000000000\n"
-              "12.0000000000000000 0.2500000000000000 1.0000000000000000\n"
-              "0.0000000000000000\n0.0000000000000000\n1.0000000000000000\n"
-              "1.0000000000000000\n");
+              "1e-17 -0.5 2\n"
+              "12 0.25 1\n"
+              "0\n0\n1\n1\n");
     TestSurface s = net_surface(false);
     ASSERT_EQ(U_outsur(s.get(), path("s.srf").c_str()), 0);
     const std::string text = read_text(path("s.srf"));
     const std::string start =
-        "2 1\n2 1\n0\n0.0000000000000000 0.0000000000000000 1.0000000000000000\n"
-        "0.0000000000000000 -0.2500000000000000 0.0000000000000000\n";
+        "2 1\n2 1\n0\n0 0 1\n0 -0.25 0\n";
     EXPECT_EQ(text.substr(0, start.size()), start);
 }
 
@@ -560,11 +525,6 @@ TEST_F(TextFiles, CheckFindsInvalidKnotsAndWeights) {
 
 // ---- counts the file cannot hold --------------------------------------
 
-bool stack_empty(const AllocationStack &s) {
-    for (int list = 0; list < KW_STACK_LISTS; ++list)
-        if (list_length(s, list) != 0) return false;
-    return true;
-}
 
 // Every reader, by file or by stream, on one text; the outputs of the
 // array and point readers are written only on success.

@@ -7,7 +7,9 @@
 // the parameters where the library evaluated them. The reader turns the
 // declared inches into millimetres (coordinates are divided by 25.4 before
 // comparing) and may split a B-spline into pieces, each over its part of
-// the parameter range.
+// the parameter range. A manifest with the line "loadonly" asks for the
+// load checks and the entity counts only (geometry far below the reader's
+// resolution, which it cannot turn into shapes).
 //
 // Usage: iges_check <directory>. Exit status 0 when every file passes and
 // at least one was found.
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +64,23 @@ struct Item {
 struct Manifest {
     long counts[3] = {0, 0, 0};
     std::vector<Item> items[3];  // lines, curves, surfaces, each in file order
+    bool load_only = false;      // geometry below the reader's resolution
 };
+
+// Reads a number of the manifest; values below the normal range (which
+// the stream's own extraction refuses) are read as the C library gives them.
+struct Number {
+    double *value;
+};
+std::istream &operator>>(std::istream &in, Number &&n) {
+    std::string text;
+    if (!(in >> text)) return in;
+    char *end = nullptr;
+    *n.value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0') in.setstate(std::ios::failbit);
+    return in;
+}
+Number num(double &v) { return Number{&v}; }
 
 int slot(int type) { return type == 110 ? 0 : type == 126 ? 1 : type == 128 ? 2 : -1; }
 
@@ -77,11 +96,16 @@ bool read_manifest(const std::string &path, Manifest &m, std::string &fault) {
         return false;
     }
     while (in >> word) {
+        if (word == "loadonly") {
+            m.load_only = true;
+            continue;
+        }
         Item item;
         if (word == "line") {
             item.type = 110;
             Sample a, b;
-            if (!(in >> a.x >> a.y >> a.z >> b.x >> b.y >> b.z)) break;
+            if (!(in >> num(a.x) >> num(a.y) >> num(a.z) >> num(b.x) >> num(b.y) >> num(b.z)))
+                break;
             item.samples = {a, b};
         } else if (word == "curve" || word == "surface") {
             item.type = word == "curve" ? 126 : 128;
@@ -91,8 +115,9 @@ bool read_manifest(const std::string &path, Manifest &m, std::string &fault) {
             item.rational = rational != 0;
             for (size_t i = 0; i < k; ++i) {
                 Sample s;
-                if (item.type == 126 ? !(in >> s.u >> s.x >> s.y >> s.z)
-                                     : !(in >> s.u >> s.v >> s.x >> s.y >> s.z)) {
+                if (item.type == 126
+                        ? !(in >> num(s.u) >> num(s.x) >> num(s.y) >> num(s.z))
+                        : !(in >> num(s.u) >> num(s.v) >> num(s.x) >> num(s.y) >> num(s.z))) {
                     fault = "manifest cut short";
                     return false;
                 }
@@ -247,6 +272,9 @@ std::vector<std::string> check_file(const std::string &igs, const std::string &t
                              std::to_string(m.counts[k]) + " written");
             return faults;
         }
+    // Geometry far below the reader's own resolution (1e-7 mm) makes no
+    // shapes there: such files are checked as loaded only.
+    if (m.load_only) return faults;
     for (int k = 0; k < 3; ++k)
         for (size_t j = 0; j < entities[k].size(); ++j) {
             const std::string what =

@@ -5,6 +5,9 @@
 // otherwise it does nothing. The manifest holds what was written, one item
 // per line:
 //   counts <lines> <curves> <surfaces>       entities of types 110, 126, 128
+//   loadonly                                 (optional) check the load only:
+//                                            geometry below the independent
+//                                            reader's resolution
 //   line x0 y0 z0 x1 y1 z1                   each 110 entity, in file order
 //   curve <rational> <k>                     each 126 entity, in file order,
 //   t x y z                                  then k points of the curve
@@ -78,7 +81,7 @@ inline void write_surface(std::FILE *out, Surface *s) {
 // Keeps the IGES file at `path`, written from `curves` and `surfaces` (in
 // the order written; lines come from the file), when KW_IGES_KEEP is set.
 inline void keep_iges(const std::string &path, const std::vector<Curve *> &curves,
-                      const std::vector<Surface *> &surfaces) {
+                      const std::vector<Surface *> &surfaces, bool load_only = false) {
     const char *dir = std::getenv("KW_IGES_KEEP");
     if (!dir || !*dir) return;
     static int kept = 0;
@@ -100,6 +103,7 @@ inline void keep_iges(const std::string &path, const std::vector<Curve *> &curve
     std::FILE *out = std::fopen((base + ".txt").c_str(), "w");
     ASSERT_NE(out, nullptr) << "cannot write the manifest in " << dir;
     std::fprintf(out, "counts %zu %zu %zu\n", lines.size(), curves.size(), surfaces.size());
+    if (load_only) std::fprintf(out, "loadonly\n");
     for (const IgesEntity *e : lines) {
         std::fprintf(out, "line");
         for (size_t k = 1; k <= 6; ++k) std::fprintf(out, " %.17g", param(*e, k));

@@ -1,7 +1,9 @@
 // A small reader of IGES files for the tests: it checks the fixed layout of
 // every record (80 columns, section letters in order, sequence numbers,
 // the directory pointers of the parameter records, each entity's line
-// count against its records, the Terminate counts) and hands back the
+// count against its records, the Terminate counts, every Global and
+// Parameter Data record ending on a delimiter, so that no parameter is
+// split across records, and only printable ASCII) and hands back the
 // entities with their directory fields and parameter values.
 #ifndef KNOTWORK_TESTS_SUPPORT_IGES_READER_H
 #define KNOTWORK_TESTS_SUPPORT_IGES_READER_H
@@ -55,6 +57,19 @@ inline IgesFile read_iges(const std::string &text) {
             continue;
         }
         section = s;
+        for (char c : r)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
+                f.faults.push_back("byte outside printable ASCII: " + r);
+                break;
+            }
+        if (s == 1 || s == 3) {
+            // The data columns (72 of a G record, 64 of a P record) end on
+            // the delimiter of their last parameter.
+            const std::string data = r.substr(0, s == 1 ? 72 : 64);
+            const size_t last = data.find_last_not_of(' ');
+            if (last == std::string::npos || (data[last] != ',' && data[last] != ';'))
+                f.faults.push_back("record not ended by a delimiter: " + r);
+        }
         std::vector<std::string> *list[] = {&f.start, &f.global, &f.directory, &f.parameter};
         if (s == 4) {
             f.terminate = r;
