@@ -54,25 +54,41 @@ short arc_search(Curve *c, bool start, double D, double du, const char *name, do
             return 0;
         }
     }
-    // False position on the bracket (b, Lb) .. (a, La), Lb <= D < La.
-    double t = a;
-    for (int it = 0; it < kSearchRefinements; ++it) {
-        t = start ? b + (D - Lb) * (a - b) / (La - Lb) : b - (D - Lb) * (b - a) / (La - Lb);
+    // False position on the bracket (b, Lb) .. (a, La), Lb <= D < La. The
+    // length is far from linear in the parameter on some curves (rational
+    // ones above all), so after the first plain steps an end of the bracket
+    // that stays put has its residual halved (Illinois): the search then
+    // converges on the length instead of stopping at a trial of any length.
+    // A bracket that narrows to rounding with the length still unmet is an
+    // error, never a piece of the wrong length.
+    double rb = Lb - D, ra = La - D;
+    int kept = 0;  // +1: a stayed put last time, -1: b did
+    for (int it = 0; it < kSearchIterations; ++it) {
+        const double t = b + (0.0 - rb) * (a - b) / (ra - rb);
+        if (!(t != a && t != b) || !(std::fabs(a - b) > kRounding * (std::fabs(a) + std::fabs(b))))
+            break;
         double Lt = 0.0;
         if (measure(t, &Lt)) return 1;
         bool met = false;
         if (close_enough(Lt, &met)) return 1;
-        if (met) break;
+        if (met) {
+            *ue = t;
+            return 0;
+        }
+        const bool plain = it + 1 < kSearchRefinements;
         if (Lt > D) {
             a = t;
-            La = Lt;
+            ra = Lt - D;
+            if (kept == -1 && !plain) rb *= 0.5;
+            kept = -1;
         } else {
             b = t;
-            Lb = Lt;
+            rb = Lt - D;
+            if (kept == 1 && !plain) ra *= 0.5;
+            kept = 1;
         }
     }
-    *ue = t;
-    return 0;
+    return fail(KW_ERR_ITERATION, name);
 }
 
 short spacing_guard(Curve *c, bool start, double ue, Reflection *out) {

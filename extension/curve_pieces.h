@@ -17,8 +17,6 @@ namespace knotwork::detail::ext {
 // Cuts, mirrors and joins keep this fraction of the knot range away from
 // neighbouring knots.
 constexpr double kKnotTol = 1e-6;
-// The tolerance that lets every knot removal pass its distance test.
-constexpr double kRemoveAll = 1.7976931348623156e306;
 // The share of the largest control point coordinate within which the
 // removals after a continued piece may move the curve: rounding, never a
 // visible change of the old curve.
@@ -29,6 +27,10 @@ constexpr double kPartLengthAcc = 0.005;
 // Relative tolerance of the arc-length search, and its refinements.
 constexpr double kSearchTol = 0.05;
 constexpr int kSearchRefinements = 4;
+// The refinements the search may take in all before it gives up, and the
+// relative rounding below which its bracket cannot narrow.
+constexpr int kSearchIterations = 200;
+constexpr double kRounding = 4.0 * 2.220446049250313e-16;
 // Relative tolerance of the length of a continued end polynomial, and the
 // trial pieces its search may build.
 constexpr double kLengthTol = 0.03;
@@ -62,9 +64,11 @@ short arc_length(Curve *c, double a, double b, double acc, double *length);
 
 // The parameter at which the arc length measured from the chosen end
 // reaches D (within the search tolerance), stepping by du from the end and
-// refining a bracket by false position. The far end stops the search only
-// when the length there is still at most D. Error 11 under name when the
-// relative test cannot divide by D.
+// refining a bracket by false position (Illinois after the first plain
+// steps) until the length is met. The far end stops the search only when
+// the length there is still at most D. Error 11 under name when the
+// relative test cannot divide by D, 12 when the bracket narrows to
+// rounding with the length unmet.
 short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue);
 
 // The mirrored end portion up to ue: ue moved off a knot closer than the
