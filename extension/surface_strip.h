@@ -27,10 +27,25 @@ short build_strip(Surface *S, bool start, short kind, double ur, double a6, Surf
 
 // The whole extension of a surface in direction u (along_u) or v: the strip
 // built on a working copy, installed into out by the two-stack frame, then
-// the removals in place with the stack that owns out. In place, a failure
-// leaves the input as it was.
+// the removals in place with the stack that owns out (the joint kept when
+// keep_joint). In place, a failure leaves the input as it was.
 short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, double ur,
                            double a6, Surface *out, AllocationStack *e, AllocationStack *f,
+                           const char *name, bool keep_joint = false);
+
+// Adds `times` pieces beyond the chosen end of in (direction u when
+// along_u, else v), each column's (row's) piece the mirror image of the
+// piece before it, the first the end piece of in from the knot `joint`
+// (multiplicity p); the last end knots become `outer`. Linear in `times`,
+// with no knot removals; in place, a failure leaves the input as it was.
+short extend_surface_repeats(Surface *in, bool along_u, bool start, long times, double joint,
+                             double outer, Surface *out, AllocationStack *e, AllocationStack *f,
+                             const char *name);
+
+// The surface extension to the parameter u (along u when along_u, else
+// v) with the mirrored reaches split into steps, errors under name.
+short surface_to_parameter(Surface *in, double u, bool along_u, short side, short kind,
+                           Surface *out, AllocationStack *e, AllocationStack *f,
                            const char *name);
 
 }  // namespace knotwork::detail::ext
