@@ -2,7 +2,9 @@
 // inside the range on the object itself, outside on a caller-held copy that
 // is wrapped periodically when it closes with tangent continuity and
 // extended step by step otherwise.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "extension/curve_pieces.h"
 
@@ -13,6 +15,10 @@ using namespace knotwork::detail::ext;
 
 constexpr const char *kCurveEval = "N_CUREVE";
 constexpr const char *kSurfaceEval = "N_SUREVE";
+// The names the extension steps report under.
+constexpr const char *kCurveStep = "N_CURXCR";
+// Mirrored reaches beyond this share of the range are added in steps.
+constexpr double kCurveSplit = 0.9213;
 // Tangent angle tolerance of the closure test, degrees.
 constexpr double g1tol = 0.1;
 // Largest share of the current range one extension step adds.
@@ -66,6 +72,98 @@ inline bool empty(const Surface *s) {
     return !s->net || s->p == -1 || s->q == -1 || !s->uknt || !s->vknt;
 }
 
+// The first knot of U[0..m] nearest to x.
+long nearest_knot(const double *U, long m, double x) {
+    long best = 0;
+    for (long j = 1; j <= m; ++j)
+        if (std::fabs(U[j] - x) < std::fabs(U[best] - x)) best = j;
+    while (best > 0 && U[best - 1] == U[best]) --best;
+    return best;
+}
+
+// A value that cannot be formed (overflow) is refused at once.
+bool finite_points(const Point *P, long count) {
+    for (long i = 0; i < count; ++i)
+        if (!is_finite(P[i].x) || !is_finite(P[i].y) || !is_finite(P[i].z)) return false;
+    return true;
+}
+
+// The end tangent line of c at its own end speed: C(end) + C'(end)(u - end),
+// with the line's derivatives.
+short tangent_beyond(Curve *c, bool start, double u, long order, Point *out) {
+    const double end = start ? c->knt->U[0] : c->knt->U[c->knt->m];
+    const short side = start ? KW_SIDE_RIGHT : KW_SIDE_LEFT;
+    Point D[2];
+    if (N_curder(c, end, side, 1, D)) return 1;
+    if (order >= 1 && N_curder(c, end, side, order, out)) return 1;
+    if (!(length(D[1]) > 0.0)) return fail(KW_ERR_ZERO_VECTOR, kCurveStep);
+    const double t = u - end;
+    const Point P{D[0].x + t * D[1].x, D[0].y + t * D[1].y, D[0].z + t * D[1].z};
+    if (!finite_points(&P, 1)) return fail(KW_ERR_NUMERIC, kCurveEval);
+    out[0] = P;
+    if (order >= 1) out[1] = D[1];
+    for (long k = 2; k <= order; ++k) out[k] = Point{0.0, 0.0, 0.0};
+    return 0;
+}
+
+// The point (order 0) or derivatives of the extension of c to u, the
+// extension to a parameter value evaluated at u, without building more than
+// a few pieces however far u lies: a long mirrored reach adds pieces that
+// are mirror images of the whole piece before, so that every second piece
+// is the one two before under the same rigid motion G (the product of the
+// reflections at its two ends). The point is mapped back q times 2 pieces
+// onto the second or third piece and the motion G^q applied to that piece.
+short record_beyond(Curve *c, bool start, double u, long order, short kind, Point *out) {
+    LocalStack local;
+    Curve rec;
+    U_inicur(&rec);
+    const double U0 = c->knt->U[0], Um = c->knt->U[c->knt->m], R = Um - U0;
+    const double reach = start ? U0 - u : u - Um;
+    double x = u;
+    double left = 0.0;
+    const double step = kSplitStep * R;
+    const long steps = kind == 3 && c->p > 1 && reach > kCurveSplit * R
+                           ? split_steps(reach, kCurveSplit * R, step, &left)
+                           : 0;
+    if (steps > 2) {
+        const double sgn = start ? -1.0 : 1.0;
+        const double t1 = (start ? U0 : Um) + sgn * left;
+        double J1 = 0.0;
+        if (curve_mirror_chain(c, start, t1, t1 + sgn * step, 1, std::numeric_limits<double>::quiet_NaN(), &rec, local,
+                               local, kCurveStep, &J1))
+            return 1;
+        const double *V = rec.knt->U;
+        const long m = rec.knt->m;
+        const double E3 = start ? V[0] : V[m];
+        const long k1 = nearest_knot(V, m, J1), k2 = nearest_knot(V, m, 0.5 * (E3 + J1));
+        const double lambda = std::fabs(V[k2] - V[k1]);
+        const ControlPoint *P = rec.pol->Pw;
+        const long in1 = start ? k1 : k1 - 2, in2 = start ? k2 : k2 - 2;
+        Point n1, n2;
+        double c1 = 0.0, c2 = 0.0;
+        if (!leg_plane(P[k1 - 1], P[in1], &n1, &c1) || !leg_plane(P[k2 - 1], P[in2], &n2, &c2))
+            return fail(KW_ERR_ZERO_VECTOR, kCurveStep);
+        // u past J1 by whole pairs of pieces and a rest within the next pair.
+        const double o = std::fabs(u - V[k1]);
+        const double q = std::floor(o / (2.0 * lambda));
+        const double r = std::min(std::max(o - 2.0 * q * lambda, 0.0), 2.0 * lambda);
+        x = V[k1] + sgn * r;
+        if (q > 0.0) {
+            const MirrorPower M = mirror_power(n1, c1, n2, c2, q);
+            for (long i = 0; i <= rec.pol->n; ++i) rec.pol->Pw[i] = apply_power(M, rec.pol->Pw[i]);
+        }
+    } else {
+        if (N_curxcr(c, u, start ? 1 : 2, kind, &rec, local, local)) return 1;
+    }
+    const double a = rec.knt->U[0], b = rec.knt->U[rec.knt->m];
+    x = std::min(std::max(x, a), b);
+    if (order == 0 ? N_curevn(&rec, x, KW_SIDE_RIGHT, out)
+                   : N_curder(&rec, x, KW_SIDE_RIGHT, order, out))
+        return 1;
+    if (!finite_points(out, order + 1)) return fail(KW_ERR_NUMERIC, kCurveEval);
+    return 0;
+}
+
 ClosureTolerances closure_tolerances() {
     ClosureTolerances tol{};
     tol.tol[0] = MTOL;
@@ -103,26 +201,14 @@ short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, shor
                 work = copy;
             }
             closed = *flag;
-            auto ends = [&](double *lo, double *hi) {
-                *lo = copy->knt->U[0];
-                *hi = copy->knt->U[copy->knt->m];
-            };
-            if (closed == 1) {
-                u = wrap(u, a, b);
-            } else if (kind == 2) {
-                // A tangent line continues the curve at its own end speed in one
-                // piece: added steps would each start from the last leg of the
-                // line before, which leaves the joint at a fraction of the speed.
-                if (u < a ? extend_tangent_to(copy, true, u, copy, stack, stack, "N_CURXCR")
-                          : extend_tangent_to(copy, false, u, copy, stack, stack, "N_CURXCR"))
-                    return 1;
-            } else if (reach(&u, &a, &b,
-                             [&](double t, short end) {
-                                 return N_curxcr(copy, t, end, kind, copy, stack, stack);
-                             },
-                             ends)) {
-                return 1;
+            if (closed != 1) {
+                // A point beyond the end is evaluated from the piece that
+                // holds it, with nothing kept in the copy.
+                const bool start = u < a;
+                if (kind == 2) return tangent_beyond(work, start, u, order, out);
+                return record_beyond(work, start, u, order, kind, out);
             }
+            u = wrap(u, a, b);
         }
         if (order == 0) return N_curevn(work, u, KW_SIDE_RIGHT, out);
         return N_curder(work, u, KW_SIDE_RIGHT, order, out);

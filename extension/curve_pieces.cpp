@@ -495,4 +495,62 @@ double joint_tolerance(const Raw &c) {
     return std::min(MTOL, kJointRounding * size);
 }
 
+MirrorPower mirror_power(const Point &n1, double c1, const Point &n2, double c2, double q) {
+    MirrorPower M;
+    M.n1 = n1;
+    M.c1 = c1;
+    // The second plane's normal on the side of the first's.
+    Point m = n2;
+    double c = c2;
+    double d = dot(n1, m);
+    if (d < 0.0) {
+        m = Point{-m.x, -m.y, -m.z};
+        c = -c;
+        d = -d;
+    }
+    const Point a = cross(n1, m);
+    const double s = length(a);
+    if (!(s > 1e-12)) {
+        // Parallel planes: the pair shifted q times their distance.
+        M.nq = n1;
+        M.cq = c1 + q * (c - c1);
+        return M;
+    }
+    // A point of the shared line, and the angle from the first plane to the
+    // second about it.
+    const double k = 1.0 / (s * s);
+    const Point O = combine((c1 - c * d) * k, n1, (c - c1 * d) * k, m);
+    const Point axis{a.x / s, a.y / s, a.z / s};
+    const double phi = std::atan2(s, d);
+    constexpr double kTurn = 6.283185307179586;
+    const double angle = std::fmod(q * phi, kTurn);
+    const Point side = cross(axis, n1);
+    M.nq = combine(std::cos(angle), n1, std::sin(angle), side);
+    M.cq = dot(M.nq, O);
+    return M;
+}
+
+bool leg_plane(const ControlPoint &joint, const ControlPoint &inner, Point *n, double *c) {
+    const Point E0 = euclid(joint);
+    const Point d = difference(E0, euclid(inner));
+    const double l = length(d);
+    if (!(l > 0.0) || M_chkfop(1.0, l, 4)) return false;
+    *n = Point{d.x / l, d.y / l, d.z / l};
+    *c = dot(*n, E0);
+    return true;
+}
+
+ControlPoint apply_power(const MirrorPower &M, const ControlPoint &P) {
+    const bool flat = is_2d(P);
+    const double w = is_rational(P) ? P.w : 1.0;
+    Point H{P.wx, P.wy, flat ? 0.0 : P.wz};
+    auto reflect = [&](const Point &n, double c) {
+        const double t = 2.0 * (dot(n, H) - c * w);
+        H = Point{H.x - t * n.x, H.y - t * n.y, H.z - t * n.z};
+    };
+    reflect(M.n1, M.c1);
+    reflect(M.nq, M.cq);
+    return ControlPoint{H.x, H.y, flat ? KW_ABSENT_Z : H.z, P.w};
+}
+
 }  // namespace knotwork::detail::ext

@@ -100,6 +100,15 @@ short end_leg(const Raw &c, bool start, const char *name, EndLeg *leg);
 short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double outer,
                     Curve *out, AllocationStack *e, AllocationStack *f, const char *name);
 
+// The mirrored extension to a parameter in steps: first to the parameter
+// `first`, then on to `second` (the end piece of the first result mirrored
+// up to it), then `repeats` more pieces, each the mirror image of the whole
+// piece before it; the last end knots become `outer` when repeats > 0 and
+// outer is a number. joint receives the end knot of the first step.
+short curve_mirror_chain(Curve *in, bool start, double first, double second, long repeats,
+                         double outer, Curve *out, AllocationStack *e, AllocationStack *f,
+                         const char *name, double *joint);
+
 // The tangent-line piece that reaches the parameter u beyond the chosen
 // end and leaves the joint at the curve's own end speed: the new end point
 // lies at |C'(end)| times the parameter distance along the end tangent.
@@ -221,6 +230,30 @@ inline long split_steps(double reach, double threshold, double step, double *fir
 // large to allocate is refused by its allocation (error 15).
 short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
                        AllocationStack *e, AllocationStack *f, const char *name);
+
+// The rigid motion (M2 M1)^q, M1 and M2 the reflections in two planes
+// n.x = c (unit normals), written as two reflections: first in (n1, c1),
+// then in (nq, cq). Two reflections are a rotation about the line the
+// planes share (by twice their angle) or, for parallel planes, a
+// translation (by twice their distance); the q-th power is the pair whose
+// second plane is turned q times as far (shifted q times as far). A q
+// beyond 2^53 is not a whole number any more: its angle is then rounding,
+// as the parameter it came from is.
+struct MirrorPower {
+    Point n1{0, 0, 0};
+    double c1 = 0.0;
+    Point nq{0, 0, 0};
+    double cq = 0.0;
+};
+MirrorPower mirror_power(const Point &n1, double c1, const Point &n2, double c2, double q);
+
+// The plane through the Euclidean point of joint normal to the leg from
+// inner: false for a leg of zero length.
+bool leg_plane(const ControlPoint &joint, const ControlPoint &inner, Point *n, double *c);
+
+// The motion applied to a homogeneous control point (to its Euclidean point,
+// the weight kept; markers kept).
+ControlPoint apply_power(const MirrorPower &M, const ControlPoint &P);
 
 inline void init_record(Curve *c) { U_inicur(c); }
 inline void init_record(Surface *s) { U_inisur(s); }

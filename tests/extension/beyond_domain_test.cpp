@@ -44,26 +44,30 @@ TEST(EvaluationBeyondTheDomain, ClosedCurveWraps) {
     EXPECT_NEAR(std::hypot(P.x, P.y), 1.0, 1e-12);
 }
 
-TEST(EvaluationBeyondTheDomain, OpenCurveExtendsInSteps) {
+TEST(EvaluationBeyondTheDomain, OpenCurveEvaluatesTheExtensionWithoutKeepingIt) {
     TestCurve in = planar_cubic();
     Stack stack;
     Curve copy;
     U_inicur(&copy);
     short flag = 5;
     Point P;
-    // Mirrored pieces are added step by step (a tangent line is added in
-    // one piece, see below).
+    // The point of the extension to u at u; the copy keeps the curve only.
     ASSERT_EQ(N_cureve(in.get(), -2.0, 0, 3, &copy, &flag, &P, stack), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(copy.knt->U[0], -2.0);
-    const std::vector<double> U = kwtools::knots_of(&copy);
-    EXPECT_EQ(std::count(U.begin(), U.end(), -0.9), 3);  // the joint of the first step
-    kwtest::expect_point_near(P, reference_point(&copy, -2.0), 1e-14);
-    EXPECT_LT(kwtools::curve_deviation(&copy, in.get(), 0, 1), 1e-12);
-    // A second call inside the new range leaves the copy as it was.
-    const long m = copy.knt->m;
-    ASSERT_EQ(N_cureve(in.get(), -1.5, 0, 3, &copy, &flag, &P, stack), 0);
-    EXPECT_EQ(copy.knt->m, m);
+    Curve rec;
+    U_inicur(&rec);
+    ASSERT_EQ(N_curxcr(in.get(), -2.0, 1, 3, &rec, stack, stack), 0);
+    kwtest::expect_point_near(P, reference_point(&rec, -2.0), 1e-12);
+    EXPECT_EQ(copy.knt->U[0], 0.0);
+    EXPECT_EQ(copy.knt->m, in.get()->knt->m);
+    EXPECT_LT(kwtools::curve_deviation(&copy, in.get(), 0, 1), 1e-15);
+    // A second call nearer the end is the extension to that parameter.
+    ASSERT_EQ(N_cureve(in.get(), -0.5, 0, 3, &copy, &flag, &P, stack), 0);
+    Curve near;
+    U_inicur(&near);
+    ASSERT_EQ(N_curxcr(in.get(), -0.5, 1, 3, &near, stack, stack), 0);
+    kwtest::expect_point_near(P, reference_point(&near, -0.5), 1e-12);
+    EXPECT_EQ(copy.knt->m, in.get()->knt->m);
 }
 
 TEST(EvaluationBeyondTheDomain, RefusalsAndAFailedClosureTest) {

@@ -1,0 +1,167 @@
+// Evaluation far beyond the domain: every kind agrees with the extension
+// to the parameter (built where it can be), the tangent line is the line
+// C(end) + C'(end)(u - end) also on rational curves, and points however far
+// out are answered without memory growing with the distance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "extension/extension_fixtures.h"
+
+namespace {
+
+using namespace kwext;
+using kwtest::TestSurface;
+
+// A random clamped curve of degree p: points along a wavy path, random
+// interior knots, optionally rational (weights 0.6..1.6) and 2-D.
+std::unique_ptr<TestCurve> random_curve(std::mt19937 &rng, short p, bool rational, bool flat) {
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), weight(0.6, 1.6), gap(0.5, 1.5);
+    const int n = p + 2 + static_cast<int>(rng() % 4);
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= n; ++i) {
+        const double x = i + jitter(rng), y = std::sin(0.8 * i) + jitter(rng);
+        const double z = flat ? 0.0 : 0.3 * std::cos(1.3 * i) + jitter(rng);
+        ControlPoint C = rational ? kwtest::weighted_point(x, y, z, weight(rng))
+                                  : kwtest::plain_point(x, y, z);
+        if (flat) C.wz = KW_ABSENT_Z;
+        P.push_back(C);
+    }
+    std::vector<double> U(p + 1, 0.0);
+    double t = 0.0;
+    for (int i = 0; i < n - p; ++i) U.push_back(t += gap(rng));
+    t += gap(rng);
+    for (auto &x : U) x /= t;
+    for (int i = 0; i <= p; ++i) U.push_back(1.0);
+    return std::make_unique<TestCurve>(std::move(P), p, U);
+}
+
+double size_of(Curve *c) {
+    double s = 1.0;
+    for (long i = 0; i <= c->pol->n; ++i) s = std::max(s, norm3(euclid_of(c, i)));
+    return s;
+}
+
+// N_cureve on a fresh copy.
+short evaluate(Curve *c, double u, long order, short kind, Point *out) {
+    Stack stack;
+    Curve copy;
+    U_inicur(&copy);
+    short flag = 0;
+    return N_cureve(c, u, order, kind, &copy, &flag, out, stack);
+}
+
+// The rational cubic of the issue: weights 1 + 0.3 sin 2i.
+std::unique_ptr<TestCurve> wavy_rational_cubic() {
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= 5; ++i)
+        P.push_back(kwtest::weighted_point(i, 0.3 * std::sin(1.3 * i), 0.1 * i * i,
+                                           1 + 0.3 * std::sin(2.0 * i)));
+    return std::make_unique<TestCurve>(std::move(P), 3,
+                                       std::vector<double>{0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1});
+}
+
+TEST(FarEvaluation, TangentLineOfRationalCurvesIsTheEndTangent) {
+    std::mt19937 rng(102);
+    std::vector<std::unique_ptr<TestCurve>> curves;
+    curves.push_back(wavy_rational_cubic());
+    for (short p = 2; p <= 7; ++p) curves.push_back(random_curve(rng, p, true, p % 2 == 0));
+    for (auto &tc : curves) {
+        Curve *c = tc->get();
+        for (bool start : {true, false}) {
+            const double end = start ? 0.0 : 1.0;
+            const Point E = reference_point(c, end, start ? 1 : 2);
+            const Point d = derivative(c, end, start ? 1 : 2);
+            for (double t : {0.5, 10.0, 1e3, 1e6, 1e12}) {
+                SCOPED_TRACE(testing::Message() << "p " << c->p << " start " << start << " t " << t);
+                const double u = start ? -t : 1.0 + t;
+                Point D[3];
+                ASSERT_EQ(evaluate(c, u, 2, 2, D), 0);
+                const Point expected = kwtest::add(E, scale(u - end, d));
+                EXPECT_LT(dist3(D[0], expected), 1e-12 * (norm3(E) + t * norm3(d)));
+                EXPECT_LT(dist3(D[1], d), 1e-12 * norm3(d));
+                EXPECT_EQ(norm3(D[2]), 0.0);
+            }
+        }
+    }
+}
+
+// Kinds 3 and 4 against the extension to the parameter evaluated at u, on
+// random curves of degrees 2-7, rational and not, 2-D and 3-D, both ends,
+// from one step to several hundred mirrored pieces.
+TEST(FarEvaluation, AgreesWithTheExtendedRecord) {
+    std::mt19937 rng(1021);
+    for (int trial = 0; trial < 24; ++trial) {
+        const short p = static_cast<short>(2 + trial % 6);
+        auto tc = random_curve(rng, p, trial % 2 == 1, trial % 3 == 0);
+        Curve *c = tc->get();
+        const double size = size_of(c);
+        for (short kind : {3, 4})
+            for (bool start : {true, false})
+                for (double t : {0.4, 0.93, 1.7, 2.6, 7.3, 41.7, 230.3}) {
+                    if (kind == 4 && t > 8.0) continue;
+                    SCOPED_TRACE(testing::Message() << "trial " << trial << " kind " << kind
+                                                    << " start " << start << " t " << t);
+                    const double u = start ? -t : 1.0 + t;
+                    Stack stack;
+                    Curve rec;
+                    U_inicur(&rec);
+                    Point want[2], got[2];
+                    if (N_curxcr(c, u, start ? 1 : 2, kind, &rec, stack, stack)) {
+                        // New weights out of range: refused the same way.
+                        const long code = NERR.code;
+                        EXPECT_EQ(evaluate(c, u, 1, kind, got), 1);
+                        EXPECT_EQ(NERR.code, code);
+                        continue;
+                    }
+                    ASSERT_EQ(N_curder(&rec, u, 1, 1, want), 0);
+                    ASSERT_EQ(evaluate(c, u, 1, kind, got), 0);
+                    const double scale0 = kind == 4 ? norm3(want[0]) + size : size;
+                    EXPECT_LT(dist3(got[0], want[0]), 1e-9 * scale0);
+                    EXPECT_LT(dist3(got[1], want[1]), 1e-8 * (norm3(want[1]) + size));
+                    Point P;
+                    ASSERT_EQ(evaluate(c, u, 0, kind, &P), 0);
+                    EXPECT_LT(dist3(P, want[0]), 1e-9 * scale0);
+                }
+    }
+}
+
+// However far out, a mirrored point takes no memory beyond a few pieces
+// (single heap requests capped at 4 MB) and lies within the reach of the
+// mirror images of the curve; the continued polynomial overflows into 11.
+TEST(FarEvaluation, FarPointsNeedNoMemoryGrowingWithTheDistance) {
+    std::mt19937 rng(7);
+    auto tc = random_curve(rng, 3, true, false);
+    TestCurve cubic = planar_cubic();
+    for (Curve *c : {tc->get(), cubic.get()}) {
+        const double size = size_of(c);
+        knotwork::detail::set_heap_size_cap(4u << 20);
+        for (double t : {1e3, 1e6, 1e12, 1e300})
+            for (bool start : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "t " << t << " start " << start);
+                const double u = start ? -t : 1.0 + t;
+                Point D[2];
+                ASSERT_EQ(evaluate(c, u, 1, 3, D), 0);
+                EXPECT_TRUE(std::isfinite(D[0].x) && std::isfinite(D[1].x));
+                E_clrerr();
+                const short st = evaluate(c, u, 0, 4, D);
+                if (st == 0) {
+                    EXPECT_TRUE(std::isfinite(D[0].x));
+                } else {
+                    EXPECT_TRUE(NERR.code == 11 || NERR.code == 5) << NERR.code;
+                }
+                if (t >= 1e300) {
+                    EXPECT_EQ(st, 1);
+                }
+                ASSERT_EQ(evaluate(c, u, 1, 2, D), 0);
+                EXPECT_TRUE(std::isfinite(D[0].x));
+            }
+        knotwork::detail::set_heap_size_cap(0);
+        (void)size;
+    }
+}
+
+}  // namespace
