@@ -553,4 +553,26 @@ ControlPoint apply_power(const MirrorPower &M, const ControlPoint &P) {
     return ControlPoint{H.x, H.y, flat ? KW_ABSENT_Z : H.z, P.w};
 }
 
+ChainReduction reduce_on_chain(const double *V, long m, bool start, double J1, double u) {
+    auto nearest = [&](double x) {
+        long best = 0;
+        for (long j = 1; j <= m; ++j)
+            if (std::fabs(V[j] - x) < std::fabs(V[best] - x)) best = j;
+        while (best > 0 && V[best - 1] == V[best]) --best;
+        return best;
+    };
+    ChainReduction r;
+    const double end = start ? V[0] : V[m];
+    r.k1 = nearest(J1);
+    r.k2 = nearest(0.5 * (end + J1));
+    const double lambda = std::fabs(V[r.k2] - V[r.k1]);
+    // u ends a whole number k of pieces past J1: the k-th is the second
+    // (k odd) or the third (k even) piece under the motion taken q times.
+    const double k = std::max(1.0, std::nearbyint(std::fabs(u - V[r.k1]) / lambda));
+    const bool odd = std::fmod(k, 2.0) == 1.0;
+    r.q = odd ? 0.5 * (k - 1.0) : 0.5 * (k - 2.0);
+    r.x = odd ? V[r.k2] : end;
+    return r;
+}
+
 }  // namespace knotwork::detail::ext

@@ -255,6 +255,21 @@ bool leg_plane(const ControlPoint &joint, const ControlPoint &inner, Point *n, d
 // the weight kept; markers kept).
 ControlPoint apply_power(const MirrorPower &M, const ControlPoint &P);
 
+// The end u of a mirrored chain, far beyond the base whose knots V[0..m]
+// hold the first joint J1 and, one piece on, the second joint (the base
+// is a leftover piece, one step and one mirror image of it): u ends a whole
+// number of pieces past J1, and every second piece past J1 repeats the one
+// two before under the same motion, so u is the image, under that motion
+// taken q times, of x: the second joint or the end of the base, approached
+// from the domain's side. k1 and k2 are the first knot indices of the two
+// joints (their control points are k1 - 1 and k2 - 1).
+struct ChainReduction {
+    long k1 = 0, k2 = 0;
+    double q = 0.0;
+    double x = 0.0;
+};
+ChainReduction reduce_on_chain(const double *V, long m, bool start, double J1, double u);
+
 inline void init_record(Curve *c) { U_inicur(c); }
 inline void init_record(Surface *s) { U_inisur(s); }
 inline bool is_empty(Curve *c) { return U_iscurn(c) != 0; }

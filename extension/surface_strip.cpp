@@ -384,7 +384,8 @@ short extend_surface_repeats(Surface *in, bool along_u, bool start, long times, 
     if (mirror_repeats(&S, start, times, joint, &R, name, local)) return 1;
     // The last end knots are the target itself (the mirrored joints land on
     // the step targets up to rounding).
-    for (short j = 0; j <= R.p; ++j) R.uknt->U[start ? j : R.uknt->m - j] = outer;
+    if (is_finite(outer))
+        for (short j = 0; j <= R.p; ++j) R.uknt->U[start ? j : R.uknt->m - j] = outer;
     if (!along_u && U_swapuv(&R, local)) return 1;
     const rec::Dims2 sizes = rec::dims_of(&R);
     SurfaceTarget result;
@@ -433,6 +434,29 @@ short extend_to(Surface *in, double u, bool along_u, bool start, short kind, Sur
 
 namespace knotwork::detail::ext {
 
+short surface_mirror_chain(Surface *in, bool along_u, bool start, short kind, double first,
+                           double second, long repeats, double outer, Surface *out,
+                           AllocationStack *e, AllocationStack *f, const char *name,
+                           double *joint) {
+    return chain(
+        in, out, repeats > 0 ? 2 : 1, e, f,
+        [&](Surface *target, AllocationStack *owner) {
+            return extend_to(in, first, along_u, start, kind, target, owner, owner, name);
+        },
+        [&](Surface *target, long i, AllocationStack *owner) {
+            if (i == 1) {
+                const KnotVector *T = along_u ? target->uknt : target->vknt;
+                *joint = start ? T->U[0] : T->U[T->m];
+                // Mirror images follow: the joint they repeat keeps its
+                // multiplicity.
+                return extend_to(target, second, along_u, start, kind, target, owner, owner, name,
+                                 repeats > 0);
+            }
+            return extend_surface_repeats(target, along_u, start, repeats, *joint, outer, target,
+                                          owner, owner, name);
+        });
+}
+
 short surface_to_parameter(Surface *in, double u, bool along_u, short side, short kind,
                            Surface *out, AllocationStack *e, AllocationStack *f,
                            const char *name) {
@@ -442,6 +466,9 @@ short surface_to_parameter(Surface *in, double u, bool along_u, short side, shor
     const double reach = start ? K0 - u : u - Km;
     if (!splits(kind, side, reach, R))
         return extend_to(in, u, along_u, start, kind, out, e, f, name);
+    // The part left over beyond the whole steps, one step on, then every
+    // further step the mirror image of the whole piece the step before
+    // added: each piece is built once and the result grows linearly.
     const double step = kSplitStep * R;
     double left = 0.0;
     const long steps = split_steps(reach, kSurfaceSplit * R, step, &left);
@@ -449,28 +476,19 @@ short surface_to_parameter(Surface *in, double u, bool along_u, short side, shor
         return start ? u + static_cast<double>(remaining) * step
                      : u - static_cast<double>(remaining) * step;
     };
-    // The part left over beyond the whole steps, one step on, then every
-    // further step the mirror image of the whole piece the step before
-    // added: each piece is built once and the result grows linearly.
     double joint = 0.0;
-    return chain(
-        in, out, steps > 1 ? 2 : steps, e, f,
-        [&](Surface *target, AllocationStack *owner) {
-            return extend_to(in, target_of(steps), along_u, start, kind, target, owner, owner,
-                             name);
-        },
-        [&](Surface *target, long i, AllocationStack *owner) {
-            if (i == 1) {
-                const KnotVector *T = along_u ? target->uknt : target->vknt;
-                joint = start ? T->U[0] : T->U[T->m];
-                // Mirror images follow: the joint they repeat keeps its
-                // multiplicity.
-                return extend_to(target, target_of(steps - 1), along_u, start, kind, target,
-                                 owner, owner, name, steps > 1);
-            }
-            return extend_surface_repeats(target, along_u, start, steps - 1, joint, u, target,
-                                          owner, owner, name);
-        });
+    return surface_mirror_chain(in, along_u, start, kind, target_of(steps), target_of(steps - 1),
+                                steps - 1, u, out, e, f, name, &joint);
+}
+
+short surface_split_steps(const Surface *in, double u, bool along_u, short side, short kind,
+                          double *left) {
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    const double reach = side == 1 ? K0 - u : u - Km;
+    if (!splits(kind, side, reach, R)) return 0;
+    return static_cast<short>(
+        std::min<long>(split_steps(reach, kSurfaceSplit * R, kSplitStep * R, left), 3));
 }
 
 }  // namespace knotwork::detail::ext

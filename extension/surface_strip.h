@@ -36,11 +36,26 @@ short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, do
 // Adds `times` pieces beyond the chosen end of in (direction u when
 // along_u, else v), each column's (row's) piece the mirror image of the
 // piece before it, the first the end piece of in from the knot `joint`
-// (multiplicity p); the last end knots become `outer`. Linear in `times`,
+// (multiplicity p); the last end knots become `outer` (when it is a
+// number). Linear in `times`,
 // with no knot removals; in place, a failure leaves the input as it was.
 short extend_surface_repeats(Surface *in, bool along_u, bool start, long times, double joint,
                              double outer, Surface *out, AllocationStack *e, AllocationStack *f,
                              const char *name);
+
+// The mirrored extension of a surface in steps: to `first`, on to `second`,
+// then `repeats` mirror images of the whole piece before (the last end
+// knots `outer` when it is a number); joint receives the end knot of the
+// first step.
+short surface_mirror_chain(Surface *in, bool along_u, bool start, short kind, double first,
+                           double second, long repeats, double outer, Surface *out,
+                           AllocationStack *e, AllocationStack *f, const char *name,
+                           double *joint);
+
+// The steps the extension to u splits its reach into, capped at 3, and the
+// leftover reach of the first step (0 when not split).
+short surface_split_steps(const Surface *in, double u, bool along_u, short side, short kind,
+                          double *left);
 
 // The surface extension to the parameter u (along u when along_u, else
 // v) with the mirrored reaches split into steps, errors under name.

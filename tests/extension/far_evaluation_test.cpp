@@ -165,3 +165,144 @@ TEST(FarEvaluation, FarPointsNeedNoMemoryGrowingWithTheDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random surface of degrees p x q: a wavy sheet, random interior knots,
+// optionally rational (weights 0.7..1.4).
+std::unique_ptr<TestSurface> random_surface(std::mt19937 &rng, short p, short q, bool rational) {
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2), weight(0.7, 1.4), gap(0.5, 1.5);
+    const int n = p + 1 + static_cast<int>(rng() % 3), m = q + 1 + static_cast<int>(rng() % 3);
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= n; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= m; ++j) {
+            const double x = i + jitter(rng), y = j + jitter(rng);
+            const double z = 0.4 * std::sin(0.9 * i + 0.5 * j) + jitter(rng);
+            row.push_back(rational ? kwtest::weighted_point(x, y, z, weight(rng))
+                                   : kwtest::plain_point(x, y, z));
+        }
+        rows.push_back(row);
+    }
+    auto knots = [&](int count, short d) {
+        std::vector<double> U(d + 1, 0.0);
+        double t = 0.0;
+        for (int i = 0; i < count - d; ++i) U.push_back(t += gap(rng));
+        t += gap(rng);
+        for (auto &x : U) x /= t;
+        for (int i = 0; i <= d; ++i) U.push_back(1.0);
+        return U;
+    };
+    std::vector<double> U = knots(n, p), V = knots(m, q);
+    return std::make_unique<TestSurface>(rows, p, q, U, V);
+}
+
+short evaluate_surface(Surface *s, double u, double v, short kind, Point *P, Point **D,
+                       long order) {
+    Stack stack;
+    Surface copy;
+    U_inisur(&copy);
+    short flag = 0;
+    return N_sureve(s, u, v, order, kind, &copy, &flag, P, D, stack);
+}
+
+// The extension to u in direction 1, then to v in direction 2, built.
+short extended_record(Surface *s, double u, double v, short kind, Surface *out,
+                      AllocationStack *stack) {
+    Surface mid;
+    U_inisur(&mid);
+    Surface *at = s;
+    if (u < 0.0 || u > 1.0) {
+        if (N_surxsr(s, u, 1, u < 0.0 ? 1 : 2, kind, &mid, stack, stack)) return 1;
+        at = &mid;
+    }
+    if (v < 0.0 || v > 1.0) return N_surxsr(at, v, 2, v < 0.0 ? 1 : 2, kind, out, stack, stack);
+    *out = *at;
+    return 0;
+}
+
+// Every kind, beyond one boundary or a corner, from one step to many
+// mirrored pieces: N_sureve is the extension built to (u, v) evaluated
+// there, point and first partial derivatives.
+TEST(FarEvaluation, SurfacesAgreeWithTheExtendedRecord) {
+    std::mt19937 rng(10210);
+    for (int trial = 0; trial < 8; ++trial) {
+        const short p = static_cast<short>(2 + trial % 3), q = static_cast<short>(2 + (trial / 3) % 2);
+        const bool rational = trial % 2 == 1;
+        auto ts = random_surface(rng, p, q, rational);
+        Surface *s = ts->get();
+        for (short kind : {2, 3, 4, 5, 6}) {
+            const double reaches[] = {0.4, 1.3, 3.1, 17.7};
+            for (double t : reaches)
+                for (int where = 0; where < 4; ++where) {
+                    if (kind == 4 && t > 4.0) continue;
+                    double u = 0.3, v = 0.6;
+                    if (where == 0) u = 1.0 + t;
+                    if (where == 1) u = -t;
+                    if (where == 2) v = 1.0 + t;
+                    if (where == 3) {
+                        u = -t;
+                        v = 1.0 + 0.5 * t;
+                    }
+                    // The second rows of a rational kind 3 strip come from a
+                    // least-squares fit on the first row of largest weight
+                    // rate, which a corner's second extension picks among all
+                    // rows of the first: not a property of the pieces near
+                    // the point.
+                    if (where == 3 && rational && kind == 3) continue;
+                    SCOPED_TRACE(testing::Message() << "trial " << trial << " kind " << kind
+                                                    << " u " << u << " v " << v);
+                    Stack stack;
+                    Surface rec;
+                    U_inisur(&rec);
+                    Point D[2][2], W[2][2];
+                    Point *rows[2] = {D[0], D[1]}, *wrows[2] = {W[0], W[1]};
+                    if (extended_record(s, u, v, kind, &rec, stack)) {
+                        const long code = NERR.code;
+                        EXPECT_EQ(evaluate_surface(s, u, v, kind, nullptr, rows, 1), 1);
+                        EXPECT_EQ(NERR.code, code);
+                        continue;
+                    }
+                    const double ua = rec.uknt->U[0], ub = rec.uknt->U[rec.uknt->m];
+                    const double va = rec.vknt->U[0], vb = rec.vknt->U[rec.vknt->m];
+                    const double uu = std::min(std::max(u, ua), ub), vv = std::min(std::max(v, va), vb);
+                    ASSERT_EQ(N_surder(&rec, uu, vv, 1, 1, 1, 1, 1, wrows), 0);
+                    ASSERT_EQ(evaluate_surface(s, u, v, kind, nullptr, rows, 1), 0);
+                    const double size = 10.0 + norm3(W[0][0]);
+                    EXPECT_LT(dist3(D[0][0], W[0][0]), 1e-9 * size);
+                    EXPECT_LT(dist3(D[1][0], W[1][0]), 1e-8 * (size + norm3(W[1][0])));
+                    EXPECT_LT(dist3(D[0][1], W[0][1]), 1e-8 * (size + norm3(W[0][1])));
+                }
+        }
+    }
+}
+
+// Far out every kind answers without memory growing with the distance
+// (single heap requests capped at 4 MB): a finite point, or 11 where the
+// continued polynomial or the line overflows.
+TEST(FarEvaluation, FarSurfacePointsNeedNoMemoryGrowingWithTheDistance) {
+    std::mt19937 rng(77);
+    for (bool rational : {false, true}) {
+        auto ts = random_surface(rng, 3, 2, rational);
+        Surface *s = ts->get();
+        knotwork::detail::set_heap_size_cap(4u << 20);
+        for (short kind : {2, 3, 4, 5, 6})
+            for (double t : {1e3, 1e6, 1e12, 1e300})
+                for (int where = 0; where < 3; ++where) {
+                    SCOPED_TRACE(testing::Message() << "kind " << kind << " t " << t << " where " << where);
+                    const double u = where == 1 ? 0.5 : -t, v = where == 0 ? 0.5 : 1.0 + t;
+                    Point P;
+                    E_clrerr();
+                    const short st = evaluate_surface(s, u, v, kind, &P, nullptr, 0);
+                    if (st == 0) {
+                        EXPECT_TRUE(std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z));
+                    } else {
+                        EXPECT_TRUE(NERR.code == 11 || (rational && NERR.code == 5)) << NERR.code;
+                        EXPECT_TRUE(kind == 4 || kind == 6 || rational) << kind;
+                    }
+                }
+        knotwork::detail::set_heap_size_cap(0);
+    }
+}
+
+}  // namespace
