@@ -41,7 +41,7 @@ short extend_by(Curve *in, double D, double L, bool start, short kind, Curve *ou
     }
     if (kind == 3) {
         double ue = 0.0;
-        if (arc_search(in, start, D, R * D / L, kByLength, &ue)) return 1;
+        if (arc_search(in, start, D, R * D / L, kByLength, &ue, kMirrorAim)) return 1;
         Reflection ref;
         if (spacing_guard(in, start, ue, &ref)) return 1;
         const double outer = start ? 2.0 * c.U[0] - ref.ue : 2.0 * c.U[c.m] - ref.ue;

@@ -19,7 +19,8 @@ short arc_length(Curve *c, double a, double b, double acc, double *length) {
     return N_gprcle(c, a, b, acc, 2, length);
 }
 
-short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue) {
+short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue,
+                 double tol) {
     const double U0 = c->knt->U[0];
     const double Um = c->knt->U[c->knt->m];
     // A step below the spacing guard finds nothing the guard would keep,
@@ -33,7 +34,7 @@ short arc_search(Curve *c, bool start, double D, double du, const char *name, do
     auto close_enough = [&](double L, bool *met) -> short {
         const double gap = std::fabs(D - L);
         if (M_chkfop(gap, D, 4)) return fail(KW_ERR_NUMERIC, name);
-        *met = gap / D < kSearchTol;
+        *met = gap / D < tol;
         return 0;
     };
     double a = start ? U0 : Um, La = 0.0, b = a, Lb = 0.0;

@@ -26,6 +26,10 @@ constexpr double kWholeLengthAcc = 0.01;
 constexpr double kPartLengthAcc = 0.005;
 // Relative tolerance of the arc-length search, and its refinements.
 constexpr double kSearchTol = 0.05;
+// The relative tolerance a mirrored piece's length is searched to, so
+// that its true length keeps within kSearchTol: less the accuracy of the
+// measured lengths and a margin for their rounding.
+constexpr double kMirrorAim = kSearchTol - kPartLengthAcc - 0.015;
 constexpr int kSearchRefinements = 4;
 // The refinements the search may take in all before it gives up, and the
 // relative rounding below which its bracket cannot narrow.
@@ -65,11 +69,12 @@ short arc_length(Curve *c, double a, double b, double acc, double *length);
 // The parameter at which the arc length measured from the chosen end
 // reaches D (within the search tolerance), stepping by du from the end and
 // refining a bracket by false position (Illinois after the first plain
-// steps) until the length is met. The far end stops the search only when
+// steps) until the length is met within the relative tolerance tol. The far end stops the search only when
 // the length there is still at most D. Error 11 under name when the
 // relative test cannot divide by D, 12 when the bracket narrows to
 // rounding with the length unmet.
-short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue);
+short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue,
+                 double tol = kSearchTol);
 
 // The mirrored end portion up to ue: ue moved off a knot closer than the
 // spacing guard allows, its span s and multiplicity r.

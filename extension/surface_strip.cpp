@@ -522,8 +522,9 @@ constexpr double kIsoFractions[5] = {0.07, 0.19, 0.45, 0.73, 0.92};
 // strips its search may build.
 constexpr double kStripTol = 0.05;
 // A trial strip is accepted this close to d: the tolerance less the
-// accuracy of the measured lengths.
-constexpr double kStripAim = kStripTol - kPartLengthAcc;
+// accuracy of the measured lengths and a margin for the rounding of long
+// strips measured piece by piece.
+constexpr double kStripAim = kStripTol - kPartLengthAcc - 0.015;
 constexpr int kStripPasses = 60;
 
 // The mean new end knot of the isocurves extended by d (at least one must
