@@ -596,7 +596,7 @@ short by_distance(Surface *in, double d, bool along_u, short side, short kind, S
 // the strip length growing with the reach). The strip length may jump where
 // the mirrored portion crosses a knot, and a strip may stay short of d
 // however far it reaches: then the longest strip short of d is built and
-// the rest of d added on it in place. A length that cannot be met is an
+// the rest of d added on it in place (as a plain mirror for kind 3). A length that cannot be met is an
 // error, never a strip of another length.
 template <class Build>
 short meet_length(Surface *in, double d, double r0, double rmax, bool along_u, short side,
@@ -615,7 +615,14 @@ short meet_length(Surface *in, double d, double r0, double rmax, bool along_u, s
         U_inisur(&trial);
         if (build(r, &trial, scratch, scratch)) return 1;
         double L = 0.0;
-        if (strip_length(&trial, along_u, start, joint, &L)) return 1;
+        if (strip_length(&trial, along_u, start, joint, &L)) {
+            // A strip whose length cannot be measured (its arc lengths do not
+            // converge) counts as too long: the search turns back from it.
+            if (NERR.code == KW_ERR_MEMORY) return 1;
+            bracket.record(r, 0.0, false);
+            if (!bracket.next(&r)) break;
+            continue;
+        }
         if (std::fabs(L - d) < kStripAim * d) {
             met = true;
             break;
@@ -638,8 +645,11 @@ short meet_length(Surface *in, double d, double r0, double rmax, bool along_u, s
         in, out, 1, e, f,
         [&](Surface *target, AllocationStack *owner) { return build(best, target, owner, owner); },
         [&](Surface *target, long, AllocationStack *owner) {
-            return by_distance(target, d - Lbest, along_u, side, kind, target, owner, owner,
-                               depth + 1);
+            // The rest is a plain mirror: the second-derivative adjustment
+            // belongs to the joint with the surface, and on a strip already
+            // adjusted it would compound.
+            return by_distance(target, d - Lbest, along_u, side, kind == 3 ? 2 : kind, target,
+                               owner, owner, depth + 1);
         });
 }
 
@@ -650,7 +660,8 @@ short meet_length(Surface *in, double d, double r0, double rmax, bool along_u, s
 short extend_by(Surface *in, double d, double ubar, bool along_u, short side, short kind,
                 Surface *out, AllocationStack *e, AllocationStack *f, int depth) {
     const bool start = side == 1;
-    if (kind != 3) return strip_for(in, ubar, along_u, start, kind, out, e, f);
+    // The rest of a length (depth > 0) is measured as built as well.
+    if (kind != 3 && depth == 0) return strip_for(in, ubar, along_u, start, kind, out, e, f);
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
     auto build = [&](double r, Surface *target, AllocationStack *te, AllocationStack *tf) {

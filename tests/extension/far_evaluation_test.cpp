@@ -16,29 +16,6 @@ namespace {
 using namespace kwext;
 using kwtest::TestSurface;
 
-// A random clamped curve of degree p: points along a wavy path, random
-// interior knots, optionally rational (weights 0.6..1.6) and 2-D.
-std::unique_ptr<TestCurve> random_curve(std::mt19937 &rng, short p, bool rational, bool flat) {
-    std::uniform_real_distribution<double> jitter(-0.3, 0.3), weight(0.6, 1.6), gap(0.5, 1.5);
-    const int n = p + 2 + static_cast<int>(rng() % 4);
-    std::vector<ControlPoint> P;
-    for (int i = 0; i <= n; ++i) {
-        const double x = i + jitter(rng), y = std::sin(0.8 * i) + jitter(rng);
-        const double z = flat ? 0.0 : 0.3 * std::cos(1.3 * i) + jitter(rng);
-        ControlPoint C = rational ? kwtest::weighted_point(x, y, z, weight(rng))
-                                  : kwtest::plain_point(x, y, z);
-        if (flat) C.wz = KW_ABSENT_Z;
-        P.push_back(C);
-    }
-    std::vector<double> U(p + 1, 0.0);
-    double t = 0.0;
-    for (int i = 0; i < n - p; ++i) U.push_back(t += gap(rng));
-    t += gap(rng);
-    for (auto &x : U) x /= t;
-    for (int i = 0; i <= p; ++i) U.push_back(1.0);
-    return std::make_unique<TestCurve>(std::move(P), p, U);
-}
-
 double size_of(Curve *c) {
     double s = 1.0;
     for (long i = 0; i <= c->pol->n; ++i) s = std::max(s, norm3(euclid_of(c, i)));
@@ -167,35 +144,6 @@ TEST(FarEvaluation, FarPointsNeedNoMemoryGrowingWithTheDistance) {
 }  // namespace
 
 namespace {
-
-// A random surface of degrees p x q: a wavy sheet, random interior knots,
-// optionally rational (weights 0.7..1.4).
-std::unique_ptr<TestSurface> random_surface(std::mt19937 &rng, short p, short q, bool rational) {
-    std::uniform_real_distribution<double> jitter(-0.2, 0.2), weight(0.7, 1.4), gap(0.5, 1.5);
-    const int n = p + 1 + static_cast<int>(rng() % 3), m = q + 1 + static_cast<int>(rng() % 3);
-    std::vector<std::vector<ControlPoint>> rows;
-    for (int i = 0; i <= n; ++i) {
-        std::vector<ControlPoint> row;
-        for (int j = 0; j <= m; ++j) {
-            const double x = i + jitter(rng), y = j + jitter(rng);
-            const double z = 0.4 * std::sin(0.9 * i + 0.5 * j) + jitter(rng);
-            row.push_back(rational ? kwtest::weighted_point(x, y, z, weight(rng))
-                                   : kwtest::plain_point(x, y, z));
-        }
-        rows.push_back(row);
-    }
-    auto knots = [&](int count, short d) {
-        std::vector<double> U(d + 1, 0.0);
-        double t = 0.0;
-        for (int i = 0; i < count - d; ++i) U.push_back(t += gap(rng));
-        t += gap(rng);
-        for (auto &x : U) x /= t;
-        for (int i = 0; i <= d; ++i) U.push_back(1.0);
-        return U;
-    };
-    std::vector<double> U = knots(n, p), V = knots(m, q);
-    return std::make_unique<TestSurface>(rows, p, q, U, V);
-}
 
 short evaluate_surface(Surface *s, double u, double v, short kind, Point *P, Point **D,
                        long order) {
