@@ -111,6 +111,11 @@ short record_beyond(Curve *c, bool start, double u, long order, short kind, Poin
             const MirrorPower M = mirror_power(n1, c1, n2, c2, q);
             for (long i = 0; i <= rec.pol->n; ++i) rec.pol->Pw[i] = apply_power(M, rec.pol->Pw[i]);
         }
+    } else if (kind == 4) {
+        // The continued end polynomial, without the knot removals that only
+        // tidy the record (far out they would fail, slowly, for rounding).
+        const double h = start ? U0 - u : u - Um;
+        if (build_continued(c, start, h, 0.0, &rec, local, local, kCurveStep, false)) return 1;
     } else {
         if (N_curxcr(c, u, start ? 1 : 2, kind, &rec, local, local)) return 1;
     }
@@ -141,7 +146,11 @@ short surface_beyond(Surface *s, double u, bool along_u, short kind, Surface *T,
     const short steps = surface_split_steps(s, u, along_u, side, kind, &left);
     U_inisur(T);
     if (steps <= 2) {
-        if (N_surxsr(s, u, along_u ? 1 : 2, side, kind, T, local, local)) return 1;
+        // A single strip skips the knot removals that only tidy the record
+        // (far out a continued strip's would fail, slowly, for rounding).
+        if (surface_to_parameter(s, u, along_u, side, kind, T, local, local, kSurfaceStep,
+                                 steps > 0))
+            return 1;
         const KnotVector *k = along_u ? T->uknt : T->vknt;
         *x = std::min(std::max(u, k->U[0]), k->U[k->m]);
         return 0;

@@ -389,7 +389,7 @@ void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk) {
 }
 
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
-                      AllocationStack *f, const char *name) {
+                      AllocationStack *f, const char *name, bool removals) {
     const Raw c = raw_of(in);
     const short p = c.p;
     double ue = 0.0;
@@ -481,8 +481,10 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
     AllocationStack *owner = (out == in) ? e : f;
     const double tol = joint_tolerance(c);
     long removed = 0;
-    if (N_toocrm(out, start ? U0 : Um, p, tol, &removed, out, owner)) return failed(1);
-    if (k < p && N_toocrm(out, ue, p - k, tol, &removed, out, owner)) return failed(1);
+    if (removals && N_toocrm(out, start ? U0 : Um, p, tol, &removed, out, owner))
+        return failed(1);
+    if (removals && k < p && N_toocrm(out, ue, p - k, tol, &removed, out, owner))
+        return failed(1);
     result.commit();
     return 0;
 }

@@ -169,9 +169,10 @@ private:
 // outside [WMIN, WMAX]). A piece the overflow guard refuses, and a length
 // the search cannot meet, are error 11 (5 when new weights kept it from
 // the length). The joint and the knots inserted for the construction are
-// removed afterwards as far as they go within joint_tolerance.
+// removed afterwards as far as they go within joint_tolerance (unless
+// removals is false: an evaluation needs the piece, not its knots).
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
-                      AllocationStack *f, const char *name);
+                      AllocationStack *f, const char *name, bool removals = true);
 
 // The tolerance of the knot removals that follow a continued piece on the
 // curve c: MTOL, but no more than kJointRounding times c's largest

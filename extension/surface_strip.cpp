@@ -276,7 +276,7 @@ namespace knotwork::detail::ext {
 
 short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, double ur,
                            double a6, Surface *out, AllocationStack *e, AllocationStack *f,
-                           const char *name, bool keep_joint) {
+                           const char *name, Removals removals) {
     LocalStack local;
     Surface S, R;
     U_inisur(&S);
@@ -295,9 +295,9 @@ short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, do
     AllocationStack *owner = (out == in) ? e : f;
     const short dir = along_u ? 1 : 2;
     long removed = 0;
-    if ((plan.inserted > 0 &&
+    if ((plan.inserted > 0 && removals != Removals::None &&
          N_toosrm(out, plan.x, plan.inserted, 100.0 * MTOL, dir, &removed, out, owner)) ||
-        (plan.joint > 0 && !keep_joint &&
+        (plan.joint > 0 && removals == Removals::All &&
          N_toosrm(out, joint, plan.joint, MTOL, dir, &removed, out, owner))) {
         result.undo();
         return 1;
@@ -417,7 +417,7 @@ bool splits(short kind, short side, double reach, double R) {
 
 short extend_to(Surface *in, double u, bool along_u, bool start, short kind, Surface *out,
                 AllocationStack *e, AllocationStack *f, const char *name,
-                bool keep_joint = false) {
+                Removals removals = Removals::All) {
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const short g = along_u ? in->p : in->q;
     const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
@@ -427,7 +427,7 @@ short extend_to(Surface *in, double u, bool along_u, bool start, short kind, Sur
     // The new end knots: u, or the mirror image of the knot ur snapped to.
     double outer = u;
     if (snapped && kind != 6) outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
-    return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, name, keep_joint);
+    return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, name, removals);
 }
 
 }  // namespace
@@ -450,7 +450,7 @@ short surface_mirror_chain(Surface *in, bool along_u, bool start, short kind, do
                 // Mirror images follow: the joint they repeat keeps its
                 // multiplicity.
                 return extend_to(target, second, along_u, start, kind, target, owner, owner, name,
-                                 repeats > 0);
+                                 repeats > 0 ? Removals::KeepJoint : Removals::All);
             }
             return extend_surface_repeats(target, along_u, start, repeats, *joint, outer, target,
                                           owner, owner, name);
@@ -459,13 +459,14 @@ short surface_mirror_chain(Surface *in, bool along_u, bool start, short kind, do
 
 short surface_to_parameter(Surface *in, double u, bool along_u, short side, short kind,
                            Surface *out, AllocationStack *e, AllocationStack *f,
-                           const char *name) {
+                           const char *name, bool tidy) {
     const bool start = side == 1;
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
     const double reach = start ? K0 - u : u - Km;
     if (!splits(kind, side, reach, R))
-        return extend_to(in, u, along_u, start, kind, out, e, f, name);
+        return extend_to(in, u, along_u, start, kind, out, e, f, name,
+                         tidy ? Removals::All : Removals::None);
     // The part left over beyond the whole steps, one step on, then every
     // further step the mirror image of the whole piece the step before
     // added: each piece is built once and the result grows linearly.

@@ -27,11 +27,16 @@ short build_strip(Surface *S, bool start, short kind, double ur, double a6, Surf
 
 // The whole extension of a surface in direction u (along_u) or v: the strip
 // built on a working copy, installed into out by the two-stack frame, then
-// the removals in place with the stack that owns out (the joint kept when
-// keep_joint). In place, a failure leaves the input as it was.
+// the removals in place with the stack that owns out. In place, a failure
+// leaves the input as it was.
+enum class Removals {
+    All,        // the inserted knots within 100 MTOL, the joint within MTOL
+    KeepJoint,  // the inserted knots only: a mirror image of the piece follows
+    None        // none: the strip is only evaluated
+};
 short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, double ur,
                            double a6, Surface *out, AllocationStack *e, AllocationStack *f,
-                           const char *name, bool keep_joint = false);
+                           const char *name, Removals removals = Removals::All);
 
 // Adds `times` pieces beyond the chosen end of in (direction u when
 // along_u, else v), each column's (row's) piece the mirror image of the
@@ -58,10 +63,11 @@ short surface_split_steps(const Surface *in, double u, bool along_u, short side,
                           double *left);
 
 // The surface extension to the parameter u (along u when along_u, else
-// v) with the mirrored reaches split into steps, errors under name.
+// v) with the mirrored reaches split into steps, errors under name; an
+// unsplit strip skips its knot removals unless tidy (for an evaluation).
 short surface_to_parameter(Surface *in, double u, bool along_u, short side, short kind,
                            Surface *out, AllocationStack *e, AllocationStack *f,
-                           const char *name);
+                           const char *name, bool tidy = true);
 
 }  // namespace knotwork::detail::ext
 
