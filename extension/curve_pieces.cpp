@@ -220,34 +220,31 @@ short build_reflected(Curve *in, bool start, const Reflection &ref, double outer
     return 0;
 }
 
-short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
-                       AllocationStack *e, AllocationStack *f, const char *name) {
-    const Raw c = raw_of(in);
-    const short p = c.p;
-    // Work in the frame of the end: at the start the arrays are read and
-    // written back to front, with the knots negated.
-    auto knot_in = [&](long j) { return start ? -c.U[c.m - j] : c.U[j]; };
+bool mirror_layout(const double *U, long m, short p, long n, bool start, long times, double joint,
+                   MirrorLayout *out) {
+    // In the frame of the end: at the start the knots are read back to
+    // front and negated.
+    auto knot_in = [&](long j) { return start ? -U[m - j] : U[j]; };
     const double J = start ? -joint : joint;
     long ja = 0;
-    while (ja <= c.m && knot_in(ja) != J) ++ja;
+    while (ja <= m && knot_in(ja) != J) ++ja;
     long run = 0;
-    while (ja + run <= c.m && knot_in(ja + run) == J) ++run;
-    if (ja == 0 || run != p || ja + p > c.m - p - 1 + 1) return fail(KW_ERR_KNOTS, name);
+    while (ja + run <= m && knot_in(ja + run) == J) ++run;
+    if (ja == 0 || run != p || ja + p > m - p) return false;
     // The piece runs from the point at the joint to the end point; each
     // mirror adds as many points and knots as it has beyond the joint.
-    const long q = c.n - (ja - 1);
-    const long kq = q - p;  // its interior knots
-    // Sizes: a count beyond the range of long asks for what no allocation
-    // gives.
+    const long q = n - (ja - 1);
     constexpr long kHuge = std::numeric_limits<long>::max() / 4;
-    const long grow = (times > 0 && q > (kHuge - c.m) / times) ? kHuge : times * q;
-    const long nn = grow >= kHuge ? kHuge : c.n + grow;
-    const long mm = grow >= kHuge ? kHuge : c.m + grow;
-    CurveTarget result;
-    if (result.prepare(in, out, rec::Dims1{nn, p, mm}, name, e, f)) return 1;
-    ControlPoint *P = out->pol->Pw;
-    double *V = out->knt->U;
-    auto point = [&](long i) -> ControlPoint & { return start ? P[nn - i] : P[i]; };
+    const long grow = (times > 0 && q > (kHuge - m) / times) ? kHuge : times * q;
+    out->q = q;
+    out->nn = grow >= kHuge ? kHuge : n + grow;
+    out->mm = grow >= kHuge ? kHuge : m + grow;
+    return true;
+}
+
+void mirror_knots(const double *U, long m, short p, bool start, long times, const MirrorLayout &L,
+                  double *V) {
+    const long mm = L.mm, q = L.q, kq = q - p;
     auto knot = [&](long j) -> double { return start ? -V[mm - j] : V[j]; };
     auto set_knot = [&](long j, double x) {
         if (start)
@@ -255,31 +252,47 @@ short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *o
         else
             V[j] = x;
     };
-    for (long i = 0; i <= c.n; ++i) point(i) = c.P[start ? c.n - i : i];
-    for (long j = 0; j <= c.m; ++j) set_knot(j, knot_in(j));
+    for (long j = 0; j <= m; ++j) set_knot(j, start ? -U[m - j] : U[j]);
     for (long k = 0; k < times; ++k) {
-        const long cn = c.n + k * q, cm = c.m + k * q;
-        const Point E0 = euclid(point(cn)), E1 = euclid(point(cn - 1));
-        const Point d = difference(E0, E1);
-        const double l = length(d);
-        if (!(l > 0.0) || M_chkfop(1.0, l, 4)) {
+        const long cm = m + k * q;
+        const double Ek = knot(cm);
+        const double Jk = knot(cm - p - kq - 1);
+        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
+        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
+    }
+}
+
+short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
+                       AllocationStack *e, AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    MirrorLayout L;
+    if (!mirror_layout(c.U, c.m, p, c.n, start, times, joint, &L)) return fail(KW_ERR_KNOTS, name);
+    const long nn = L.nn, q = L.q;
+    CurveTarget result;
+    if (result.prepare(in, out, rec::Dims1{nn, p, L.mm}, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    // In the frame of the end: at the start the points are written back to
+    // front.
+    auto point = [&](long i) -> ControlPoint & { return start ? P[nn - i] : P[i]; };
+    for (long i = 0; i <= c.n; ++i) point(i) = c.P[start ? c.n - i : i];
+    for (long k = 0; k < times; ++k) {
+        const long cn = c.n + k * q;
+        Point n;
+        double cc = 0.0;
+        if (!leg_plane(point(cn), point(cn - 1), &n, &cc)) {
             result.undo();
             return fail(KW_ERR_ZERO_VECTOR, name);
         }
         Plane plane;
-        G_makpln(&plane, E0, Point{d.x / l, d.y / l, d.z / l});
+        G_makpln(&plane, euclid(point(cn)), n);
         for (long i = 1; i <= q; ++i)
             if (G_reflcp(point(cn - i), plane, &point(cn + i))) {
                 result.undo();
                 return 1;
             }
-        const double Ek = knot(cm);
-        const double Jk = knot(cm - p - kq - 1);
-        // The end knot stays p times as the new joint; the piece's interior
-        // knots follow mirrored, then the mirrored joint p+1 times.
-        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
-        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
     }
+    mirror_knots(c.U, c.m, p, start, times, L, out->knt->U);
     result.commit();
     return 0;
 }

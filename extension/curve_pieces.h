@@ -227,6 +227,24 @@ inline long split_steps(double reach, double threshold, double step, double *fir
     return steps;
 }
 
+// The layout of `times` mirror images of the end piece of a line of n + 1
+// control points (degree p, knots U[0..m]) from the knot `joint` of
+// multiplicity p to the chosen end: each image adds q points (knots); nn
+// and mm are the result's highest point and knot indices (a count beyond
+// the range of long asks for what no allocation gives). False when joint
+// is no p-fold interior knot.
+struct MirrorLayout {
+    long q = 0, nn = 0, mm = 0;
+};
+bool mirror_layout(const double *U, long m, short p, long n, bool start, long times, double joint,
+                   MirrorLayout *out);
+
+// The knots V[0..L.mm] of those images: U, then per image the end knot p
+// times as the new joint, the piece's interior knots mirrored and the
+// mirrored joint p + 1 times.
+void mirror_knots(const double *U, long m, short p, bool start, long times, const MirrorLayout &L,
+                  double *V);
+
 // Adds `times` more pieces beyond the chosen end of in, each the mirror
 // image of the piece before it through the plane normal to the end tangent
 // at the end reached so far; the first mirrored piece is in's own end piece

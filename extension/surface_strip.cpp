@@ -277,33 +277,25 @@ namespace knotwork::detail::ext {
 short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, double ur,
                            double a6, Surface *out, AllocationStack *e, AllocationStack *f,
                            const char *name, Removals removals) {
-    LocalStack local;
-    Surface S, R;
-    U_inisur(&S);
-    U_inisur(&R);
-    if (U_surcop(in, &S, local)) return 1;
-    if (!along_u && U_swapuv(&S, local)) return 1;
-    const double joint = start ? S.uknt->U[0] : S.uknt->U[S.uknt->m];
+    double joint = 0.0;
     StripRemovals plan;
-    if (build_strip(&S, start, kind, ur, a6, &R, &plan, name, local)) return 1;
-    if (!along_u && U_swapuv(&R, local)) return 1;
-    const rec::Dims2 sizes = rec::dims_of(&R);
-    SurfaceTarget result;
-    if (result.prepare(in, out, sizes, name, e, f)) return 1;
-    rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = R.net->Pw[i][j]; });
-    rec::copy_knots(&R, out);
-    AllocationStack *owner = (out == in) ? e : f;
     const short dir = along_u ? 1 : 2;
-    long removed = 0;
-    if ((plan.inserted > 0 && removals != Removals::None &&
-         N_toosrm(out, plan.x, plan.inserted, 100.0 * MTOL, dir, &removed, out, owner)) ||
-        (plan.joint > 0 && removals == Removals::All &&
-         N_toosrm(out, joint, plan.joint, MTOL, dir, &removed, out, owner))) {
-        result.undo();
-        return 1;
-    }
-    result.commit();
-    return 0;
+    return extend_in_u_frame(
+        in, along_u, out, e, f, name,
+        [&](Surface *S, Surface *R, AllocationStack *local) -> short {
+            joint = start ? S->uknt->U[0] : S->uknt->U[S->uknt->m];
+            return build_strip(S, start, kind, ur, a6, R, &plan, name, local);
+        },
+        [&](Surface *result, AllocationStack *owner) -> short {
+            long removed = 0;
+            if (plan.inserted > 0 && removals != Removals::None &&
+                N_toosrm(result, plan.x, plan.inserted, 100.0 * MTOL, dir, &removed, result, owner))
+                return 1;
+            if (plan.joint > 0 && removals == Removals::All &&
+                N_toosrm(result, joint, plan.joint, MTOL, dir, &removed, result, owner))
+                return 1;
+            return 0;
+        });
 }
 
 namespace {
@@ -315,58 +307,34 @@ namespace {
 // Every piece carries the same knots, so R grows linearly with `times`.
 short mirror_repeats(Surface *S, bool start, long times, double joint, Surface *R,
                      const char *name, AllocationStack *local) {
-    const long n = S->net->n, m = S->net->m, mu = S->uknt->m;
+    const long n = S->net->n, m = S->net->m;
     const short p = S->p;
-    const double *U = S->uknt->U;
     ControlPoint **P = S->net->Pw;
-    // The frame of the end: at the start the rows are read back to front
-    // and the knots negated.
-    auto knot_in = [&](long j) { return start ? -U[mu - j] : U[j]; };
-    const double J = start ? -joint : joint;
-    long ja = 0;
-    while (ja <= mu && knot_in(ja) != J) ++ja;
-    long run = 0;
-    while (ja + run <= mu && knot_in(ja + run) == J) ++run;
-    if (ja == 0 || run != p || ja + p > mu - p) return fail(KW_ERR_KNOTS, name);
-    const long q = n - (ja - 1);  // rows each mirror adds
-    const long kq = q - p;        // its interior knots
-    constexpr long kHuge = std::numeric_limits<long>::max() / 4;
-    const long grow = (times > 0 && q > (kHuge - mu) / times) ? kHuge : times * q;
-    const long nn = grow >= kHuge ? kHuge : n + grow;
-    const long mm = grow >= kHuge ? kHuge : mu + grow;
-    if (rec::prepare(R, rec::Dims2{nn, m, p, S->q, mm, S->vknt->m}, name, local)) return 1;
+    MirrorLayout L;
+    if (!mirror_layout(S->uknt->U, S->uknt->m, p, n, start, times, joint, &L))
+        return fail(KW_ERR_KNOTS, name);
+    const long nn = L.nn, q = L.q;
+    if (rec::prepare(R, rec::Dims2{nn, m, p, S->q, L.mm, S->vknt->m}, name, local)) return 1;
     copy_knots(S->vknt->U, 0, S->vknt->m, R->vknt->U, 0);
     ControlPoint **Q = R->net->Pw;
-    double *V = R->uknt->U;
+    // In the frame of the end: at the start the rows are written back to
+    // front.
     auto row = [&](long i) { return start ? Q[nn - i] : Q[i]; };
-    auto knot = [&](long j) -> double { return start ? -V[mm - j] : V[j]; };
-    auto set_knot = [&](long j, double x) {
-        if (start)
-            V[mm - j] = -x;
-        else
-            V[j] = x;
-    };
     for (long i = 0; i <= n; ++i) std::copy(P[start ? n - i : i], P[start ? n - i : i] + m + 1, row(i));
-    for (long j = 0; j <= mu; ++j) set_knot(j, knot_in(j));
     for (long k = 0; k < times; ++k) {
-        const long cn = n + k * q, cm = mu + k * q;
+        const long cn = n + k * q;
         ControlPoint *end = row(cn), *inner = row(cn - 1);
         for (long j = 0; j <= m; ++j) {
-            const Point E0 = euclid(end[j]);
             Point normal;
-            double len = 0.0;
-            if (G_vecnor(difference(E0, euclid(inner[j])), &normal, &len))
-                return fail(KW_ERR_ZERO_VECTOR, name);
+            double c = 0.0;
+            if (!leg_plane(end[j], inner[j], &normal, &c)) return fail(KW_ERR_ZERO_VECTOR, name);
             Plane plane;
-            G_makpln(&plane, E0, normal);
+            G_makpln(&plane, euclid(end[j]), normal);
             for (long i = 1; i <= q; ++i)
                 if (G_reflcp(row(cn - i)[j], plane, &row(cn + i)[j])) return 1;
         }
-        const double Ek = knot(cm);
-        const double Jk = knot(cm - p - kq - 1);
-        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
-        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
     }
+    mirror_knots(S->uknt->U, S->uknt->m, p, start, times, L, R->uknt->U);
     return 0;
 }
 
@@ -375,25 +343,17 @@ short mirror_repeats(Surface *S, bool start, long times, double joint, Surface *
 short extend_surface_repeats(Surface *in, bool along_u, bool start, long times, double joint,
                              double outer, Surface *out, AllocationStack *e, AllocationStack *f,
                              const char *name) {
-    LocalStack local;
-    Surface S, R;
-    U_inisur(&S);
-    U_inisur(&R);
-    if (U_surcop(in, &S, local)) return 1;
-    if (!along_u && U_swapuv(&S, local)) return 1;
-    if (mirror_repeats(&S, start, times, joint, &R, name, local)) return 1;
-    // The last end knots are the target itself (the mirrored joints land on
-    // the step targets up to rounding).
-    if (is_finite(outer))
-        for (short j = 0; j <= R.p; ++j) R.uknt->U[start ? j : R.uknt->m - j] = outer;
-    if (!along_u && U_swapuv(&R, local)) return 1;
-    const rec::Dims2 sizes = rec::dims_of(&R);
-    SurfaceTarget result;
-    if (result.prepare(in, out, sizes, name, e, f)) return 1;
-    rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = R.net->Pw[i][j]; });
-    rec::copy_knots(&R, out);
-    result.commit();
-    return 0;
+    return extend_in_u_frame(
+        in, along_u, out, e, f, name,
+        [&](Surface *S, Surface *R, AllocationStack *local) -> short {
+            if (mirror_repeats(S, start, times, joint, R, name, local)) return 1;
+            // The last end knots are the target itself (the mirrored joints
+            // land on the step targets up to rounding).
+            if (is_finite(outer))
+                for (short j = 0; j <= R->p; ++j) R->uknt->U[start ? j : R->uknt->m - j] = outer;
+            return 0;
+        },
+        [](Surface *, AllocationStack *) -> short { return 0; });
 }
 
 }  // namespace knotwork::detail::ext

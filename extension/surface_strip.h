@@ -8,6 +8,36 @@
 
 namespace knotwork::detail::ext {
 
+// The frame of the surface extensions: a copy of in turned to its u frame
+// (direction v swapped), build(S, R, local) forms the result R from it, R
+// is turned back and installed into out by the two-stack frame, then
+// after(out, owner) finishes it in place with the stack that owns out. In
+// place, a failure leaves the input as it was.
+template <class Build, class After>
+short extend_in_u_frame(Surface *in, bool along_u, Surface *out, AllocationStack *e,
+                        AllocationStack *f, const char *name, const Build &build,
+                        const After &after) {
+    LocalStack local;
+    Surface S, R;
+    U_inisur(&S);
+    U_inisur(&R);
+    if (U_surcop(in, &S, local)) return 1;
+    if (!along_u && U_swapuv(&S, local)) return 1;
+    if (build(&S, &R, static_cast<AllocationStack *>(local))) return 1;
+    if (!along_u && U_swapuv(&R, local)) return 1;
+    const rec::Dims2 sizes = rec::dims_of(&R);
+    SurfaceTarget result;
+    if (result.prepare(in, out, sizes, name, e, f)) return 1;
+    rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = R.net->Pw[i][j]; });
+    rec::copy_knots(&R, out);
+    if (after(out, out == in ? e : f)) {
+        result.undo();
+        return 1;
+    }
+    result.commit();
+    return 0;
+}
+
 // The removals that finish a strip: the construction knot x `inserted`
 // times (within 100 MTOL), then the joint knot `joint` times (within MTOL).
 struct StripRemovals {
