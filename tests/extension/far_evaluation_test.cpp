@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -250,6 +251,64 @@ TEST(FarEvaluation, FarSurfacePointsNeedNoMemoryGrowingWithTheDistance) {
                     }
                 }
         knotwork::detail::set_heap_size_cap(0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scratch of a far evaluation: a refused heap request is error 15 with
+// nothing leaked (the copy is released with its stack), or, where a knot
+// removal on the way answers it with its fallback, the same point.
+void expect_refusals(const std::function<short(AllocationStack *, Point *)> &call) {
+    Point want{0, 0, 0};
+    {
+        Stack st;
+        ASSERT_EQ(call(st, &want), 0);
+    }
+    long failed = 0;
+    kwtest::heap_failure_loop<short>(
+        [&](AllocationStack *st) {
+            Point P{0, 0, 0};
+            const short status = call(st, &P);
+            if (status == 0) {
+                EXPECT_LT(dist3(P, want), 1e-9 * (1.0 + norm3(want)));
+            }
+            return status;
+        },
+        [&](long k, short status, bool injected) {
+            if (!injected) {
+                EXPECT_EQ(status, 0) << "k = " << k;
+                return;
+            }
+            if (status == 0) return;
+            ++failed;
+            EXPECT_EQ(NERR.code, 15) << "k = " << k;
+        });
+    EXPECT_GT(failed, 2);
+}
+
+TEST(FarEvaluation, RefusedScratchIsReported) {
+    TestCurve cubic = planar_cubic();
+    TestSurface patch = translational_patch();
+    for (short kind : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << "curve kind " << kind);
+        expect_refusals([&](AllocationStack *st, Point *P) {
+            Curve copy;
+            U_inicur(&copy);
+            short flag = 0;
+            return N_cureve(cubic.get(), 1e6, 0, kind, &copy, &flag, P, st);
+        });
+    }
+    for (short kind : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "surface kind " << kind);
+        expect_refusals([&](AllocationStack *st, Point *P) {
+            Surface copy;
+            U_inisur(&copy);
+            short flag = 0;
+            return N_sureve(patch.get(), -1e6, 0.5, 0, kind, &copy, &flag, P, nullptr, st);
+        });
     }
 }
 

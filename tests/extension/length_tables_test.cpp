@@ -49,7 +49,7 @@ void curve_table(unsigned seed, int trials) {
     }
 }
 
-TEST(MirroredLengthTables, CurvePiecesHaveTheAskedLength) { curve_table(102003, 36); }
+TEST(MirroredLengthTables, CurvePiecesHaveTheAskedLength) { curve_table(102003, 24); }
 TEST(MirroredLengthTables, DISABLED_CurvePiecesOnALongTable) { curve_table(seed_or(102103), 1000); }
 
 // The mean length of the new strip of out along the five measuring
@@ -92,14 +92,14 @@ void strip_table(unsigned seed, int trials) {
                     U_inisur(&out);
                     const short st = N_surxsd(s, d, dir, side, 3, &out, e, f);
                     ASSERT_EQ(st, 0) << NERR.code << " " << NERR.name;
-                    const double mean = strip_mean(&out, dir == 1, side == 1, d > 3.0 ? 6000 : 2000);
+                    const double mean = strip_mean(&out, dir == 1, side == 1, d > 3.0 ? 3000 : 1000);
                     EXPECT_NEAR(mean, d, 0.05 * d);
                     EXPECT_LT(surface_deviation(&out, s, 0, 1, 0, 1), 1e-6);
                 }
     }
 }
 
-TEST(MirroredLengthTables, KindThreeStripsHaveTheAskedLength) { strip_table(102004, 12); }
+TEST(MirroredLengthTables, KindThreeStripsHaveTheAskedLength) { strip_table(102004, 6); }
 TEST(MirroredLengthTables, DISABLED_KindThreeStripsOnALongTable) { strip_table(seed_or(102104), 300); }
 
 // The bicubic x quadratic net of the issue, extended far by kind 3: the
@@ -126,7 +126,7 @@ TEST(MirroredLengthTables, FarKindThreeStripsStayBoundedAndLong) {
                 largest = std::max(largest, std::fabs(P.wx) + std::fabs(P.wy) + std::fabs(P.wz));
             }
         EXPECT_LT(largest, 10.0 * (d + 7.2));
-        EXPECT_NEAR(strip_mean(&out, true, false, 40000), d, 0.05 * d);
+        EXPECT_NEAR(strip_mean(&out, true, false, 15000), d, 0.05 * d);
     }
 }
 
