@@ -44,7 +44,7 @@ void BM_CureveCubicInside(benchmark::State &state) {
     N_enurbs(&stack);
 }
 
-void BM_CureveCubicExtendedCopy(benchmark::State &state) {
+void BM_CureveCubicAfterACallOutside(benchmark::State &state) {
     Curve *c = kwbench::cubic().get();
     const std::vector<double> u = kwbench::sweep(kCalls);
     AllocationStack stack;
@@ -95,7 +95,7 @@ void BM_SurevePatchInside(benchmark::State &state) {
     N_enurbs(&stack);
 }
 
-void BM_SurevePatchExtendedCopy(benchmark::State &state) {
+void BM_SurevePatchAfterACallOutside(benchmark::State &state) {
     Surface *s = kwbench::patch().get();
     const std::vector<double> u = kwbench::sweep(16);
     AllocationStack stack;
@@ -166,10 +166,10 @@ void far_arguments(benchmark::internal::Benchmark *b, std::initializer_list<long
 
 BENCHMARK(BM_CurevnCubic);
 BENCHMARK(BM_CureveCubicInside);
-BENCHMARK(BM_CureveCubicExtendedCopy);
+BENCHMARK(BM_CureveCubicAfterACallOutside);
 BENCHMARK(BM_SurevnPatch);
 BENCHMARK(BM_SurevePatchInside);
-BENCHMARK(BM_SurevePatchExtendedCopy);
+BENCHMARK(BM_SurevePatchAfterACallOutside);
 BENCHMARK(BM_CureveFar)->Apply([](benchmark::internal::Benchmark *b) { far_arguments(b, {2, 3, 4}); });
 BENCHMARK(BM_SureveFar)->Apply([](benchmark::internal::Benchmark *b) {
     far_arguments(b, {2, 3, 4, 6});
