@@ -53,22 +53,31 @@ TEST(MirroredLengthTables, CurvePiecesHaveTheAskedLength) { curve_table(102003, 
 TEST(MirroredLengthTables, DISABLED_CurvePiecesOnALongTable) { curve_table(seed_or(102103), 1000); }
 
 // The mean length of the new strip of out along the five measuring
-// isocurves (polylines from the old boundary to the new one).
-double strip_mean(Surface *out, bool along_u, bool start, int samples) {
+// isocurves: polylines from the old boundary to the new one with `per`
+// chords in every knot span (a rational strip may run at very uneven
+// speed).
+double strip_mean(Surface *out, bool along_u, bool start, int per) {
     const KnotVector *K = along_u ? out->uknt : out->vknt;
     const double end = start ? K->U[0] : K->U[K->m];
     const double joint = start ? 0.0 : 1.0;
+    std::vector<double> cuts{std::min(joint, end)};
+    const double last = std::max(joint, end);
+    for (long j = 0; j <= K->m; ++j)
+        if (K->U[j] > cuts.back() && K->U[j] < last) cuts.push_back(K->U[j]);
+    cuts.push_back(last);  // the joint may have been removed
     double mean = 0.0;
     for (double t : {0.07, 0.19, 0.45, 0.73, 0.92}) {
         double L = 0.0;
         auto at = [&](double x) {
             return along_u ? surface_point_fast(out, x, t) : surface_point_fast(out, t, x);
         };
-        Point prev = at(joint);
-        for (int i = 1; i <= samples; ++i) {
-            const Point P = at(i == samples ? end : joint + (end - joint) * i / samples);
-            L += dist3(prev, P);
-            prev = P;
+        for (size_t k = 1; k < cuts.size(); ++k) {
+            Point prev = at(cuts[k - 1]);
+            for (int i = 1; i <= per; ++i) {
+                const Point P = at(i == per ? cuts[k] : cuts[k - 1] + (cuts[k] - cuts[k - 1]) * i / per);
+                L += dist3(prev, P);
+                prev = P;
+            }
         }
         mean += 0.2 * L;
     }
@@ -91,8 +100,9 @@ void strip_table(unsigned seed, int trials) {
                     Surface out;
                     U_inisur(&out);
                     const short st = N_surxsd(s, d, dir, side, 3, &out, e, f);
-                    ASSERT_EQ(st, 0) << NERR.code << " " << NERR.name;
-                    const double mean = strip_mean(&out, dir == 1, side == 1, d > 3.0 ? 3000 : 1000);
+                    EXPECT_EQ(st, 0) << NERR.code << " " << NERR.name;
+                    if (st) continue;
+                    const double mean = strip_mean(&out, dir == 1, side == 1, 200);
                     EXPECT_NEAR(mean, d, 0.05 * d);
                     EXPECT_LT(surface_deviation(&out, s, 0, 1, 0, 1), 1e-6);
                 }
@@ -126,7 +136,7 @@ TEST(MirroredLengthTables, FarKindThreeStripsStayBoundedAndLong) {
                 largest = std::max(largest, std::fabs(P.wx) + std::fabs(P.wy) + std::fabs(P.wz));
             }
         EXPECT_LT(largest, 10.0 * (d + 7.2));
-        EXPECT_NEAR(strip_mean(&out, true, false, 15000), d, 0.05 * d);
+        EXPECT_NEAR(strip_mean(&out, true, false, 60), d, 0.05 * d);
     }
 }
 
