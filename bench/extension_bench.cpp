@@ -1,7 +1,11 @@
 // Evaluation beyond the domain beside the plain evaluators on the same
-// records: inside the range (the extra work is a range test) and on an
-// extended copy.
+// records: inside the range (the extra work is a range test), after a call
+// outside (the copy made), and far out, where the time must not grow with
+// the distance (1e3, 1e6, 1e12, 1e300 beyond the end, every kind).
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <initializer_list>
 
 #include "bench/bench_support.h"
 #include "knotwork.h"
@@ -40,7 +44,7 @@ void BM_CureveCubicInside(benchmark::State &state) {
     N_enurbs(&stack);
 }
 
-void BM_CureveCubicExtendedCopy(benchmark::State &state) {
+void BM_CureveCubicAfterACallOutside(benchmark::State &state) {
     Curve *c = kwbench::cubic().get();
     const std::vector<double> u = kwbench::sweep(kCalls);
     AllocationStack stack;
@@ -91,7 +95,7 @@ void BM_SurevePatchInside(benchmark::State &state) {
     N_enurbs(&stack);
 }
 
-void BM_SurevePatchExtendedCopy(benchmark::State &state) {
+void BM_SurevePatchAfterACallOutside(benchmark::State &state) {
     Surface *s = kwbench::patch().get();
     const std::vector<double> u = kwbench::sweep(16);
     AllocationStack stack;
@@ -111,11 +115,64 @@ void BM_SurevePatchExtendedCopy(benchmark::State &state) {
     N_enurbs(&stack);
 }
 
+
+// Distances 10^k beyond the end; state.range(0) is the kind, range(1) k.
+double far_parameter(const benchmark::State &state) {
+    return 1.0 + std::pow(10.0, static_cast<double>(state.range(1)));
+}
+
+void BM_CureveFar(benchmark::State &state) {
+    Curve *c = kwbench::cubic().get();
+    const short kind = static_cast<short>(state.range(0));
+    const double u = far_parameter(state);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    Curve copy;
+    U_inicur(&copy);
+    short flag = 0;
+    Point D[2];
+    short status = 0;
+    for (auto _ : state) {
+        status = N_cureve(c, u, 1, kind, &copy, &flag, D, &stack);
+        benchmark::DoNotOptimize(D);
+    }
+    state.counters["status"] = status;
+    N_enurbs(&stack);
+}
+
+void BM_SureveFar(benchmark::State &state) {
+    Surface *s = kwbench::patch().get();
+    const short kind = static_cast<short>(state.range(0));
+    const double u = far_parameter(state);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    Surface copy;
+    U_inisur(&copy);
+    short flag = 0;
+    Point P;
+    short status = 0;
+    for (auto _ : state) {
+        status = N_sureve(s, u, 0.4, 0, kind, &copy, &flag, &P, nullptr, &stack);
+        benchmark::DoNotOptimize(P);
+    }
+    state.counters["status"] = status;
+    N_enurbs(&stack);
+}
+
+void far_arguments(benchmark::internal::Benchmark *b, std::initializer_list<long> kinds) {
+    for (long kind : kinds)
+        for (long k : {3L, 6L, 12L, 300L}) b->Args({kind, k});
+}
+
 BENCHMARK(BM_CurevnCubic);
 BENCHMARK(BM_CureveCubicInside);
-BENCHMARK(BM_CureveCubicExtendedCopy);
+BENCHMARK(BM_CureveCubicAfterACallOutside);
 BENCHMARK(BM_SurevnPatch);
 BENCHMARK(BM_SurevePatchInside);
-BENCHMARK(BM_SurevePatchExtendedCopy);
+BENCHMARK(BM_SurevePatchAfterACallOutside);
+BENCHMARK(BM_CureveFar)->Apply([](benchmark::internal::Benchmark *b) { far_arguments(b, {2, 3, 4}); });
+BENCHMARK(BM_SureveFar)->Apply([](benchmark::internal::Benchmark *b) {
+    far_arguments(b, {2, 3, 4, 6});
+});
 
 }  // namespace

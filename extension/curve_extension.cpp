@@ -41,7 +41,7 @@ short extend_by(Curve *in, double D, double L, bool start, short kind, Curve *ou
     }
     if (kind == 3) {
         double ue = 0.0;
-        if (arc_search(in, start, D, R * D / L, kByLength, &ue)) return 1;
+        if (arc_search(in, start, D, R * D / L, kByLength, &ue, kMirrorAim)) return 1;
         Reflection ref;
         if (spacing_guard(in, start, ue, &ref)) return 1;
         const double outer = start ? 2.0 * c.U[0] - ref.ue : 2.0 * c.U[c.m] - ref.ue;
@@ -128,6 +128,34 @@ short extend_to(Curve *in, double u, bool start, short kind, Curve *out, Allocat
 
 }  // namespace
 
+namespace knotwork::detail::ext {
+
+short curve_mirror_chain(Curve *in, bool start, double first, double second, long repeats,
+                         double outer, Curve *out, AllocationStack *e, AllocationStack *f,
+                         const char *name, double *joint) {
+    return chain(
+        in, out, repeats > 0 ? 2 : 1, e, f,
+        [&](Curve *target, AllocationStack *owner) {
+            return extend_to(in, first, start, 3, target, owner, owner);
+        },
+        [&](Curve *target, long i, AllocationStack *owner) {
+            if (i == 1) {
+                *joint = start ? target->knt->U[0] : target->knt->U[target->knt->m];
+                return extend_to(target, second, start, 3, target, owner, owner);
+            }
+            if (mirror_end_piece(target, start, repeats, *joint, target, owner, owner, name))
+                return short(1);
+            if (is_finite(outer)) {
+                double *U = target->knt->U;
+                const long m = target->knt->m;
+                for (short j = 0; j <= target->p; ++j) U[start ? j : m - j] = outer;
+            }
+            return short(0);
+        });
+}
+
+}  // namespace knotwork::detail::ext
+
 extern "C" {
 
 short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out, AllocationStack *e,
@@ -152,32 +180,12 @@ short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out, Alloca
         const double step = kSplitStep * R;
         double left = 0.0;
         const long steps = split_steps(reach, kParamSplit * R, step, &left);
-        auto target_of = [&](long remaining) {
-            return start ? u + static_cast<double>(remaining) * step
-                         : u - static_cast<double>(remaining) * step;
-        };
         const double t1 = start ? U0 - left : Um + left;
+        const double first = steps == 1 ? (start ? u + step : u - step) : t1;
+        const double second = steps == 1 ? u : start ? t1 - step : t1 + step;
         double joint = 0.0;
-        return chain(
-            curve, out, steps > 1 ? 2 : steps, e, f,
-            [&](Curve *target, AllocationStack *owner) {
-                return extend_to(curve, steps == 1 ? target_of(1) : t1, start, 3, target, owner,
-                                 owner);
-            },
-            [&](Curve *target, long i, AllocationStack *owner) {
-                if (i == 1) {
-                    joint = start ? target->knt->U[0] : target->knt->U[target->knt->m];
-                    const double t2 = steps == 1 ? u : start ? t1 - step : t1 + step;
-                    return extend_to(target, t2, start, 3, target, owner, owner);
-                }
-                if (mirror_end_piece(target, start, steps - 1, joint, target, owner, owner,
-                                     kToParam))
-                    return short(1);
-                double *U = target->knt->U;
-                const long m = target->knt->m;
-                for (short j = 0; j <= target->p; ++j) U[start ? j : m - j] = u;
-                return short(0);
-            });
+        return curve_mirror_chain(curve, start, first, second, steps - 1, u, out, e, f, kToParam,
+                                  &joint);
     });
 }
 

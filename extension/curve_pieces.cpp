@@ -19,7 +19,8 @@ short arc_length(Curve *c, double a, double b, double acc, double *length) {
     return N_gprcle(c, a, b, acc, 2, length);
 }
 
-short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue) {
+short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue,
+                 double tol) {
     const double U0 = c->knt->U[0];
     const double Um = c->knt->U[c->knt->m];
     // A step below the spacing guard finds nothing the guard would keep,
@@ -33,7 +34,7 @@ short arc_search(Curve *c, bool start, double D, double du, const char *name, do
     auto close_enough = [&](double L, bool *met) -> short {
         const double gap = std::fabs(D - L);
         if (M_chkfop(gap, D, 4)) return fail(KW_ERR_NUMERIC, name);
-        *met = gap / D < kSearchTol;
+        *met = gap / D < tol;
         return 0;
     };
     double a = start ? U0 : Um, La = 0.0, b = a, Lb = 0.0;
@@ -54,25 +55,41 @@ short arc_search(Curve *c, bool start, double D, double du, const char *name, do
             return 0;
         }
     }
-    // False position on the bracket (b, Lb) .. (a, La), Lb <= D < La.
-    double t = a;
-    for (int it = 0; it < kSearchRefinements; ++it) {
-        t = start ? b + (D - Lb) * (a - b) / (La - Lb) : b - (D - Lb) * (b - a) / (La - Lb);
+    // False position on the bracket (b, Lb) .. (a, La), Lb <= D < La. The
+    // length is far from linear in the parameter on some curves (rational
+    // ones above all), so after the first plain steps an end of the bracket
+    // that stays put has its residual halved (Illinois): the search then
+    // converges on the length instead of stopping at a trial of any length.
+    // A bracket that narrows to rounding with the length still unmet is an
+    // error, never a piece of the wrong length.
+    double rb = Lb - D, ra = La - D;
+    int kept = 0;  // +1: a stayed put last time, -1: b did
+    for (int it = 0; it < kSearchIterations; ++it) {
+        const double t = b + (0.0 - rb) * (a - b) / (ra - rb);
+        if (!(t != a && t != b) || !(std::fabs(a - b) > kRounding * (std::fabs(a) + std::fabs(b))))
+            break;
         double Lt = 0.0;
         if (measure(t, &Lt)) return 1;
         bool met = false;
         if (close_enough(Lt, &met)) return 1;
-        if (met) break;
+        if (met) {
+            *ue = t;
+            return 0;
+        }
+        const bool plain = it + 1 < kSearchRefinements;
         if (Lt > D) {
             a = t;
-            La = Lt;
+            ra = Lt - D;
+            if (kept == -1 && !plain) rb *= 0.5;
+            kept = -1;
         } else {
             b = t;
-            Lb = Lt;
+            rb = Lt - D;
+            if (kept == 1 && !plain) ra *= 0.5;
+            kept = 1;
         }
     }
-    *ue = t;
-    return 0;
+    return fail(KW_ERR_ITERATION, name);
 }
 
 short spacing_guard(Curve *c, bool start, double ue, Reflection *out) {
@@ -203,34 +220,31 @@ short build_reflected(Curve *in, bool start, const Reflection &ref, double outer
     return 0;
 }
 
-short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
-                       AllocationStack *e, AllocationStack *f, const char *name) {
-    const Raw c = raw_of(in);
-    const short p = c.p;
-    // Work in the frame of the end: at the start the arrays are read and
-    // written back to front, with the knots negated.
-    auto knot_in = [&](long j) { return start ? -c.U[c.m - j] : c.U[j]; };
+bool mirror_layout(const double *U, long m, short p, long n, bool start, long times, double joint,
+                   MirrorLayout *out) {
+    // In the frame of the end: at the start the knots are read back to
+    // front and negated.
+    auto knot_in = [&](long j) { return start ? -U[m - j] : U[j]; };
     const double J = start ? -joint : joint;
     long ja = 0;
-    while (ja <= c.m && knot_in(ja) != J) ++ja;
+    while (ja <= m && knot_in(ja) != J) ++ja;
     long run = 0;
-    while (ja + run <= c.m && knot_in(ja + run) == J) ++run;
-    if (ja == 0 || run != p || ja + p > c.m - p - 1 + 1) return fail(KW_ERR_KNOTS, name);
+    while (ja + run <= m && knot_in(ja + run) == J) ++run;
+    if (ja == 0 || run != p || ja + p > m - p) return false;
     // The piece runs from the point at the joint to the end point; each
     // mirror adds as many points and knots as it has beyond the joint.
-    const long q = c.n - (ja - 1);
-    const long kq = q - p;  // its interior knots
-    // Sizes: a count beyond the range of long asks for what no allocation
-    // gives.
+    const long q = n - (ja - 1);
     constexpr long kHuge = std::numeric_limits<long>::max() / 4;
-    const long grow = (times > 0 && q > (kHuge - c.m) / times) ? kHuge : times * q;
-    const long nn = grow >= kHuge ? kHuge : c.n + grow;
-    const long mm = grow >= kHuge ? kHuge : c.m + grow;
-    CurveTarget result;
-    if (result.prepare(in, out, rec::Dims1{nn, p, mm}, name, e, f)) return 1;
-    ControlPoint *P = out->pol->Pw;
-    double *V = out->knt->U;
-    auto point = [&](long i) -> ControlPoint & { return start ? P[nn - i] : P[i]; };
+    const long grow = (times > 0 && q > (kHuge - m) / times) ? kHuge : times * q;
+    out->q = q;
+    out->nn = grow >= kHuge ? kHuge : n + grow;
+    out->mm = grow >= kHuge ? kHuge : m + grow;
+    return true;
+}
+
+void mirror_knots(const double *U, long m, short p, bool start, long times, const MirrorLayout &L,
+                  double *V) {
+    const long mm = L.mm, q = L.q, kq = q - p;
     auto knot = [&](long j) -> double { return start ? -V[mm - j] : V[j]; };
     auto set_knot = [&](long j, double x) {
         if (start)
@@ -238,31 +252,47 @@ short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *o
         else
             V[j] = x;
     };
-    for (long i = 0; i <= c.n; ++i) point(i) = c.P[start ? c.n - i : i];
-    for (long j = 0; j <= c.m; ++j) set_knot(j, knot_in(j));
+    for (long j = 0; j <= m; ++j) set_knot(j, start ? -U[m - j] : U[j]);
     for (long k = 0; k < times; ++k) {
-        const long cn = c.n + k * q, cm = c.m + k * q;
-        const Point E0 = euclid(point(cn)), E1 = euclid(point(cn - 1));
-        const Point d = difference(E0, E1);
-        const double l = length(d);
-        if (!(l > 0.0) || M_chkfop(1.0, l, 4)) {
+        const long cm = m + k * q;
+        const double Ek = knot(cm);
+        const double Jk = knot(cm - p - kq - 1);
+        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
+        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
+    }
+}
+
+short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
+                       AllocationStack *e, AllocationStack *f, const char *name) {
+    const Raw c = raw_of(in);
+    const short p = c.p;
+    MirrorLayout L;
+    if (!mirror_layout(c.U, c.m, p, c.n, start, times, joint, &L)) return fail(KW_ERR_KNOTS, name);
+    const long nn = L.nn, q = L.q;
+    CurveTarget result;
+    if (result.prepare(in, out, rec::Dims1{nn, p, L.mm}, name, e, f)) return 1;
+    ControlPoint *P = out->pol->Pw;
+    // In the frame of the end: at the start the points are written back to
+    // front.
+    auto point = [&](long i) -> ControlPoint & { return start ? P[nn - i] : P[i]; };
+    for (long i = 0; i <= c.n; ++i) point(i) = c.P[start ? c.n - i : i];
+    for (long k = 0; k < times; ++k) {
+        const long cn = c.n + k * q;
+        Point n;
+        double cc = 0.0;
+        if (!leg_plane(point(cn), point(cn - 1), &n, &cc)) {
             result.undo();
             return fail(KW_ERR_ZERO_VECTOR, name);
         }
         Plane plane;
-        G_makpln(&plane, E0, Point{d.x / l, d.y / l, d.z / l});
+        G_makpln(&plane, euclid(point(cn)), n);
         for (long i = 1; i <= q; ++i)
             if (G_reflcp(point(cn - i), plane, &point(cn + i))) {
                 result.undo();
                 return 1;
             }
-        const double Ek = knot(cm);
-        const double Jk = knot(cm - p - kq - 1);
-        // The end knot stays p times as the new joint; the piece's interior
-        // knots follow mirrored, then the mirrored joint p+1 times.
-        for (long i = 0; i < kq; ++i) set_knot(cm + i, 2.0 * Ek - knot(cm - p - 1 - i));
-        for (long i = 0; i <= p; ++i) set_knot(cm + kq + i, 2.0 * Ek - Jk);
     }
+    mirror_knots(c.U, c.m, p, start, times, L, out->knt->U);
     result.commit();
     return 0;
 }
@@ -372,7 +402,7 @@ void end_differences(const Raw &W, bool start, long **C, ControlPoint *Dk) {
 }
 
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
-                      AllocationStack *f, const char *name) {
+                      AllocationStack *f, const char *name, bool removals) {
     const Raw c = raw_of(in);
     const short p = c.p;
     double ue = 0.0;
@@ -464,8 +494,10 @@ short build_continued(Curve *in, bool start, double h, double D, Curve *out, All
     AllocationStack *owner = (out == in) ? e : f;
     const double tol = joint_tolerance(c);
     long removed = 0;
-    if (N_toocrm(out, start ? U0 : Um, p, tol, &removed, out, owner)) return failed(1);
-    if (k < p && N_toocrm(out, ue, p - k, tol, &removed, out, owner)) return failed(1);
+    if (removals && N_toocrm(out, start ? U0 : Um, p, tol, &removed, out, owner))
+        return failed(1);
+    if (removals && k < p && N_toocrm(out, ue, p - k, tol, &removed, out, owner))
+        return failed(1);
     result.commit();
     return 0;
 }
@@ -477,6 +509,86 @@ double joint_tolerance(const Raw &c) {
         size = std::max({size, std::fabs(X.x), std::fabs(X.y), std::fabs(X.z)});
     }
     return std::min(MTOL, kJointRounding * size);
+}
+
+MirrorPower mirror_power(const Point &n1, double c1, const Point &n2, double c2, double q) {
+    MirrorPower M;
+    M.n1 = n1;
+    M.c1 = c1;
+    // The second plane's normal on the side of the first's.
+    Point m = n2;
+    double c = c2;
+    double d = dot(n1, m);
+    if (d < 0.0) {
+        m = Point{-m.x, -m.y, -m.z};
+        c = -c;
+        d = -d;
+    }
+    const Point a = cross(n1, m);
+    const double s = length(a);
+    if (!(s > 1e-12)) {
+        // Parallel planes: the pair shifted q times their distance.
+        M.nq = n1;
+        M.cq = c1 + q * (c - c1);
+        return M;
+    }
+    // A point of the shared line, and the angle from the first plane to the
+    // second about it.
+    const double k = 1.0 / (s * s);
+    const Point O = combine((c1 - c * d) * k, n1, (c - c1 * d) * k, m);
+    const Point axis{a.x / s, a.y / s, a.z / s};
+    const double phi = std::atan2(s, d);
+    constexpr double kTurn = 6.283185307179586;
+    const double angle = std::fmod(q * phi, kTurn);
+    const Point side = cross(axis, n1);
+    M.nq = combine(std::cos(angle), n1, std::sin(angle), side);
+    M.cq = dot(M.nq, O);
+    return M;
+}
+
+bool leg_plane(const ControlPoint &joint, const ControlPoint &inner, Point *n, double *c) {
+    const Point E0 = euclid(joint);
+    const Point d = difference(E0, euclid(inner));
+    const double l = length(d);
+    if (!(l > 0.0) || M_chkfop(1.0, l, 4)) return false;
+    *n = Point{d.x / l, d.y / l, d.z / l};
+    *c = dot(*n, E0);
+    return true;
+}
+
+ControlPoint apply_power(const MirrorPower &M, const ControlPoint &P) {
+    const bool flat = is_2d(P);
+    const double w = is_rational(P) ? P.w : 1.0;
+    Point H{P.wx, P.wy, flat ? 0.0 : P.wz};
+    auto reflect = [&](const Point &n, double c) {
+        const double t = 2.0 * (dot(n, H) - c * w);
+        H = Point{H.x - t * n.x, H.y - t * n.y, H.z - t * n.z};
+    };
+    reflect(M.n1, M.c1);
+    reflect(M.nq, M.cq);
+    return ControlPoint{H.x, H.y, flat ? KW_ABSENT_Z : H.z, P.w};
+}
+
+ChainReduction reduce_on_chain(const double *V, long m, bool start, double J1, double u) {
+    auto nearest = [&](double x) {
+        long best = 0;
+        for (long j = 1; j <= m; ++j)
+            if (std::fabs(V[j] - x) < std::fabs(V[best] - x)) best = j;
+        while (best > 0 && V[best - 1] == V[best]) --best;
+        return best;
+    };
+    ChainReduction r;
+    const double end = start ? V[0] : V[m];
+    r.k1 = nearest(J1);
+    r.k2 = nearest(0.5 * (end + J1));
+    const double lambda = std::fabs(V[r.k2] - V[r.k1]);
+    // u ends a whole number k of pieces past J1: the k-th is the second
+    // (k odd) or the third (k even) piece under the motion taken q times.
+    const double k = std::max(1.0, std::nearbyint(std::fabs(u - V[r.k1]) / lambda));
+    const bool odd = std::fmod(k, 2.0) == 1.0;
+    r.q = odd ? 0.5 * (k - 1.0) : 0.5 * (k - 2.0);
+    r.x = odd ? V[r.k2] : end;
+    return r;
 }
 
 }  // namespace knotwork::detail::ext

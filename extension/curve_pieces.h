@@ -17,8 +17,6 @@ namespace knotwork::detail::ext {
 // Cuts, mirrors and joins keep this fraction of the knot range away from
 // neighbouring knots.
 constexpr double kKnotTol = 1e-6;
-// The tolerance that lets every knot removal pass its distance test.
-constexpr double kRemoveAll = 1.7976931348623156e306;
 // The share of the largest control point coordinate within which the
 // removals after a continued piece may move the curve: rounding, never a
 // visible change of the old curve.
@@ -28,7 +26,15 @@ constexpr double kWholeLengthAcc = 0.01;
 constexpr double kPartLengthAcc = 0.005;
 // Relative tolerance of the arc-length search, and its refinements.
 constexpr double kSearchTol = 0.05;
+// The relative tolerance a mirrored piece's length is searched to, so
+// that its true length keeps within kSearchTol: less the accuracy of the
+// measured lengths and a margin for their rounding.
+constexpr double kMirrorAim = kSearchTol - kPartLengthAcc - 0.015;
 constexpr int kSearchRefinements = 4;
+// The refinements the search may take in all before it gives up, and the
+// relative rounding below which its bracket cannot narrow.
+constexpr int kSearchIterations = 200;
+constexpr double kRounding = 4.0 * 2.220446049250313e-16;
 // Relative tolerance of the length of a continued end polynomial, and the
 // trial pieces its search may build.
 constexpr double kLengthTol = 0.03;
@@ -62,10 +68,13 @@ short arc_length(Curve *c, double a, double b, double acc, double *length);
 
 // The parameter at which the arc length measured from the chosen end
 // reaches D (within the search tolerance), stepping by du from the end and
-// refining a bracket by false position. The far end stops the search only
-// when the length there is still at most D. Error 11 under name when the
-// relative test cannot divide by D.
-short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue);
+// refining a bracket by false position (Illinois after the first plain
+// steps) until the length is met within the relative tolerance tol. The far end stops the search only when
+// the length there is still at most D. Error 11 under name when the
+// relative test cannot divide by D, 12 when the bracket narrows to
+// rounding with the length unmet.
+short arc_search(Curve *c, bool start, double D, double du, const char *name, double *ue,
+                 double tol = kSearchTol);
 
 // The mirrored end portion up to ue: ue moved off a knot closer than the
 // spacing guard allows, its span s and multiplicity r.
@@ -95,6 +104,15 @@ short end_leg(const Raw &c, bool start, const char *name, EndLeg *leg);
 // the leg and p+1 new end knots `outer`.
 short build_tangent(Curve *in, bool start, const EndLeg &leg, double d, double outer,
                     Curve *out, AllocationStack *e, AllocationStack *f, const char *name);
+
+// The mirrored extension to a parameter in steps: first to the parameter
+// `first`, then on to `second` (the end piece of the first result mirrored
+// up to it), then `repeats` more pieces, each the mirror image of the whole
+// piece before it; the last end knots become `outer` when repeats > 0 and
+// outer is a number. joint receives the end knot of the first step.
+short curve_mirror_chain(Curve *in, bool start, double first, double second, long repeats,
+                         double outer, Curve *out, AllocationStack *e, AllocationStack *f,
+                         const char *name, double *joint);
 
 // The tangent-line piece that reaches the parameter u beyond the chosen
 // end and leaves the joint at the curve's own end speed: the new end point
@@ -151,9 +169,10 @@ private:
 // outside [WMIN, WMAX]). A piece the overflow guard refuses, and a length
 // the search cannot meet, are error 11 (5 when new weights kept it from
 // the length). The joint and the knots inserted for the construction are
-// removed afterwards as far as they go within joint_tolerance.
+// removed afterwards as far as they go within joint_tolerance (unless
+// removals is false: an evaluation needs the piece, not its knots).
 short build_continued(Curve *in, bool start, double h, double D, Curve *out, AllocationStack *e,
-                      AllocationStack *f, const char *name);
+                      AllocationStack *f, const char *name, bool removals = true);
 
 // The tolerance of the knot removals that follow a continued piece on the
 // curve c: MTOL, but no more than kJointRounding times c's largest
@@ -208,6 +227,24 @@ inline long split_steps(double reach, double threshold, double step, double *fir
     return steps;
 }
 
+// The layout of `times` mirror images of the end piece of a line of n + 1
+// control points (degree p, knots U[0..m]) from the knot `joint` of
+// multiplicity p to the chosen end: each image adds q points (knots); nn
+// and mm are the result's highest point and knot indices (a count beyond
+// the range of long asks for what no allocation gives). False when joint
+// is no p-fold interior knot.
+struct MirrorLayout {
+    long q = 0, nn = 0, mm = 0;
+};
+bool mirror_layout(const double *U, long m, short p, long n, bool start, long times, double joint,
+                   MirrorLayout *out);
+
+// The knots V[0..L.mm] of those images: U, then per image the end knot p
+// times as the new joint, the piece's interior knots mirrored and the
+// mirrored joint p + 1 times.
+void mirror_knots(const double *U, long m, short p, bool start, long times, const MirrorLayout &L,
+                  double *V);
+
 // Adds `times` more pieces beyond the chosen end of in, each the mirror
 // image of the piece before it through the plane normal to the end tangent
 // at the end reached so far; the first mirrored piece is in's own end piece
@@ -217,6 +254,45 @@ inline long split_steps(double reach, double threshold, double step, double *fir
 // large to allocate is refused by its allocation (error 15).
 short mirror_end_piece(Curve *in, bool start, long times, double joint, Curve *out,
                        AllocationStack *e, AllocationStack *f, const char *name);
+
+// The rigid motion (M2 M1)^q, M1 and M2 the reflections in two planes
+// n.x = c (unit normals), written as two reflections: first in (n1, c1),
+// then in (nq, cq). Two reflections are a rotation about the line the
+// planes share (by twice their angle) or, for parallel planes, a
+// translation (by twice their distance); the q-th power is the pair whose
+// second plane is turned q times as far (shifted q times as far). A q
+// beyond 2^53 is not a whole number any more: its angle is then rounding,
+// as the parameter it came from is.
+struct MirrorPower {
+    Point n1{0, 0, 0};
+    double c1 = 0.0;
+    Point nq{0, 0, 0};
+    double cq = 0.0;
+};
+MirrorPower mirror_power(const Point &n1, double c1, const Point &n2, double c2, double q);
+
+// The plane through the Euclidean point of joint normal to the leg from
+// inner: false for a leg of zero length.
+bool leg_plane(const ControlPoint &joint, const ControlPoint &inner, Point *n, double *c);
+
+// The motion applied to a homogeneous control point (to its Euclidean point,
+// the weight kept; markers kept).
+ControlPoint apply_power(const MirrorPower &M, const ControlPoint &P);
+
+// The end u of a mirrored chain, far beyond the base whose knots V[0..m]
+// hold the first joint J1 and, one piece on, the second joint (the base
+// is a leftover piece, one step and one mirror image of it): u ends a whole
+// number of pieces past J1, and every second piece past J1 repeats the one
+// two before under the same motion, so u is the image, under that motion
+// taken q times, of x: the second joint or the end of the base, approached
+// from the domain's side. k1 and k2 are the first knot indices of the two
+// joints (their control points are k1 - 1 and k2 - 1).
+struct ChainReduction {
+    long k1 = 0, k2 = 0;
+    double q = 0.0;
+    double x = 0.0;
+};
+ChainReduction reduce_on_chain(const double *V, long m, bool start, double J1, double u);
 
 inline void init_record(Curve *c) { U_inicur(c); }
 inline void init_record(Surface *s) { U_inisur(s); }

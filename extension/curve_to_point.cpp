@@ -149,10 +149,14 @@ short extend_continued(Curve *in, bool start, const Target &t, Curve *out, Alloc
         A_scacpt(start ? P[1].w : P[W.n + p - 1].w, t.T, &far);
     }
     if (t.lift) lift_points(out);
+    // The joint is C^(p-1) in exact arithmetic, but a far target makes the
+    // new points large and their rounding would reach the old range: the
+    // removals go only as far as the curve stays within rounding of itself.
     AllocationStack *owner = (out == in) ? e : f;
+    const double tol = joint_tolerance(c);
     long removed = 0;
-    if (N_toocrm(out, start ? c.U[0] : c.U[c.m], p - 1, kRemoveAll, &removed, out, owner) ||
-        (s < p && N_toocrm(out, x, p - s, kRemoveAll, &removed, out, owner))) {
+    if (N_toocrm(out, start ? c.U[0] : c.U[c.m], p - 1, tol, &removed, out, owner) ||
+        (s < p && N_toocrm(out, x, p - s, tol, &removed, out, owner))) {
         result.undo();
         return 1;
     }

@@ -3,6 +3,7 @@
 // the surface extension to a parameter value (N_surxsr).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "basis/bezier_internal.h"
 #include "extension/surface_strip.h"
@@ -275,33 +276,84 @@ namespace knotwork::detail::ext {
 
 short extend_surface_strip(Surface *in, bool along_u, bool start, short kind, double ur,
                            double a6, Surface *out, AllocationStack *e, AllocationStack *f,
-                           const char *name) {
-    LocalStack local;
-    Surface S, R;
-    U_inisur(&S);
-    U_inisur(&R);
-    if (U_surcop(in, &S, local)) return 1;
-    if (!along_u && U_swapuv(&S, local)) return 1;
-    const double joint = start ? S.uknt->U[0] : S.uknt->U[S.uknt->m];
+                           const char *name, Removals removals) {
+    double joint = 0.0;
     StripRemovals plan;
-    if (build_strip(&S, start, kind, ur, a6, &R, &plan, name, local)) return 1;
-    if (!along_u && U_swapuv(&R, local)) return 1;
-    const rec::Dims2 sizes = rec::dims_of(&R);
-    SurfaceTarget result;
-    if (result.prepare(in, out, sizes, name, e, f)) return 1;
-    rec::for_each_index(sizes, [&](long i, long j) { out->net->Pw[i][j] = R.net->Pw[i][j]; });
-    rec::copy_knots(&R, out);
-    AllocationStack *owner = (out == in) ? e : f;
     const short dir = along_u ? 1 : 2;
-    long removed = 0;
-    if ((plan.inserted > 0 &&
-         N_toosrm(out, plan.x, plan.inserted, 100.0 * MTOL, dir, &removed, out, owner)) ||
-        (plan.joint > 0 && N_toosrm(out, joint, plan.joint, MTOL, dir, &removed, out, owner))) {
-        result.undo();
-        return 1;
+    return extend_in_u_frame(
+        in, along_u, out, e, f, name,
+        [&](Surface *S, Surface *R, AllocationStack *local) -> short {
+            joint = start ? S->uknt->U[0] : S->uknt->U[S->uknt->m];
+            return build_strip(S, start, kind, ur, a6, R, &plan, name, local);
+        },
+        [&](Surface *result, AllocationStack *owner) -> short {
+            long removed = 0;
+            if (plan.inserted > 0 && removals != Removals::None &&
+                N_toosrm(result, plan.x, plan.inserted, 100.0 * MTOL, dir, &removed, result, owner))
+                return 1;
+            if (plan.joint > 0 && removals == Removals::All &&
+                N_toosrm(result, joint, plan.joint, MTOL, dir, &removed, result, owner))
+                return 1;
+            return 0;
+        });
+}
+
+namespace {
+
+// In the u frame of S: adds `times` more pieces beyond the chosen end, each
+// column's piece the mirror image of that column's piece before it through
+// the plane normal to its end leg at its end; the first mirrored piece is
+// S's own end piece from the knot `joint` (of multiplicity p) to the end.
+// Every piece carries the same knots, so R grows linearly with `times`.
+short mirror_repeats(Surface *S, bool start, long times, double joint, Surface *R,
+                     const char *name, AllocationStack *local) {
+    const long n = S->net->n, m = S->net->m;
+    const short p = S->p;
+    ControlPoint **P = S->net->Pw;
+    MirrorLayout L;
+    if (!mirror_layout(S->uknt->U, S->uknt->m, p, n, start, times, joint, &L))
+        return fail(KW_ERR_KNOTS, name);
+    const long nn = L.nn, q = L.q;
+    if (rec::prepare(R, rec::Dims2{nn, m, p, S->q, L.mm, S->vknt->m}, name, local)) return 1;
+    copy_knots(S->vknt->U, 0, S->vknt->m, R->vknt->U, 0);
+    ControlPoint **Q = R->net->Pw;
+    // In the frame of the end: at the start the rows are written back to
+    // front.
+    auto row = [&](long i) { return start ? Q[nn - i] : Q[i]; };
+    for (long i = 0; i <= n; ++i) std::copy(P[start ? n - i : i], P[start ? n - i : i] + m + 1, row(i));
+    for (long k = 0; k < times; ++k) {
+        const long cn = n + k * q;
+        ControlPoint *end = row(cn), *inner = row(cn - 1);
+        for (long j = 0; j <= m; ++j) {
+            Point normal;
+            double c = 0.0;
+            if (!leg_plane(end[j], inner[j], &normal, &c)) return fail(KW_ERR_ZERO_VECTOR, name);
+            Plane plane;
+            G_makpln(&plane, euclid(end[j]), normal);
+            for (long i = 1; i <= q; ++i)
+                if (G_reflcp(row(cn - i)[j], plane, &row(cn + i)[j])) return 1;
+        }
     }
-    result.commit();
+    mirror_knots(S->uknt->U, S->uknt->m, p, start, times, L, R->uknt->U);
     return 0;
+}
+
+}  // namespace
+
+short extend_surface_repeats(Surface *in, bool along_u, bool start, long times, double joint,
+                             double outer, Surface *out, AllocationStack *e, AllocationStack *f,
+                             const char *name) {
+    return extend_in_u_frame(
+        in, along_u, out, e, f, name,
+        [&](Surface *S, Surface *R, AllocationStack *local) -> short {
+            if (mirror_repeats(S, start, times, joint, R, name, local)) return 1;
+            // The last end knots are the target itself (the mirrored joints
+            // land on the step targets up to rounding).
+            if (is_finite(outer))
+                for (short j = 0; j <= R->p; ++j) R->uknt->U[start ? j : R->uknt->m - j] = outer;
+            return 0;
+        },
+        [](Surface *, AllocationStack *) -> short { return 0; });
 }
 
 }  // namespace knotwork::detail::ext
@@ -314,8 +366,18 @@ using namespace knotwork::detail::ext;
 constexpr const char *kToParamS = "N_SURXSR";
 constexpr double kSurfaceSplit = 0.9313;
 
+// Whether a mirrored reach is added in steps: kinds 2 and 3 beyond the
+// split threshold; the other mirrored kinds (all but 4 and 6) only when the
+// reach passes the whole range, where one mirror image has nothing left to
+// mirror. A side code other than 1 and 2 is never split.
+bool splits(short kind, short side, double reach, double R) {
+    if (kind == 4 || kind == 6 || (side != 1 && side != 2)) return false;
+    return kind == 2 || kind == 3 ? reach > kSurfaceSplit * R : reach > R;
+}
+
 short extend_to(Surface *in, double u, bool along_u, bool start, short kind, Surface *out,
-                AllocationStack *e, AllocationStack *f) {
+                AllocationStack *e, AllocationStack *f, const char *name,
+                Removals removals = Removals::All) {
     const KnotVector *K = along_u ? in->uknt : in->vknt;
     const short g = along_u ? in->p : in->q;
     const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
@@ -325,10 +387,72 @@ short extend_to(Surface *in, double u, bool along_u, bool start, short kind, Sur
     // The new end knots: u, or the mirror image of the knot ur snapped to.
     double outer = u;
     if (snapped && kind != 6) outer = start ? 2.0 * K0 - ur : 2.0 * Km - ur;
-    return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, kToParamS);
+    return extend_surface_strip(in, along_u, start, kind, ur, outer, out, e, f, name, removals);
 }
 
 }  // namespace
+
+namespace knotwork::detail::ext {
+
+short surface_mirror_chain(Surface *in, bool along_u, bool start, short kind, double first,
+                           double second, long repeats, double outer, Surface *out,
+                           AllocationStack *e, AllocationStack *f, const char *name,
+                           double *joint) {
+    return chain(
+        in, out, repeats > 0 ? 2 : 1, e, f,
+        [&](Surface *target, AllocationStack *owner) {
+            return extend_to(in, first, along_u, start, kind, target, owner, owner, name);
+        },
+        [&](Surface *target, long i, AllocationStack *owner) {
+            if (i == 1) {
+                const KnotVector *T = along_u ? target->uknt : target->vknt;
+                *joint = start ? T->U[0] : T->U[T->m];
+                // Mirror images follow: the joint they repeat keeps its
+                // multiplicity.
+                return extend_to(target, second, along_u, start, kind, target, owner, owner, name,
+                                 repeats > 0 ? Removals::KeepJoint : Removals::All);
+            }
+            return extend_surface_repeats(target, along_u, start, repeats, *joint, outer, target,
+                                          owner, owner, name);
+        });
+}
+
+short surface_to_parameter(Surface *in, double u, bool along_u, short side, short kind,
+                           Surface *out, AllocationStack *e, AllocationStack *f,
+                           const char *name, bool tidy) {
+    const bool start = side == 1;
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    const double reach = start ? K0 - u : u - Km;
+    if (!splits(kind, side, reach, R))
+        return extend_to(in, u, along_u, start, kind, out, e, f, name,
+                         tidy ? Removals::All : Removals::None);
+    // The part left over beyond the whole steps, one step on, then every
+    // further step the mirror image of the whole piece the step before
+    // added: each piece is built once and the result grows linearly.
+    const double step = kSplitStep * R;
+    double left = 0.0;
+    const long steps = split_steps(reach, kSurfaceSplit * R, step, &left);
+    auto target_of = [&](long remaining) {
+        return start ? u + static_cast<double>(remaining) * step
+                     : u - static_cast<double>(remaining) * step;
+    };
+    double joint = 0.0;
+    return surface_mirror_chain(in, along_u, start, kind, target_of(steps), target_of(steps - 1),
+                                steps - 1, u, out, e, f, name, &joint);
+}
+
+short surface_split_steps(const Surface *in, double u, bool along_u, short side, short kind,
+                          double *left) {
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    const double reach = side == 1 ? K0 - u : u - Km;
+    if (!splits(kind, side, reach, R)) return 0;
+    return static_cast<short>(
+        std::min<long>(split_steps(reach, kSurfaceSplit * R, kSplitStep * R, left), 3));
+}
+
+}  // namespace knotwork::detail::ext
 
 extern "C" {
 
@@ -342,27 +466,9 @@ short N_surxsr(Surface *in, double u, short direction, short side, short kind, S
         const bool along_u = direction == 1;
         const bool start = side == 1;
         const KnotVector *K = along_u ? in->uknt : in->vknt;
-        const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+        const double K0 = K->U[0], Km = K->U[K->m];
         if (start ? !(u < K0) : !(u > Km)) return fail(KW_ERR_PARAMETER, kToParamS);
-        const double reach = start ? K0 - u : u - Km;
-        if ((kind != 2 && kind != 3) || (side != 1 && side != 2) || !(reach > kSurfaceSplit * R))
-            return extend_to(in, u, along_u, start, kind, out, e, f);
-        const double step = kSplitStep * R;
-        double left = 0.0;
-        const long steps = split_steps(reach, kSurfaceSplit * R, step, &left);
-        auto target_of = [&](long remaining) {
-            return start ? u + static_cast<double>(remaining) * step
-                         : u - static_cast<double>(remaining) * step;
-        };
-        return chain(
-            in, out, steps, e, f,
-            [&](Surface *target, AllocationStack *owner) {
-                return extend_to(in, target_of(steps), along_u, start, kind, target, owner, owner);
-            },
-            [&](Surface *target, long i, AllocationStack *owner) {
-                return extend_to(target, target_of(steps - i), along_u, start, kind, target, owner,
-                                 owner);
-            });
+        return surface_to_parameter(in, u, along_u, side, kind, out, e, f, kToParamS);
     });
 }
 
@@ -376,7 +482,11 @@ constexpr double kIsoFractions[5] = {0.07, 0.19, 0.45, 0.73, 0.92};
 // Relative tolerance of a kind 3 strip's measured length, and the trial
 // strips its search may build.
 constexpr double kStripTol = 0.05;
-constexpr int kStripPasses = 30;
+// A trial strip is accepted this close to d: the tolerance less the
+// accuracy of the measured lengths and a margin for the rounding of long
+// strips measured piece by piece.
+constexpr double kStripAim = kStripTol - kPartLengthAcc - 0.015;
+constexpr int kStripPasses = 60;
 
 // The mean new end knot of the isocurves extended by d (at least one must
 // extend, else error 11).
@@ -435,40 +545,112 @@ short strip_length(Surface *ext, bool along_u, bool start, double joint, double 
     return 0;
 }
 
-// One extension by d, no split: the strip for the measured end knot. The
-// second-derivative adjustment of kind 3 lengthens the strip beyond the
-// plain mirror image the isocurves measured, so for kind 3 the strip as
-// built is measured and its reach corrected (false position on a bracket
-// of reaches, the strip length growing with the reach) until the mean
-// length is within kStripTol of d.
-short extend_by(Surface *in, double d, double ubar, bool along_u, bool start, short kind,
-                Surface *out, AllocationStack *e, AllocationStack *f) {
-    if (kind != 3) return strip_for(in, ubar, along_u, start, kind, out, e, f);
+// The remainders a length search may add on top of its best short strip.
+constexpr int kMaxRemainders = 8;
+
+short by_distance(Surface *in, double d, bool along_u, short side, short kind, Surface *out,
+                  AllocationStack *e, AllocationStack *f, int depth);
+
+// Searches the reach r whose strip, build(r, target, e, f), has a mean
+// length along the five measuring isocurves within kStripAim of d, from the
+// first guess r0 and up to rmax (false position on a bracket of reaches,
+// the strip length growing with the reach). The strip length may jump where
+// the mirrored portion crosses a knot, and a strip may stay short of d
+// however far it reaches: then the longest strip short of d is built and
+// the rest of d added on it in place (as a plain mirror for kind 3). A length that cannot be met is an
+// error, never a strip of another length.
+template <class Build>
+short meet_length(Surface *in, double d, double r0, double rmax, bool along_u, short side,
+                  short kind, const Build &build, Surface *out, AllocationStack *e,
+                  AllocationStack *f, int depth) {
+    const bool start = side == 1;
     const KnotVector *K = along_u ? in->uknt : in->vknt;
-    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
-    const double joint = start ? K0 : Km;
-    auto end_of = [&](double r) { return start ? K0 - r : Km + r; };
-    // Reaches up to the whole range (beyond it there is nothing to mirror).
-    double r = std::min(start ? K0 - ubar : ubar - Km, R);
+    const double joint = start ? K->U[0] : K->U[K->m];
+    double r = std::min(r0, rmax);
     LengthBracket bracket(d);
+    double best = 0.0, Lbest = 0.0;  // the longest trial short of d
+    bool met = false;
     for (int pass = 0; pass < kStripPasses; ++pass) {
         LocalStack scratch;
         Surface trial;
         U_inisur(&trial);
-        if (strip_for(in, end_of(r), along_u, start, kind, &trial, scratch, scratch)) return 1;
+        if (build(r, &trial, scratch, scratch)) return 1;
         double L = 0.0;
-        if (strip_length(&trial, along_u, start, joint, &L)) return 1;
-        if (std::fabs(L - d) < kStripTol * d) break;
+        if (strip_length(&trial, along_u, start, joint, &L)) {
+            // A strip whose length cannot be measured (its arc lengths do not
+            // converge) counts as too long: the search turns back from it.
+            if (NERR.code == KW_ERR_MEMORY) return 1;
+            bracket.record(r, 0.0, false);
+            if (!bracket.next(&r)) break;
+            continue;
+        }
+        if (std::fabs(L - d) < kStripAim * d) {
+            met = true;
+            break;
+        }
+        if (L < d && L > Lbest) {
+            best = r;
+            Lbest = L;
+        }
         bracket.record(r, L, true);
         if (bracket.bracketed()) {
             if (!bracket.next(&r)) break;
         } else {
-            // The whole net is mirrored already: nothing reaches further.
-            if (r >= R) break;
-            r = std::min(R, L > 0.0 ? r * std::max(d / L, 1.25) : 2.0 * r);
+            if (r >= rmax) break;
+            r = std::min(rmax, L > 0.0 ? r * std::max(d / L, 1.25) : 2.0 * r);
         }
     }
-    return strip_for(in, end_of(r), along_u, start, kind, out, e, f);
+    if (met) return build(r, out, e, f);
+    if (depth >= kMaxRemainders || !(Lbest > 0.0)) return fail(KW_ERR_ITERATION, kByDistance);
+    return chain(
+        in, out, 1, e, f,
+        [&](Surface *target, AllocationStack *owner) { return build(best, target, owner, owner); },
+        [&](Surface *target, long, AllocationStack *owner) {
+            // The rest is a plain mirror: the second-derivative adjustment
+            // belongs to the joint with the surface, and on a strip already
+            // adjusted it would compound.
+            return by_distance(target, d - Lbest, along_u, side, kind == 3 ? 2 : kind, target,
+                               owner, owner, depth + 1);
+        });
+}
+
+// One strip by d: the strip for the measured end knot; kind 3, whose
+// second-derivative adjustment lengthens the strip beyond the plain mirror
+// image the isocurves measured, has its reach corrected until the strip as
+// built has the length d.
+short extend_by(Surface *in, double d, double ubar, bool along_u, short side, short kind,
+                Surface *out, AllocationStack *e, AllocationStack *f, int depth) {
+    const bool start = side == 1;
+    // The rest of a length (depth > 0) is measured as built as well.
+    if (kind != 3 && depth == 0) return strip_for(in, ubar, along_u, start, kind, out, e, f);
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    auto build = [&](double r, Surface *target, AllocationStack *te, AllocationStack *tf) {
+        return strip_for(in, start ? K0 - r : Km + r, along_u, start, kind, target, te, tf);
+    };
+    // Reaches up to the whole range (beyond it there is nothing to mirror).
+    return meet_length(in, d, start ? K0 - ubar : ubar - Km, R, along_u, side, kind, build, out,
+                       e, f, depth);
+}
+
+short by_distance(Surface *in, double d, bool along_u, short side, short kind, Surface *out,
+                  AllocationStack *e, AllocationStack *f, int depth) {
+    const bool start = side == 1;
+    const KnotVector *K = along_u ? in->uknt : in->vknt;
+    const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
+    double ubar = 0.0;
+    if (mean_end_knot(in, d, along_u, start, kind, &ubar)) return 1;
+    const double reach = start ? K0 - ubar : ubar - Km;
+    if (!splits(kind, side, reach, R))
+        return extend_by(in, d, ubar, along_u, side, kind, out, e, f, depth);
+    // A long mirror: the extension to a parameter (a leftover piece, one
+    // step, then mirror images of the whole piece before, each built once),
+    // its reach searched until the strip as built has the length d.
+    auto build = [&](double r, Surface *target, AllocationStack *te, AllocationStack *tf) {
+        return surface_to_parameter(in, start ? K0 - r : Km + r, along_u, side, kind, target, te,
+                                    tf, kByDistance);
+    };
+    return meet_length(in, d, reach, HUGE_VAL, along_u, side, kind, build, out, e, f, depth);
 }
 
 }  // namespace
@@ -482,45 +664,7 @@ short N_surxsd(Surface *in, double d, short direction, short side, short kind, S
             E_kntdef(in->vknt, in->q, kByDistance))
             return 1;
         if (!is_finite(d) || !(d > 0.0)) return fail(KW_ERR_ARGUMENT, kByDistance);
-        const bool along_u = direction == 1;
-        const bool start = side == 1;
-        const KnotVector *K = along_u ? in->uknt : in->vknt;
-        const double K0 = K->U[0], Km = K->U[K->m], R = Km - K0;
-        double ubar = 0.0;
-        if (mean_end_knot(in, d, along_u, start, kind, &ubar)) return 1;
-        auto reach_of = [&](double end_knot) { return start ? K0 - end_knot : end_knot - Km; };
-        const bool splits = (kind == 2 || kind == 3) && (side == 1 || side == 2);
-        if (!splits || !(reach_of(ubar) > kSurfaceSplit * R))
-            return extend_by(in, d, ubar, along_u, start, kind, out, e, f);
-        // A long mirror: the chain d_{i+1} = d_i - x_i, x_i = d_i R / (2 Delta_i),
-        // measured on the input while Delta_i stays beyond the threshold; then
-        // one extension by the last d and the x_i in place, last first.
-        LocalStack local;
-        long cap = 8, count = 0;
-        double *x = S_getr1d(cap - 1, local);
-        if (!x) return 1;
-        double di = d;
-        while (reach_of(ubar) > kSurfaceSplit * R) {
-            if (count == cap) {
-                double *grown = S_getr1d(2 * cap - 1, local);
-                if (!grown) return 1;
-                std::copy(x, x + cap, grown);
-                x = grown;
-                cap *= 2;
-            }
-            x[count] = di * R / (2.0 * reach_of(ubar));
-            di -= x[count];
-            ++count;
-            if (mean_end_knot(in, di, along_u, start, kind, &ubar)) return 1;
-        }
-        return chain(
-            in, out, count, e, f,
-            [&](Surface *target, AllocationStack *owner) {
-                return extend_by(in, di, ubar, along_u, start, kind, target, owner, owner);
-            },
-            [&](Surface *target, long i, AllocationStack *owner) {
-                return N_surxsd(target, x[count - i], direction, side, kind, target, owner, owner);
-            });
+        return by_distance(in, d, direction == 1, side, kind, out, e, f, 0);
     });
 }
 

@@ -37,8 +37,10 @@ KW_BEGIN_DECLS
  *
  * Kind 2 adds a straight piece along the end tangent that joins with the
  * curve's end speed (its knot step is at least 1e-6 x range); kind 3 mirrors
- * the end portion whose arc length is len (found within 5 % by stepping
- * and false position; a mirrored piece longer than 0.9313 of the curve's
+ * the end portion whose arc length is len (found by stepping, then false
+ * position with the Illinois halving, until the measured length is within
+ * 3 %, so that the piece is within 5 % of len; a mirrored piece longer than
+ * 0.9313 of the curve's
  * length is added in steps of 0.4671 of it: the part left over beyond the
  * whole steps, one step mirroring the end reached, then each further step
  * the mirror image of the whole piece the step before added, so that every
@@ -75,6 +77,8 @@ KW_BEGIN_DECLS
  *   - 11 "N_CURXCD": kind 3 with len 0 (the relative length test cannot
  *     divide); kind 4 with a length no continued piece reaches (the
  *     overflow guard refuses the continued points on the way);
+ *   - 12 "N_CURXCD": kind 3 when the arc-length search narrows its bracket
+ *     to rounding with the length still unmet;
  *   - 17 "N_CURXCD": kind 2 or 3 with an end control point on its neighbour;
  *   - 5 "N_CURXCD": kind 4 on a rational curve whose new weights leave
  *     [WMIN, WMAX] before the piece reaches the length;
@@ -150,7 +154,11 @@ KW_API short N_curxcr(Curve *curve, double u, short end, short kind, Curve *out,
  * polynomial (derivatives 1..p-1 agree) over a parameter length
  * f |T - E| h / |E - Q| (f = 0.9, 0.6, 0.4, 0.3 for degrees 2, 3, 4, 5 and
  * more; h the end span, Q the end span's far control point), puts its far
- * point on the target and removes the joint knot down to a simple knot.
+ * point on the target and removes the joint knot down to a simple knot
+ * (and the knots inserted for the construction) as far as the curve stays
+ * within MTOL and within 1e-13 x its largest control point coordinate of
+ * itself: a far target, whose new points are large, keeps its joint and
+ * leaves the old curve unchanged to rounding.
  * The knot step of kinds 2 and 4 is at least 1e-6 x range. A 2-D curve
  * stays 2-D for a target with z 0 (or the z marker) and becomes 3-D, its
  * old points at z = 0, for any other z; a z marker on a 3-D curve is z 0.
@@ -218,6 +226,8 @@ KW_API short N_curxcp(Curve *in, Point target, short end, short kind, Curve *out
  *   - 6 "N_CURMEP": mode 3 with ul outside [U[0], U[m]] or not a number;
  *   - 11 "N_CURMEP": mode 0 with no nearest point found; modes 1 and 2 when
  *     the relative length test cannot divide;
+ *   - 12 "N_CURMEP": modes 1 and 2 when the arc-length search narrows its
+ *     bracket to rounding with the length still not within 5 %;
  *   - 9 "N_CURMEP": a pre-allocated separate out is too small;
  *   - 15: out of memory;
  *   - errors of the arc length, degree raising, knot refinement and
@@ -358,8 +368,13 @@ KW_API short N_surmbc(Surface *in, Curve *curve, short direction, short side, do
  * parameter 2 U[0] - u (2 U[m] - u) is snapped onto an interior knot closer
  * than 1e-6 x range (the new end knot is then that knot's mirror image,
  * except for kind 6); at the far end knot the whole net is mirrored. Kinds
- * 2 and 3 with side 1 or 2 and a reach above 0.9313 x range extend in
- * steps of 0.4671 x range. Knots inserted for the construction are removed
+ * 2 and 3 with side 1 or 2 and a reach above 0.9313 x range, and the other
+ * mirrored kinds with side 1 or 2 and a reach above the range, extend in
+ * steps of 0.4671 x range: the part left over beyond the whole steps, one
+ * step, then each further piece the mirror image (line of control points
+ * by line) of the whole piece before it, built once, so that the result
+ * grows linearly with the reach; the joints of those mirror images keep
+ * their multiplicity. Knots inserted for the construction are removed
  * within 100 x MTOL, the joint within MTOL; a knot that does not pass
  * stays. A 2-D surface stays 2-D. The tangent strip (kind 6) joins the
  * surface with a continuous first derivative across the boundary only for
@@ -411,11 +426,16 @@ KW_API short N_surxsr(Surface *in, double u, short direction, short side, short 
  * it was on entry). Kind 3 adjusts the second
  * new row, which lengthens the strip beyond the mirror image the
  * isocurves measure: its strip as built is measured along the same five
- * isocurves and its reach corrected until their mean length is within 5 %
- * of d. Kinds 2 and 3 with side 1
- * or 2 whose measured reach passes 0.9313 x range are split: the chain
- * d_(i+1) = d_i - x_i with x_i = d_i R / (2 Delta_i) is measured first, the
- * surface extended by its last member, then by x_(k-1), ..., x_0 in place.
+ * isocurves and its reach corrected (false position on a bracket of
+ * reaches, to 3 %) until their mean length is within 5 % of d; where no
+ * reach meets it (the length jumps where the mirrored portion crosses a
+ * knot, or the whole net mirrored is too short) the longest strip short of
+ * d is built and the rest of d added on it as a plain mirror. Mirrored
+ * kinds whose measured reach would be split by N_surxsr (kinds 2 and 3
+ * beyond 0.9313 x range, the others beyond the range, side 1 or 2) are
+ * extended as N_surxsr extends them, their reach searched in the same way
+ * until the strip as built has the length d: the result grows linearly
+ * with d.
  * The tangent strip (kind 6) is C1 across the joint only for a non-rational
  * surface (see N_surxsr).
  * @param[in]  in        the surface; a valid record; not null.
@@ -432,6 +452,8 @@ KW_API short N_surxsr(Surface *in, double u, short direction, short side, short 
  *   - 2, 3, 4 "N_SURXSD": invalid net sizes, degree or knots;
  *   - 14 "N_SURXSD": d not finite or not > 0;
  *   - 11 "N_SURXSD": none of the five isocurve extensions succeeds;
+ *   - 12 "N_SURXSD": a mirrored strip whose length cannot be brought within
+ *     5 % of d;
  *   - 17, 5, 11, 9 "N_SURXSD" and the passed-through errors as for
  *     N_surxsr;
  *   - 15: out of memory.
@@ -447,23 +469,32 @@ KW_API short N_surxsd(Surface *in, double d, short direction, short side, short 
  * tested for closure (distance MTOL, tangent angle 0.1 degree); a failed
  * test releases the copy and empties it again. A closed direction is
  * evaluated periodically (the parameter wrapped with fmod: from below into
- * [a, b), from above into (a, b]); otherwise the copy is extended in place,
- * each step adding at most 0.9 of the range reached so far, and keeps its
- * extensions for later calls. After each step the copy's own end knot is
- * read: a step that stopped short of its target (a mirror parameter
- * snapped onto a knot) is followed by another, and a gap below 1e-6 x range
- * left at the parameter itself is closed by evaluating at the end knot. Neither routine allocates anything but the
- * copy and its extensions. */
+ * [a, b), from above into (a, b]); otherwise the point is the end point of
+ * the extension to that parameter (N_curxcr; for surfaces N_surxsr in u,
+ * then in v on its result), with its derivatives on the domain's side. It
+ * is evaluated from the pieces that hold it, built on a scratch stack of
+ * the routine's own and released before it returns: a long mirrored reach
+ * builds only its first pieces (the part left over, one step and one
+ * mirror image), every later pair of pieces being the image of that pair
+ * under one rigid motion per line of control points (the product of the
+ * reflections at the two joints), which is applied to them as many times
+ * as u lies pairs of pieces on. Time and memory do not grow with the
+ * distance; a parameter beyond 2^53 pieces has lost the resolution to tell
+ * the pieces apart, and the point is then one of the mirror images. The
+ * copy keeps the object only: it is never extended. A mirror parameter
+ * snapped onto a knot ends the extension short of u by less than
+ * 1e-6 x range; the point is then its end point. */
 
 /**
  * @brief Evaluate a curve, or its derivatives, at any parameter.
  * @param[in]  curve  the curve; a valid record; not null.
  * @param[in]  u      the parameter, finite.
  * @param[in]  order  0 the point; k = 1..5 the derivatives of orders 0..k.
- * @param[in]  kind   ExtensionKind of the extension steps (N_curxcr). Kind 2
- *                    is added in one piece: the tangent line at the curve's
- *                    own end speed, so that C(u) = C(end) + C'(end)(u - end)
- *                    beyond either end, however far.
+ * @param[in]  kind   ExtensionKind of the extension (N_curxcr). Kind 2 is
+ *                    the tangent line at the curve's own end speed (the
+ *                    weights' ratio included on a rational curve), so that
+ *                    C(u) = C(end) + C'(end)(u - end) beyond either end,
+ *                    however far, its derivatives C'(end) and 0 above.
  * @param[in,out] copy  the working copy; empty before the first call.
  * @param[in,out] flag  the closure flag (1 closed with tangent continuity,
  *                      0 not), written on the first call outside the range.
@@ -471,10 +502,12 @@ KW_API short N_surxsd(Surface *in, double d, short direction, short side, short 
  * @param[in,out] stack  owns the copy and its extensions.
  * @return 0 on success (NERR as it was on entry); 1 on failure with NERR
  * set: 6 "N_CUREVE" for u not
- * finite; otherwise the error of the copy, closure test, extension step or
- * evaluation (20 for an order above 5; 17 "N_CURXCR" for a kind 2 end leg
- * of zero length; 11 "N_CURXCR" for kind 4 continued points the overflow
- * guard refuses).
+ * finite; 11 "N_CUREVE" for a point or derivative that overflows;
+ * otherwise the error of the copy, closure test, extension or evaluation
+ * (20 for an order above 5; 17 "N_CURXCR" for a kind 2 end leg of zero
+ * length; 11 "N_CURXCR" for kind 4 continued points the overflow guard
+ * refuses; 13 "N_CURXCR" for a kind other than 2, 3 and 4; 15 when the
+ * scratch cannot be allocated).
  */
 KW_API short N_cureve(Curve *curve, double u, long order, short kind, Curve *copy, short *flag,
                       Point *out, AllocationStack *stack);
@@ -501,9 +534,10 @@ KW_API short N_cureve(Curve *curve, double u, long order, short kind, Curve *cop
  * @return 0 on success (NERR as it was on entry, also where the knot
  * removals of an extension step tolerated a failed search); 1 on failure
  * with NERR set: 6 "N_SUREVE" for u or v
- * not finite; otherwise the error of the copy, closure test, extension step
- * or evaluation (11 "N_SURXSR" for kind 4 continued points the overflow
- * guard refuses).
+ * not finite; 11 "N_SUREVE" for a point or derivative that overflows;
+ * otherwise the error of the copy, closure test, extension or evaluation
+ * (11 "N_SURXSR" for kind 4 continued points the overflow guard refuses;
+ * 15 when the scratch cannot be allocated).
  */
 KW_API short N_sureve(Surface *surface, double u, double v, long order, short kind,
                       Surface *copy, short *flag, Point *point, Point **derivatives,

@@ -44,26 +44,30 @@ TEST(EvaluationBeyondTheDomain, ClosedCurveWraps) {
     EXPECT_NEAR(std::hypot(P.x, P.y), 1.0, 1e-12);
 }
 
-TEST(EvaluationBeyondTheDomain, OpenCurveExtendsInSteps) {
+TEST(EvaluationBeyondTheDomain, OpenCurveEvaluatesTheExtensionWithoutKeepingIt) {
     TestCurve in = planar_cubic();
     Stack stack;
     Curve copy;
     U_inicur(&copy);
     short flag = 5;
     Point P;
-    // Mirrored pieces are added step by step (a tangent line is added in
-    // one piece, see below).
+    // The point of the extension to u at u; the copy keeps the curve only.
     ASSERT_EQ(N_cureve(in.get(), -2.0, 0, 3, &copy, &flag, &P, stack), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(copy.knt->U[0], -2.0);
-    const std::vector<double> U = kwtools::knots_of(&copy);
-    EXPECT_EQ(std::count(U.begin(), U.end(), -0.9), 3);  // the joint of the first step
-    kwtest::expect_point_near(P, reference_point(&copy, -2.0), 1e-14);
-    EXPECT_LT(kwtools::curve_deviation(&copy, in.get(), 0, 1), 1e-12);
-    // A second call inside the new range leaves the copy as it was.
-    const long m = copy.knt->m;
-    ASSERT_EQ(N_cureve(in.get(), -1.5, 0, 3, &copy, &flag, &P, stack), 0);
-    EXPECT_EQ(copy.knt->m, m);
+    Curve rec;
+    U_inicur(&rec);
+    ASSERT_EQ(N_curxcr(in.get(), -2.0, 1, 3, &rec, stack, stack), 0);
+    kwtest::expect_point_near(P, reference_point(&rec, -2.0), 1e-12);
+    EXPECT_EQ(copy.knt->U[0], 0.0);
+    EXPECT_EQ(copy.knt->m, in.get()->knt->m);
+    EXPECT_LT(kwtools::curve_deviation(&copy, in.get(), 0, 1), 1e-15);
+    // A second call nearer the end is the extension to that parameter.
+    ASSERT_EQ(N_cureve(in.get(), -0.5, 0, 3, &copy, &flag, &P, stack), 0);
+    Curve near;
+    U_inicur(&near);
+    ASSERT_EQ(N_curxcr(in.get(), -0.5, 1, 3, &near, stack, stack), 0);
+    kwtest::expect_point_near(P, reference_point(&near, -0.5), 1e-12);
+    EXPECT_EQ(copy.knt->m, in.get()->knt->m);
 }
 
 TEST(EvaluationBeyondTheDomain, RefusalsAndAFailedClosureTest) {
@@ -121,7 +125,8 @@ TEST(EvaluationBeyondTheDomain, SurfaceClosedInVOnly) {
     EXPECT_EQ(flag, 2);
     // u reached by a straight extension (z = 2 u), v wrapped onto 0.25.
     kwtest::expect_point_near(P, Point{0, 1, 3}, 1e-12);
-    EXPECT_EQ(copy.uknt->U[copy.uknt->m], 1.5);
+    // The copy keeps the surface only.
+    EXPECT_EQ(copy.uknt->U[copy.uknt->m], 1.0);
     Point D[2][2];
     Point *rowsD[2] = {D[0], D[1]};
     ASSERT_EQ(N_sureve(in.get(), 0.3, 0.2, 1, 6, &copy, &flag, nullptr, rowsD, stack), 0);
@@ -228,9 +233,13 @@ TEST(EvaluationBeyondTheDomain, SurfacePastAMirroredKnot) {
             short flag = 0;
             Point P;
             ASSERT_EQ(N_sureve(in.get(), u, v, 0, kind, &copy, &flag, &P, nullptr, stack), 0);
-            // The copy reaches u, or stops short of it by less than the knot
-            // spacing tolerance (and the point is then the one at its end).
-            const double a = copy.uknt->U[0], b = copy.uknt->U[copy.uknt->m];
+            // The extension to u reaches u, or stops short of it by less than
+            // the knot spacing tolerance (and the point is then the one at its
+            // end).
+            Surface rec;
+            U_inisur(&rec);
+            ASSERT_EQ(N_surxsr(in.get(), u, 1, start ? 1 : 2, kind, &rec, stack, stack), 0);
+            const double a = rec.uknt->U[0], b = rec.uknt->U[rec.uknt->m];
             EXPECT_LE(start ? a - u : u - b, 1e-6 * (b - a));
             const double at = start ? std::max(u, a) : std::min(u, b);
             if (kind == 2) {
@@ -257,9 +266,9 @@ TEST(EvaluationBeyondTheDomain, SurfacePastAMirroredKnot) {
                 }
                 EXPECT_LT(dist3(P, expected), 1e-9);
             } else {
-                EXPECT_LT(dist3(P, surface_point(&copy, at, v)), 1e-15);
+                EXPECT_LT(dist3(P, surface_point(&rec, at, v)), 1e-15);
             }
-            // Inside its old range the copy is the surface.
+            // The copy is the surface.
             for (double s : {0.1, 0.5, 0.9})
                 EXPECT_LT(dist3(surface_point(&copy, s, v), surface_point(in.get(), s, v)), 1e-9);
         }

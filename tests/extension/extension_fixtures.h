@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "support/alloc_failure.h"
@@ -40,14 +42,67 @@ inline Point euclid_of(const Curve *c, long i) {
 inline double first_knot(const Curve *c) { return c->knt->U[0]; }
 inline double last_knot(const Curve *c) { return c->knt->U[c->knt->m]; }
 
+// A reference point of control points P[0..n] (homogeneous, every
+// `stride`-th entry), degree p <= 31 and knots U[0..m] at u by de Boor's
+// recurrence (weight 1 for plain points, z 0 for 2-D ones), on the
+// span U[s] <= u < U[s+1] (the last span at the end knot), without copies:
+// the dense polylines below take many thousands of points.
+inline ControlPoint de_boor(const ControlPoint *P, long stride, short p, const double *U, long m,
+                            double u) {
+    long lo = p, hi = m - p - 1;
+    if (u >= U[hi]) {
+        lo = hi;
+    } else {
+        while (hi - lo > 1) {
+            const long mid = (lo + hi) / 2;
+            (U[mid] <= u ? lo : hi) = mid;
+        }
+    }
+    const long s = lo;
+    double d[32][4];
+    for (int j = 0; j <= p; ++j) {
+        const ControlPoint &X = P[(s - p + j) * stride];
+        d[j][0] = X.wx;
+        d[j][1] = X.wy;
+        d[j][2] = X.wz == KW_ABSENT_Z ? 0.0 : X.wz;
+        d[j][3] = X.w == KW_ABSENT_W ? 1.0 : X.w;
+    }
+    for (int r = 1; r <= p; ++r)
+        for (int j = p; j >= r; --j) {
+            const long i = s - p + j;
+            const double den = U[i + p - r + 1] - U[i];
+            const double a = den > 0.0 ? (u - U[i]) / den : 0.0;
+            for (int k = 0; k < 4; ++k) d[j][k] = (1.0 - a) * d[j - 1][k] + a * d[j][k];
+        }
+    return ControlPoint{d[p][0], d[p][1], d[p][2], d[p][3]};
+}
+
+inline Point curve_point_fast(const Curve *c, double u) {
+    const ControlPoint H = de_boor(c->pol->Pw, 1, c->p, c->knt->U, c->knt->m, u);
+    return Point{H.wx / H.w, H.wy / H.w, H.wz / H.w};
+}
+
+// The surface point at (u, v) by de Boor along u on the columns, then
+// along v.
+inline Point surface_point_fast(const Surface *s, double u, double v) {
+    // Rows are separate arrays: each column's points are gathered first.
+    std::vector<ControlPoint> line(s->net->n + 1), across(s->net->m + 1);
+    for (long j = 0; j <= s->net->m; ++j) {
+        for (long i = 0; i <= s->net->n; ++i) line[i] = s->net->Pw[i][j];
+        across[j] = de_boor(line.data(), 1, s->p, s->uknt->U, s->uknt->m, u);
+    }
+    const ControlPoint H = de_boor(across.data(), 1, s->q, s->vknt->U, s->vknt->m, v);
+    return Point{H.wx / H.w, H.wy / H.w, H.wz / H.w};
+}
+
 // Arc length over [a, b] as a polyline through `samples` + 1 reference
 // points.
 inline double polyline_length(const Curve *c, double a, double b, int samples = 4000) {
     double L = 0.0;
-    Point prev = reference_point(c, a, 1);
+    Point prev = curve_point_fast(c, a);
     for (int i = 1; i <= samples; ++i) {
-        const double u = a + (b - a) * i / samples;
-        const Point P = reference_point(c, u, i == samples ? 2 : 1);
+        const double u = i == samples ? b : a + (b - a) * i / samples;
+        const Point P = curve_point_fast(c, u);
         L += dist3(prev, P);
         prev = P;
     }
@@ -168,6 +223,58 @@ inline void expect_in_place_heap_failures(
 inline void expect_heap_failures(const std::function<short(AllocationStack *)> &call) {
     std::optional<Stack> f;
     heap_failure_loop([&]() { f.reset(); f.emplace(); }, [&]() { return call(*f); }, []() {});
+}
+
+// A random clamped curve of degree p: points along a wavy path, random
+// interior knots, optionally rational (weights 0.6..1.6) and 2-D.
+inline std::unique_ptr<TestCurve> random_curve(std::mt19937 &rng, short p, bool rational, bool flat) {
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), weight(0.6, 1.6), gap(0.5, 1.5);
+    const int n = p + 2 + static_cast<int>(rng() % 4);
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= n; ++i) {
+        const double x = i + jitter(rng), y = std::sin(0.8 * i) + jitter(rng);
+        const double z = flat ? 0.0 : 0.3 * std::cos(1.3 * i) + jitter(rng);
+        ControlPoint C = rational ? kwtest::weighted_point(x, y, z, weight(rng))
+                                  : kwtest::plain_point(x, y, z);
+        if (flat) C.wz = KW_ABSENT_Z;
+        P.push_back(C);
+    }
+    std::vector<double> U(p + 1, 0.0);
+    double t = 0.0;
+    for (int i = 0; i < n - p; ++i) U.push_back(t += gap(rng));
+    t += gap(rng);
+    for (auto &x : U) x /= t;
+    for (int i = 0; i <= p; ++i) U.push_back(1.0);
+    return std::make_unique<TestCurve>(std::move(P), p, U);
+}
+
+// A random surface of degrees p x q: a wavy sheet, random interior knots,
+// optionally rational (weights 0.7..1.4).
+inline std::unique_ptr<kwtest::TestSurface> random_surface(std::mt19937 &rng, short p, short q, bool rational) {
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2), weight(0.7, 1.4), gap(0.5, 1.5);
+    const int n = p + 1 + static_cast<int>(rng() % 3), m = q + 1 + static_cast<int>(rng() % 3);
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i <= n; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j <= m; ++j) {
+            const double x = i + jitter(rng), y = j + jitter(rng);
+            const double z = 0.4 * std::sin(0.9 * i + 0.5 * j) + jitter(rng);
+            row.push_back(rational ? kwtest::weighted_point(x, y, z, weight(rng))
+                                   : kwtest::plain_point(x, y, z));
+        }
+        rows.push_back(row);
+    }
+    auto knots = [&](int count, short d) {
+        std::vector<double> U(d + 1, 0.0);
+        double t = 0.0;
+        for (int i = 0; i < count - d; ++i) U.push_back(t += gap(rng));
+        t += gap(rng);
+        for (auto &x : U) x /= t;
+        for (int i = 0; i <= d; ++i) U.push_back(1.0);
+        return U;
+    };
+    std::vector<double> U = knots(n, p), V = knots(m, q);
+    return std::make_unique<kwtest::TestSurface>(rows, p, q, U, V);
 }
 
 }  // namespace kwext

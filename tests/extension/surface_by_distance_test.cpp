@@ -55,32 +55,6 @@ TEST(SurfaceByDistance, EndKnotFromTheProfileAndTheStripOfThatKnot) {
     }
 }
 
-TEST(SurfaceByDistance, LongMirrorIsTheChainOfExplicitCalls) {
-    TestSurface in = extrusion();
-    Stack e, f;
-    Surface out;
-    U_inisur(&out);
-    const double d = 9.0;  // well beyond the profile's length: several splits
-    ASSERT_EQ(N_surxsd(in.get(), d, 1, 1, 2, &out, e, f), 0);
-    // The same chain by hand, each reach read off the profile's extension.
-    std::vector<double> x;
-    double di = d;
-    for (;;) {
-        const double reach = -profile_end_knot(di, 1, 3);
-        if (!(reach > 0.9313)) break;
-        x.push_back(di / (2.0 * reach));
-        di -= x.back();
-    }
-    ASSERT_GE(x.size(), 2u);
-    Surface seq;
-    U_inisur(&seq);
-    ASSERT_EQ(N_surxsd(in.get(), di, 1, 1, 2, &seq, f, f), 0);
-    for (size_t i = x.size(); i-- > 0;) ASSERT_EQ(N_surxsd(&seq, x[i], 1, 1, 2, &seq, f, f), 0);
-    EXPECT_NEAR(out.uknt->U[0], seq.uknt->U[0], 1e-9);
-    EXPECT_LT(surface_deviation(&out, &seq, out.uknt->U[0] + 1e-9, 1, 0, 1), 1e-9);
-    EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-9);
-}
-
 // A wavy surface of degree p in u with interior knots, quadratic in v.
 TestSurface wavy(short p) {
     std::vector<std::vector<ControlPoint>> rows;
@@ -98,8 +72,7 @@ TestSurface wavy(short p) {
 
 // Length of the surface's isocurve along u at v over [a, b], as a polyline
 // through reference points.
-double iso_length(const Surface *s, double v, double a, double b) {
-    const int samples = 2000;
+double iso_length(const Surface *s, double v, double a, double b, int samples = 2000) {
     double L = 0.0;
     Point prev = kwtools::reference_point(s, a, v);
     for (int i = 1; i <= samples; ++i) {
@@ -128,6 +101,36 @@ TEST(SurfaceByDistance, MirroredStripsHaveTheAskedLength) {
                 EXPECT_NEAR(mean, d, 0.05 * d);
                 EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-7);
             }
+}
+
+// Long mirrors (several ranges beyond the threshold) have the asked length
+// along the measuring isocurves, keep the surface in its old range, and
+// grow in proportion to the distance (each mirrored piece built once).
+TEST(SurfaceByDistance, LongMirrorsHaveTheAskedLengthAndGrowLinearly) {
+    for (short kind : {2, 3})
+        for (short side : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " side " << side);
+            long rows[2] = {0, 0};
+            int k = 0;
+            for (double d : {9.0, 36.0}) {
+                TestSurface in = extrusion();
+                Stack e, f;
+                Surface out;
+                U_inisur(&out);
+                ASSERT_EQ(N_surxsd(in.get(), d, 1, side, kind, &out, e, f), 0) << d;
+                const double a = out.uknt->U[0], b = out.uknt->U[out.uknt->m];
+                double mean = 0.0;
+                for (double t : {0.07, 0.19, 0.45, 0.73, 0.92})
+                    mean += 0.2 * (side == 1 ? iso_length(&out, t, a, 0.0, 8000)
+                                             : iso_length(&out, t, 1.0, b, 8000));
+                EXPECT_NEAR(mean, d, 0.05 * d) << d;
+                EXPECT_LT(surface_deviation(&out, in.get(), 0, 1, 0, 1), 1e-9);
+                rows[k++] = out.net->n;
+            }
+            const double ratio = double(rows[1]) / double(rows[0]);
+            EXPECT_GT(ratio, 2.0);
+            EXPECT_LT(ratio, 8.0);
+        }
 }
 
 TEST(SurfaceByDistance, FailingIsocurvesDropOutOfTheMean) {
