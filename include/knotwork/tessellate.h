@@ -45,7 +45,9 @@ KW_API short N_tesbip(double *U, double *V, long n, double lumin, double lumax, 
  * @brief The BoxClass of a box against every loop of every trimmed region.
  *
  * Loop 0 of a region is its outer loop, loops 1..loopLast[r] its holes. A
- * box inside any hole is outside (-1) at once; the scan of the regions stops
+ * box inside a hole of a region takes nothing from that region (another
+ * region, an island inside the hole, may still hold it); a box that no
+ * region holds or crosses is outside (-1). The scan of the regions stops
  * at the first region whose outer loop holds the box.
  * @param[in] U          U[r][l]: u array of loop l of region r; not null.
  * @param[in] V          V[r][l]: the v arrays likewise; not null.
