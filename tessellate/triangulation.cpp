@@ -21,7 +21,6 @@ namespace {
 using knotwork::detail::fail;
 using knotwork::detail::FanTable;
 using knotwork::detail::kFanSentinel;
-using knotwork::detail::kFanSlots;
 using knotwork::detail::LocalStack;
 
 constexpr const char *kName = "N_TESDEL";
@@ -163,8 +162,8 @@ short new_fan(FanTable &F, long p, long next, long prev, long n, int &s) {
         return fail(KW_ERR_ZERO_VECTOR, kName);
     F.touched[p] = 0;
     s = 0;
-    while (s < kFanSlots && F.fan[s][p] != nullptr) ++s;
-    if (s == kFanSlots) return fail(KW_ERR_MEMORY, kName);
+    while (s < F.S && F.fan[s][p] != nullptr) ++s;
+    if (s == F.S && F.widen()) return 1;
     long *fan = S_geti1d(10, F.stack);
     if (!fan) return 1;
     L_initdl(fan, 0, 10, 0);
@@ -799,8 +798,9 @@ namespace knotwork::detail {
 short FanTable::init(long points, AllocationStack *s) {
     stack = s;
     P = points;
-    fan = S_geti2p(kFanSlots - 1, P, s);
-    fanLast = fan ? S_geti2d(kFanSlots - 1, P, s) : nullptr;
+    S = kFanSlots;
+    fan = S_geti2p(S - 1, P, s);
+    fanLast = fan ? S_geti2d(S - 1, P, s) : nullptr;
     slot = fanLast ? S_geti1d(P, s) : nullptr;
     touched = slot ? S_getf1d(P, s) : nullptr;
     front_start = touched ? S_geti1d(30, s) : nullptr;
@@ -811,7 +811,7 @@ short FanTable::init(long points, AllocationStack *s) {
     for (long p = 0; p <= P; ++p) {
         slot[p] = -1;
         touched[p] = 0;
-        for (int k = 0; k < kFanSlots; ++k) {
+        for (int k = 0; k < S; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
         }
@@ -819,18 +819,32 @@ short FanTable::init(long points, AllocationStack *s) {
     return 0;
 }
 
+short FanTable::widen() {
+    const int W = 2 * S;
+    if (U_rali2p(&fan, S - 1, P, W - 1, P, stack) ||
+        U_rali2d(&fanLast, S - 1, P, W - 1, P, stack))
+        return 1;
+    for (int k = S; k < W; ++k)
+        for (long p = 0; p <= P; ++p) {
+            fan[k][p] = nullptr;
+            fanLast[k][p] = -1;
+        }
+    S = W;
+    return 0;
+}
+
 short FanTable::reserve(long n) {
     if (n <= P) return 0;
     const long g = std::max(2 * (n - P), P / 2);
     const long Q = P + g;
-    if (U_rali2p(&fan, kFanSlots - 1, P, kFanSlots - 1, Q, stack) ||
-        U_rali2d(&fanLast, kFanSlots - 1, P, kFanSlots - 1, Q, stack) ||
+    if (U_rali2p(&fan, S - 1, P, S - 1, Q, stack) ||
+        U_rali2d(&fanLast, S - 1, P, S - 1, Q, stack) ||
         U_rali1d(&slot, P, Q, stack) || U_ralf1d(&touched, P, Q, stack))
         return 1;
     for (long p = P + 1; p <= Q; ++p) {
         slot[p] = -1;
         touched[p] = 0;
-        for (int k = 0; k < kFanSlots; ++k) {
+        for (int k = 0; k < S; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
         }
@@ -919,10 +933,14 @@ short chain_fans(const FanTable &F, long n, long ***lists, long **listLast,
     long **L = S_geti1p(n, stack);
     long *H = L ? S_geti1d(n, stack) : nullptr;
     if (!H) return 1;
+    const int S = F.S;
+    Scratch<int> order_s;
+    Scratch<char> used_s;
+    if (!order_s.reserve(2 * S) || !used_s.reserve(S)) return fail(KW_ERR_MEMORY, kName);
     for (long k = 0; k <= n; ++k) {
         int count = 0;
         long total = 0;
-        for (int s = 0; s < kFanSlots; ++s)
+        for (int s = 0; s < S; ++s)
             if (k <= F.P && F.fanLast[s][k] >= 0) {
                 ++count;
                 total += F.fanLast[s][k];
@@ -946,30 +964,31 @@ short chain_fans(const FanTable &F, long n, long ***lists, long **listLast,
         // no other unused fan leads to, or, when all remaining fans close a
         // ring, at the first unused one. Several chains (a point where two
         // boundaries touch) are written one after the other, -1 between.
-        int order[2 * kFanSlots];
+        int *order = order_s.p;
         int olast = -1, chains = 0;
-        bool used[kFanSlots] = {};
+        char *used = used_s.p;
+        std::fill(used, used + S, 0);
         for (int done = 0; done < count;) {
             int start = -1;
-            for (int s = 0; s < kFanSlots && start < 0; ++s) {
+            for (int s = 0; s < S && start < 0; ++s) {
                 if (used[s] || F.fanLast[s][k] < 0) continue;
                 bool led = false;
-                for (int t = 0; t < kFanSlots && !led; ++t)
+                for (int t = 0; t < S && !led; ++t)
                     led = t != s && !used[t] && F.fanLast[t][k] >= 0 &&
                           F.fan[t][k][F.fanLast[t][k]] == F.fan[s][k][0];
                 if (!led) start = s;
             }
-            for (int s = 0; s < kFanSlots && start < 0; ++s)
+            for (int s = 0; s < S && start < 0; ++s)
                 if (!used[s] && F.fanLast[s][k] >= 0) start = s;
             if (chains > 0) order[++olast] = -1;
             ++chains;
             for (int cur = start; cur >= 0;) {
-                used[cur] = true;
+                used[cur] = 1;
                 order[++olast] = cur;
                 ++done;
                 const long end = F.fan[cur][k][F.fanLast[cur][k]];
                 int nxt = -1;
-                for (int t = 0; t < kFanSlots && nxt < 0; ++t)
+                for (int t = 0; t < S && nxt < 0; ++t)
                     if (!used[t] && F.fanLast[t][k] >= 0 && F.fan[t][k][0] == end) nxt = t;
                 cur = nxt;
             }
