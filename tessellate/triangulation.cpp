@@ -182,10 +182,128 @@ short add_triangle(Scratch<Tri> &T, long &last, long a, long b, long c) {
     return 0;
 }
 
-// The advancing front over the corners of the group. Status 0 with the
+// A bucket grid over a group: every polygon corner in the cell of its point,
+// every polygon edge in each cell its box meets. Corners and edges are
+// numbered in the order of the polygons (corner k of polygon q is number
+// start[q] + k, and so is the edge from it to the next corner).
+struct GroupGrid {
+    double u0 = 0, v0 = 0, cw = 1, ch = 1;
+    long nx = 1, ny = 1;
+    Scratch<long> start, pt, to;            // per polygon; per corner: point, next point
+    Scratch<long> cfirst, citem;            // corners per cell (cell c: citem[cfirst[c]..])
+    Scratch<long> efirst, eitem;            // edges per cell
+    Scratch<long> stamp;                    // per edge, the query that saw it last
+    long epoch = 0;
+
+    long cell_u(double x) const {
+        const double c = std::floor((x - u0) / cw);
+        return c < 0 ? 0 : (c >= nx ? nx - 1 : static_cast<long>(c));
+    }
+    long cell_v(double y) const {
+        const double c = std::floor((y - v0) / ch);
+        return c < 0 ? 0 : (c >= ny ? ny - 1 : static_cast<long>(c));
+    }
+
+    short build(const double *u, const double *v, const Group &G) {
+        const long C = G.corners;
+        if (!start.reserve(G.count + 2) || !pt.reserve(C) || !to.reserve(C) || !stamp.reserve(C))
+            return fail(KW_ERR_MEMORY, kName);
+        double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX;
+        long c = 0;
+        for (long q = 0; q <= G.count; ++q) {
+            start[q] = c;
+            const long h = G.last[q];
+            for (long k = 0; k <= h; ++k, ++c) {
+                const long p = G.poly[q][k];
+                pt[c] = p;
+                to[c] = G.poly[q][next_of(k, h)];
+                stamp[c] = 0;
+                lo_u = std::min(lo_u, u[p]), hi_u = std::max(hi_u, u[p]);
+                lo_v = std::min(lo_v, v[p]), hi_v = std::max(hi_v, v[p]);
+            }
+        }
+        start[G.count + 1] = c;
+        epoch = 0;
+        // About one corner per cell, the cells as square as the box allows.
+        const double W = std::max(hi_u - lo_u, 1e-300), H = std::max(hi_v - lo_v, 1e-300);
+        const double side = std::sqrt(W * H / static_cast<double>(std::max(C, 1L)));
+        nx = std::clamp(static_cast<long>(W / std::max(side, W / 4096.0)), 1L, 4096L);
+        ny = std::clamp(static_cast<long>(H / std::max(side, H / 4096.0)), 1L, 4096L);
+        if (nx * ny > 4 * C + 16) nx = ny = std::max(1L, static_cast<long>(std::sqrt(C)));
+        u0 = lo_u, v0 = lo_v;
+        cw = W / static_cast<double>(nx), ch = H / static_cast<double>(ny);
+        const long cells = nx * ny;
+        if (!cfirst.reserve(cells + 1) || !efirst.reserve(cells + 1) || !citem.reserve(C))
+            return fail(KW_ERR_MEMORY, kName);
+        // Corners: counted per cell, then placed.
+        std::fill(cfirst.p, cfirst.p + cells + 1, 0L);
+        for (long k = 0; k < C; ++k) ++cfirst[cell_v(v[pt[k]]) * nx + cell_u(u[pt[k]]) + 1];
+        for (long k = 0; k < cells; ++k) cfirst[k + 1] += cfirst[k];
+        Scratch<long> fill;
+        if (!fill.reserve(cells)) return fail(KW_ERR_MEMORY, kName);
+        std::copy(cfirst.p, cfirst.p + cells, fill.p);
+        for (long k = 0; k < C; ++k)
+            citem[fill[cell_v(v[pt[k]]) * nx + cell_u(u[pt[k]])]++] = k;
+        // Edges: every cell of the edge's box.
+        std::fill(efirst.p, efirst.p + cells + 1, 0L);
+        auto each_cell = [&](long k, auto &&f) {
+            const long a = pt[k], b = to[k];
+            const long i0 = cell_u(std::min(u[a], u[b])), i1 = cell_u(std::max(u[a], u[b]));
+            const long j0 = cell_v(std::min(v[a], v[b])), j1 = cell_v(std::max(v[a], v[b]));
+            for (long j = j0; j <= j1; ++j)
+                for (long i = i0; i <= i1; ++i) f(j * nx + i);
+        };
+        long total = 0;
+        for (long k = 0; k < C; ++k)
+            each_cell(k, [&](long cell) {
+                ++efirst[cell + 1];
+                ++total;
+            });
+        if (!eitem.reserve(total)) return fail(KW_ERR_MEMORY, kName);
+        for (long k = 0; k < cells; ++k) efirst[k + 1] += efirst[k];
+        std::copy(efirst.p, efirst.p + cells, fill.p);
+        for (long k = 0; k < C; ++k) each_cell(k, [&](long cell) { eitem[fill[cell]++] = k; });
+        return 0;
+    }
+
+    // L_linpol over the group's edges, only those in the cells that the
+    // segment's box meets.
+    bool blocked(const double *u, const double *v, double x0, double y0, double x1, double y1,
+                 double m) {
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (0.01 * m >= len) return false;
+        ++epoch;
+        const long i0 = cell_u(std::min(x0, x1)), i1 = cell_u(std::max(x0, x1));
+        const long j0 = cell_v(std::min(y0, y1)), j1 = cell_v(std::max(y0, y1));
+        for (long j = j0; j <= j1; ++j)
+            for (long i = i0; i <= i1; ++i) {
+                const long cell = j * nx + i;
+                for (long e = efirst[cell]; e < efirst[cell + 1]; ++e) {
+                    const long k = eitem[e];
+                    if (stamp[k] == epoch) continue;
+                    stamp[k] = epoch;
+                    const long A = pt[k], B = to[k];
+                    if (knotwork::detail::segment_cuts_edge(x0, y0, x1, y1, dx, dy, len, u[A],
+                                                            v[A], u[B], v[B], m, LTOL))
+                        return true;
+                }
+            }
+        return false;
+    }
+};
+
+// The advancing front over the corners of the group. Each front edge takes
+// the corner left of it that sees it under the largest angle (the first in
+// polygon order among equals) with both new sides clear of the polygon
+// edges; the corners are visited cell ring by cell ring outward from the
+// edge, and the search stops once the rings lie beyond the lens of points
+// that see the edge under the best angle so far. Status 0 with the
 // triangles in T, 1 on an error (NERR set), 2 when the front cannot advance.
 short march(FanTable &F, const double *u, const double *v, long n, const Group &G, double tol,
             Scratch<Tri> &T, long &tlast) {
+    GroupGrid grid;
+    if (grid.build(u, v, G)) return 1;
     tlast = -1;
     F.top = -1;
     const long *P = G.poly[0];
@@ -206,27 +324,56 @@ short march(FanTable &F, const double *u, const double *v, long n, const Group &
     // A triangulation of the group has corners + 2 (holes) - 2 triangles; a
     // front that makes more has gone wrong.
     const long most = G.corners + 2 * G.count + 4;
-    double *uu = const_cast<double *>(u), *vv = const_cast<double *>(v);
+    const double cell = std::min(grid.cw, grid.ch);
     while (F.top >= 0) {
         const long a = F.front_start[F.top], b = F.front_end[F.top];
-        long best = -1;
+        long best = -1, best_order = -1;
         double measure = DBL_MAX;
-        for (long pq = 0; pq <= G.count; ++pq)
-            for (long k = 0; k <= G.last[pq]; ++k) {
-                const long c = G.poly[pq][k];
-                if (c == a || c == b) continue;
-                if (L_sidets(u[a] - u[c], v[a] - v[c], u[b] - u[a], v[b] - v[a]) != 1) continue;
-                double m = 0.0;
-                if (L_cosine(u[a] - u[c], v[a] - v[c], u[b] - u[c], v[b] - v[c], &m)) return 1;
-                if (!(m < measure)) continue;
-                if (L_linpol(u[a], v[a], u[c], v[c], u[c] - u[a], v[c] - v[a], uu, vv, G.poly,
-                             G.last, G.count, tol) ||
-                    L_linpol(u[c], v[c], u[b], v[b], u[b] - u[c], v[b] - v[c], uu, vv, G.poly,
-                             G.last, G.count, tol))
+        auto consider = [&](long k) -> short {
+            const long c = grid.pt[k];
+            if (c == a || c == b) return 0;
+            if (L_sidets(u[a] - u[c], v[a] - v[c], u[b] - u[a], v[b] - v[a]) != 1) return 0;
+            double m = 0.0;
+            if (L_cosine(u[a] - u[c], v[a] - v[c], u[b] - u[c], v[b] - v[c], &m)) return 1;
+            if (!(m < measure || (m == measure && k < best_order))) return 0;
+            if (grid.blocked(u, v, u[a], v[a], u[c], v[c], tol) ||
+                grid.blocked(u, v, u[c], v[c], u[b], v[b], tol))
+                return 0;
+            best = c;
+            best_order = k;
+            measure = m;
+            return 0;
+        };
+        const long i0 = grid.cell_u(std::min(u[a], u[b])), i1 = grid.cell_u(std::max(u[a], u[b]));
+        const long j0 = grid.cell_v(std::min(v[a], v[b])), j1 = grid.cell_v(std::max(v[a], v[b]));
+        const double L = std::hypot(u[b] - u[a], v[b] - v[a]);
+        for (long r = 0;; ++r) {
+            const long a0 = i0 - r, a1 = i1 + r, b0 = j0 - r, b1 = j1 + r;
+            if (a0 < 0 && b0 < 0 && a1 >= grid.nx && b1 >= grid.ny) break;
+            auto visit = [&](long i, long j) -> short {
+                const long c = j * grid.nx + i;
+                for (long e = grid.cfirst[c]; e < grid.cfirst[c + 1]; ++e)
+                    if (consider(grid.citem[e])) return 1;
+                return 0;
+            };
+            for (long j = std::max(b0, 0L); j <= std::min(b1, grid.ny - 1); ++j) {
+                if (r == 0 || j == b0 || j == b1) {
+                    for (long i = std::max(a0, 0L); i <= std::min(a1, grid.nx - 1); ++i)
+                        if (visit(i, j)) return 1;
                     continue;
-                best = c;
-                measure = m;
+                }
+                if (a0 >= 0 && visit(a0, j)) return 1;
+                if (a1 < grid.nx && visit(a1, j)) return 1;
             }
+            if (best < 0) continue;
+            // The corners of the later rings lie farther than r cells from
+            // the edge's box; a point that sees the edge under the angle
+            // theta lies within (L / 2) cot(theta / 2) of its midpoint.
+            const double cosine = std::copysign(std::sqrt(std::fabs(measure)), measure);
+            const double theta = std::acos(std::clamp(cosine, -1.0, 1.0));
+            const double reach = (theta > 1e-12) ? 0.5 * L / std::tan(0.5 * theta) : DBL_MAX;
+            if (static_cast<double>(r) * cell > 1.001 * reach + 1e-300) break;
+        }
         if (best < 0) return 2;
         if (best > n) return fail(KW_ERR_ZERO_VECTOR, kName);
         const long c = best;

@@ -7,6 +7,28 @@
 
 namespace knotwork::detail {
 
+// The test of L_linpol for one polygon edge A-B against the segment from
+// (x0, y0) to (x1, y1) = (x0, y0) + (dx, dy) of length len, with the margin
+// m: true when the segment cuts the edge.
+inline bool segment_cuts_edge(double x0, double y0, double x1, double y1, double dx, double dy,
+                              double len, double ua, double va, double ub, double vb, double m,
+                              double ltol) {
+    const double lo_x = x0 < x1 ? x0 : x1, hi_x = x0 < x1 ? x1 : x0;
+    const double lo_y = y0 < y1 ? y0 : y1, hi_y = y0 < y1 ? y1 : y0;
+    if (lo_x + m > (ua > ub ? ua : ub) - m || hi_x - m < (ua < ub ? ua : ub) + m ||
+        lo_y + m > (va > vb ? va : vb) - m || hi_y - m < (va < vb ? va : vb) + m)
+        return false;
+    const double t = dx * (y0 - va) - dy * (x0 - ua);
+    const double w = dx * (y0 - vb) - dy * (x0 - ub);
+    const double band = 2.0 * m * len;
+    if (t * w > 0.0 && (t > band || t < -band) && (w > band || w < -band)) return false;
+    const double D = dy * (ua - ub) - dx * (va - vb);
+    if (D < ltol && D > -ltol) return false;
+    const double r = (va - vb) * (x0 - ua) - (ua - ub) * (y0 - va);
+    if (D > 0.0) return m <= t && t <= D - m && m <= r && r <= D - m;
+    return D + m <= t && t <= -m && D + m <= r && r <= -m;
+}
+
 // The fan end marker: the largest 32-bit integer, in a 64-bit entry.
 constexpr long kFanSentinel = 2147483647L;
 

@@ -545,8 +545,9 @@ KW_API short L_buffer(double *U, double *V, long lastPoint, double pu, double pv
  * @brief Is a point inside a closed trim polyline?
  *
  * Outside the polyline's box widened by tol: -1 at once. Otherwise counts the
- * segments with one end above pv and the other below pv + tol whose point at
- * height pv lies right of pu (a horizontal segment has none).
+ * segments with one end above pv and the other not whose point at height pv
+ * lies right of pu (a horizontal segment has none): a vertex of the
+ * polyline at or near height pv counts once for its two segments.
  * @param[in] pu    u of the point.
  * @param[in] pv    v of the point.
  * @param[in] U     u array of the polyline [0..n]; not null.
@@ -573,7 +574,7 @@ KW_API short L_poipol(double pu, double pv, double *U, double *V, long n, double
  * @param[in] n    its highest index.
  * @param[in] pu   u of the point.
  * @param[in] pv   v of the point.
- * @param[in] tol  the tolerance.
+ * @param[in] tol  the tolerance; the count does not use it.
  * @return 1 for an odd count, else 0.
  */
 KW_API long L_pinplt(double *U, double *V, long *idx, long n, double pu, double pv, double tol);
@@ -1060,11 +1061,18 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * of the outer loop's box (t' = t max(TES_LENU, TES_LENV)). The mesh (u, v)
  * values are parameters of the rescaled surface.
  *
- * Every outer loop must run counter-clockwise and every hole clockwise in
- * the parameter plane (u to the right, v up); this is tested first, from
- * the signed area of samples of the loop's curves, before anything is
- * allocated. Loops may touch one another or the domain border at points:
- * such a point becomes one mesh point shared by the two boundaries.
+ * The arguments are checked first, before anything is allocated: the
+ * counts, the range of t, the loops' curves (finite control points,
+ * weights and knots; samples of every knot span within t of the surface's
+ * domain) and then the loops' orientation. Every outer loop must run
+ * counter-clockwise and every hole clockwise in the parameter plane (u to
+ * the right, v up), tested from the signed area of samples of the loop's
+ * curves. Loops may touch one another or the domain border at points: such
+ * a point becomes one mesh point shared by the two boundaries. A region
+ * may lie inside a hole of another region (an island). A loop need not
+ * close: where a curve does not end at the start of the next one (or the
+ * last curve at the start of the first) the polyline runs straight across
+ * the gap in the parameter plane.
  *
  * What the tolerances bound: every point of a triangle (in space, through
  * the surface points of its corners) lies within flatTol of the surface,
@@ -1078,12 +1086,17 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  *                       (x is u, y is v).
  * @param[in]  holes     holes[r][h][0..holeCurveLast[r][h]]: the curves of hole h.
  * @param[in]  R         highest region index, >= 0.
- * @param[in]  outerLast per region the highest curve index of its outer loop.
- * @param[in]  holeLast  per region the highest hole index (-1: none).
- * @param[in]  holeCurveLast  per region and hole the highest curve index.
+ * @param[in]  outerLast per region the highest curve index of its outer loop,
+ *                       >= 0.
+ * @param[in]  holeLast  per region the highest hole index, >= -1 (-1: none).
+ * @param[in]  holeCurveLast  per region and hole the highest curve index, >= 0.
  * @param[in]  chordTol  chord tolerance of the trim-curve polylines.
  * @param[in]  flatTol   flatness tolerance of the subdivision, >= MTOL.
- * @param[in]  t         the domain tolerance in entry-domain units.
+ * @param[in]  t         the domain tolerance in entry-domain units: finite,
+ *                       positive and at most 1e-3 of the shorter side of
+ *                       the surface's parameter domain. Loop points closer
+ *                       than t count as one, and outer-loop points within
+ *                       7 t of the domain border are moved onto it.
  * @param[out] outU      receives the mesh u array [0..N], on stack.
  * @param[out] outV      receives the mesh v array, on stack.
  * @param[out] outN      receives the highest mesh point index N.
@@ -1095,9 +1108,15 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * @param[in,out] stack  the caller's stack: receives the mesh arrays.
  * @return 0 on success; 1 on failure with NERR set (outputs may hold arrays
  *         already on stack):
- *   - 14 "N_TESSUR": an outer loop that runs clockwise or a hole that runs
- *     counter-clockwise (before anything else), or the size estimate is at
- *     most MTOL squared;
+ *   - 14 "N_TESSUR" (before anything else): R < 0, a null outer, outerLast
+ *     or holeLast array or a null outer loop, outerLast[r] < 0, holeLast[r] < -1, holeCurveLast[r][h] < 0 or
+ *     a null hole loop; a loop curve with a control point, weight or knot
+ *     that is not finite; a loop with a sample farther than t outside the
+ *     surface's domain; an outer loop that runs clockwise or a hole that
+ *     runs counter-clockwise;
+ *   - 19 "N_TESSUR" (before anything else): t not finite, not positive, or
+ *     above 1e-3 of the shorter side of the surface's parameter domain;
+ *   - 14 "N_TESSUR": the size estimate is at most MTOL squared;
  *   - 11 "N_TESSUR": an empty knot range (whatever the overflow guard's
  *     state), or a scale factor the guard refuses;
  *   - 17 "N_TESSUR": an unusable piece polyline, or a mesh point outside the
