@@ -467,6 +467,7 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
     box.loopU = loopU;
     box.loopV = loopV;
     box.loopLast = loopLast;
+    box.loopPoints = total;
     box.umin = umin;
     box.umax = umax;
     box.vmin = vmin;
