@@ -193,7 +193,19 @@ struct GroupGrid {
     Scratch<long> cfirst, citem;            // corners per cell (cell c: citem[cfirst[c]..])
     Scratch<long> efirst, eitem;            // edges per cell
     Scratch<long> stamp;                    // per edge, the query that saw it last
+    Scratch<Tri> sides;                     // the polygon edges as (low, high, 0), sorted
     long epoch = 0;
+
+    // True when p and q are the ends of a polygon edge (L_bndedg).
+    bool polygon_edge(long p, long q) const {
+        const Tri key{std::min(p, q), std::max(p, q), 0};
+        const long C = start[count_ + 1];
+        const Tri *e = std::lower_bound(sides.p, sides.p + C, key, [](const Tri &x, const Tri &y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        });
+        return e != sides.p + C && e->a == key.a && e->b == key.b;
+    }
+    long count_ = -1;
 
     long cell_u(double x) const {
         const double c = std::floor((x - u0) / cw);
@@ -223,7 +235,13 @@ struct GroupGrid {
             }
         }
         start[G.count + 1] = c;
+        count_ = G.count;
         epoch = 0;
+        if (!sides.reserve(C)) return fail(KW_ERR_MEMORY, kName);
+        for (long k = 0; k < C; ++k) sides[k] = Tri{std::min(pt[k], to[k]), std::max(pt[k], to[k]), 0};
+        std::sort(sides.p, sides.p + C, [](const Tri &x, const Tri &y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        });
         // About one corner per cell, the cells as square as the box allows.
         const double W = std::max(hi_u - lo_u, 1e-300), H = std::max(hi_v - lo_v, 1e-300);
         const double side = std::sqrt(W * H / static_cast<double>(std::max(C, 1L)));
@@ -264,6 +282,20 @@ struct GroupGrid {
         std::copy(efirst.p, efirst.p + cells, fill.p);
         for (long k = 0; k < C; ++k) each_cell(k, [&](long cell) { eitem[fill[cell]++] = k; });
         return 0;
+    }
+
+    // True when f(corner) holds for a corner in a cell that the box
+    // [lo_u, hi_u] x [lo_v, hi_v] meets (f may see corners outside it).
+    template <class F>
+    bool any_corner(double lo_u, double hi_u, double lo_v, double hi_v, F &&f) const {
+        const long i0 = cell_u(lo_u), i1 = cell_u(hi_u), j0 = cell_v(lo_v), j1 = cell_v(hi_v);
+        for (long j = j0; j <= j1; ++j)
+            for (long i = i0; i <= i1; ++i) {
+                const long cell = j * nx + i;
+                for (long e = cfirst[cell]; e < cfirst[cell + 1]; ++e)
+                    if (f(citem[e])) return true;
+            }
+        return false;
     }
 
     // L_linpol over the group's edges, only those in the cells that the
@@ -395,10 +427,8 @@ short march(FanTable &F, const double *u, const double *v, long n, const Group &
         requeue = -1;
         --F.top;
         if (code == 3) continue;
-        if (code != 2 && !L_bndedg(a, c, G.poly, G.last, G.count) && push_edge(F, a, c, 20))
-            return 1;
-        if (code != 1 && !L_bndedg(c, b, G.poly, G.last, G.count) && push_edge(F, c, b, 20))
-            return 1;
+        if (code != 2 && !grid.polygon_edge(a, c) && push_edge(F, a, c, 20)) return 1;
+        if (code != 1 && !grid.polygon_edge(c, b) && push_edge(F, c, b, 20)) return 1;
     }
     return 0;
 }
@@ -854,21 +884,31 @@ short join_touching(const double *u, const double *v, Group &G, double tol, cons
         return x == G.poly[g][prev_of(k, h)] || x == G.poly[g][next_of(next_of(k, h), h)];
     };
     bool work = false;
+    G.corners = 0;
+    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
     for (long g = 0; g <= G.count; ++g)
         for (long k = 0; k <= G.last[g]; ++k) mark[G.poly[g][k]] = 0;
     for (long g = 0; g <= G.count && !work; ++g)
         for (long k = 0; k <= G.last[g] && !work; ++k) {
-            const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
-            work = mark[a] != 0;
-            mark[a] = 1;
-            for (long g2 = 0; g2 <= G.count && !work; ++g2)
-                for (long k2 = 0; k2 <= G.last[g2] && !work; ++k2) {
-                    const long x = G.poly[g2][k2];
-                    work = (x != a && close(x, a)) || (on_edge(a, b, x) && !neighbour(g, k, x));
-                }
+            work = mark[G.poly[g][k]] != 0;
+            mark[G.poly[g][k]] = 1;
         }
-    G.corners = 0;
-    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
+    if (!work) {
+        // Only the corners in the cells near an edge can lie on it or
+        // near its start.
+        GroupGrid grid;
+        if (grid.build(u, v, G)) return 1;
+        for (long g = 0; g <= G.count && !work; ++g)
+            for (long k = 0; k <= G.last[g] && !work; ++k) {
+                const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
+                work = grid.any_corner(
+                    std::min(u[a], u[b]) - tol, std::max(u[a], u[b]) + tol,
+                    std::min(v[a], v[b]) - tol, std::max(v[a], v[b]) + tol, [&](long c) {
+                        const long x = grid.pt[c];
+                        return (x != a && close(x, a)) || (on_edge(a, b, x) && !neighbour(g, k, x));
+                    });
+            }
+    }
     if (!work) return 0;
     for (long g = 0; g <= G.count; ++g) {
         cap[g] = 2 * (G.last[g] + 1) + 8;
