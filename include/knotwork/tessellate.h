@@ -714,7 +714,8 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  * the polygon exactly once; a front that cannot advance, or triangles that
  * do not cover it, give way to ear clipping of the polygon (holes bridged
  * to their nearest visible vertex). Each polygon corner gets a fan of its
- * triangles (at most four fans per point), chained at the end into one
+ * triangles (four fan slots per point to begin with, more where a point
+ * needs them), chained at the end into one
  * counter-clockwise list per point: a closed list repeats its first entry,
  * a point of no triangle gets [-1], and a point where two boundaries touch
  * gets one run per side, the runs separated by -1.
@@ -750,7 +751,6 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  *     (one that is not simple, such as a polygon of no area), a mesh boundary
  *     edge between two grid points off the border of the grid (a box that
  *     the clipping left out);
- *   - 15 "N_TESDEL": a point that would need a fifth fan;
  *   - 11 "N_TESDEL": a refused angle measure;
  *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
  */
@@ -1056,7 +1056,10 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * [0, TES_LENV]; subdivides the domain into flat boxes, which rescales the
  * surface's knot vectors in place onto that rectangle; adds the missing
  * twin points on the seam of a surface closed in u or v; publishes the
- * rescaled ranges in TES_UMIN, TES_UMAX, TES_VMIN, TES_VMAX; triangulates,
+ * rescaled ranges in TES_UMIN, TES_UMAX, TES_VMIN, TES_VMAX; triangulates;
+ * on a closed surface splits each boundary edge on one side of the seam
+ * at the twin of every mesh point of the other side that lies inside it
+ * (a loop point on the seam), so that both sides have the same points;
  * and for a single region checks that every mesh point lies within 1.2 t'
  * of the outer loop's box (t' = t max(TES_LENU, TES_LENV)). The mesh (u, v)
  * values are parameters of the rescaled surface.
