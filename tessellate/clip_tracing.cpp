@@ -127,6 +127,7 @@ namespace knotwork::detail {
 short trace_clip_polygons(ClipBox &box, long R) {
     SideNodes *sd = box.sides;
     auto node_last = [&](int o) { return sd[o].last; };
+    auto not_entry = [](short code) { return code != 1 && code != 4; };
     // A box corner is listed as the last node of one side and the first of
     // the next: both entries are marked, so that a corner entry reached
     // along one side is not started again from the other.
@@ -219,6 +220,14 @@ short trace_clip_polygons(ClipBox &box, long R) {
             } else {
                 if (j != 0) o = (o + 1) % 4;
                 j = 1;
+            }
+            // At a corner whose twin on the next side is an entry (a loop
+            // crossing recorded on that side only), the walk takes the
+            // twin.
+            if (j == sd[o].last && not_entry(sd[o].code[j]) &&
+                !not_entry(sd[(o + 1) % 4].code[0])) {
+                o = (o + 1) % 4;
+                j = 0;
             }
             cur = sd[o].point[j];
             K = sd[o].code[j];
