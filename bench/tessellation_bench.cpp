@@ -4,10 +4,13 @@
 // (0.58, 0.45), at deflections 1e-2, 1e-3 and 1e-4 (chord and flatness
 // tolerance, domain tolerance 1e-6). Each call meshes a fresh copy of the
 // surface (the call rescales it). Counters: points, triangles, and the
-// relative error of the 3-D triangle area against 0.5160668.
+// relative error of the 3-D triangle area against 0.5160668. Also the
+// scaling on the unit plane (one flat box) at 1e-3: one 40-lobe loop of n
+// vertices, and the square [0.05, 0.95]^2 with k 16-gon holes on a grid.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "knotwork.h"
@@ -84,5 +87,97 @@ void BM_TessellateFace(benchmark::State &state) {
     state.counters["area_error"] = std::fabs(area - kArea) / kArea;
 }
 BENCHMARK(BM_TessellateFace)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// A closed polygon as one degree-1 trim curve.
+std::unique_ptr<kwtest::TestCurve> polygon_curve(const std::vector<double> &x,
+                                                 const std::vector<double> &y) {
+    std::vector<ControlPoint> P;
+    std::vector<double> U{0};
+    const size_t n = x.size();
+    for (size_t i = 0; i <= n; ++i) {
+        P.push_back({x[i % n], y[i % n], KW_ABSENT_Z, KW_ABSENT_W});
+        U.push_back(static_cast<double>(i) / static_cast<double>(n));
+    }
+    U.push_back(1);
+    return std::make_unique<kwtest::TestCurve>(std::move(P), 1, std::move(U));
+}
+
+kwtest::TestSurface unit_plane() {
+    return kwtest::TestSurface({{kwtest::plain_point(0, 0, 0), kwtest::plain_point(0, 1, 0)},
+                                {kwtest::plain_point(1, 0, 0), kwtest::plain_point(1, 1, 0)}},
+                               1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
+}
+
+// Meshes one region of the plane per iteration; the triangle count.
+void mesh_plane(benchmark::State &state, Curve *outer, std::vector<Curve *> &holes) {
+    Curve *outer_loop[] = {outer};
+    Curve **outer_regions[] = {outer_loop};
+    std::vector<Curve **> hole_ptrs;
+    for (Curve *&h : holes) hole_ptrs.push_back(&h);
+    hole_ptrs.push_back(nullptr);
+    Curve ***hole_regions[] = {hole_ptrs.data()};
+    std::vector<long> curves(holes.size() + 1, 0);
+    long outer_last[] = {0}, hole_last[] = {static_cast<long>(holes.size()) - 1};
+    long *curve_last[] = {curves.data()};
+    long triangles = 0;
+    for (auto _ : state) {
+        kwtest::TestSurface s = unit_plane();
+        AllocationStack stack;
+        N_inurbs(&stack);
+        double *u, *v;
+        long N, **lists, *last;
+        if (N_tessur(s.get(), outer_regions, hole_regions, 0, outer_last, hole_last, curve_last,
+                     1e-3, 1e-3, 1e-6, &u, &v, &N, &lists, &last, &stack)) {
+            state.SkipWithError("N_tessur failed");
+            N_enurbs(&stack);
+            break;
+        }
+        state.PauseTiming();
+        long *a, *b, *c, tl;
+        N_tesbat(lists, last, N, &a, &b, &c, &tl, &stack);
+        triangles = tl + 1;
+        N_enurbs(&stack);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void BM_PlaneLoopVertices(benchmark::State &state) {
+    const long n = state.range(0);
+    std::vector<double> x, y;
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * kPi * static_cast<double>(i) / static_cast<double>(n) + 0.1;
+        const double r = 0.3 * (1 + 0.2 * std::sin(40 * a));
+        x.push_back(0.5 + r * std::cos(a));
+        y.push_back(0.5 + r * std::sin(a));
+    }
+    auto outer = polygon_curve(x, y);
+    std::vector<Curve *> none;
+    mesh_plane(state, outer->get(), none);
+}
+BENCHMARK(BM_PlaneLoopVertices)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlaneHoles(benchmark::State &state) {
+    const long k = state.range(0);
+    const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(k))));
+    const double cell = 0.8 / static_cast<double>(side);
+    auto outer = polygon_curve({0.05, 0.95, 0.95, 0.05}, {0.05, 0.05, 0.95, 0.95});
+    std::vector<std::unique_ptr<kwtest::TestCurve>> owned;
+    std::vector<Curve *> holes;
+    for (long h = 0; h < k; ++h) {
+        const double cx = 0.1 + cell * (static_cast<double>(h % side) + 0.5);
+        const double cy = 0.1 + cell * (static_cast<double>(h / side) + 0.5);
+        std::vector<double> x, y;
+        for (int i = 0; i < 16; ++i) {
+            const double a = -2 * kPi * i / 16 + 0.2;
+            x.push_back(cx + 0.3 * cell * std::cos(a));
+            y.push_back(cy + 0.3 * cell * std::sin(a));
+        }
+        owned.push_back(polygon_curve(x, y));
+        holes.push_back(owned.back()->get());
+    }
+    mesh_plane(state, outer->get(), holes);
+}
+BENCHMARK(BM_PlaneHoles)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

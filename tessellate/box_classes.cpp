@@ -150,11 +150,14 @@ short N_tesbit(double ***U, double ***V, long *loopLast, long **pointLast, long 
                double **lumax, double **lvmin, double **lvmax, double ua, double ub, double va,
                double vb, double tol) {
     bool inside = false, contains = false, crossed = false;
+    // A box inside a hole of one region may still lie in another region
+    // (an island inside that hole), so a hole settles nothing for the
+    // other regions.
     for (long r = 0; r <= R && !inside; ++r) {
         const RegionAnswer a = classify_region(U[r], V[r], pointLast[r], loopLast[r], lumin[r],
                                                lumax[r], lvmin[r], lvmax[r], ua, ub, va, vb, tol,
                                                false);
-        if (a.in_hole) return -1;
+        if (a.in_hole) continue;
         contains = contains || a.contains;
         crossed = crossed || a.crossed;
         inside = (a.outer == 1);

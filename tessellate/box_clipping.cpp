@@ -21,12 +21,12 @@ using knotwork::detail::SideNodes;
 constexpr const char *kName = "N_TESPOL";
 
 // The count of both point-in-polygon tests: a segment counts when one end
-// has v above pv and the other v below pv + tol, and its point at height pv
-// lies right of pu. A horizontal segment has no such point.
-inline bool counts(double u0, double v0, double u1, double v1, double pu, double pv,
-                   double tol) {
-    if (!((v0 > pv && v1 < pv + tol) || (v1 > pv && v0 < pv + tol))) return false;
-    if (v1 == v0) return false;
+// has v above pv and the other not, and its point at height pv lies right of
+// pu. A horizontal segment has no such point. The rule is half-open, so a
+// vertex just above pv is counted once for its two segments; a band of
+// width tol there would count it twice.
+inline bool counts(double u0, double v0, double u1, double v1, double pu, double pv) {
+    if ((v0 > pv) == (v1 > pv)) return false;
     const double u = u1 + (pv - v1) * (u1 - u0) / (v1 - v0);
     return u > pu;
 }
@@ -217,15 +217,16 @@ short L_poipol(double pu, double pv, double *U, double *V, long n, double umin, 
     if (pu < umin - tol || pu > umax + tol || pv < vmin - tol || pv > vmax + tol) return -1;
     long c = 0;
     for (long i = 1; i <= n; ++i)
-        if (counts(U[i - 1], V[i - 1], U[i], V[i], pu, pv, tol)) ++c;
+        if (counts(U[i - 1], V[i - 1], U[i], V[i], pu, pv)) ++c;
     return (c % 2 == 1) ? 1 : -1;
 }
 
 long L_pinplt(double *U, double *V, long *idx, long n, double pu, double pv, double tol) {
+    static_cast<void>(tol);
     long c = 0;
     for (long i = 1; i <= n + 1; ++i) {
         const long a = idx[i - 1], b = idx[i % (n + 1)];
-        if (counts(U[a], V[a], U[b], V[b], pu, pv, tol)) ++c;
+        if (counts(U[a], V[a], U[b], V[b], pu, pv)) ++c;
     }
     return (c % 2 == 1) ? 1 : 0;
 }
@@ -466,6 +467,7 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
     box.loopU = loopU;
     box.loopV = loopV;
     box.loopLast = loopLast;
+    box.loopPoints = total;
     box.umin = umin;
     box.umax = umax;
     box.vmin = vmin;

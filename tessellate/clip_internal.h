@@ -54,6 +54,7 @@ struct ClipBox {
     SideNodes sides[4];
     double **loopU = nullptr, **loopV = nullptr;
     long *loopLast = nullptr;
+    long loopPoints = 0;  // the points of all the loops
     double umin = 0, umax = 0, vmin = 0, vmax = 0, tol = 0;
     MeshPoints *points = nullptr;
     PolygonSet *polygons = nullptr;

@@ -127,6 +127,15 @@ namespace knotwork::detail {
 short trace_clip_polygons(ClipBox &box, long R) {
     SideNodes *sd = box.sides;
     auto node_last = [&](int o) { return sd[o].last; };
+    auto not_entry = [](short code) { return code != 1 && code != 4; };
+    // A box corner is listed as the last node of one side and the first of
+    // the next: both entries are marked, so that a corner entry reached
+    // along one side is not started again from the other.
+    auto mark = [&](int o, long j) {
+        sd[o].visited[j] = 1;
+        if (j == sd[o].last) sd[(o + 1) % 4].visited[0] = 1;
+        if (j == 0) sd[(o + 3) % 4].visited[sd[(o + 3) % 4].last] = 1;
+    };
     while (R > 0) {
         long L = 0, s = 0, j = 0, p = 0;
         short side = 0;
@@ -137,8 +146,7 @@ short trace_clip_polygons(ClipBox &box, long R) {
                      &L, &s, &side, &j, &p))
             return fail(KW_ERR_ZERO_VECTOR, kName);
         int o = order_of(side);
-        sd[o].visited[j] = 1;
-        if (j == sd[o].last) sd[(o + 1) % 4].visited[0] = 1;
+        mark(o, j);
         --R;
         if (box.polygons->open(-1) || box.polygons->add(p)) return 1;
         bool follow_loop = true, F = true, T = false;
@@ -146,8 +154,9 @@ short trace_clip_polygons(ClipBox &box, long R) {
         long cur = p;
         const long start = p;
         long steps = -1;
-        // The walk takes one step per loop vertex, exit, entry or side node;
-        // the bound stops a trace that would run on.
+        // The walk takes one step per loop vertex, exit, entry or side node
+        // (of every loop it follows); the bound stops a trace that would run
+        // on.
         const long side_nodes = sd[0].last + sd[1].last + sd[2].last + sd[3].last + 4;
         double pu = box.loopU[L][(s + 1) % box.loopLast[L]];
         double pv = box.loopV[L][(s + 1) % box.loopLast[L]];
@@ -158,7 +167,7 @@ short trace_clip_polygons(ClipBox &box, long R) {
             return box.polygons->add(q);
         };
         while (cur != start || F) {
-            if (++steps > 4 * box.loopLast[L] + 2 * side_nodes) return fail(KW_ERR_ZERO_VECTOR, kName);
+            if (++steps > 4 * box.loopPoints + 2 * side_nodes) return fail(KW_ERR_ZERO_VECTOR, kName);
             if (L_poibox(pu, pv, box.umin, box.umax, box.vmin, box.vmax, box.tol) == 1) {
                 // A loop vertex inside the box becomes a mesh point.
                 if (box.points->append(pu, pv)) return 1;
@@ -181,7 +190,7 @@ short trace_clip_polygons(ClipBox &box, long R) {
                 pu = box.points->U[p];
                 pv = box.points->V[p];
                 if (K == 4 && L == 0) {
-                    sd[o].visited[j] = 1;
+                    mark(o, j);
                     --R;
                 }
                 follow_loop = false;
@@ -195,7 +204,7 @@ short trace_clip_polygons(ClipBox &box, long R) {
                 L = sd[o].loop[j];
                 s = sd[o].seg[j];
                 if (cur != start) {
-                    sd[o].visited[j] = 1;
+                    mark(o, j);
                     if (!(K == 4 && L == 0)) --R;
                 }
                 pu = box.loopU[L][(s + 1) % box.loopLast[L]];
@@ -211,6 +220,14 @@ short trace_clip_polygons(ClipBox &box, long R) {
             } else {
                 if (j != 0) o = (o + 1) % 4;
                 j = 1;
+            }
+            // At a corner whose twin on the next side is an entry (a loop
+            // crossing recorded on that side only), the walk takes the
+            // twin.
+            if (j == sd[o].last && not_entry(sd[o].code[j]) &&
+                !not_entry(sd[(o + 1) % 4].code[0])) {
+                o = (o + 1) % 4;
+                j = 0;
             }
             cur = sd[o].point[j];
             K = sd[o].code[j];

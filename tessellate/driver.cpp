@@ -55,11 +55,106 @@ short add_seam_twins(Surface *surface, double **u, double **v, long *N, short **
     return 0;
 }
 
+// On a surface closed in u (or v), every boundary point of the mesh on one
+// side of the seam needs a point at the same place on the other side: a
+// loop point on the seam (where a loop crosses or runs along it) has none
+// there, and the other side's boundary edge across it would leave a
+// T-junction in space. Such an edge a -> b (its triangle a, b, c) is split
+// at the twin point p into the triangles a, p, c and p, b, c. The lists,
+// u and v grow on the mesh stack.
+short split_seam_edges(Surface *surface, double **u, double **v, long *N, long ***lists,
+                       long **listLast, AllocationStack *mesh) {
+    for (int dir = 0; dir < 2; ++dir) {
+        if (U_issurc(surface, static_cast<short>(dir + 1)) == 0) continue;
+        // x across the seam, y along it.
+        auto X = [&](long k) { return dir == 0 ? (*u)[k] : (*v)[k]; };
+        auto Y = [&](long k) { return dir == 0 ? (*v)[k] : (*u)[k]; };
+        const double len = dir == 0 ? TES_LENU : TES_LENV;
+        const double near = 1e-12 * len;
+        auto side_of = [&](long k) {
+            const double x = X(k);
+            return std::fabs(x) <= near ? 0 : (std::fabs(x - len) <= near ? 1 : -1);
+        };
+        auto live = [&](long k) { return (*lists)[k][0] != -1; };
+        // The live points on the two sides, with room for the new ones.
+        long count = 0;
+        for (long k = 0; k <= *N; ++k) count += live(k) && side_of(k) >= 0;
+        if (count == 0) continue;
+        knotwork::detail::LocalStack local;
+        long *on = S_geti1d(2 * count + 1, local);
+        if (!on) return 1;
+        long on_last = -1;
+        for (long k = 0; k <= *N; ++k)
+            if (live(k) && side_of(k) >= 0) on[++on_last] = k;
+        const long seam_points = on_last;
+        // The boundary edges k -> b of point k: the first entry of every
+        // open run of its list (third point: the entry after it).
+        auto find_edge = [&](int side, double y, long *a, long *b, long *c, long *at) {
+            for (long i = 0; i <= on_last; ++i) {
+                const long k = on[i];
+                if (side_of(k) != side) continue;
+                const long *L = (*lists)[k];
+                const long h = (*listLast)[k];
+                for (long s0 = 0; s0 <= h;) {
+                    long e = s0;
+                    while (e < h && L[e + 1] != -1) ++e;
+                    const long first = L[s0];
+                    if (e > s0 && first != L[e] && side_of(first) == side &&
+                        std::min(Y(k), Y(first)) < y && y < std::max(Y(k), Y(first))) {
+                        *a = k, *b = first, *c = L[s0 + 1], *at = s0;
+                        return true;
+                    }
+                    s0 = e + 2;
+                }
+            }
+            return false;
+        };
+        for (long i = 0; i <= seam_points; ++i) {
+            const long q = on[i];
+            const int side = side_of(q);
+            const double y = Y(q);
+            long a = -1, b = -1, c = -1, at = -1;
+            if (!find_edge(1 - side, y, &a, &b, &c, &at)) continue;
+            // The new point p on a -> b.
+            const long p = *N + 1;
+            if (U_ralr1d(u, *N, p, mesh) || U_ralr1d(v, *N, p, mesh) ||
+                U_rali1p(lists, *N, p, mesh) || U_rali1d(listLast, *N, p, mesh))
+                return 1;
+            (*u)[p] = dir == 0 ? (side == 0 ? len : 0.0) : (*u)[q];
+            (*v)[p] = dir == 0 ? (*v)[q] : (side == 0 ? len : 0.0);
+            long *P = S_geti1d(2, mesh);
+            if (!P) return 1;
+            P[0] = b, P[1] = c, P[2] = a;
+            (*lists)[p] = P;
+            (*listLast)[p] = 2;
+            *N = p;
+            on[++on_last] = p;
+            (*lists)[a][at] = p;
+            // b's run ends with a (the triangle b, c, a).
+            long *Lb = (*lists)[b];
+            for (long k = 1; k <= (*listLast)[b]; ++k)
+                if (Lb[k] == a && Lb[k - 1] == c) Lb[k] = p;
+            // c's list holds a, b (the triangle c, a, b): p goes between.
+            long hc = (*listLast)[c];
+            if (U_rali1d(&(*lists)[c], hc, hc + 1, mesh)) return 1;
+            long *Lc = (*lists)[c];
+            for (long k = 0; k < hc; ++k)
+                if (Lc[k] == a && Lc[k + 1] == b) {
+                    for (long m = hc + 1; m > k + 1; --m) Lc[m] = Lc[m - 1];
+                    Lc[k + 1] = p;
+                    break;
+                }
+            (*listLast)[c] = hc + 1;
+        }
+    }
+    return 0;
+}
+
 // Twice the signed area (counter-clockwise positive) enclosed by the loop of
 // curves c[0..last] in the parameter plane, from samples of every knot span,
 // with the squared size of the samples' box; false when a curve cannot be
 // evaluated (the loop stage reports it).
-bool loop_area(Curve **c, long last, double *twice_area, double *size2) {
+bool loop_area(Curve **c, long last, double *twice_area, double *size2, double box[4]) {
     double sum = 0.0, u0 = 0.0, v0 = 0.0, pu = 0.0, pv = 0.0;
     double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX;
     bool first = true;
@@ -93,7 +188,63 @@ bool loop_area(Curve **c, long last, double *twice_area, double *size2) {
     sum += pu * v0 - u0 * pv;
     *twice_area = sum;
     *size2 = (hi_u - lo_u) * (hi_u - lo_u) + (hi_v - lo_v) * (hi_v - lo_v);
+    box[0] = lo_u, box[1] = hi_u, box[2] = lo_v, box[3] = hi_v;
     return true;
+}
+
+// True when every curve of the loop has finite control points, weights and
+// knots (a loop with a missing curve is left to the loop stage).
+bool finite_loop(Curve **c, long last) {
+    for (long k = 0; k <= last; ++k) {
+        const Curve *curve = c[k];
+        if (!curve || !curve->knt || !curve->pol || !curve->pol->Pw || !curve->knt->U) continue;
+        for (long i = 0; i <= curve->pol->n; ++i) {
+            const ControlPoint &P = curve->pol->Pw[i];
+            if (!std::isfinite(P.wx) || !std::isfinite(P.wy) || !std::isfinite(P.w)) return false;
+        }
+        for (long i = 0; i <= curve->knt->m; ++i)
+            if (!std::isfinite(curve->knt->U[i])) return false;
+    }
+    return true;
+}
+
+// The counts and ranges of the arguments, before anything else: R >= 0, a
+// curve index >= 0 per loop, holeLast >= -1; t finite, positive and at most
+// 1e-3 of the shorter side of the domain; loops of finite curves whose
+// samples stay within t of the domain. Allocates nothing.
+short check_arguments(Surface *surface, Curve ***outer, Curve ****holes, long R,
+                      long *outerLast, long *holeLast, long **holeCurveLast, double t) {
+    if (R < 0 || !outer || !outerLast || !holeLast) return fail(KW_ERR_ARGUMENT, kName);
+    for (long r = 0; r <= R; ++r) {
+        if (outerLast[r] < 0 || !outer[r]) return fail(KW_ERR_ARGUMENT, kName);
+        if (holeLast[r] < -1) return fail(KW_ERR_ARGUMENT, kName);
+        if (holeLast[r] >= 0 && (!holes || !holes[r] || !holeCurveLast || !holeCurveLast[r]))
+            return fail(KW_ERR_ARGUMENT, kName);
+        for (long h = 0; h <= holeLast[r]; ++h)
+            if (holeCurveLast[r][h] < 0 || !holes[r][h]) return fail(KW_ERR_ARGUMENT, kName);
+    }
+    double umin = 0.0, umax = 0.0, vmin = 0.0, vmax = 0.0;
+    U_surpar(surface, &umin, &umax, &vmin, &vmax);
+    // (An empty or not-a-number knot range is refused later with its own
+    // error.)
+    const double shorter = std::min(umax - umin, vmax - vmin);
+    if (!std::isfinite(t) || !(t > 0.0) || (shorter > 0.0 && !(t <= 1e-3 * shorter)))
+        return fail(KW_ERR_TESSELLATION, kName);
+    const ErrorState saved = NERR;
+    auto fits = [&](Curve **c, long last) {
+        if (!finite_loop(c, last)) return false;
+        double a = 0.0, s2 = 0.0, box[4];
+        if (!(shorter > 0.0) || !loop_area(c, last, &a, &s2, box)) return true;
+        return box[0] >= umin - t && box[1] <= umax + t && box[2] >= vmin - t &&
+               box[3] <= vmax + t;
+    };
+    for (long r = 0; r <= R; ++r) {
+        if (!fits(outer[r], outerLast[r])) return fail(KW_ERR_ARGUMENT, kName);
+        for (long h = 0; h <= holeLast[r]; ++h)
+            if (!fits(holes[r][h], holeCurveLast[r][h])) return fail(KW_ERR_ARGUMENT, kName);
+    }
+    NERR = saved;
+    return 0;
 }
 
 // Outer loops must run counter-clockwise and holes clockwise in the
@@ -106,13 +257,13 @@ short check_orientation(Curve ***outer, Curve ****holes, long R, long *outerLast
     const ErrorState saved = NERR;
     short status = 0;
     for (long r = 0; r <= R && status == 0; ++r) {
-        double a = 0.0, s2 = 0.0;
-        if (outer[r] && loop_area(outer[r], outerLast[r], &a, &s2) && a < -1e-12 * s2)
+        double a = 0.0, s2 = 0.0, box[4];
+        if (outer[r] && loop_area(outer[r], outerLast[r], &a, &s2, box) && a < -1e-12 * s2)
             status = fail(KW_ERR_ARGUMENT, kName);
         if (status != 0 || !holes || !holeLast || !holes[r] || !holeCurveLast) continue;
         for (long h = 0; h <= holeLast[r] && status == 0; ++h)
             if (holes[r][h] && holeCurveLast[r] &&
-                loop_area(holes[r][h], holeCurveLast[r][h], &a, &s2) && a > 1e-12 * s2)
+                loop_area(holes[r][h], holeCurveLast[r][h], &a, &s2, box) && a > 1e-12 * s2)
                 status = fail(KW_ERR_ARGUMENT, kName);
     }
     if (status == 0) NERR = saved;
@@ -157,7 +308,9 @@ short N_tessur(Surface *surface, Curve ***outer, Curve ****holes, long R, long *
                long *holeLast, long **holeCurveLast, double chordTol, double flatTol, double t,
                double **outU, double **outV, long *outN, long ***outLists, long **outListLast,
                AllocationStack *stack) {
-    if (check_orientation(outer, holes, R, outerLast, holeLast, holeCurveLast)) return 1;
+    if (check_arguments(surface, outer, holes, R, outerLast, holeLast, holeCurveLast, t) ||
+        check_orientation(outer, holes, R, outerLast, holeLast, holeCurveLast))
+        return 1;
     LocalStack own;
     double umin, umax, vmin, vmax;
     U_surpar(surface, &umin, &umax, &vmin, &vmax);
@@ -198,6 +351,7 @@ short N_tessur(Surface *surface, Curve ***outer, Curve ****holes, long R, long *
                  R, loops.umin, loops.umax, loops.vmin, loops.vmax, tp, outLists, outListLast,
                  stack))
         return 1;
+    if (split_seam_edges(surface, &u, &v, &N, outLists, outListLast, stack)) return 1;
     *outU = u;
     *outV = v;
     *outN = N;

@@ -5,6 +5,7 @@
 
 #include "core/geom_inline.h"
 #include "core/internal.h"
+#include "tessellate/triangulation.h"
 
 namespace {
 
@@ -51,21 +52,9 @@ long L_linpol(double x0, double y0, double x1, double y1, double dx, double dy, 
         const long h = polygonLast[q];
         for (long k = 0; k <= h; ++k) {
             const long A = P[k], B = P[(k == h) ? 0 : k + 1];
-            const double ua = u[A], va = v[A], ub = u[B], vb = v[B];
-            if (std::fmin(x0, x1) + m > std::fmax(ua, ub) - m ||
-                std::fmax(x0, x1) - m < std::fmin(ua, ub) + m ||
-                std::fmin(y0, y1) + m > std::fmax(va, vb) - m ||
-                std::fmax(y0, y1) - m < std::fmin(va, vb) + m)
-                continue;
-            const double t = dx * (y0 - va) - dy * (x0 - ua);
-            const double w = dx * (y0 - vb) - dy * (x0 - ub);
-            if (t * w > 0.0 && std::fabs(t) > 2.0 * m * len && std::fabs(w) > 2.0 * m * len)
-                continue;
-            const double D = dy * (ua - ub) - dx * (va - vb);
-            if (std::fabs(D) < LTOL) continue;
-            const double r = (va - vb) * (x0 - ua) - (ua - ub) * (y0 - va);
-            if (D > 0.0 && m <= t && t <= D - m && m <= r && r <= D - m) return 1;
-            if (D <= 0.0 && D + m <= t && t <= -m && D + m <= r && r <= -m) return 1;
+            if (knotwork::detail::segment_cuts_edge(x0, y0, x1, y1, dx, dy, len, u[A], v[A], u[B],
+                                                    v[B], m, LTOL))
+                return 1;
         }
     }
     return 0;

@@ -190,7 +190,7 @@ short build_outer(Surface *surface, Curve **curves, long last_curve, double chor
     return 0;
 }
 
-short build_hole(Surface *surface, Curve **curves, long last_curve, double chordTol,
+short build_hole(Surface *surface, Curve **curves, long last_curve, double chordTol, double t,
                  LoopBuilder &L, AllocationStack *stack) {
     const Point first = euclid(curves[0]->pol->Pw[0]);
     if (L.start(first.x, first.y, stack)) return 1;
@@ -205,6 +205,11 @@ short build_hole(Surface *surface, Curve **curves, long last_curve, double chord
         U_kilr1d(pv, stack);
     }
     if (L.k < 3) return fail(KW_ERR_TESSELLATION, kName);
+    // A hole that does not close runs straight back to its start.
+    if (std::hypot(L.u[0] - L.u[L.k], L.v[0] - L.v[L.k]) > t) {
+        if (L.reserve(1, 1)) return 1;
+        L.push(L.u[0], L.v[0]);
+    }
     return 0;
 }
 
@@ -278,7 +283,7 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
         P.last[r][0] = B.k;
         for (long h = 0; h <= holeLast[r]; ++h) {
             LoopBuilder H;
-            if (build_hole(surface, holes[r][h], holeCurveLast[r][h], chordTol, H, stack))
+            if (build_hole(surface, holes[r][h], holeCurveLast[r][h], chordTol, t, H, stack))
                 return 1;
             P.U[r][h + 1] = H.u;
             P.V[r][h + 1] = H.v;

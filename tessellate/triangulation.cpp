@@ -21,7 +21,6 @@ namespace {
 using knotwork::detail::fail;
 using knotwork::detail::FanTable;
 using knotwork::detail::kFanSentinel;
-using knotwork::detail::kFanSlots;
 using knotwork::detail::LocalStack;
 
 constexpr const char *kName = "N_TESDEL";
@@ -163,8 +162,8 @@ short new_fan(FanTable &F, long p, long next, long prev, long n, int &s) {
         return fail(KW_ERR_ZERO_VECTOR, kName);
     F.touched[p] = 0;
     s = 0;
-    while (s < kFanSlots && F.fan[s][p] != nullptr) ++s;
-    if (s == kFanSlots) return fail(KW_ERR_MEMORY, kName);
+    while (s < F.S && F.fan[s][p] != nullptr) ++s;
+    if (s == F.S && F.widen()) return 1;
     long *fan = S_geti1d(10, F.stack);
     if (!fan) return 1;
     L_initdl(fan, 0, 10, 0);
@@ -183,10 +182,160 @@ short add_triangle(Scratch<Tri> &T, long &last, long a, long b, long c) {
     return 0;
 }
 
-// The advancing front over the corners of the group. Status 0 with the
+// A bucket grid over a group: every polygon corner in the cell of its point,
+// every polygon edge in each cell its box meets. Corners and edges are
+// numbered in the order of the polygons (corner k of polygon q is number
+// start[q] + k, and so is the edge from it to the next corner).
+struct GroupGrid {
+    double u0 = 0, v0 = 0, cw = 1, ch = 1;
+    long nx = 1, ny = 1;
+    Scratch<long> start, pt, to;            // per polygon; per corner: point, next point
+    Scratch<long> cfirst, citem;            // corners per cell (cell c: citem[cfirst[c]..])
+    Scratch<long> efirst, eitem;            // edges per cell
+    Scratch<long> stamp;                    // per edge, the query that saw it last
+    Scratch<Tri> sides;                     // the polygon edges as (low, high, 0), sorted
+    long epoch = 0;
+
+    // True when p and q are the ends of a polygon edge (L_bndedg).
+    bool polygon_edge(long p, long q) const {
+        const Tri key{std::min(p, q), std::max(p, q), 0};
+        const long C = start[count_ + 1];
+        const Tri *e = std::lower_bound(sides.p, sides.p + C, key, [](const Tri &x, const Tri &y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        });
+        return e != sides.p + C && e->a == key.a && e->b == key.b;
+    }
+    long count_ = -1;
+
+    long cell_u(double x) const {
+        const double c = std::floor((x - u0) / cw);
+        return c < 0 ? 0 : (c >= nx ? nx - 1 : static_cast<long>(c));
+    }
+    long cell_v(double y) const {
+        const double c = std::floor((y - v0) / ch);
+        return c < 0 ? 0 : (c >= ny ? ny - 1 : static_cast<long>(c));
+    }
+
+    short build(const double *u, const double *v, const Group &G) {
+        const long C = G.corners;
+        if (!start.reserve(G.count + 2) || !pt.reserve(C) || !to.reserve(C) || !stamp.reserve(C))
+            return fail(KW_ERR_MEMORY, kName);
+        double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX;
+        long c = 0;
+        for (long q = 0; q <= G.count; ++q) {
+            start[q] = c;
+            const long h = G.last[q];
+            for (long k = 0; k <= h; ++k, ++c) {
+                const long p = G.poly[q][k];
+                pt[c] = p;
+                to[c] = G.poly[q][next_of(k, h)];
+                stamp[c] = 0;
+                lo_u = std::min(lo_u, u[p]), hi_u = std::max(hi_u, u[p]);
+                lo_v = std::min(lo_v, v[p]), hi_v = std::max(hi_v, v[p]);
+            }
+        }
+        start[G.count + 1] = c;
+        count_ = G.count;
+        epoch = 0;
+        if (!sides.reserve(C)) return fail(KW_ERR_MEMORY, kName);
+        for (long k = 0; k < C; ++k) sides[k] = Tri{std::min(pt[k], to[k]), std::max(pt[k], to[k]), 0};
+        std::sort(sides.p, sides.p + C, [](const Tri &x, const Tri &y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        });
+        // About one corner per cell, the cells as square as the box allows.
+        const double W = std::max(hi_u - lo_u, 1e-300), H = std::max(hi_v - lo_v, 1e-300);
+        const double side = std::sqrt(W * H / static_cast<double>(std::max(C, 1L)));
+        nx = std::clamp(static_cast<long>(W / std::max(side, W / 4096.0)), 1L, 4096L);
+        ny = std::clamp(static_cast<long>(H / std::max(side, H / 4096.0)), 1L, 4096L);
+        if (nx * ny > 4 * C + 16) nx = ny = std::max(1L, static_cast<long>(std::sqrt(C)));
+        u0 = lo_u, v0 = lo_v;
+        cw = W / static_cast<double>(nx), ch = H / static_cast<double>(ny);
+        const long cells = nx * ny;
+        if (!cfirst.reserve(cells + 1) || !efirst.reserve(cells + 1) || !citem.reserve(C))
+            return fail(KW_ERR_MEMORY, kName);
+        // Corners: counted per cell, then placed.
+        std::fill(cfirst.p, cfirst.p + cells + 1, 0L);
+        for (long k = 0; k < C; ++k) ++cfirst[cell_v(v[pt[k]]) * nx + cell_u(u[pt[k]]) + 1];
+        for (long k = 0; k < cells; ++k) cfirst[k + 1] += cfirst[k];
+        Scratch<long> fill;
+        if (!fill.reserve(cells)) return fail(KW_ERR_MEMORY, kName);
+        std::copy(cfirst.p, cfirst.p + cells, fill.p);
+        for (long k = 0; k < C; ++k)
+            citem[fill[cell_v(v[pt[k]]) * nx + cell_u(u[pt[k]])]++] = k;
+        // Edges: every cell of the edge's box.
+        std::fill(efirst.p, efirst.p + cells + 1, 0L);
+        auto each_cell = [&](long k, auto &&f) {
+            const long a = pt[k], b = to[k];
+            const long i0 = cell_u(std::min(u[a], u[b])), i1 = cell_u(std::max(u[a], u[b]));
+            const long j0 = cell_v(std::min(v[a], v[b])), j1 = cell_v(std::max(v[a], v[b]));
+            for (long j = j0; j <= j1; ++j)
+                for (long i = i0; i <= i1; ++i) f(j * nx + i);
+        };
+        long total = 0;
+        for (long k = 0; k < C; ++k)
+            each_cell(k, [&](long cell) {
+                ++efirst[cell + 1];
+                ++total;
+            });
+        if (!eitem.reserve(total)) return fail(KW_ERR_MEMORY, kName);
+        for (long k = 0; k < cells; ++k) efirst[k + 1] += efirst[k];
+        std::copy(efirst.p, efirst.p + cells, fill.p);
+        for (long k = 0; k < C; ++k) each_cell(k, [&](long cell) { eitem[fill[cell]++] = k; });
+        return 0;
+    }
+
+    // True when f(corner) holds for a corner in a cell that the box
+    // [lo_u, hi_u] x [lo_v, hi_v] meets (f may see corners outside it).
+    template <class F>
+    bool any_corner(double lo_u, double hi_u, double lo_v, double hi_v, F &&f) const {
+        const long i0 = cell_u(lo_u), i1 = cell_u(hi_u), j0 = cell_v(lo_v), j1 = cell_v(hi_v);
+        for (long j = j0; j <= j1; ++j)
+            for (long i = i0; i <= i1; ++i) {
+                const long cell = j * nx + i;
+                for (long e = cfirst[cell]; e < cfirst[cell + 1]; ++e)
+                    if (f(citem[e])) return true;
+            }
+        return false;
+    }
+
+    // L_linpol over the group's edges, only those in the cells that the
+    // segment's box meets.
+    bool blocked(const double *u, const double *v, double x0, double y0, double x1, double y1,
+                 double m) {
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (0.01 * m >= len) return false;
+        ++epoch;
+        const long i0 = cell_u(std::min(x0, x1)), i1 = cell_u(std::max(x0, x1));
+        const long j0 = cell_v(std::min(y0, y1)), j1 = cell_v(std::max(y0, y1));
+        for (long j = j0; j <= j1; ++j)
+            for (long i = i0; i <= i1; ++i) {
+                const long cell = j * nx + i;
+                for (long e = efirst[cell]; e < efirst[cell + 1]; ++e) {
+                    const long k = eitem[e];
+                    if (stamp[k] == epoch) continue;
+                    stamp[k] = epoch;
+                    const long A = pt[k], B = to[k];
+                    if (knotwork::detail::segment_cuts_edge(x0, y0, x1, y1, dx, dy, len, u[A],
+                                                            v[A], u[B], v[B], m, LTOL))
+                        return true;
+                }
+            }
+        return false;
+    }
+};
+
+// The advancing front over the corners of the group. Each front edge takes
+// the corner left of it that sees it under the largest angle (the first in
+// polygon order among equals) with both new sides clear of the polygon
+// edges; the corners are visited cell ring by cell ring outward from the
+// edge, and the search stops once the rings lie beyond the lens of points
+// that see the edge under the best angle so far. Status 0 with the
 // triangles in T, 1 on an error (NERR set), 2 when the front cannot advance.
 short march(FanTable &F, const double *u, const double *v, long n, const Group &G, double tol,
             Scratch<Tri> &T, long &tlast) {
+    GroupGrid grid;
+    if (grid.build(u, v, G)) return 1;
     tlast = -1;
     F.top = -1;
     const long *P = G.poly[0];
@@ -207,27 +356,56 @@ short march(FanTable &F, const double *u, const double *v, long n, const Group &
     // A triangulation of the group has corners + 2 (holes) - 2 triangles; a
     // front that makes more has gone wrong.
     const long most = G.corners + 2 * G.count + 4;
-    double *uu = const_cast<double *>(u), *vv = const_cast<double *>(v);
+    const double cell = std::min(grid.cw, grid.ch);
     while (F.top >= 0) {
         const long a = F.front_start[F.top], b = F.front_end[F.top];
-        long best = -1;
+        long best = -1, best_order = -1;
         double measure = DBL_MAX;
-        for (long pq = 0; pq <= G.count; ++pq)
-            for (long k = 0; k <= G.last[pq]; ++k) {
-                const long c = G.poly[pq][k];
-                if (c == a || c == b) continue;
-                if (L_sidets(u[a] - u[c], v[a] - v[c], u[b] - u[a], v[b] - v[a]) != 1) continue;
-                double m = 0.0;
-                if (L_cosine(u[a] - u[c], v[a] - v[c], u[b] - u[c], v[b] - v[c], &m)) return 1;
-                if (!(m < measure)) continue;
-                if (L_linpol(u[a], v[a], u[c], v[c], u[c] - u[a], v[c] - v[a], uu, vv, G.poly,
-                             G.last, G.count, tol) ||
-                    L_linpol(u[c], v[c], u[b], v[b], u[b] - u[c], v[b] - v[c], uu, vv, G.poly,
-                             G.last, G.count, tol))
+        auto consider = [&](long k) -> short {
+            const long c = grid.pt[k];
+            if (c == a || c == b) return 0;
+            if (L_sidets(u[a] - u[c], v[a] - v[c], u[b] - u[a], v[b] - v[a]) != 1) return 0;
+            double m = 0.0;
+            if (L_cosine(u[a] - u[c], v[a] - v[c], u[b] - u[c], v[b] - v[c], &m)) return 1;
+            if (!(m < measure || (m == measure && k < best_order))) return 0;
+            if (grid.blocked(u, v, u[a], v[a], u[c], v[c], tol) ||
+                grid.blocked(u, v, u[c], v[c], u[b], v[b], tol))
+                return 0;
+            best = c;
+            best_order = k;
+            measure = m;
+            return 0;
+        };
+        const long i0 = grid.cell_u(std::min(u[a], u[b])), i1 = grid.cell_u(std::max(u[a], u[b]));
+        const long j0 = grid.cell_v(std::min(v[a], v[b])), j1 = grid.cell_v(std::max(v[a], v[b]));
+        const double L = std::hypot(u[b] - u[a], v[b] - v[a]);
+        for (long r = 0;; ++r) {
+            const long a0 = i0 - r, a1 = i1 + r, b0 = j0 - r, b1 = j1 + r;
+            if (a0 < 0 && b0 < 0 && a1 >= grid.nx && b1 >= grid.ny) break;
+            auto visit = [&](long i, long j) -> short {
+                const long c = j * grid.nx + i;
+                for (long e = grid.cfirst[c]; e < grid.cfirst[c + 1]; ++e)
+                    if (consider(grid.citem[e])) return 1;
+                return 0;
+            };
+            for (long j = std::max(b0, 0L); j <= std::min(b1, grid.ny - 1); ++j) {
+                if (r == 0 || j == b0 || j == b1) {
+                    for (long i = std::max(a0, 0L); i <= std::min(a1, grid.nx - 1); ++i)
+                        if (visit(i, j)) return 1;
                     continue;
-                best = c;
-                measure = m;
+                }
+                if (a0 >= 0 && visit(a0, j)) return 1;
+                if (a1 < grid.nx && visit(a1, j)) return 1;
             }
+            if (best < 0) continue;
+            // The corners of the later rings lie farther than r cells from
+            // the edge's box; a point that sees the edge under the angle
+            // theta lies within (L / 2) cot(theta / 2) of its midpoint.
+            const double cosine = std::copysign(std::sqrt(std::fabs(measure)), measure);
+            const double theta = std::acos(std::clamp(cosine, -1.0, 1.0));
+            const double reach = (theta > 1e-12) ? 0.5 * L / std::tan(0.5 * theta) : DBL_MAX;
+            if (static_cast<double>(r) * cell > 1.001 * reach + 1e-300) break;
+        }
         if (best < 0) return 2;
         if (best > n) return fail(KW_ERR_ZERO_VECTOR, kName);
         const long c = best;
@@ -249,10 +427,8 @@ short march(FanTable &F, const double *u, const double *v, long n, const Group &
         requeue = -1;
         --F.top;
         if (code == 3) continue;
-        if (code != 2 && !L_bndedg(a, c, G.poly, G.last, G.count) && push_edge(F, a, c, 20))
-            return 1;
-        if (code != 1 && !L_bndedg(c, b, G.poly, G.last, G.count) && push_edge(F, c, b, 20))
-            return 1;
+        if (code != 2 && !grid.polygon_edge(a, c) && push_edge(F, a, c, 20)) return 1;
+        if (code != 1 && !grid.polygon_edge(c, b) && push_edge(F, c, b, 20)) return 1;
     }
     return 0;
 }
@@ -708,21 +884,31 @@ short join_touching(const double *u, const double *v, Group &G, double tol, cons
         return x == G.poly[g][prev_of(k, h)] || x == G.poly[g][next_of(next_of(k, h), h)];
     };
     bool work = false;
+    G.corners = 0;
+    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
     for (long g = 0; g <= G.count; ++g)
         for (long k = 0; k <= G.last[g]; ++k) mark[G.poly[g][k]] = 0;
     for (long g = 0; g <= G.count && !work; ++g)
         for (long k = 0; k <= G.last[g] && !work; ++k) {
-            const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
-            work = mark[a] != 0;
-            mark[a] = 1;
-            for (long g2 = 0; g2 <= G.count && !work; ++g2)
-                for (long k2 = 0; k2 <= G.last[g2] && !work; ++k2) {
-                    const long x = G.poly[g2][k2];
-                    work = (x != a && close(x, a)) || (on_edge(a, b, x) && !neighbour(g, k, x));
-                }
+            work = mark[G.poly[g][k]] != 0;
+            mark[G.poly[g][k]] = 1;
         }
-    G.corners = 0;
-    for (long g = 0; g <= G.count; ++g) G.corners += G.last[g] + 1;
+    if (!work) {
+        // Only the corners in the cells near an edge can lie on it or
+        // near its start.
+        GroupGrid grid;
+        if (grid.build(u, v, G)) return 1;
+        for (long g = 0; g <= G.count && !work; ++g)
+            for (long k = 0; k <= G.last[g] && !work; ++k) {
+                const long a = G.poly[g][k], b = G.poly[g][next_of(k, G.last[g])];
+                work = grid.any_corner(
+                    std::min(u[a], u[b]) - tol, std::max(u[a], u[b]) + tol,
+                    std::min(v[a], v[b]) - tol, std::max(v[a], v[b]) + tol, [&](long c) {
+                        const long x = grid.pt[c];
+                        return (x != a && close(x, a)) || (on_edge(a, b, x) && !neighbour(g, k, x));
+                    });
+            }
+    }
     if (!work) return 0;
     for (long g = 0; g <= G.count; ++g) {
         cap[g] = 2 * (G.last[g] + 1) + 8;
@@ -799,8 +985,9 @@ namespace knotwork::detail {
 short FanTable::init(long points, AllocationStack *s) {
     stack = s;
     P = points;
-    fan = S_geti2p(kFanSlots - 1, P, s);
-    fanLast = fan ? S_geti2d(kFanSlots - 1, P, s) : nullptr;
+    S = kFanSlots;
+    fan = S_geti2p(S - 1, P, s);
+    fanLast = fan ? S_geti2d(S - 1, P, s) : nullptr;
     slot = fanLast ? S_geti1d(P, s) : nullptr;
     touched = slot ? S_getf1d(P, s) : nullptr;
     front_start = touched ? S_geti1d(30, s) : nullptr;
@@ -811,7 +998,7 @@ short FanTable::init(long points, AllocationStack *s) {
     for (long p = 0; p <= P; ++p) {
         slot[p] = -1;
         touched[p] = 0;
-        for (int k = 0; k < kFanSlots; ++k) {
+        for (int k = 0; k < S; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
         }
@@ -819,18 +1006,32 @@ short FanTable::init(long points, AllocationStack *s) {
     return 0;
 }
 
+short FanTable::widen() {
+    const int W = 2 * S;
+    if (U_rali2p(&fan, S - 1, P, W - 1, P, stack) ||
+        U_rali2d(&fanLast, S - 1, P, W - 1, P, stack))
+        return 1;
+    for (int k = S; k < W; ++k)
+        for (long p = 0; p <= P; ++p) {
+            fan[k][p] = nullptr;
+            fanLast[k][p] = -1;
+        }
+    S = W;
+    return 0;
+}
+
 short FanTable::reserve(long n) {
     if (n <= P) return 0;
     const long g = std::max(2 * (n - P), P / 2);
     const long Q = P + g;
-    if (U_rali2p(&fan, kFanSlots - 1, P, kFanSlots - 1, Q, stack) ||
-        U_rali2d(&fanLast, kFanSlots - 1, P, kFanSlots - 1, Q, stack) ||
+    if (U_rali2p(&fan, S - 1, P, S - 1, Q, stack) ||
+        U_rali2d(&fanLast, S - 1, P, S - 1, Q, stack) ||
         U_rali1d(&slot, P, Q, stack) || U_ralf1d(&touched, P, Q, stack))
         return 1;
     for (long p = P + 1; p <= Q; ++p) {
         slot[p] = -1;
         touched[p] = 0;
-        for (int k = 0; k < kFanSlots; ++k) {
+        for (int k = 0; k < S; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
         }
@@ -919,10 +1120,14 @@ short chain_fans(const FanTable &F, long n, long ***lists, long **listLast,
     long **L = S_geti1p(n, stack);
     long *H = L ? S_geti1d(n, stack) : nullptr;
     if (!H) return 1;
+    const int S = F.S;
+    Scratch<int> order_s;
+    Scratch<char> used_s;
+    if (!order_s.reserve(2 * S) || !used_s.reserve(S)) return fail(KW_ERR_MEMORY, kName);
     for (long k = 0; k <= n; ++k) {
         int count = 0;
         long total = 0;
-        for (int s = 0; s < kFanSlots; ++s)
+        for (int s = 0; s < S; ++s)
             if (k <= F.P && F.fanLast[s][k] >= 0) {
                 ++count;
                 total += F.fanLast[s][k];
@@ -946,30 +1151,31 @@ short chain_fans(const FanTable &F, long n, long ***lists, long **listLast,
         // no other unused fan leads to, or, when all remaining fans close a
         // ring, at the first unused one. Several chains (a point where two
         // boundaries touch) are written one after the other, -1 between.
-        int order[2 * kFanSlots];
+        int *order = order_s.p;
         int olast = -1, chains = 0;
-        bool used[kFanSlots] = {};
+        char *used = used_s.p;
+        std::fill(used, used + S, 0);
         for (int done = 0; done < count;) {
             int start = -1;
-            for (int s = 0; s < kFanSlots && start < 0; ++s) {
+            for (int s = 0; s < S && start < 0; ++s) {
                 if (used[s] || F.fanLast[s][k] < 0) continue;
                 bool led = false;
-                for (int t = 0; t < kFanSlots && !led; ++t)
+                for (int t = 0; t < S && !led; ++t)
                     led = t != s && !used[t] && F.fanLast[t][k] >= 0 &&
                           F.fan[t][k][F.fanLast[t][k]] == F.fan[s][k][0];
                 if (!led) start = s;
             }
-            for (int s = 0; s < kFanSlots && start < 0; ++s)
+            for (int s = 0; s < S && start < 0; ++s)
                 if (!used[s] && F.fanLast[s][k] >= 0) start = s;
             if (chains > 0) order[++olast] = -1;
             ++chains;
             for (int cur = start; cur >= 0;) {
-                used[cur] = true;
+                used[cur] = 1;
                 order[++olast] = cur;
                 ++done;
                 const long end = F.fan[cur][k][F.fanLast[cur][k]];
                 int nxt = -1;
-                for (int t = 0; t < kFanSlots && nxt < 0; ++t)
+                for (int t = 0; t < S && nxt < 0; ++t)
                     if (!used[t] && F.fanLast[t][k] >= 0 && F.fan[t][k][0] == end) nxt = t;
                 cur = nxt;
             }

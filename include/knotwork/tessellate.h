@@ -45,7 +45,9 @@ KW_API short N_tesbip(double *U, double *V, long n, double lumin, double lumax, 
  * @brief The BoxClass of a box against every loop of every trimmed region.
  *
  * Loop 0 of a region is its outer loop, loops 1..loopLast[r] its holes. A
- * box inside any hole is outside (-1) at once; the scan of the regions stops
+ * box inside a hole of a region takes nothing from that region (another
+ * region, an island inside the hole, may still hold it); a box that no
+ * region holds or crosses is outside (-1). The scan of the regions stops
  * at the first region whose outer loop holds the box.
  * @param[in] U          U[r][l]: u array of loop l of region r; not null.
  * @param[in] V          V[r][l]: the v arrays likewise; not null.
@@ -543,8 +545,9 @@ KW_API short L_buffer(double *U, double *V, long lastPoint, double pu, double pv
  * @brief Is a point inside a closed trim polyline?
  *
  * Outside the polyline's box widened by tol: -1 at once. Otherwise counts the
- * segments with one end above pv and the other below pv + tol whose point at
- * height pv lies right of pu (a horizontal segment has none).
+ * segments with one end above pv and the other not whose point at height pv
+ * lies right of pu (a horizontal segment has none): a vertex of the
+ * polyline at or near height pv counts once for its two segments.
  * @param[in] pu    u of the point.
  * @param[in] pv    v of the point.
  * @param[in] U     u array of the polyline [0..n]; not null.
@@ -571,7 +574,7 @@ KW_API short L_poipol(double pu, double pv, double *U, double *V, long n, double
  * @param[in] n    its highest index.
  * @param[in] pu   u of the point.
  * @param[in] pv   v of the point.
- * @param[in] tol  the tolerance.
+ * @param[in] tol  the tolerance; the count does not use it.
  * @return 1 for an odd count, else 0.
  */
 KW_API long L_pinplt(double *U, double *V, long *idx, long n, double pu, double pv, double tol);
@@ -711,7 +714,8 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  * the polygon exactly once; a front that cannot advance, or triangles that
  * do not cover it, give way to ear clipping of the polygon (holes bridged
  * to their nearest visible vertex). Each polygon corner gets a fan of its
- * triangles (at most four fans per point), chained at the end into one
+ * triangles (four fan slots per point to begin with, more where a point
+ * needs them), chained at the end into one
  * counter-clockwise list per point: a closed list repeats its first entry,
  * a point of no triangle gets [-1], and a point where two boundaries touch
  * gets one run per side, the runs separated by -1.
@@ -747,7 +751,6 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  *     (one that is not simple, such as a polygon of no area), a mesh boundary
  *     edge between two grid points off the border of the grid (a box that
  *     the clipping left out);
- *   - 15 "N_TESDEL": a point that would need a fifth fan;
  *   - 11 "N_TESDEL": a refused angle measure;
  *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
  */
@@ -1053,16 +1056,26 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * [0, TES_LENV]; subdivides the domain into flat boxes, which rescales the
  * surface's knot vectors in place onto that rectangle; adds the missing
  * twin points on the seam of a surface closed in u or v; publishes the
- * rescaled ranges in TES_UMIN, TES_UMAX, TES_VMIN, TES_VMAX; triangulates,
+ * rescaled ranges in TES_UMIN, TES_UMAX, TES_VMIN, TES_VMAX; triangulates;
+ * on a closed surface splits each boundary edge on one side of the seam
+ * at the twin of every mesh point of the other side that lies inside it
+ * (a loop point on the seam), so that both sides have the same points;
  * and for a single region checks that every mesh point lies within 1.2 t'
  * of the outer loop's box (t' = t max(TES_LENU, TES_LENV)). The mesh (u, v)
  * values are parameters of the rescaled surface.
  *
- * Every outer loop must run counter-clockwise and every hole clockwise in
- * the parameter plane (u to the right, v up); this is tested first, from
- * the signed area of samples of the loop's curves, before anything is
- * allocated. Loops may touch one another or the domain border at points:
- * such a point becomes one mesh point shared by the two boundaries.
+ * The arguments are checked first, before anything is allocated: the
+ * counts, the range of t, the loops' curves (finite control points,
+ * weights and knots; samples of every knot span within t of the surface's
+ * domain) and then the loops' orientation. Every outer loop must run
+ * counter-clockwise and every hole clockwise in the parameter plane (u to
+ * the right, v up), tested from the signed area of samples of the loop's
+ * curves. Loops may touch one another or the domain border at points: such
+ * a point becomes one mesh point shared by the two boundaries. A region
+ * may lie inside a hole of another region (an island). A loop need not
+ * close: where a curve does not end at the start of the next one (or the
+ * last curve at the start of the first) the polyline runs straight across
+ * the gap in the parameter plane.
  *
  * What the tolerances bound: every point of a triangle (in space, through
  * the surface points of its corners) lies within flatTol of the surface,
@@ -1076,12 +1089,17 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  *                       (x is u, y is v).
  * @param[in]  holes     holes[r][h][0..holeCurveLast[r][h]]: the curves of hole h.
  * @param[in]  R         highest region index, >= 0.
- * @param[in]  outerLast per region the highest curve index of its outer loop.
- * @param[in]  holeLast  per region the highest hole index (-1: none).
- * @param[in]  holeCurveLast  per region and hole the highest curve index.
+ * @param[in]  outerLast per region the highest curve index of its outer loop,
+ *                       >= 0.
+ * @param[in]  holeLast  per region the highest hole index, >= -1 (-1: none).
+ * @param[in]  holeCurveLast  per region and hole the highest curve index, >= 0.
  * @param[in]  chordTol  chord tolerance of the trim-curve polylines.
  * @param[in]  flatTol   flatness tolerance of the subdivision, >= MTOL.
- * @param[in]  t         the domain tolerance in entry-domain units.
+ * @param[in]  t         the domain tolerance in entry-domain units: finite,
+ *                       positive and at most 1e-3 of the shorter side of
+ *                       the surface's parameter domain. Loop points closer
+ *                       than t count as one, and outer-loop points within
+ *                       7 t of the domain border are moved onto it.
  * @param[out] outU      receives the mesh u array [0..N], on stack.
  * @param[out] outV      receives the mesh v array, on stack.
  * @param[out] outN      receives the highest mesh point index N.
@@ -1093,9 +1111,15 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * @param[in,out] stack  the caller's stack: receives the mesh arrays.
  * @return 0 on success; 1 on failure with NERR set (outputs may hold arrays
  *         already on stack):
- *   - 14 "N_TESSUR": an outer loop that runs clockwise or a hole that runs
- *     counter-clockwise (before anything else), or the size estimate is at
- *     most MTOL squared;
+ *   - 14 "N_TESSUR" (before anything else): R < 0, a null outer, outerLast
+ *     or holeLast array or a null outer loop, outerLast[r] < 0, holeLast[r] < -1, holeCurveLast[r][h] < 0 or
+ *     a null hole loop; a loop curve with a control point, weight or knot
+ *     that is not finite; a loop with a sample farther than t outside the
+ *     surface's domain; an outer loop that runs clockwise or a hole that
+ *     runs counter-clockwise;
+ *   - 19 "N_TESSUR" (before anything else): t not finite, not positive, or
+ *     above 1e-3 of the shorter side of the surface's parameter domain;
+ *   - 14 "N_TESSUR": the size estimate is at most MTOL squared;
  *   - 11 "N_TESSUR": an empty knot range (whatever the overflow guard's
  *     state), or a scale factor the guard refuses;
  *   - 17 "N_TESSUR": an unusable piece polyline, or a mesh point outside the

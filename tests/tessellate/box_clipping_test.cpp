@@ -370,15 +370,23 @@ TEST(ClippingFailure, HeapFailuresLeaveLiveArrays) {
 }
 
 TEST(PointInLoop, CountingRule) {
-    // The two segments on u = 1 with an end in the band count: outside.
+    // A vertex on u = 1 just above the ray (within tol): its two segments
+    // count once, and the centre of the square is inside.
     LoopSet loops;
     loops.add(0, {{-1, -1}, {1, -1}, {1, 1e-9}, {1, 1}, {-1, 1}});
     loops.build();
     const double tol = 1e-6;
-    EXPECT_EQ(L_poipol(0, 0, loops.u(0, 0), loops.v(0, 0), loops.last(0, 0), -1, 1, -1, 1, tol), -1);
+    EXPECT_EQ(L_poipol(0, 0, loops.u(0, 0), loops.v(0, 0), loops.last(0, 0), -1, 1, -1, 1, tol), 1);
     double U[5] = {-1, 1, 1, 1, -1}, V[5] = {-1, -1, 1e-9, 1, 1};
     long idx[5] = {0, 1, 2, 3, 4};
-    EXPECT_EQ(L_pinplt(U, V, idx, 4, 0, 0, tol), 0);
+    EXPECT_EQ(L_pinplt(U, V, idx, 4, 0, 0, tol), 1);
+    // The same just below the ray, and the centre of a hexagon whose vertex
+    // lies within tol above the ray on the far side.
+    double Vb[5] = {-1, -1, -1e-9, 1, 1};
+    EXPECT_EQ(L_pinplt(U, Vb, idx, 4, 0, 0, tol), 1);
+    double U3[6] = {-1, 0, 1, 2, 1, 0}, V3[6] = {0, -1, -1, 5e-7, 1, 1};
+    long idx3[6] = {0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(L_pinplt(U3, V3, idx3, 5, 0.5, 0, tol), 1);
     // A vertex exactly at pv with one neighbour above and one below.
     double U2[4] = {1, 2, 1, -1}, V2[4] = {-1, 0, 1, 0};
     long idx2[4] = {0, 1, 2, 3};

@@ -234,7 +234,8 @@ TEST_F(Triangulation, Failures) {
     EXPECT_EQ(NERR.code, 17);
     EXPECT_STREQ(NERR.name, "N_TESDEL");
     // A point in five places of one polygon (five triangular petals about
-    // it) needs a fifth fan: 15.
+    // it) needs a fifth fan: the fan table grows, and each petal is one
+    // triangle with its corners in the order of the polygon.
     Box five;
     five.u = {0};
     five.v = {0};
@@ -248,9 +249,26 @@ TEST_F(Triangulation, Failures) {
             five.v.push_back(std::sin(a * std::acos(-1.0) / 180));
         }
     }
-    EXPECT_EQ(triangulate(five, &stack).status, 1);
-    EXPECT_EQ(NERR.code, 15);
-    EXPECT_STREQ(NERR.name, "N_TESDEL");
+    {
+        const Result r = triangulate(five, &stack);
+        ASSERT_EQ(r.status, 0);
+        std::set<Tri> seen;
+        for (long p = 0; p <= 10; ++p)
+            for (long e = 0; e < r.last[p]; ++e) {
+                if (r.lists[p][e] < 0 || r.lists[p][e + 1] < 0) continue;
+                Tri t{p, r.lists[p][e], r.lists[p][e + 1]};
+                std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+                seen.insert(t);
+            }
+        const std::vector<Tri> T(seen.begin(), seen.end());
+        ASSERT_EQ(T.size(), 5u);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NE(std::find(T.begin(), T.end(), Tri{0, 2 * k + 1, 2 * k + 2}), T.end()) << k;
+        // The shared point's list holds the five petals as runs apart.
+        long runs = 1;
+        for (long e = 0; e <= r.last[0]; ++e) runs += r.lists[0][e] == -1;
+        EXPECT_EQ(runs, 5);
+    }
     // Spikes enclose nothing: A B A B A B A B (twelve repeated pairs for
     // eight vertices) and a point with five spikes fold away to no
     // triangle, never written past the pair list.

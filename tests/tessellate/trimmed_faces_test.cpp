@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -38,7 +39,11 @@ const double kPi = std::acos(-1.0);
 
 // ---------------------------------------------------------------- surfaces
 
-enum class Kind { Plane, Wavy, Cylinder, Sphere };
+// Sphere: a patch of the unit sphere (a quarter of longitude, latitudes
+// -45 to 45 degrees); Band: the unit sphere between latitudes -60 and 60
+// degrees over the full turn (closed in u); Hemisphere: the northern half
+// over the full turn, its pole the side v = 1.
+enum class Kind { Plane, Wavy, Cylinder, Sphere, Band, Hemisphere };
 
 std::unique_ptr<TestSurface> make_surface(Kind kind) {
     if (kind == Kind::Plane)
@@ -63,6 +68,31 @@ std::unique_ptr<TestSurface> make_surface(Kind kind) {
                                              kwtest::clamped_uniform_knots(19, 3));
     }
     const double c = std::sqrt(0.5);
+    if (kind == Kind::Band || kind == Kind::Hemisphere) {
+        // The full circle in u: nine points, weights 1, c, 1, ... on the
+        // square about the unit circle. The meridian: from latitude -60 to
+        // 60 degrees as one arc (middle point (2, 0), weight cos 60), or
+        // from the equator to the pole (middle point (1, 1), weight c).
+        const double ring[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
+                                   {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+        const double s3 = std::sqrt(3.0);
+        const double band[3][3] = {{0.5, -0.5 * s3, 1}, {2, 0, 0.5}, {0.5, 0.5 * s3, 1}};
+        const double cap[3][3] = {{1, 0, 1}, {1, 1, c}, {0, 1, 1}};
+        const double(*mer)[3] = (kind == Kind::Band) ? band : cap;
+        std::vector<std::vector<ControlPoint>> rows;
+        for (int i = 0; i < 9; ++i) {
+            const double wi = (i % 2 == 0) ? 1.0 : c;
+            std::vector<ControlPoint> row;
+            for (int j = 0; j < 3; ++j)
+                row.push_back(weighted_point(ring[i][0] * mer[j][0], ring[i][1] * mer[j][0],
+                                             mer[j][1], wi * mer[j][2]));
+            rows.push_back(std::move(row));
+        }
+        return std::make_unique<TestSurface>(
+            std::move(rows), 2, 2,
+            std::vector<double>{0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
+            std::vector<double>{0, 0, 0, 1, 1, 1});
+    }
     // A quarter of the unit circle in u (rational quadratic).
     const double arc[3][2] = {{1, 0}, {1, 1}, {0, 1}};
     const double arc_w[3] = {1, c, 1};
@@ -108,7 +138,9 @@ double surface_distance(Kind kind, Surface *s, const Point &X, double u, double 
     switch (kind) {
         case Kind::Plane: return std::fabs(X.z);
         case Kind::Cylinder: return std::fabs(std::hypot(X.x, X.y) - 1.0);
-        case Kind::Sphere: return std::fabs(norm(X) - 1.0);
+        case Kind::Sphere:
+        case Kind::Band:
+        case Kind::Hemisphere: return std::fabs(norm(X) - 1.0);
         case Kind::Wavy: break;
     }
     const double h = 1e-6 * std::max(u1, v1);
@@ -242,7 +274,24 @@ struct Outcome {
     std::string reporter;
     long triangles = 0;
     double deviation = 0;  // largest distance from the surface
+    bool valid = false;    // status 0 and every check of the mesh met
 };
+
+// The exact area of a loop in the entry domain (positive).
+double loop_area(const Loop &l) {
+    if (l.circle) return kPi * l.r * l.r;
+    return std::fabs(kwtest::shoelace(l.pts));
+}
+
+double loop_length(const Loop &l) {
+    if (l.circle) return 2 * kPi * l.r;
+    double s = 0;
+    for (size_t i = 0; i < l.pts.size(); ++i) {
+        const UV &a = l.pts[i], &b = l.pts[(i + 1) % l.pts.size()];
+        s += std::hypot(b[0] - a[0], b[1] - a[1]);
+    }
+    return s;
+}
 
 // Meshes the face and checks the mesh; failures name the face.
 Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
@@ -296,6 +345,20 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
             ++seen[t];
         }
     }
+    // The boxes of the holes: a point farther than g from a box is farther
+    // than g from its hole, and not inside it.
+    std::vector<std::array<double, 4>> hole_box;
+    for (const Loop &h : f.holes) {
+        std::array<double, 4> b{1e300, -1e300, 1e300, -1e300};
+        for (const UV &p : h.pts)
+            b = {std::min(b[0], p[0]), std::max(b[1], p[0]), std::min(b[2], p[1]),
+                 std::max(b[3], p[1])};
+        hole_box.push_back(b);
+    }
+    auto box_gap = [&](size_t h, const UV &p) {
+        const std::array<double, 4> &b = hole_box[h];
+        return std::max({b[0] - p[0], p[0] - b[1], b[2] - p[1], p[1] - b[3], 0.0});
+    };
     std::map<std::pair<long, long>, int> directed;
     long bad_count = 0, bad_orientation = 0;
     for (const auto &[t, c] : seen) {
@@ -307,6 +370,7 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
     }
     EXPECT_EQ(bad_count, 0) << f.name << ": triangles missing from a point's list";
     EXPECT_EQ(bad_orientation, 0) << f.name << ": triangles not counter-clockwise";
+    bool valid = bad_count == 0 && bad_orientation == 0;
     out.triangles = static_cast<long>(seen.size());
 
     // Edges: a directed edge once; an edge without its reverse on a loop.
@@ -320,7 +384,9 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
         const UV m{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])};
         double d = loop_distance(f.outer, m);
         double allowed = 60 * tp + (f.outer.circle ? sagitta : 0.0);
-        for (const Loop &h : f.holes) {
+        for (size_t hi = 0; hi < f.holes.size(); ++hi) {
+            const Loop &h = f.holes[hi];
+            if (box_gap(hi, m) > d) continue;
             const double dh = loop_distance(h, m);
             if (dh < d) {
                 d = dh;
@@ -331,10 +397,38 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
     }
     EXPECT_EQ(repeated, 0) << f.name << ": a directed edge in two triangles";
     EXPECT_EQ(stray, 0) << f.name << ": a boundary edge off the loops";
+    valid = valid && repeated == 0 && stray == 0;
 
     long V = 0;
     for (long p = 0; p <= N; ++p) V += lists[p][0] != -1;
     EXPECT_EQ(V - E + out.triangles, 1 - static_cast<long>(f.holes.size())) << f.name;
+    valid = valid && V - E + out.triangles == 1 - static_cast<long>(f.holes.size());
+
+    // No two live points at one position.
+    std::vector<std::pair<double, double>> live;
+    for (long p = 0; p <= N; ++p)
+        if (lists[p][0] != -1) live.push_back({u[p], v[p]});
+    std::sort(live.begin(), live.end());
+    const long twins = static_cast<long>(live.size()) -
+                       static_cast<long>(std::unique(live.begin(), live.end()) - live.begin());
+    EXPECT_EQ(twins, 0) << f.name << ": two live points at one position";
+    valid = valid && twins == 0;
+
+    // The area against the region's exact area: chords of a circle cut
+    // within the sagitta of it, polygon vertices move by a few t'.
+    double mesh_area = 0.0;
+    for (const auto &[t, c] : seen) {
+        const UV a = entry(t[0]), b = entry(t[1]), q = entry(t[2]);
+        mesh_area += 0.5 * ((b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]));
+    }
+    double exact = loop_area(f.outer), slack = loop_length(f.outer) *
+                                                   ((f.outer.circle ? sagitta : 0.0) + 10 * tp);
+    for (const Loop &h : f.holes) {
+        exact -= loop_area(h);
+        slack += loop_length(h) * ((h.circle ? sagitta : 0.0) + 10 * tp);
+    }
+    EXPECT_NEAR(mesh_area, exact, slack) << f.name << ": the mesh area";
+    valid = valid && std::fabs(mesh_area - exact) <= slack;
 
     // Centroids inside the region (within the sagitta of a circular loop).
     long outside = 0;
@@ -345,12 +439,16 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
             g[0] += a[0] / 3, g[1] += a[1] / 3;
         }
         bool ok = inside(f.outer, g) || loop_distance(f.outer, g) < 60 * tp;
-        for (const Loop &h : f.holes)
+        for (size_t hi = 0; hi < f.holes.size(); ++hi) {
+            const Loop &h = f.holes[hi];
+            if (box_gap(hi, g) > 0.0) continue;
             if (inside(h, g))
                 ok = ok && loop_distance(h, g) < (h.circle ? sagitta : 0.0) + 60 * tp;
+        }
         outside += !ok;
     }
     EXPECT_EQ(outside, 0) << f.name << ": centroids outside the trimmed region";
+    valid = valid && outside == 0;
 
     // Distance of centroids and edge midpoints from the surface.
     if (check_deviation) {
@@ -372,7 +470,9 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
             }
         }
         EXPECT_LE(out.deviation, f.tol) << f.name;
+        valid = valid && out.deviation <= f.tol;
     }
+    out.valid = valid;
     return out;
 }
 
@@ -386,6 +486,8 @@ const char *kind_name(Kind k) {
         case Kind::Plane: return "plane";
         case Kind::Wavy: return "wavy";
         case Kind::Cylinder: return "cylinder";
+        case Kind::Band: return "sphere band";
+        case Kind::Hemisphere: return "hemisphere";
         default: return "sphere";
     }
 }
@@ -601,6 +703,120 @@ TEST(TrimmedFaces, DISABLED_ThreeHundredRandomFacesOnTheWavySurface) {
         }
     }
     EXPECT_EQ(failed, 0);
+}
+
+// Faces that still fail (run by hand with --gtest_also_run_disabled_tests):
+// a hole tangent to the outer circle from inside, whose chords cross the
+// outer loop's chords next to the touching point, and a 30,000-gon, one of
+// whose vertices lies within t of a box side.
+TEST(TrimmedFaces, DISABLED_TangentHoleAndThirtyThousandGon) {
+    expect_meshes({"tangent hole", Kind::Wavy, 1e-2, circle(0.5, 0.5, 0.4, false),
+                   {circle(0.7, 0.5, 0.2, true)}});
+    expect_meshes({"30000-gon", Kind::Wavy, 1e-3, polygon(star(30000, 0.5, 0.5, 0.3, 0.3, 0.1)),
+                   {}},
+                  false);
+}
+
+// 200 and 1,000 small holes on a grid of cells (a trace through many
+// holes in one box).
+TEST(TrimmedFaces, ManySmallHoles) {
+    for (const auto &[count, tol] : {std::pair<int, double>{200, 1e-4}, {1000, 1e-3}}) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+        const double cell = 0.8 / side;
+        Face f{std::to_string(count) + " holes", Kind::Wavy, tol,
+               polygon({{0.05, 0.05}, {0.95, 0.05}, {0.95, 0.95}, {0.05, 0.95}}), {}};
+        for (int i = 0; i < count; ++i)
+            f.holes.push_back(polygon(reversed(star(16, 0.1 + cell * (i % side + 0.5),
+                                                    0.1 + cell * (i / side + 0.5), 0.3 * cell,
+                                                    0.3 * cell, 0.2))));
+        expect_meshes(f, false);
+    }
+}
+
+// The random-face table: faces first..last of each seed on the five
+// surfaces at the three tolerances; the failures (status 1) and the invalid
+// meshes (status 0 with a check missed), per surface and tolerance.
+struct TableCount {
+    long faces = 0, failed = 0, invalid = 0;
+};
+
+void random_face_table(const std::vector<unsigned> &seeds, int first, int last, bool print,
+                       std::map<std::pair<int, int>, TableCount> &table) {
+    const Kind kinds[] = {Kind::Wavy, Kind::Band, Kind::Hemisphere, Kind::Cylinder, Kind::Plane};
+    const double tols[] = {1e-2, 1e-3, 1e-4};
+    for (unsigned seed : seeds) {
+        std::mt19937 g(seed);
+        for (int trial = 0; trial <= last; ++trial) {
+            const Face f0 = random_face(g, "", Kind::Plane, 1e-3);
+            if (trial < first) continue;
+            for (int k = 0; k < 5; ++k)
+                for (int t = 0; t < 3; ++t) {
+                    Face f = f0;
+                    f.kind = kinds[k];
+                    f.tol = tols[t];
+                    f.name = std::string(kind_name(f.kind)) + " seed " + std::to_string(seed) +
+                             " trial " + std::to_string(trial) + " tol " +
+                             std::to_string(f.tol);
+                    const Outcome o = mesh_and_check(f);
+                    TableCount &c = table[{k, t}];
+                    ++c.faces;
+                    if (o.status != 0) {
+                        ++c.failed;
+                        ADD_FAILURE() << f.name << ": error " << o.code << " " << o.reporter;
+                    } else if (!o.valid) {
+                        ++c.invalid;
+                    }
+                }
+        }
+    }
+    if (!print) return;
+    for (int k = 0; k < 5; ++k) {
+        std::printf("%-12s", kind_name(kinds[k]));
+        for (int t = 0; t < 3; ++t) {
+            const TableCount &c = table[{k, t}];
+            std::printf("  %g: %ld failed, %ld invalid of %ld", tols[t], c.failed, c.invalid,
+                        c.faces);
+        }
+        std::printf("\n");
+    }
+}
+
+// Random faces on the five surfaces at 1e-2, 1e-3 and 1e-4 (the wavy
+// bicubic, the sphere band closed in u, the hemisphere with its pole side,
+// the cylinder, the plane): every mesh checked.
+TEST(TrimmedFaces, RandomFaceTableOnFiveSurfacesAtThreeTolerances) {
+    // Trial 57 of seed 5 gave an invalid mesh on the wavy bicubic at 1e-4
+    // (a corner entry traced twice).
+    std::map<std::pair<int, int>, TableCount> table;
+    random_face_table({5u}, 57, 57, false, table);
+    for (const auto &[key, c] : table) {
+        EXPECT_EQ(c.failed, 0) << key.first << " " << key.second;
+        EXPECT_EQ(c.invalid, 0) << key.first << " " << key.second;
+    }
+}
+
+// The long run of the table (run by hand with --gtest_also_run_disabled_tests):
+// KW_SEED a seed or a list "1,2,3", default 1..6; KW_FACES faces per seed,
+// default 300; the counts are printed.
+TEST(TrimmedFaces, DISABLED_RandomFaceTableLongRun) {
+    std::vector<unsigned> seeds;
+    if (const char *e = std::getenv("KW_SEED")) {
+        for (const char *p = e; *p;) {
+            char *end = nullptr;
+            seeds.push_back(static_cast<unsigned>(std::strtoul(p, &end, 10)));
+            p = (*end == ',') ? end + 1 : end;
+            if (end == p && *p) break;
+        }
+    } else {
+        seeds = {1, 2, 3, 4, 5, 6};
+    }
+    const char *faces = std::getenv("KW_FACES");
+    const char *first = std::getenv("KW_TRIAL");
+    const int f0 = first ? std::atoi(first) : 0;
+    std::map<std::pair<int, int>, TableCount> table;
+    random_face_table(seeds, f0, first && !faces ? f0 : f0 + (faces ? std::atoi(faces) : 300) - 1,
+                      true, table);
+    for (const auto &[key, c] : table) EXPECT_EQ(c.failed + c.invalid, 0);
 }
 
 TEST(TrimmedFaces, WrongOrientationIsRefusedBeforeAnyAllocation) {
