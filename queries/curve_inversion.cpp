@@ -610,9 +610,16 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
                 t = wrap_into(t, lo, hi, range);
                 refused = 0;
             } else {
+                // A step of more than kWrapRanges ranges says nothing of
+                // where the foot lies: it is refused, and the next try is
+                // half a range in its direction, which the halving from the
+                // best point brings back if it lands farther. A refused step
+                // is no step taken, so the step-length stop does not apply.
                 if (refused >= 2) return fail(KW_ERR_ITERATION, kPin);
-                t = t_old;
                 ++refused;
+                bestStep = move > 0.0 ? 0.5 * range : -0.5 * range;
+                t = wrap_into(t_old + bestStep, lo, hi, range);
+                continue;
             }
         } else {
             refused = 0;
