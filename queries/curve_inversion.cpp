@@ -624,7 +624,9 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
         } else {
             refused = 0;
         }
-        if (std::fabs(t - t_old) * speed <= eps1) return 0;
+        // The step as taken, before wrapping: a step of about a whole range
+        // on a closed curve lands near its start but has not converged.
+        if (std::fabs(bestStep) * speed <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, kPin);
 }

@@ -1,0 +1,306 @@
+// Point inversion from random starts: every success is a local minimum of
+// the distance. A status-0 answer fails the test when a monotone descent
+// from it, checked point by point along a straight path in the parameter
+// domain, reaches a point more than 20 eps1 nearer. The curves are open and
+// closed (a C0 seam, or a G1 seam), of degrees 1 to 7, rational and not;
+// the surfaces are open, closed in u, and with C0 knot lines (creases). A
+// parameter the iteration produces itself never fails the evaluation
+// (error 6). The quick tests use fixed seeds; the DISABLED_ ones run a
+// larger table with the seed from KW_SEED.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "queries/curve_query_fixtures.h"
+#include "queries/inversion_table.h"
+#include "support/curves.h"
+#include "support/geometry_checks.h"
+
+namespace {
+
+using kwtest::c0_knots;
+using kwtest::curve_distance;
+using kwtest::surface_distance;
+using kwtest::table_control;
+using kwtest::table_knots;
+using kwtest::TestCurve;
+using kwtest::TestSurface;
+
+// The iteration limit of these runs, restored afterwards.
+struct IterationLimit {
+    long saved = ITLIM;
+    IterationLimit() { ITLIM = 50; }
+    ~IterationLimit() { ITLIM = saved; }
+};
+
+unsigned seed_or(unsigned fallback) {
+    const char *s = std::getenv("KW_SEED");
+    return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : fallback;
+}
+
+// Whether a monotone descent from a parameter reaches a point more than
+// drop below its distance d: dist(t) is the distance at offset t along one
+// parameter (wrapped or clamped by dist itself); each sense is walked out
+// from t = 1e-13 to 0.2 in steps of 5 %, point by point, while the distance
+// does not rise, and the lowest distance on the way is compared.
+template <class Dist>
+bool descends(Dist &&dist, double d, double drop) {
+    for (double sense : {1.0, -1.0}) {
+        double last = d;
+        for (double t = 1e-13; t <= 0.2; t *= 1.05) {
+            const double now = dist(sense * t);
+            if (now > last) break;
+            last = now;
+        }
+        if (last < d - drop) return true;
+    }
+    return false;
+}
+
+std::string knots_text(const KnotVector *K) {
+    std::string out = "; knots";
+    for (long e = 0; e <= K->m; ++e) out += " " + std::to_string(K->U[e]);
+    return out;
+}
+
+struct Tally {
+    int calls = 0, successes = 0, falseSuccesses = 0, evaluationErrors = 0, failures = 0;
+};
+
+// A random curve of degree p over [0, 1]: open, closed with a C0 seam
+// (first point = last point) or closed with a G1 seam (the end tangents
+// also in line); rational with random weights when asked.
+std::unique_ptr<TestCurve> random_curve(short p, int seam, bool rational, std::mt19937 &rng) {
+    std::uniform_real_distribution<double> coord(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long n = 0;
+    std::vector<double> U = table_knots(p, static_cast<int>(rng() % 4), rng() % 3 == 0, rng, &n);
+    if (seam != 0 && n < 3 && p >= 2) {
+        // Room for a closed shape: one more inner knot.
+        U.insert(U.begin() + p + 1, 0.5 * (U[p] + U[p + 1]));
+        ++n;
+    }
+    std::vector<Point> E;
+    const bool flat = rng() % 2 == 0;
+    for (long i = 0; i <= n; ++i) {
+        const double a = 6.283185307179586 * i / (n + 1);
+        E.push_back(Point{std::cos(a) + 0.4 * coord(rng), std::sin(a) + 0.4 * coord(rng),
+                          flat ? 0.0 : 0.4 * coord(rng)});
+    }
+    std::vector<double> w(static_cast<size_t>(n + 1), 0.0);
+    if (rational)
+        for (double &x : w) x = std::exp(std::log(0.3) + unit(rng) * std::log(10.0));
+    if (seam != 0) {
+        E[n] = E[0];
+        if (rational) w[n] = w[0];
+        if (seam == 2 && n >= 3) {
+            const double lambda = 0.5 + unit(rng);
+            E[n - 1] = Point{E[0].x + lambda * (E[0].x - E[1].x), E[0].y + lambda * (E[0].y - E[1].y),
+                             E[0].z + lambda * (E[0].z - E[1].z)};
+        }
+    }
+    std::vector<ControlPoint> P;
+    for (long i = 0; i <= n; ++i) P.push_back(table_control(E[i].x, E[i].y, E[i].z, w[i], flat));
+    return std::make_unique<TestCurve>(std::move(P), p, std::move(U));
+}
+
+// A query point: near the curve point at a random parameter, far away, or
+// near the middle of the shape (near centres of curvature).
+Point random_query(const std::function<Point(double, double)> &at, bool flat, std::mt19937 &rng,
+                   int cls) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> g(0.0, 1.0);
+    const Point S = at(unit(rng), unit(rng));
+    const double spread = cls == 0 ? 1e-3 : cls == 1 ? 0.3 : cls == 2 ? 5.0 : 0.0;
+    if (cls == 3) return Point{0.2 * g(rng), 0.2 * g(rng), flat ? 0.0 : 0.2 * g(rng)};
+    return Point{S.x + spread * g(rng), S.y + spread * g(rng), flat ? 0.0 : S.z + spread * g(rng)};
+}
+
+Tally run_curves(unsigned seed, int count, int starts) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Tally tally;
+    for (int c = 0; c < count; ++c) {
+        const short p = static_cast<short>(1 + c % 7);
+        const int seam = (c / 7) % 3;
+        const bool rational = (c / 21) % 2 == 1;
+        auto curve = random_curve(p, seam, rational, rng);
+        Curve *C = curve->get();
+        const bool closed = seam != 0;
+        const bool flat = curve->points()[0].wz == KW_ABSENT_Z;
+        auto at = [C](double u, double) {
+            Point Q{0, 0, 0};
+            N_curevn(C, u, 1, &Q);
+            return Q;
+        };
+        const double eps1 = 1e-10 * 3.0;
+        for (int k = 0; k < starts; ++k) {
+            const Point P = random_query(at, flat, rng, k % 4);
+            const double u0 = unit(rng);
+            double u = -1;
+            Point F{0, 0, 0};
+            E_clrerr();
+            ++tally.calls;
+            const short status = N_gprpin(C, u0, eps1, 1e-10, &u, &F, P);
+            if (status != 0) {
+                ++tally.failures;
+                if (NERR.code == 6) ++tally.evaluationErrors;
+                continue;
+            }
+            ++tally.successes;
+            const double d = curve_distance(C, u, P);
+            auto dist = [&](double t) {
+                double x = u + t;
+                if (closed) {
+                    while (x < 0.0) x += 1.0;
+                    while (x > 1.0) x -= 1.0;
+                }
+                x = std::min(std::max(x, 0.0), 1.0);
+                return curve_distance(C, x, P);
+            };
+            if (descends(dist, d, 20.0 * eps1)) {
+                ++tally.falseSuccesses;
+                ADD_FAILURE() << "curve " << c << " p " << p << " seam " << seam << " rational "
+                              << rational << " start " << u0 << ": status 0 at u " << u
+                              << " (d " << d << ") is no local minimum" << knots_text(C->knt);
+            }
+        }
+    }
+    return tally;
+}
+
+// A random surface over [0, 1]^2: open, closed in u (first row = last row),
+// or with C0 knot lines in both directions.
+std::unique_ptr<TestSurface> random_surface(short p, short q, int kind, bool rational,
+                                            std::mt19937 &rng) {
+    std::uniform_real_distribution<double> coord(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long n = 0, m = 0;
+    const bool crease = kind == 2;
+    std::vector<double> U = table_knots(p, 1 + static_cast<int>(rng() % 2), crease && p > 1, rng, &n);
+    std::vector<double> V = table_knots(q, static_cast<int>(rng() % 3), crease && q > 1, rng, &m);
+    if (crease && p == 1) U.insert(U.begin() + 2, 0.5 * (U[1] + U[2])), ++n;
+    std::vector<std::vector<ControlPoint>> rows;
+    for (long i = 0; i <= n; ++i) {
+        std::vector<ControlPoint> row;
+        for (long j = 0; j <= m; ++j) {
+            double x, y, z;
+            if (kind == 1) {
+                // A tube around the z axis, closed in u.
+                const double a = 6.283185307179586 * i / (n + 1);
+                const double r = 1.0 + 0.3 * coord(rng);
+                x = r * std::cos(a);
+                y = r * std::sin(a);
+                z = 0.6 * j + 0.2 * coord(rng);
+            } else {
+                x = 0.5 * i + 0.3 * coord(rng);
+                y = 0.5 * j + 0.3 * coord(rng);
+                z = 0.5 * coord(rng);
+            }
+            const double w = rational ? std::exp(std::log(0.3) + unit(rng) * std::log(10.0)) : 0.0;
+            row.push_back(table_control(x, y, z, w, false));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (kind == 1) rows[n] = rows[0];
+    return std::make_unique<TestSurface>(std::move(rows), p, q, U, V);
+}
+
+Tally run_surfaces(unsigned seed, int count, int starts) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Tally tally;
+    for (int c = 0; c < count; ++c) {
+        const short p = static_cast<short>(1 + c % 4);
+        const short q = static_cast<short>(1 + (c / 4) % 3);
+        const int kind = (c / 12) % 3;
+        const bool rational = (c / 36) % 2 == 1;
+        auto surface = random_surface(p, q, kind, rational, rng);
+        Surface *S = surface->get();
+        auto at = [S](double u, double v) {
+            Point Q{0, 0, 0};
+            N_surevn(S, u, v, 1, 1, &Q);
+            return Q;
+        };
+        const double eps1 = 1e-10 * 3.0;
+        for (int k = 0; k < starts; ++k) {
+            const Point P = random_query(at, false, rng, k % 4);
+            const double u0 = unit(rng), v0 = unit(rng);
+            double u = -1, v = -1;
+            Point F{0, 0, 0};
+            E_clrerr();
+            ++tally.calls;
+            const short status = N_gprsin(S, u0, v0, eps1, 1e-10, &u, &v, &F, P);
+            if (status != 0) {
+                ++tally.failures;
+                if (NERR.code == 6) ++tally.evaluationErrors;
+                continue;
+            }
+            ++tally.successes;
+            const double d = surface_distance(S, u, v, P);
+            auto clampv = [](double x) { return std::min(std::max(x, 0.0), 1.0); };
+            auto wrapu = [&](double x) {
+                if (kind == 1) {
+                    while (x < 0.0) x += 1.0;
+                    while (x > 1.0) x -= 1.0;
+                }
+                return clampv(x);
+            };
+            const bool alongU = descends(
+                [&](double t) { return surface_distance(S, wrapu(u + t), v, P); }, d, 20.0 * eps1);
+            const bool alongV = descends(
+                [&](double t) { return surface_distance(S, u, clampv(v + t), P); }, d, 20.0 * eps1);
+            if (alongU || alongV) {
+                ++tally.falseSuccesses;
+                ADD_FAILURE() << "surface " << c << " (" << p << ", " << q << ") kind " << kind
+                              << " rational " << rational << " start (" << u0 << ", " << v0
+                              << "): status 0 at (" << u << ", " << v << ") d " << d
+                              << " is no local minimum";
+            }
+        }
+    }
+    return tally;
+}
+
+void report(const char *what, const Tally &t) {
+    std::printf("%s: %d calls, %d status 0, %d false successes, %d failures (%d error 6)\n", what,
+                t.calls, t.successes, t.falseSuccesses, t.failures, t.evaluationErrors);
+}
+
+TEST(InversionLocalMinimum, CurvesFromRandomStarts) {
+    IterationLimit limit;
+    const Tally t = run_curves(4101, 126, 8);
+    report("curves", t);
+    EXPECT_EQ(t.falseSuccesses, 0);
+    EXPECT_EQ(t.evaluationErrors, 0);
+    EXPECT_GT(t.successes, t.calls / 2);
+}
+
+TEST(InversionLocalMinimum, SurfacesFromRandomStarts) {
+    IterationLimit limit;
+    const Tally t = run_surfaces(4102, 72, 6);
+    report("surfaces", t);
+    EXPECT_EQ(t.falseSuccesses, 0);
+    EXPECT_EQ(t.evaluationErrors, 0);
+    EXPECT_GT(t.successes, t.calls / 2);
+}
+
+TEST(InversionLocalMinimum, DISABLED_LargeTablesWithTheSeedOfKwSeed) {
+    IterationLimit limit;
+    const unsigned seed = seed_or(1);
+    const Tally c = run_curves(seed, 2100, 40);
+    report("curves", c);
+    const Tally s = run_surfaces(seed + 1, 720, 40);
+    report("surfaces", s);
+    EXPECT_EQ(c.falseSuccesses + s.falseSuccesses, 0);
+    EXPECT_EQ(c.evaluationErrors + s.evaluationErrors, 0);
+}
+
+}  // namespace
