@@ -388,8 +388,8 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         // change, before wrapping in closed directions.
         bestU = uOld;
         bestV = vOld;
-        stepU = du.closed && cu == afterU && cu != uOld ? rawU - uOld : cu - uOld;
-        stepV = dv.closed && cv == afterV && cv != vOld ? rawV - vOld : cv - vOld;
+        stepU = du.closed && cu == afterU ? rawU - uOld : cu - uOld;
+        stepV = dv.closed && cv == afterV ? rawV - vOld : cv - vOld;
         slope = f * stepU + g * stepV;
         bestGradU = f;
         bestGradV = g;
@@ -423,8 +423,12 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         }
         // A refused far step is no step taken: it ends nothing.
         if (refused) continue;
-        const Point step = combine(cu - uOld, *Su, cv - vOld, *Sv);
-        if (std::sqrt(dot(step, step)) <= eps1) return 0;
+        // The step as taken, before wrapping (a step of about a whole range
+        // in a closed direction lands near its start but has not
+        // converged); a step cut short on a crease knot line has not
+        // converged either: the next iterate tests the crease.
+        const Point step = combine(stepU, *Su, stepV, *Sv);
+        if (landed == 0 && std::sqrt(dot(step, step)) <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, name);
 }
