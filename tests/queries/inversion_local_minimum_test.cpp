@@ -5,7 +5,8 @@
 // closed (a C0 seam, or a G1 seam), of degrees 1 to 7, rational and not;
 // the surfaces are open, closed in u, and with C0 knot lines (creases). A
 // parameter the iteration produces itself never fails the evaluation
-// (error 6). The quick tests use fixed seeds; the DISABLED_ ones run a
+// (error 6). The global nearest point is checked against dense sampling.
+// The quick tests use fixed seeds; the DISABLED_ ones run a
 // larger table with the seed from KW_SEED.
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ namespace {
 
 using kwtest::c0_knots;
 using kwtest::curve_distance;
+using kwtest::dist3;
 using kwtest::surface_distance;
 using kwtest::table_control;
 using kwtest::table_knots;
@@ -82,8 +84,8 @@ std::unique_ptr<TestCurve> random_curve(short p, int seam, bool rational, std::m
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     long n = 0;
     std::vector<double> U = table_knots(p, static_cast<int>(rng() % 4), rng() % 3 == 0, rng, &n);
-    if (seam != 0 && n < 3 && p >= 2) {
-        // Room for a closed shape: one more inner knot.
+    while (seam != 0 && n < 3) {
+        // Room for a closed shape: more inner knots.
         U.insert(U.begin() + p + 1, 0.5 * (U[p] + U[p + 1]));
         ++n;
     }
@@ -269,6 +271,102 @@ Tally run_surfaces(unsigned seed, int count, int starts) {
     return tally;
 }
 
+// The nearest distance from P to a curve over [0, 1] by dense sampling,
+// each local minimum of the samples refined by ternary search.
+double sampled_nearest(Curve *C, const Point &P, int samples) {
+    std::vector<double> d(static_cast<size_t>(samples + 1));
+    for (int i = 0; i <= samples; ++i) d[i] = curve_distance(C, static_cast<double>(i) / samples, P);
+    double best = std::min(d[0], d[samples]);
+    for (int i = 0; i <= samples; ++i) {
+        const bool low = (i == 0 || d[i] <= d[i - 1]) && (i == samples || d[i] <= d[i + 1]);
+        if (!low) continue;
+        const double a = static_cast<double>(std::max(i - 1, 0)) / samples;
+        const double b = static_cast<double>(std::min(i + 1, samples)) / samples;
+        best = std::min(best, curve_distance(C, kwtest::ternary(C, P, a, b), P));
+    }
+    return best;
+}
+
+// A symmetric curve: control points mirrored in the plane x = 0 on
+// symmetric clamped knots, so that a point on that plane has a foot on it
+// and often two nearer symmetric ones.
+std::unique_ptr<TestCurve> symmetric_curve(short p, bool rational, std::mt19937 &rng) {
+    std::uniform_real_distribution<double> coord(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const long n = p + 1 + static_cast<long>(rng() % 4);
+    std::vector<ControlPoint> P(static_cast<size_t>(n + 1));
+    for (long i = 0; i <= n / 2; ++i) {
+        const double x = -1.0 + 2.0 * i / n + (2 * i == n ? 0.0 : 0.2 * coord(rng));
+        const double y = coord(rng), z = 0.3 * coord(rng);
+        const double w = rational ? 0.4 + 2.0 * unit(rng) : 0.0;
+        P[i] = table_control(2 * i == n ? 0.0 : x, y, z, w, false);
+        P[n - i] = table_control(2 * i == n ? 0.0 : -x, y, z, w, false);
+    }
+    return std::make_unique<TestCurve>(std::move(P), p, kwtest::clamped_uniform_knots(n, p));
+}
+
+struct NearestTally {
+    int calls = 0, failures = 0, farther = 0;
+};
+
+NearestTally run_nearest(unsigned seed, int count, int perCurve) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> g(0.0, 1.0);
+    NearestTally tally;
+    for (int c = 0; c < count; ++c) {
+        const short p = static_cast<short>(1 + c % 7);
+        const int shape = (c / 7) % 4;  // open, C0 seam, G1 seam, symmetric
+        const bool rational = (c / 28) % 2 == 1;
+        auto curve = shape == 3 ? symmetric_curve(p, rational, rng)
+                                : random_curve(p, shape, rational, rng);
+        Curve *C = curve->get();
+        std::vector<Point> E;
+        for (const ControlPoint &Q : curve->points()) {
+            const double w = Q.w == KW_ABSENT_W ? 1.0 : Q.w;
+            E.push_back(Point{Q.wx / w, Q.wy / w, Q.wz == KW_ABSENT_Z ? 0.0 : Q.wz / w});
+        }
+        const double size = kwtest::box_size(E);
+        const double eps1 = 1e-10 * size;
+        for (int k = 0; k < perCurve; ++k) {
+            Point P{0, 0, 0};
+            const int cls = k % 3;
+            const Point S = [&] {
+                Point Q{0, 0, 0};
+                N_curevn(C, unit(rng), 1, &Q);
+                return Q;
+            }();
+            if (cls == 0) P = S;  // on the curve
+            else if (cls == 1) P = Point{S.x + 0.2 * size * g(rng), S.y + 0.2 * size * g(rng), S.z};
+            else P = Point{0.3 * g(rng), 0.3 * g(rng), 0.3 * g(rng)};
+            if (shape == 3) P.x = 0.0;  // on the mirror plane
+            double u = -1;
+            Point F{0, 0, 0};
+            short found = 0;
+            AllocationStack stack;
+            N_inurbs(&stack);
+            E_clrerr();
+            ++tally.calls;
+            const short status = N_gprgcp(C, -1.0, eps1, 1e-10, nullptr, &u, &F, &found, &stack, P);
+            N_enurbs(&stack);
+            const double ref = sampled_nearest(C, P, 3000);
+            if (status != 0 || found != 1) {
+                ++tally.failures;
+                ADD_FAILURE() << "curve " << c << " p " << p << " shape " << shape << " rational "
+                              << rational << ": status " << status << " error " << NERR.code;
+                continue;
+            }
+            if (dist3(F, P) > ref + 1e-9 * size) {
+                ++tally.farther;
+                ADD_FAILURE() << "curve " << c << " p " << p << " shape " << shape << " rational "
+                              << rational << ": distance " << dist3(F, P) << " against " << ref
+                              << " (size " << size << ")";
+            }
+        }
+    }
+    return tally;
+}
+
 void report(const char *what, const Tally &t) {
     std::printf("%s: %d calls, %d status 0, %d false successes, %d failures (%d error 6)\n", what,
                 t.calls, t.successes, t.falseSuccesses, t.failures, t.evaluationErrors);
@@ -292,6 +390,17 @@ TEST(InversionLocalMinimum, SurfacesFromRandomStarts) {
     EXPECT_GT(t.successes, t.calls / 2);
 }
 
+// N_gprgcp on open curves, closed ones with C0 and G1 seams and symmetric
+// ones with the point on the mirror plane, degrees 1 to 7, rational and
+// not: status 0 and the nearest distance within 1e-9 of the size of the
+// sampled one.
+TEST(InversionLocalMinimum, GlobalNearestPointOnRandomCurves) {
+    IterationLimit limit;
+    const NearestTally t = run_nearest(4103, 112, 3);
+    std::printf("nearest: %d calls, %d failures, %d farther\n", t.calls, t.failures, t.farther);
+    EXPECT_EQ(t.failures + t.farther, 0);
+}
+
 TEST(InversionLocalMinimum, DISABLED_LargeTablesWithTheSeedOfKwSeed) {
     IterationLimit limit;
     const unsigned seed = seed_or(1);
@@ -301,6 +410,9 @@ TEST(InversionLocalMinimum, DISABLED_LargeTablesWithTheSeedOfKwSeed) {
     report("surfaces", s);
     EXPECT_EQ(c.falseSuccesses + s.falseSuccesses, 0);
     EXPECT_EQ(c.evaluationErrors + s.evaluationErrors, 0);
+    const NearestTally g = run_nearest(seed + 2, 1120, 10);
+    std::printf("nearest: %d calls, %d failures, %d farther\n", g.calls, g.failures, g.farther);
+    EXPECT_EQ(g.failures + g.farther, 0);
 }
 
 }  // namespace
