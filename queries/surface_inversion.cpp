@@ -323,6 +323,46 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             nu /= det;
             nv /= det;
         }
+        // From a crease knot line a step that leaves it into the piece whose
+        // derivatives were not used must go downhill with that piece's
+        // derivatives too; where it does not, the parameter stays on the
+        // crease and the other one takes its one-dimensional step.
+        auto off_crease = [&](bool inU, double *other) {
+            const double t = inU ? cu : cv;
+            const double n = inU ? nu : nv;
+            const short side = inU ? sideU : sideV;
+            const bool across = side == 1 ? n < 0.0 : n > 0.0;
+            if (n == 0.0 || !across) return true;
+            if (!corner_knot_at(inU ? U : V, inU ? mu : mv, inU ? p : q, t)) return true;
+            const short flip = side == 1 ? 2 : 1;
+            if (N_surder(surface, cu, cv, inU ? flip : sideU, inU ? sideV : flip, 1, 1, 1, L))
+                return false;
+            const double there = dot(inU ? L[1][0] : L[0][1], r);
+            const double rest = inU ? g * nv : f * nu;
+            if (there * n + rest < 0.0) return true;
+            *other = 0.0;
+            return true;
+        };
+        {
+            double keepU = nu, keepV = nv;
+            if (!holdU && !holdV) {
+                if (!off_crease(false, &keepV)) return 1;
+                if (keepV == 0.0 && nv != 0.0) {
+                    const double c = H11 > 0.0 ? H11 : lu * lu;
+                    if (division_unsafe(f, c)) return fail(KW_ERR_ITERATION, name);
+                    keepU = -f / c;
+                } else {
+                    if (!off_crease(true, &keepU)) return 1;
+                    if (keepU == 0.0 && nu != 0.0) {
+                        const double c = H22 > 0.0 ? H22 : lv * lv;
+                        if (division_unsafe(g, c)) return fail(KW_ERR_ITERATION, name);
+                        keepV = -g / c;
+                    }
+                }
+            }
+            nu = keepU;
+            nv = keepV;
+        }
         // A step stops on the first crease knot line it would cross.
         double fraction = 1.0;
         double knot = 0.0;

@@ -372,22 +372,22 @@ void report(const char *what, const Tally &t) {
                 t.calls, t.successes, t.falseSuccesses, t.failures, t.evaluationErrors);
 }
 
-TEST(InversionLocalMinimum, CurvesFromRandomStarts) {
-    IterationLimit limit;
-    const Tally t = run_curves(4101, 126, 8);
-    report("curves", t);
+// No false success and no evaluation error; most calls succeed.
+void expect_sound(const char *what, const Tally &t) {
+    report(what, t);
     EXPECT_EQ(t.falseSuccesses, 0);
     EXPECT_EQ(t.evaluationErrors, 0);
     EXPECT_GT(t.successes, t.calls / 2);
 }
 
+TEST(InversionLocalMinimum, CurvesFromRandomStarts) {
+    IterationLimit limit;
+    expect_sound("curves", run_curves(4101, 126, 8));
+}
+
 TEST(InversionLocalMinimum, SurfacesFromRandomStarts) {
     IterationLimit limit;
-    const Tally t = run_surfaces(4102, 72, 6);
-    report("surfaces", t);
-    EXPECT_EQ(t.falseSuccesses, 0);
-    EXPECT_EQ(t.evaluationErrors, 0);
-    EXPECT_GT(t.successes, t.calls / 2);
+    expect_sound("surfaces", run_surfaces(4102, 72, 6));
 }
 
 // N_gprgcp on open curves, closed ones with C0 and G1 seams and symmetric
