@@ -74,6 +74,9 @@ std::string knots_text(const KnotVector *K) {
 
 struct Tally {
     int calls = 0, successes = 0, falseSuccesses = 0, evaluationErrors = 0, failures = 0;
+    // By class (curves: open, C0 seam, G1 seam; surfaces: open, closed in
+    // u, creases): calls, failures, false successes.
+    int byClass[3][3] = {};
 };
 
 // A random curve of degree p over [0, 1]: open, closed with a C0 seam
@@ -150,9 +153,11 @@ Tally run_curves(unsigned seed, int count, int starts) {
             Point F{0, 0, 0};
             E_clrerr();
             ++tally.calls;
+            ++tally.byClass[seam][0];
             const short status = N_gprpin(C, u0, eps1, 1e-10, &u, &F, P);
             if (status != 0) {
                 ++tally.failures;
+                ++tally.byClass[seam][1];
                 if (NERR.code == 6) ++tally.evaluationErrors;
                 continue;
             }
@@ -169,6 +174,7 @@ Tally run_curves(unsigned seed, int count, int starts) {
             };
             if (descends(dist, d, 20.0 * eps1)) {
                 ++tally.falseSuccesses;
+                ++tally.byClass[seam][2];
                 ADD_FAILURE() << "curve " << c << " p " << p << " seam " << seam << " rational "
                               << rational << " start " << u0 << ": status 0 at u " << u
                               << " (d " << d << ") is no local minimum" << knots_text(C->knt);
@@ -239,9 +245,11 @@ Tally run_surfaces(unsigned seed, int count, int starts) {
             Point F{0, 0, 0};
             E_clrerr();
             ++tally.calls;
+            ++tally.byClass[kind][0];
             const short status = N_gprsin(S, u0, v0, eps1, 1e-10, &u, &v, &F, P);
             if (status != 0) {
                 ++tally.failures;
+                ++tally.byClass[kind][1];
                 if (NERR.code == 6) ++tally.evaluationErrors;
                 continue;
             }
@@ -261,6 +269,7 @@ Tally run_surfaces(unsigned seed, int count, int starts) {
                 [&](double t) { return surface_distance(S, u, clampv(v + t), P); }, d, 20.0 * eps1);
             if (alongU || alongV) {
                 ++tally.falseSuccesses;
+                ++tally.byClass[kind][2];
                 ADD_FAILURE() << "surface " << c << " (" << p << ", " << q << ") kind " << kind
                               << " rational " << rational << " start (" << u0 << ", " << v0
                               << "): status 0 at (" << u << ", " << v << ") d " << d
@@ -370,6 +379,9 @@ NearestTally run_nearest(unsigned seed, int count, int perCurve) {
 void report(const char *what, const Tally &t) {
     std::printf("%s: %d calls, %d status 0, %d false successes, %d failures (%d error 6)\n", what,
                 t.calls, t.successes, t.falseSuccesses, t.failures, t.evaluationErrors);
+    for (int k = 0; k < 3; ++k)
+        std::printf("  class %d: %d calls, %d failures, %d false successes\n", k, t.byClass[k][0],
+                    t.byClass[k][1], t.byClass[k][2]);
 }
 
 // No false success and no evaluation error; most calls succeed.
