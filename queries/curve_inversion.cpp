@@ -390,9 +390,10 @@ private:
             // (the sign test counted two or more, or could not count on a
             // rational piece): inversions decide, even when the best point
             // lies in it: from its middle, and where the test counted more
-            // than one stationary point from its ends and quarters too.
+            // than one stationary point (on a polynomial piece) from its
+            // ends and quarters too.
             invert(mid, true);
-            if (sign_changes(Q, p) > 1)
+            if (!rational_ && sign_changes(Q, p) > 1)
                 for (double x : {0.0, 0.25, 0.75, 1.0}) invert(t0 + x * (t1 - t0));
             return;
         }
