@@ -306,6 +306,9 @@ public:
     void start(double t) { invert(t); }
 
     bool improved() const { return improved_; }
+    // Every piece that could hold a point nearer than the best by more than
+    // eps1 was searched to the end: no inversion at the last halving failed.
+    bool settled() const { return !unsettled_; }
     // The squared distance below which a span's box must lie to be searched.
     double reach2() const {
         const double reach = best_ - eps1_;
@@ -383,8 +386,15 @@ private:
         if (nothing_new(Q, p, t0, t1)) return;
         const double mid = 0.5 * (t0 + t1);
         if (depth >= kBetweenSamplesDepth || diagonal2 <= eps1_ * eps1_) {
-            // The piece that holds the best point would lead back to it.
-            if (!(t0 <= *u_ && *u_ <= t1)) invert(mid);
+            // The piece may hold stationary points besides the best one
+            // (the sign test counted two or more, or could not count on a
+            // rational piece): inversions decide, even when the best point
+            // lies in it: from its middle, and where the test counted more
+            // than one stationary point (on a polynomial piece) from its
+            // ends and quarters too.
+            invert(mid, true);
+            if (!rational_ && sign_changes(Q, p) > 1)
+                for (double x : {0.0, 0.25, 0.75, 1.0}) invert(t0 + x * (t1 - t0));
             return;
         }
         // de Casteljau at 0.5: the left half into the next row, the right
@@ -399,10 +409,15 @@ private:
         piece(Q, depth + 1, mid, t1);
     }
 
-    void invert(double t) {
+    // needed: the inversion is the last word on a piece (a failure leaves
+    // the search unsettled).
+    void invert(double t, bool needed = false) {
         double v = t;
         Point Q;
-        if (N_gprpin(curve_, t, eps1_, eps2_, &v, &Q, P_) != 0) return;
+        if (N_gprpin(curve_, t, eps1_, eps2_, &v, &Q, P_) != 0) {
+            unsettled_ = unsettled_ || needed;
+            return;
+        }
         if (!(squared_distance(P_, Q) < best_ * best_)) return;
         *u_ = v;
         *point_ = Q;
@@ -427,6 +442,7 @@ private:
     double best_ = 0.0;
     Point toward_{1.0, 0.0, 0.0};
     bool improved_ = false;
+    bool unsettled_ = false;
     bool foot_;
     bool rational_;
     double lower_[kMaxDegree];
@@ -610,14 +626,23 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
                 t = wrap_into(t, lo, hi, range);
                 refused = 0;
             } else {
+                // A step of more than kWrapRanges ranges says nothing of
+                // where the foot lies: it is refused, and the next try is
+                // half a range in its direction, which the halving from the
+                // best point brings back if it lands farther. A refused step
+                // is no step taken, so the step-length stop does not apply.
                 if (refused >= 2) return fail(KW_ERR_ITERATION, kPin);
-                t = t_old;
                 ++refused;
+                bestStep = move > 0.0 ? 0.5 * range : -0.5 * range;
+                t = wrap_into(t_old + bestStep, lo, hi, range);
+                continue;
             }
         } else {
             refused = 0;
         }
-        if (std::fabs(t - t_old) * speed <= eps1) return 0;
+        // The step as taken, before wrapping: a step of about a whole range
+        // on a closed curve lands near its start but has not converged.
+        if (std::fabs(bestStep) * speed <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, kPin);
 }
@@ -625,6 +650,7 @@ short N_gprpin(Curve *curve, double u0, double eps1, double eps2, double *u, Poi
 short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPointCache *cache,
                double *u, Point *point, short *found, AllocationStack *stack, Point P) {
     LocalStack local;
+    const ErrorState entry = NERR;
     *found = 0;
     if (check_curve_shape(curve, kGcp)) return 1;
     ClosestPointCache own;
@@ -701,7 +727,10 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
             if (search.sample_distance(k) < between.reach2()) between.start(search.parameter(k));
         between.span(span_knot(curve, i, c->starts[i]), c->starts[i], search.end_of(i));
     }
-    if (between.improved()) status = 0;
+    // A failed first refinement is no failure of the search when a nearer
+    // foot was found later, or when every piece that could hold a point
+    // nearer than the answer by more than eps1 was searched to the end.
+    if (between.improved() || between.settled()) status = 0;
     if (dmax >= 0.0) {
         if (norm(minus(P, *point)) <= dmax) {
             *found = 1;
@@ -710,6 +739,8 @@ short N_gprgcp(Curve *curve, double dmax, double eps1, double eps2, ClosestPoint
     } else {
         *found = 1;
     }
+    // Failed inner inversions of a search that succeeds leave no error.
+    if (status == 0) NERR = entry;
     return status;
 }
 

@@ -28,14 +28,17 @@ struct Direction {
 
 // The step of one parameter t (from t_old) in its direction d:
 // - closed: t is brought back into the range by whole ranges, or a step
-//   that overshoots by kWrapRanges ranges or more is refused (t returns to
-//   t_old); the third refusal in a row fails (returns false);
+//   that overshoots by kWrapRanges ranges or more is refused: the try is
+//   half a range in its direction instead (*raw becomes that unwrapped
+//   target, *refused is set); the third refusal in a row fails (returns
+//   false);
 // - open: t is clamped to the nearer end, and then the one-dimensional
 //   Newton value of the other parameter, otherOld - grad / J, is offered in
 //   *c (*corrected true) when the guard allows it and it lies inside the
 //   other direction's range o.
-bool step_direction(Direction &d, double *t, double tOld, const Direction &o, double otherOld,
-                    double grad, double J, double *c, bool *corrected) {
+bool step_direction(Direction &d, double *t, double *raw, double tOld, const Direction &o,
+                    double otherOld, double grad, double J, double *c, bool *corrected,
+                    bool *refused) {
     *corrected = false;
     if (*t >= d.lo && *t <= d.hi) {
         if (d.closed) d.far = 0;
@@ -58,7 +61,9 @@ bool step_direction(Direction &d, double *t, double tOld, const Direction &o, do
         return true;
     }
     if (d.far >= kFarStepLimit) return false;
-    *t = tOld;
+    *raw = *t > tOld ? tOld + 0.5 * range : tOld - 0.5 * range;
+    *t = wrap_into(*raw, d.lo, d.hi, range);
+    *refused = true;
     ++d.far;
     return true;
 }
@@ -68,6 +73,58 @@ bool step_direction(Direction &d, double *t, double tOld, const Direction &o, do
 double place(const Direction &d, double t) {
     if (d.closed) return wrap_into(t, d.lo, d.hi, d.hi - d.lo);
     return std::min(std::max(t, d.lo), d.hi);
+}
+
+// The steepest descent along one parameter direction from a point.
+struct AxisStep {
+    bool found;   // some direction leaves the point downhill
+    bool inU;     // the direction is u (else v)
+    double slope; // S_t . r with the direction's one-sided S_t
+    double step;  // the signed one-dimensional Gauss-Newton step -slope / |S_t|^2
+};
+
+// Looks from (u, v) with point S along +u, -u, +v and -v, each with the
+// derivatives of the side it goes into (across the seam of a closed
+// direction, those at the other end): a direction leaves downhill when it
+// does not point out of an open edge, S_t . r < 0 by more than eps2 of |S_t|
+// |r| (r = S - P), and the distance it promises to gain to first order,
+// c^2 / (2 |r|) with c = |S_t . r| / |S_t|, exceeds eps1. Writes the
+// steepest into *a; false when an evaluation fails (its error recorded).
+bool steepest_axis(Surface *surface, const Direction &du, const Direction &dv, double u,
+                   double v, const Point &S, const Point &P, double eps1, double eps2,
+                   Point **T, AxisStep *a) {
+    const Point r = combine(1.0, S, -1.0, P);
+    const double d = std::sqrt(dot(r, r));
+    a->found = false;
+    double steepest = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const bool inU = k < 2;
+        const bool up = (k % 2) == 0;
+        const Direction &dir = inU ? du : dv;
+        double t = inU ? u : v;
+        if (!dir.closed && ((up && t >= dir.hi) || (!up && t <= dir.lo))) continue;
+        if (dir.closed && up && t >= dir.hi) t = dir.lo;
+        if (dir.closed && !up && t <= dir.lo) t = dir.hi;
+        const short side = up ? KW_SIDE_RIGHT : KW_SIDE_LEFT;
+        if (N_surder(surface, inU ? t : u, inU ? v : t, inU ? side : 1, inU ? 1 : side, 1, 1,
+                     1, T))
+            return false;
+        const Point &St = inU ? T[1][0] : T[0][1];
+        const double len2 = dot(St, St);
+        if (!(len2 > 0.0)) continue;
+        // The rate of change of |r|^2 / 2 per unit parameter into the
+        // direction, and its cosine.
+        const double rate = up ? dot(St, r) : -dot(St, r);
+        const double cosine = rate / (std::sqrt(len2) * d);
+        const double gain = 0.5 * rate * rate / (len2 * d);
+        if (!(cosine < -eps2) || !(gain > eps1) || !(cosine < steepest)) continue;
+        steepest = cosine;
+        a->found = true;
+        a->inU = inU;
+        a->slope = dot(St, r);
+        a->step = -a->slope / len2;
+    }
+    return true;
 }
 
 }  // namespace
@@ -133,7 +190,7 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             // met no minimum.
             creaseU = creaseV = false;
             if (alpha == 1.0 && edgeOnly(bestGradU, stepU, clampedU, &stepV)) {
-                cu = bestU + stepU;
+                cu = place(du, bestU + stepU);
                 cv = bestV;
                 slope = bestGradU * stepU;
                 clampedU = clampedV = false;
@@ -141,7 +198,7 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             }
             if (alpha == 1.0 && edgeOnly(bestGradV, stepV, clampedV, &stepU)) {
                 cu = bestU;
-                cv = bestV + stepV;
+                cv = place(dv, bestV + stepV);
                 slope = bestGradV * stepV;
                 clampedU = clampedV = false;
                 continue;
@@ -149,8 +206,29 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             alpha *= 0.5;
             const Point s = combine(1.0, S, -1.0, bestS);
             if (0.5 * std::sqrt(dot(s, s)) <= eps1) {
-                if (slope < 0.0) return 0;
-                return fail(KW_ERR_ITERATION, name);
+                if (!(slope < 0.0)) return fail(KW_ERR_ITERATION, name);
+                // The slope of the halved step came from one side's
+                // derivatives; on a crease or a seam the side the step went
+                // into may climb while another side descends. The best point
+                // is the answer only when no parameter direction leaves it
+                // downhill, each with its own one-sided derivatives; else
+                // the one-dimensional step along the steepest such direction
+                // goes on from it.
+                AxisStep a{};
+                if (!steepest_axis(surface, du, dv, bestU, bestV, bestS, P, eps1, eps2, L, &a))
+                    return 1;
+                if (!a.found) return 0;
+                stepU = a.inU ? place(du, bestU + a.step) - bestU : 0.0;
+                stepV = a.inU ? 0.0 : place(dv, bestV + a.step) - bestV;
+                if (stepU == 0.0 && stepV == 0.0) return fail(KW_ERR_ITERATION, name);
+                slope = a.slope * (a.inU ? stepU : stepV);
+                bestGradU = a.inU ? a.slope : 0.0;
+                bestGradV = a.inU ? 0.0 : a.slope;
+                clampedU = clampedV = false;
+                alpha = 1.0;
+                cu = place(du, bestU + stepU);
+                cv = place(dv, bestV + stepV);
+                continue;
             }
             cu = place(du, bestU + alpha * stepU);
             cv = place(dv, bestV + alpha * stepV);
@@ -245,6 +323,46 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             nu /= det;
             nv /= det;
         }
+        // From a crease knot line a step that leaves it into the piece whose
+        // derivatives were not used must go downhill with that piece's
+        // derivatives too; where it does not, the parameter stays on the
+        // crease and the other one takes its one-dimensional step.
+        auto off_crease = [&](bool inU, double *other) {
+            const double t = inU ? cu : cv;
+            const double n = inU ? nu : nv;
+            const short side = inU ? sideU : sideV;
+            const bool across = side == 1 ? n < 0.0 : n > 0.0;
+            if (n == 0.0 || !across) return true;
+            if (!corner_knot_at(inU ? U : V, inU ? mu : mv, inU ? p : q, t)) return true;
+            const short flip = side == 1 ? 2 : 1;
+            if (N_surder(surface, cu, cv, inU ? flip : sideU, inU ? sideV : flip, 1, 1, 1, L))
+                return false;
+            const double there = dot(inU ? L[1][0] : L[0][1], r);
+            const double rest = inU ? g * nv : f * nu;
+            if (there * n + rest < 0.0) return true;
+            *other = 0.0;
+            return true;
+        };
+        {
+            double keepU = nu, keepV = nv;
+            if (!holdU && !holdV) {
+                if (!off_crease(false, &keepV)) return 1;
+                if (keepV == 0.0 && nv != 0.0) {
+                    const double c = H11 > 0.0 ? H11 : lu * lu;
+                    if (division_unsafe(f, c)) return fail(KW_ERR_ITERATION, name);
+                    keepU = -f / c;
+                } else {
+                    if (!off_crease(true, &keepU)) return 1;
+                    if (keepU == 0.0 && nu != 0.0) {
+                        const double c = H22 > 0.0 ? H22 : lv * lv;
+                        if (division_unsafe(g, c)) return fail(KW_ERR_ITERATION, name);
+                        keepV = -g / c;
+                    }
+                }
+            }
+            nu = keepU;
+            nv = keepV;
+        }
         // A step stops on the first crease knot line it would cross.
         double fraction = 1.0;
         double knot = 0.0;
@@ -281,10 +399,11 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         double vc = 0.0;
         bool withV = false;
         bool withU = false;
-        const double rawU = cu;
-        const double rawV = cv;
-        if (!step_direction(du, &cu, uOld, dv, vOld, g, J22, &vc, &withV) ||
-            !step_direction(dv, &cv, vOld, du, uOld, f, J11, &uc, &withU))
+        double rawU = cu;
+        double rawV = cv;
+        bool refused = false;
+        if (!step_direction(du, &cu, &rawU, uOld, dv, vOld, g, J22, &vc, &withV, &refused) ||
+            !step_direction(dv, &cv, &rawV, vOld, du, uOld, f, J11, &uc, &withU, &refused))
             return fail(KW_ERR_ITERATION, name);
         const double afterU = cu;
         const double afterV = cv;
@@ -309,8 +428,8 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
         // change, before wrapping in closed directions.
         bestU = uOld;
         bestV = vOld;
-        stepU = du.closed && cu == afterU && cu != uOld ? rawU - uOld : cu - uOld;
-        stepV = dv.closed && cv == afterV && cv != vOld ? rawV - vOld : cv - vOld;
+        stepU = du.closed && cu == afterU ? rawU - uOld : cu - uOld;
+        stepV = dv.closed && cv == afterV ? rawV - vOld : cv - vOld;
         slope = f * stepU + g * stepV;
         bestGradU = f;
         bestGradV = g;
@@ -332,8 +451,8 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
                 stepU = useU ? su : 0.0;
                 stepV = useV ? sv : 0.0;
                 clampedU = clampedV = false;
-                cu = uOld + stepU;
-                cv = vOld + stepV;
+                cu = place(du, uOld + stepU);
+                cv = place(dv, vOld + stepV);
                 slope = f * stepU + g * stepV;
             }
         }
@@ -342,8 +461,14 @@ short N_gprsin(Surface *surface, double us, double vs, double eps1, double eps2,
             L = D;
             D = T;
         }
-        const Point step = combine(cu - uOld, *Su, cv - vOld, *Sv);
-        if (std::sqrt(dot(step, step)) <= eps1) return 0;
+        // A refused far step is no step taken: it ends nothing.
+        if (refused) continue;
+        // The step as taken, before wrapping (a step of about a whole range
+        // in a closed direction lands near its start but has not
+        // converged); a step cut short on a crease knot line has not
+        // converged either: the next iterate tests the crease.
+        const Point step = combine(stepU, *Su, stepV, *Sv);
+        if (landed == 0 && std::sqrt(dot(step, step)) <= eps1) return 0;
     }
     return fail(KW_ERR_ITERATION, name);
 }
