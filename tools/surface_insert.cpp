@@ -20,7 +20,6 @@ using namespace knotwork::detail;
 // can reach a marker value and the combination is the same sum of
 // products without the tests.
 enum NetKind { kMarked, kPlain, kPlainRational };
-constexpr double kPlainLimit = 1e300;
 
 bool sorted(const double *U, long m) {
     for (long k = 0; k < m; ++k)
@@ -33,11 +32,7 @@ NetKind net_kind(ControlPoint **P, long n, long m, const KnotVector *T, const Kn
     const bool rational = is_rational(P[0][0]);
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j) {
-            const ControlPoint &c = P[i][j];
-            if (is_rational(c) != rational || !(std::fabs(c.wx) < kPlainLimit) ||
-                !(std::fabs(c.wy) < kPlainLimit) || !(std::fabs(c.wz) < kPlainLimit) ||
-                (rational && !(std::fabs(c.w) < kPlainLimit)))
-                return kMarked;
+            if (!plain_point(P[i][j], rational)) return kMarked;
         }
     return rational ? kPlainRational : kPlain;
 }

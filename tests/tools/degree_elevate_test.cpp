@@ -55,6 +55,47 @@ TEST_F(DegreeElevateTest, CurvesKeepEveryPointAndGainTInEveryMultiplicity) {
     }
 }
 
+// 3-D curves of one rational kind are raised without the per-point marker
+// tests; one point beyond the size those sums admit sends the whole curve
+// down the marked arithmetic. The raised points whose basis functions
+// vanish on the last span (where the large point acts) must be the same
+// bits either way.
+TEST_F(DegreeElevateTest, PlainAndMarkedArithmeticGiveTheSameBits) {
+    const std::pair<const char *, TestCurve (*)()> kinds[] = {
+        {"3-D cubic", [] { return kwtest::clamped_cubic(30); }},
+        {"3-D cubic with a double knot", kwtools::cubic_with_double_knot},
+        {"rational cubic", kwtools::rational_cubic},
+        {"degree 12, multiplicities 1 and 4", degree12_curve},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.first);
+        TestCurve plain = kind.second();
+        TestCurve marked = kind.second();
+        const long n = marked.get()->pol->n;
+        marked.points()[n].wx = 1e301;
+        const double last_span = plain.get()->knt->U[n];
+        for (long t : {1L, 2L, 3L}) {
+            SCOPED_TRACE(t);
+            Stack stack;
+            Curve a, b;
+            U_inicur(&a);
+            U_inicur(&b);
+            ASSERT_EQ(N_toocde(plain.get(), t, &a, stack, stack), 0);
+            ASSERT_EQ(N_toocde(marked.get(), t, &b, stack, stack), 0);
+            ASSERT_EQ(a.pol->n, b.pol->n);
+            const long ph = a.p;
+            long compared = 0;
+            for (long i = 0; i <= a.pol->n; ++i) {
+                if (a.knt->U[i + ph + 1] > last_span) break;
+                EXPECT_TRUE(same_bits(a.pol->Pw[i], b.pol->Pw[i])) << i;
+                ++compared;
+            }
+            EXPECT_GE(compared, 4);
+            EXPECT_EQ(knots_of(&a), knots_of(&b));
+        }
+    }
+}
+
 TEST_F(DegreeElevateTest, RaisedCircleKeepsItsRadius) {
     TestCurve circle = kwtest::unit_circle();
     Stack stack;
