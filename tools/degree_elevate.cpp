@@ -222,15 +222,11 @@ short elevate(R *in, long t, short dir, R *out, AllocationStack *in_stack,
     ElevationScratch<ElementOf<R>> work;
     if (!copy && work.make(p, t, A.lines, local)) return 1;
     R old = *in;
-    TargetOf<R> target;
-    if (target.prepare(in, out, dims, name, in_stack, out_stack)) return 1;
-    if (copy) {
-        copy_record(&old, out);
-    } else {
-        copy_knots_across(&old, out, dir);
-        double *V = knots_along(out, dir);
-        const PassKind kind = pass_kind(&old);
-        with_record_lines(&old, out, dir, [&](const auto &src, const auto &dst) {
+    const PassKind kind = pass_kind(&old);
+    // The pass from the lines of `old` into the element array `to` and the
+    // knots V of the raised direction.
+    const auto run = [&](auto to, double *V) {
+        with_lines(rec::elements(rec::part(&old)), to, dir, [&](const auto &src, const auto &dst) {
             const double *U = A.knots->U;
             const long m = A.knots->m;
             bool clean = false;
@@ -242,6 +238,23 @@ short elevate(R *in, long t, short dir, R *out, AllocationStack *in_stack,
             }
             if (!clean) elevation_pass<MarkedOps>(U, m, p, t, A.lines, src, dst, V, work);
         });
+    };
+    if constexpr (std::is_same_v<ElementOf<R>, ControlPoint>) {
+        // In place, a curve or surface keeps its records and its knots
+        // across: only the points and the raised direction's knots change.
+        if (in == out && !copy)
+            return refill_in_place(in, dims, dir, in_stack, [&](auto Q, double *V) {
+                run(Q, V);
+                return true;
+            });
+    }
+    TargetOf<R> target;
+    if (target.prepare(in, out, dims, name, in_stack, out_stack)) return 1;
+    if (copy) {
+        copy_record(&old, out);
+    } else {
+        copy_knots_across(&old, out, dir);
+        run(rec::elements(rec::part(out)), knots_along(out, dir));
     }
     target.commit();
     return 0;

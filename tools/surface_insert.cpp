@@ -191,25 +191,11 @@ short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out, AllocationSt
     };
     if (in == out) {
         // In place only the net's points and the refined direction's knots
-        // change: they get new arrays on the input's stack and the old ones
-        // leave it, while the records and the other direction's knots stay.
-        const long mT = dir == KW_DIR_U ? dims.mu : dims.mv;
-        ControlPoint **Q = S_getc2d(dims.n, dims.m, in_stack);
-        if (!Q) return 1;
-        double *Tbar = S_getr1d(mT, in_stack);
-        if (!Tbar) {
-            U_kilc2d(Q, in_stack);
-            return 1;
-        }
-        sweep(in->net->Pw, Q, Tbar);
-        U_kilc2d(in->net->Pw, in_stack);
-        U_kilr1d(D.knots->U, in_stack);
-        in->net->Pw = Q;
-        in->net->n = dims.n;
-        in->net->m = dims.m;
-        D.knots->U = Tbar;
-        D.knots->m = mT;
-        return 0;
+        // change.
+        return refill_in_place(in, dims, dir, in_stack, [&](ControlPoint **Q, double *Tbar) {
+            sweep(in->net->Pw, Q, Tbar);
+            return true;
+        });
     }
     Surface old = *in;
     SurfaceTarget target;

@@ -192,9 +192,15 @@ TEST_F(DegreeElevateTest, InPlaceEqualsSeparateAndReleasesTheOldArrays) {
     Curve in = copy_on(c.get(), stack);
     ControlPoint *oldP = in.pol->Pw;
     double *oldU = in.knt->U;
+    ControlPolygon *oldPolygon = in.pol;
+    KnotVector *oldKnots = in.knt;
     ASSERT_EQ(N_toocde(&in, 2, &in, stack, stack), 0);
     EXPECT_FALSE(on_stack(stack, KW_LIST_C1D, oldP));
     EXPECT_FALSE(on_stack(stack, KW_LIST_R1D, oldU));
+    // Only the arrays are new: the polygon and knot-vector records stay.
+    EXPECT_EQ(in.pol, oldPolygon);
+    EXPECT_EQ(in.knt, oldKnots);
+    EXPECT_EQ(in.p, 5);
     ASSERT_EQ(in.pol->n, out.pol->n);
     for (long i = 0; i <= in.pol->n; ++i) EXPECT_TRUE(same_bits(in.pol->Pw[i], out.pol->Pw[i]));
     EXPECT_EQ(knots_of(&in), knots_of(&out));
@@ -356,6 +362,43 @@ TEST_F(DegreeElevateTest, SurfaceErrorsAndZeroDegrees) {
     ASSERT_EQ(U_getsur(&small, 6, 5, 3, 2, 10, 8, stack), 0);
     EXPECT_EQ(N_toosde(s.get(), 1, 1, &small, stack, stack), 1);
     expect_error(9, "N_TOOSDE");
+}
+
+// In place a surface gets new point and raised-direction knot arrays; the
+// records and the other direction's knots stay, and the result has the
+// bits of a separate one.
+TEST_F(DegreeElevateTest, SurfaceInPlaceKeepsItsRecordsAndTheKnotsAcross) {
+    for (short dir : {short{1}, short{2}}) {
+        SCOPED_TRACE(dir);
+        TestSurface s = rational_bicubic();
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_toosde(s.get(), 2, dir, &out, stack, stack), 0);
+        Surface in = copy_on(s.get(), stack);
+        const Surface fields = in;
+        ControlPoint **oldRows = in.net->Pw;
+        KnotVector *raised = dir == 1 ? in.uknt : in.vknt;
+        KnotVector *across = dir == 1 ? in.vknt : in.uknt;
+        double *oldRaised = raised->U;
+        double *oldAcross = across->U;
+        ASSERT_EQ(N_toosde(&in, 2, dir, &in, stack, stack), 0);
+        EXPECT_EQ(in.net, fields.net);
+        EXPECT_EQ(in.uknt, fields.uknt);
+        EXPECT_EQ(in.vknt, fields.vknt);
+        EXPECT_EQ(across->U, oldAcross);
+        EXPECT_FALSE(on_stack(stack, KW_LIST_C2D, oldRows));
+        EXPECT_FALSE(on_stack(stack, KW_LIST_R1D, oldRaised));
+        EXPECT_EQ(in.p, out.p);
+        EXPECT_EQ(in.q, out.q);
+        ASSERT_EQ(in.net->n, out.net->n);
+        ASSERT_EQ(in.net->m, out.net->m);
+        for (long i = 0; i <= in.net->n; ++i)
+            for (long j = 0; j <= in.net->m; ++j)
+                EXPECT_TRUE(same_bits(in.net->Pw[i][j], out.net->Pw[i][j])) << i << " " << j;
+        EXPECT_EQ(values_of(in.uknt), values_of(out.uknt));
+        EXPECT_EQ(values_of(in.vknt), values_of(out.vknt));
+    }
 }
 
 TEST_F(DegreeElevateTest, SurfaceInPlaceFailureLeavesTheInputAsItWas) {
