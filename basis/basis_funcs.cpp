@@ -49,16 +49,15 @@ short N_kntabu(KnotVector *knots, short p, double *u, long n, short side, double
     const long last_span = m - p - 1;
     long first = 0;
     long last = n;
+    // The rows at the domain ends by the end rules of a single row, which
+    // do not consult the side: (1, 0, ..., 0) and (0, ..., 0, 1) where the
+    // knots are clamped, the rows from inside the domain where they are not.
     if (u[0] == U[p]) {
-        N[0][0] = 1.0;
-        for (int j = 1; j <= p; ++j) N[0][j] = 0.0;
-        span[0] = p;
+        basis_at(knots, p, u[0], KW_SIDE_RIGHT, N[0], &span[0]);
         first = 1;
     }
     if (u[n] == U[m - p]) {
-        for (int j = 0; j < p; ++j) N[n][j] = 0.0;
-        N[n][p] = 1.0;
-        span[n] = last_span;
+        basis_at(knots, p, u[n], KW_SIDE_LEFT, N[n], &span[n]);
         last = n - 1;
     }
     if (last < first) return 0;

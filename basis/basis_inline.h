@@ -47,10 +47,13 @@ bool processor_has_avx2();
 // over the degrees calls it with its arguments in registers instead of
 // inlining every degree into one frame.
 #define KW_KERNEL __attribute__((noinline))
+// A lambda of a degree dispatch that is always inlined into its caller.
+#define KW_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define KW_HOT inline
 #define KW_UNROLL
 #define KW_KERNEL
+#define KW_INLINE_LAMBDA
 #endif
 
 template <int P>
@@ -237,20 +240,37 @@ KW_HOT long span_inside(const double *U, long p, long last, double u) {
     return last_knot_below<Strict>(U, p, g - p, u);
 }
 
+// The span of u = U[p] from the right (largest s in p..m-p-1 with U[s] <=
+// u) or of u = U[m-p] from the left (largest s with U[s] < u, or p if
+// none): the end span, or the first non-empty one beside it when knots
+// repeated at that end leave it empty.
+KW_HOT long span_into_domain(const double *U, long m, long p, double u, bool from_right) {
+    const long count = m - 2 * p;
+    return from_right ? last_knot_below<false>(U, p, count, u)
+                      : last_knot_below<true>(U, p, count, u);
+}
+
 // The span s in p..m-p-1 of u for a valid side: side 1 takes
-// U[s] <= u < U[s+1], side 2 U[s] < u <= U[s+1]; u = U[m-p] with side 1 and
-// u = U[p] with side 2 take the end span. A u outside the domain [U[p],
-// U[m-p]] (possible on unclamped knots) gets the nearest end span. Every
-// path ends after at most log2(m - 2p) + 3 knot comparisons, whatever the
-// knots hold.
+// U[s] <= u < U[s+1], side 2 U[s] < u <= U[s+1]; u = U[m-p] with side 1
+// takes the span on its left and u = U[p] with side 2 the span on its
+// right (the end spans, unless knots repeated at a domain end leave them
+// empty). A u outside the domain [U[p], U[m-p]] (possible on unclamped
+// knots) gets the nearest end span. Every path ends after at most
+// log2(m - 2p) + 3 knot comparisons, whatever the knots hold.
 KW_HOT long find_span(const double *U, long m, long p, double u, short side) {
     const long last = m - p - 1;
     if (side == KW_SIDE_RIGHT) {
-        if (u >= U[last + 1]) return last;
+        if (u >= U[last + 1]) {
+            if (u > U[last + 1] || U[last] < u) return last;
+            return span_into_domain(U, m, p, u, false);
+        }
         if (u < U[p]) return p;
         return span_inside<false>(U, p, last, u);
     }
-    if (u <= U[p]) return p;
+    if (u <= U[p]) {
+        if (u < U[p] || U[p + 1] > u) return p;
+        return span_into_domain(U, m, p, u, true);
+    }
     if (u > U[last + 1]) return last;
     return span_inside<true>(U, p, last, u);
 }
@@ -443,16 +463,48 @@ inline void basis_row(const double *U, long s, int p, double u, double *N, doubl
     by_degree(p, [&](auto tag) { basis_row_t<decltype(tag)::value>(U, s, p, u, N, left, right); });
 }
 
+// Whether the basis row at the domain start U[p] is (1, 0, ..., 0), so
+// that it is written without the recurrence: U[1..p] are equal there, as
+// on knots clamped at the start. On knots unclamped there the row is that
+// of the span on the right. A domain of no length keeps the written rows,
+// since no span of it could be raised.
+inline bool start_row_is_unit(const double *U, long m, long p) {
+    return p == 0 || U[1] == U[p] || U[p] == U[m - p];
+}
+
+// The same for the row (0, ..., 0, 1) at the domain end U[m-p]: U[m-p..m-1]
+// are equal there.
+inline bool end_row_is_unit(const double *U, long m, long p) {
+    return p == 0 || U[m - 1] == U[m - p] || U[p] == U[m - p];
+}
+
 // Where the basis row at u comes from: an end of the domain (the row is
 // written), the span searched, or a failure (recorded).
 enum class RowSource { written, span, failed };
 
-// The end rules and the span of the basis row at u: u = U[p] gives
-// (1, 0, ..., 0) in span p and u = U[m-p] gives (0, ..., 0, 1) in span
-// m-p-1 whatever the side, both written into N (RowSource::written);
-// elsewhere an invalid side fails (error 13 of the span search) and a
-// valid one gives the span of find_span (RowSource::span), whose row is
-// still to be formed. The parameter, degree and knot count must have been
+// Marks of end_span for the unit rows at a clamped domain start and end.
+constexpr long kUnitStartRow = -1;
+constexpr long kUnitEndRow = -2;
+
+// What the basis row at a domain end u = U[p] or U[m-p] is:
+// kUnitStartRow or kUnitEndRow where the knots are clamped at that end (the
+// row is (1, 0, ..., 0) or (0, ..., 0, 1)), else the span on the inside of
+// the end, whose row is still to be formed.
+KW_HOT long end_span(const double *U, long m, long p, double u) {
+    if (u == U[p]) return start_row_is_unit(U, m, p) ? kUnitStartRow
+                                                     : span_into_domain(U, m, p, u, true);
+    return end_row_is_unit(U, m, p) ? kUnitEndRow : span_into_domain(U, m, p, u, false);
+}
+
+// The end rules and the span of the basis row at u: at the domain ends the
+// side is not consulted. u = U[p] gives (1, 0, ..., 0) in span p and u =
+// U[m-p] gives (0, ..., 0, 1) in span m-p-1 where the knots are clamped,
+// both written into N (RowSource::written); on unclamped knots u = U[p]
+// takes the span on its right and u = U[m-p] the span on its left, whose
+// rows are still to be formed (RowSource::span), so that the ends get the
+// curve's own value there. Elsewhere an invalid side fails (error 13 of the
+// span search) and a valid one gives the span of find_span
+// (RowSource::span). The parameter, degree and knot count must have been
 // checked.
 template <int P>
 KW_HOT RowSource locate_row(const KnotVector *knots, int p_runtime, double u, short side,
@@ -471,17 +523,22 @@ KW_HOT RowSource locate_row(const KnotVector *knots, int p_runtime, double u, sh
                                       : span_inside<true>(U, p, last, u);
         return RowSource::span;
     }
-    if (u == U[p]) {
-        N[0] = 1.0;
-        for (int j = 1; j <= p; ++j) N[j] = 0.0;
-        *span = p;
-        return RowSource::written;
-    }
-    if (u == U[m - p]) {
-        for (int j = 0; j < p; ++j) N[j] = 0.0;
-        N[p] = 1.0;
-        *span = last;
-        return RowSource::written;
+    if (u == U[p] || u == U[m - p]) {
+        const long s = end_span(U, m, p, u);
+        if (s == kUnitStartRow) {
+            N[0] = 1.0;
+            for (int j = 1; j <= p; ++j) N[j] = 0.0;
+            *span = p;
+            return RowSource::written;
+        }
+        if (s == kUnitEndRow) {
+            for (int j = 0; j < p; ++j) N[j] = 0.0;
+            N[p] = 1.0;
+            *span = last;
+            return RowSource::written;
+        }
+        *span = s;
+        return RowSource::span;
     }
     if (!side_valid(side)) {
         fail(KW_ERR_OPTION, "N_KNTFSP");
@@ -510,7 +567,7 @@ KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short 
 
 inline short basis_at(const KnotVector *knots, int p, double u, short side, double *N,
                       long *span) {
-    return by_degree(p, [&](auto tag) {
+    return by_degree(p, [&](auto tag) KW_INLINE_LAMBDA {
         return basis_at_t<decltype(tag)::value>(knots, p, u, side, N, span);
     });
 }
@@ -557,25 +614,34 @@ KW_HOT void basis_rows_pair(const double *U, long su, double u, double *Nu, cons
 enum class SingleBasis { known, bad_side, inside };
 
 // What the single basis function N_i,p (i in 0..m-p-1) is at u without its
-// recurrence: at the two domain ends 1 for the end function and 0 for the
-// others, whatever the side; 0 outside the support by the side's half-open
-// rule (side 1: u < U[i] or u >= U[i+p+1]; side 2: u <= U[i] or u >
-// U[i+p+1]). known: *value is written; bad_side: the side is neither 1 nor
-// 2 (tested only away from the ends); inside: the recurrence must run.
+// recurrence: at a clamped domain end (start_row_is_unit, end_row_is_unit)
+// 1 for the end function and 0 for the others, whatever the side; 0
+// outside the support by the side's half-open rule (side 1: u < U[i] or u
+// >= U[i+p+1]; side 2: u <= U[i] or u > U[i+p+1]). At an unclamped domain
+// end the side is replaced by the one that looks into the domain (1 at
+// U[p], 2 at U[m-p]), for the support test here and for the recurrence
+// the caller runs. known: *value is written; bad_side: the side is
+// neither 1 nor 2 (tested only away from the ends); inside: the
+// recurrence must run.
 inline SingleBasis single_basis_shortcut(const double *U, long m, int p, long i, double u,
-                                         short side, double *value) {
+                                         short *side, double *value) {
     if (u == U[p]) {
-        *value = i == 0 ? 1.0 : 0.0;
-        return SingleBasis::known;
-    }
-    if (u == U[m - p]) {
-        *value = i == m - p - 1 ? 1.0 : 0.0;
-        return SingleBasis::known;
+        if (start_row_is_unit(U, m, p)) {
+            *value = i == 0 ? 1.0 : 0.0;
+            return SingleBasis::known;
+        }
+        *side = KW_SIDE_RIGHT;
+    } else if (u == U[m - p]) {
+        if (end_row_is_unit(U, m, p)) {
+            *value = i == m - p - 1 ? 1.0 : 0.0;
+            return SingleBasis::known;
+        }
+        *side = KW_SIDE_LEFT;
     }
     bool outside;
-    if (side == KW_SIDE_RIGHT) {
+    if (*side == KW_SIDE_RIGHT) {
         outside = u < U[i] || u >= U[i + p + 1];
-    } else if (side == KW_SIDE_LEFT) {
+    } else if (*side == KW_SIDE_LEFT) {
         outside = u <= U[i] || u > U[i + p + 1];
     } else {
         return SingleBasis::bad_side;

@@ -48,7 +48,7 @@ short N_kntrcb(Curve *c, long i, double u, short side, double *value) {
     KnotVector *knots = c->knt;
     const short p = c->p;
     // Ends of the domain and points outside the support: no weight is read.
-    switch (single_basis_shortcut(knots->U, knots->m, p, i, u, side, value)) {
+    switch (single_basis_shortcut(knots->U, knots->m, p, i, u, &side, value)) {
     case SingleBasis::known: return 0;
     case SingleBasis::bad_side: return fail(KW_ERR_OPTION, "N_KNTRCB");
     case SingleBasis::inside: break;

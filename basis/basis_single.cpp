@@ -91,22 +91,18 @@ KW_HOT void single_derivatives_t(const KnotVector *knots, long i, int p_runtime,
     const int p = degree_of<P>(p_runtime);
     const double *U = knots->U;
     const long m = knots->m;
-    const long n = m - p - 1;
-    // At the two ends of the domain the functions that touch the end are
-    // differentiated from inside the domain, whatever the side.
-    bool right_limit;
-    if (side == KW_SIDE_RIGHT) {
-        right_limit = !(u == U[m - p] && i >= n - p);
-        if (right_limit && (u < U[i] || u >= U[i + p + 1])) {
-            for (long k = 0; k <= n_d; ++k) ders[k] = 0.0;
-            return;
-        }
-    } else {
-        right_limit = (u == U[p] && i <= p);
-        if (!right_limit && (u <= U[i] || u > U[i + p + 1])) {
-            for (long k = 0; k <= n_d; ++k) ders[k] = 0.0;
-            return;
-        }
+    // At the two ends of the domain every function is differentiated from
+    // inside the domain, whatever the side: from the right at U[p], from the
+    // left at U[m-p]. (On clamped knots only the functions that touch the
+    // end are non-zero there; on unclamped ones the others are too.)
+    bool right_limit = side == KW_SIDE_RIGHT;
+    if (u == U[p])
+        right_limit = true;
+    else if (u == U[m - p])
+        right_limit = false;
+    if (right_limit ? (u < U[i] || u >= U[i + p + 1]) : (u <= U[i] || u > U[i + p + 1])) {
+        for (long k = 0; k <= n_d; ++k) ders[k] = 0.0;
+        return;
     }
     auto get = [&table](int j, int k) { return table(j, k); };
     auto set = [&table](int j, int k, double v) { table(j, k) = v; };
@@ -161,7 +157,7 @@ KW_HOT short basis_value(KnotVector *knots, long i, short p, double u, short sid
     const double *U = knots->U;
     const long m = knots->m;
     if (i < 0 || i > m - p - 1) return fail(KW_ERR_INDEX, "N_KNTBAS");
-    switch (single_basis_shortcut(U, m, p, i, u, side, value)) {
+    switch (single_basis_shortcut(U, m, p, i, u, &side, value)) {
     case SingleBasis::known: return 0;
     case SingleBasis::bad_side: return fail(KW_ERR_OPTION, "N_KNTBAS");
     case SingleBasis::inside: break;

@@ -21,13 +21,17 @@ KW_BEGIN_DECLS
 /* Spans: U[0..m] with degree p has spans p..m-p-1. side is an
  * EvaluationSide: 1 takes U[s] <= u < U[s+1], 2 takes U[s] < u <= U[s+1].
  * A parameter outside [U[p], U[m-p]] that passes the range test gets the
- * nearest end span. Degrees above 28 give error 3, whatever DMAX holds. */
+ * nearest end span. At the domain ends the evaluators give the values
+ * from inside the domain, whatever the side: from the right at U[p] and
+ * from the left at U[m-p] (on knots clamped there, the end basis function
+ * alone, 1). Degrees above 28 give error 3, whatever DMAX holds. */
 
 /**
  * @brief Find the knot span that contains a parameter (span search).
  *
- * *span = the knot span of u by the side's rule (u = U[m-p] with side 1 and u = U[p] with side
- * 2 give the end span); 6 or 13 on failure.
+ * *span = the knot span of u by the side's rule (u = U[m-p] with side 1 takes the span on its
+ * left and u = U[p] with side 2 the span on its right: the end spans, unless knots repeated at
+ * a domain end leave them empty); 6 or 13 on failure.
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      p      the degree, 1..DMAX.
  * @param[in]      u      the parameter, U[0] <= u <= U[m].
@@ -144,8 +148,9 @@ KW_API short N_kntikn(KnotVector *knots, short p, double u, double *t);
 /**
  * @brief Value of one B-spline basis function N(i,p) at a parameter.
  *
- * *value = N(i,p)(u); the domain ends give 1 for the end function whatever the side; allocates
- * nothing.
+ * *value = N(i,p)(u); the domain ends are taken from inside the domain whatever the side (from
+ * the right at U[p], from the left at U[m-p]; on knots clamped there 1 for the end function and
+ * 0 for the others); allocates nothing.
  * @param[in]      knots  the KnotVector record; not null.
  * @param[in]      i      the index of the basis function (control point), 0..n.
  * @param[in]      p      the degree, 1..DMAX.
