@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "knotwork.h"
+#include "basis/basis_inline.h"
 #include "bench/speed_shapes.h"
 #include "tests/support/curves.h"
 
@@ -51,16 +52,22 @@ void add_curve(Hash &H, const Curve *c) {
     add_knots(H, c->knt);
 }
 
+// The degrees, sizes, rows and knots of a surface or surface function.
+template <class Rows>
+void add_net(Hash &H, short p, short q, long n, long m, Rows rows, const KnotVector *u,
+             const KnotVector *v) {
+    H.value(p);
+    H.value(q);
+    H.value(n);
+    H.value(m);
+    for (long i = 0; i <= n; ++i)
+        H.bytes(rows[i], sizeof(rows[i][0]) * static_cast<std::size_t>(m + 1));
+    add_knots(H, u);
+    add_knots(H, v);
+}
+
 void add_surface(Hash &H, const Surface *s) {
-    if (!s->net) return;
-    H.value(s->p);
-    H.value(s->q);
-    H.value(s->net->n);
-    H.value(s->net->m);
-    for (long i = 0; i <= s->net->n; ++i)
-        H.bytes(s->net->Pw[i], sizeof(ControlPoint) * static_cast<std::size_t>(s->net->m + 1));
-    add_knots(H, s->uknt);
-    add_knots(H, s->vknt);
+    if (s->net) add_net(H, s->p, s->q, s->net->n, s->net->m, s->net->Pw, s->uknt, s->vknt);
 }
 
 void add_function(Hash &H, const CurveFunction *f) {
@@ -72,15 +79,7 @@ void add_function(Hash &H, const CurveFunction *f) {
 }
 
 void add_surface_function(Hash &H, const SurfaceFunction *f) {
-    if (!f->svl) return;
-    H.value(f->p);
-    H.value(f->q);
-    H.value(f->svl->n);
-    H.value(f->svl->m);
-    for (long i = 0; i <= f->svl->n; ++i)
-        H.bytes(f->svl->f[i], sizeof(double) * static_cast<std::size_t>(f->svl->m + 1));
-    add_knots(H, f->uknt);
-    add_knots(H, f->vknt);
+    if (f->svl) add_net(H, f->p, f->q, f->svl->n, f->svl->m, f->svl->f, f->uknt, f->vknt);
 }
 
 // The line of one case: status, NERR and the hash.
@@ -185,7 +184,7 @@ std::vector<CurveCase *> curve_table() {
 
 // ---- evaluation ---------------------------------------------------------------
 
-void evaluation(const std::vector<CurveCase *> &T) {
+void evaluation(const std::vector<CurveCase *> &T, const std::string &path) {
     for (CurveCase *c : T) {
         Curve *C = c->curve.get();
         const double *U = C->knt->U;
@@ -212,7 +211,7 @@ void evaluation(const std::vector<CurveCase *> &T) {
                 status = static_cast<short>(status | s);
                 E_clrerr();
             }
-            report("curevn/" + c->name + "/s" + std::to_string(side), status, H);
+            report(path + "curevn/" + c->name + "/s" + std::to_string(side), status, H);
             for (long k = 0; k <= 3; ++k) {
                 Hash D;
                 short st = 0;
@@ -225,7 +224,8 @@ void evaluation(const std::vector<CurveCase *> &T) {
                     st = static_cast<short>(st | s);
                     E_clrerr();
                 }
-                report("curder/" + c->name + "/s" + std::to_string(side) + "/k" + std::to_string(k),
+                report(path + "curder/" + c->name + "/s" + std::to_string(side) + "/k" +
+                           std::to_string(k),
                        st, D);
             }
         }
@@ -468,7 +468,12 @@ void coons() {
 
 int main() {
     std::vector<CurveCase *> T = curve_table();
-    evaluation(T);
+    evaluation(T, "");
+    // The baseline build of the evaluation kernels, where the AVX2 one is
+    // chosen at load.
+    const bool vector = knotwork::detail::use_curve_vector_path(false);
+    if (vector) evaluation(T, "baseline/");
+    knotwork::detail::use_curve_vector_path(vector);
     elevation(T);
     interpolation();
     coons();
