@@ -388,8 +388,11 @@ KW_HOT void knot_reciprocals(const double *U, long s, int p_runtime, double u, d
 // r < j it reads the value of degree j-1 at r by lower(r, j-1), multiplies
 // it by the reciprocal of its sum (which it also hands to keep(j, r, inv))
 // and writes degree j by raise(r, j, v). The caller sets the degree-0
-// value.
-template <int P, class Lower, class Raise, class Keep>
+// value. The first value of each degree is 0 + right[1] t; a caller that
+// only adds the values' products to a sum started at +0 (where a zero
+// term's sign cannot show) passes SignlessZeros and gets right[1] t, one
+// addition less on the path of the recurrence.
+template <int P, bool SignlessZeros = false, class Lower, class Raise, class Keep>
 KW_HOT void raise_triangle(int p_runtime, const double *left, const double *right,
                            const double *inverse, Lower &&lower, Raise &&raise, Keep &&keep) {
     const int p = degree_of<P>(p_runtime);
@@ -401,7 +404,8 @@ KW_HOT void raise_triangle(int p_runtime, const double *left, const double *righ
             const double inv = inverse[triangle_index(j, r)];
             keep(j, r, inv);
             const double t = lower(r, j - 1) * inv;
-            raise(r, j, saved + right[r + 1] * t);
+            const double up = right[r + 1] * t;
+            raise(r, j, (SignlessZeros && r == 0) ? up : saved + up);
             saved = left[j - r] * t;
         }
         raise(j, j, saved);
@@ -410,11 +414,11 @@ KW_HOT void raise_triangle(int p_runtime, const double *left, const double *righ
 
 // Step two for a basis row: N[0..p] raised in place from N[0] = 1
 // (position r of degree j-1 is read before degree j overwrites it).
-template <int P>
+template <int P, bool SignlessZeros = false>
 KW_HOT void raise_row(int p_runtime, const double *left, const double *right,
                       const double *inverse, double *N) {
     N[0] = 1.0;
-    raise_triangle<P>(
+    raise_triangle<P, SignlessZeros>(
         p_runtime, left, right, inverse, [N](int r, int) { return N[r]; },
         [N](int r, int, double v) { N[r] = v; }, [](int, int, double) {});
 }
@@ -436,7 +440,7 @@ KW_HOT void copy_row(const double *from, double *to) {
 // The p+1 non-zero basis functions of span s at u, written into N[0..p];
 // left and right are scratch of p+1 entries. P >= 0 fixes the degree at
 // compile time (the loops unroll); P < 0 reads it from p.
-template <int P, class Divide = PairedDivide>
+template <int P, class Divide = PairedDivide, bool SignlessZeros = false>
 KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double *N,
                         double *left, double *right) {
     double inverse[kTriangleSlots<P>];
@@ -448,7 +452,7 @@ KW_HOT void basis_row_t(const double *U, long s, int p_runtime, double u, double
         double L[P + 1];
         double R[P + 1];
         knot_reciprocals<P, Divide>(U, s, P, u, L, R, inverse);
-        raise_row<P>(P, L, R, inverse, M);
+        raise_row<P, SignlessZeros>(P, L, R, inverse, M);
         copy_row<P + 1>(M, N);
         (void)left;
         (void)right;
@@ -550,7 +554,7 @@ KW_HOT RowSource locate_row(const KnotVector *knots, int p_runtime, double u, sh
 
 // Span and basis row at u by the rules of locate_row. Returns 0, or 1 with
 // nothing written.
-template <int P, class Divide = PairedDivide>
+template <int P, class Divide = PairedDivide, bool SignlessZeros = false>
 KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short side, double *N,
                         long *span) {
     long s = 0;
@@ -559,7 +563,8 @@ KW_HOT short basis_at_t(const KnotVector *knots, int p_runtime, double u, short 
     if (source == RowSource::span) {
         double left[kBasisSlots];
         double right[kBasisSlots];
-        basis_row_t<P, Divide>(knots->U, s, degree_of<P>(p_runtime), u, N, left, right);
+        basis_row_t<P, Divide, SignlessZeros>(knots->U, s, degree_of<P>(p_runtime), u, N, left,
+                                              right);
     }
     *span = s;
     return 0;

@@ -59,19 +59,6 @@ namespace {
 
 using namespace knotwork::detail;
 
-// out(i) = sum over the band of M[i][j] in(j), for i = lo..hi.
-template <class In, class Out>
-void elevate_line(const RealMatrix *M, short p, long t, long lo, long hi, In in, Out out) {
-    using Element = std::remove_reference_t<decltype(out(lo))>;
-    for (long i = lo; i <= hi; ++i) {
-        const double *row = M->rows[i];
-        Element sum;
-        clear(sum);
-        for (long j = band_first(i, t); j <= band_last(i, p); ++j) accumulate(row[j], in(j), sum);
-        out(i) = sum;
-    }
-}
-
 // Elevation of one line with the caller's matrix, or one built for the call.
 template <class Body>
 short with_elevation_matrix(RealMatrix *M, short p, long t, Body body) {

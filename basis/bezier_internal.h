@@ -5,6 +5,7 @@
 #define KNOTWORK_BASIS_BEZIER_INTERNAL_H
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/arith_inline.h"
 #include "core/internal.h"
@@ -110,6 +111,20 @@ short with_patch_line(T **in, U **out, short direction, long index, const char *
 // and t (max(0, i-t) .. min(p, i)).
 inline long band_first(long i, long t) { return std::max(0L, i - t); }
 inline long band_last(long i, long p) { return std::min(static_cast<long>(p), i); }
+
+// out(i) = sum over the band of M[i][j] in(j), for i = lo..hi, with M an
+// elevation or product matrix of degrees p and t.
+template <class In, class Out>
+void elevate_line(const RealMatrix *M, short p, long t, long lo, long hi, In in, Out out) {
+    using Element = std::remove_reference_t<decltype(out(lo))>;
+    for (long i = lo; i <= hi; ++i) {
+        const double *row = M->rows[i];
+        Element sum;
+        clear(sum);
+        for (long j = band_first(i, t); j <= band_last(i, p); ++j) accumulate(row[j], in(j), sum);
+        out(i) = sum;
+    }
+}
 
 // de Casteljau subdivision of P (degree p) at t in (0, 1) into L on [0, t]
 // and R on [t, 1], with W (p+1 control points) as scratch.

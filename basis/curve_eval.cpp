@@ -87,7 +87,8 @@ KW_HOT short curve_point_body(const Curve *curve, int p_runtime, double u, short
     const int p = degree_of<P>(p_runtime);
     double N[kBasisSlots];
     long s = 0;
-    if (basis_at_t<P, typename Sums::Divide>(curve->knt, p, u, side, N, &s)) return 1;
+    // The basis values only weight a sum started at +0: SignlessZeros.
+    if (basis_at_t<P, typename Sums::Divide, true>(curve->knt, p, u, side, N, &s)) return 1;
     *out = euclid(Sums::template point<P < 0 ? -1 : P + 1>(curve->pol->Pw + (s - p), N, p + 1));
     return 0;
 }
@@ -122,8 +123,8 @@ KW_HOT void curve_derivatives_body(const Curve *curve, int p_runtime, double u, 
 }
 
 template <int P>
-KW_KERNEL short curve_point(const Curve *curve, int p, double u, short side, Point *out) {
-    return curve_point_body<P, BaselineCurve>(curve, p, u, side, out);
+KW_KERNEL short curve_point(const Curve *curve, double u, short side, Point *out) {
+    return curve_point_body<P, BaselineCurve>(curve, curve->p, u, side, out);
 }
 
 template <int P>
@@ -132,16 +133,16 @@ KW_KERNEL void curve_derivatives(const Curve *curve, int p, double u, short side
     curve_derivatives_body<P, BaselineCurve>(curve, p, u, side, k, D);
 }
 
-// The kernels of either build for the degree of a checked curve.
+// The kernels of either build for the degree of a checked curve. The point
+// kernels of a build sit in a table by degree, [0] for a degree read at run
+// time and [1..3] for the degrees by_degree fixes, so that N_curevn reaches
+// the kernel of its degree in one call.
 using PointKernel = short (*)(const Curve *, double, short, Point *);
+using PointKernels = const PointKernel *;
 using DerivativeKernel = void (*)(const Curve *, double, short, int, Point *);
 
-short baseline_point(const Curve *curve, double u, short side, Point *out) {
-    const int p = curve->p;
-    return by_degree(p, [&](auto tag) {
-        return curve_point<decltype(tag)::value>(curve, p, u, side, out);
-    });
-}
+const PointKernel baseline_points[4] = {curve_point<-1>, curve_point<1>, curve_point<2>,
+                                        curve_point<3>};
 
 void baseline_derivatives(const Curve *curve, double u, short side, int k, Point *D) {
     const int p = curve->p;
@@ -152,10 +153,9 @@ void baseline_derivatives(const Curve *curve, double u, short side, int k, Point
 
 #if defined(KW_VECTOR_PATH)
 template <int P>
-KW_AVX2 KW_KERNEL __attribute__((flatten)) short curve_point_avx2(const Curve *curve, int p,
-                                                                  double u, short side,
-                                                                  Point *out) {
-    return curve_point_body<P, Avx2Curve>(curve, p, u, side, out);
+KW_AVX2 KW_KERNEL __attribute__((flatten)) short curve_point_avx2(const Curve *curve, double u,
+                                                                  short side, Point *out) {
+    return curve_point_body<P, Avx2Curve>(curve, curve->p, u, side, out);
 }
 
 template <int P>
@@ -165,16 +165,10 @@ KW_AVX2 KW_KERNEL __attribute__((flatten)) void curve_derivatives_avx2(const Cur
     curve_derivatives_body<P, Avx2Curve>(curve, p, u, side, k, D);
 }
 
+const PointKernel vector_points[4] = {curve_point_avx2<-1>, curve_point_avx2<1>,
+                                      curve_point_avx2<2>, curve_point_avx2<3>};
+
 // The degrees as by_degree fixes them.
-short vector_point(const Curve *curve, double u, short side, Point *out) {
-    const int p = curve->p;
-    switch (p) {
-    case 1: return curve_point_avx2<1>(curve, p, u, side, out);
-    case 2: return curve_point_avx2<2>(curve, p, u, side, out);
-    case 3: return curve_point_avx2<3>(curve, p, u, side, out);
-    default: return curve_point_avx2<-1>(curve, p, u, side, out);
-    }
-}
 
 void vector_derivatives(const Curve *curve, double u, short side, int k, Point *D) {
     const int p = curve->p;
@@ -187,11 +181,11 @@ void vector_derivatives(const Curve *curve, double u, short side, int k, Point *
 }
 
 // Chosen once, when the library is loaded.
-PointKernel point_kernel = processor_has_avx2() ? vector_point : baseline_point;
+PointKernels point_kernels = processor_has_avx2() ? vector_points : baseline_points;
 DerivativeKernel derivative_kernel =
     processor_has_avx2() ? vector_derivatives : baseline_derivatives;
 #else
-PointKernel point_kernel = baseline_point;
+PointKernels point_kernels = baseline_points;
 DerivativeKernel derivative_kernel = baseline_derivatives;
 #endif
 
@@ -201,8 +195,9 @@ namespace knotwork::detail {
 
 bool use_curve_vector_path(bool on) {
 #if defined(KW_VECTOR_PATH)
-    return switch_kernels(on, point_kernel, vector_point, baseline_point, derivative_kernel,
-                          vector_derivatives, baseline_derivatives);
+    return switch_kernels(on, point_kernels, PointKernels{vector_points},
+                          PointKernels{baseline_points}, derivative_kernel, vector_derivatives,
+                          baseline_derivatives);
 #else
     (void)on;
     return false;
@@ -216,7 +211,8 @@ extern "C" {
 short N_curevn(Curve *curve, double u, short side, Point *out) {
     if (!param_in_range(curve->knt, u)) return fail(KW_ERR_PARAMETER, "N_CUREVN");
     if (check_curve_shape(curve, "N_CUREVN")) return 1;
-    return point_kernel(curve, u, side, out);
+    const int p = curve->p;
+    return point_kernels[p <= 3 ? p : 0](curve, u, side, out);
 }
 
 short N_curder(Curve *curve, double u, short side, long k, Point *D) {

@@ -33,6 +33,22 @@ struct Rerange {
     }
 };
 
+// Room in the caller's frame for the lists of a merge of at most
+// kFrameMergeVectors knot vectors: the list records and the array of
+// pointers to them (the knots themselves share one block on a stack).
+constexpr long kFrameMergeVectors = 8;
+struct FrameMergeLists {
+    KnotVector records[kFrameMergeVectors];
+    KnotVector *lists[kFrameMergeVectors];
+};
+
+// N_kntmer with the lists of a set of at most kFrameMergeVectors vectors
+// (n < kFrameMergeVectors) in `frame` and all their knots in one block on
+// stack; a larger set gets its lists as N_kntmer gives them. *out is valid
+// while frame and the block live.
+short merge_knots_listed(KnotVector **vectors, long n, FrameMergeLists &frame, KnotVector ***out,
+                         AllocationStack *stack);
+
 // The vector the range matching of two knot vectors moves: 0 when both
 // ends agree within PTOL, otherwise 1 (the first) or 2 (the second), the
 // one with the shorter range, the first on equal lengths; -1 when that

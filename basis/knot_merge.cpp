@@ -72,22 +72,39 @@ struct Writer {
     void operator()(double v) { out->U[count++] = v; }
 };
 
-// The scan state of the array merges: one position per vector, one list
-// per vector on the caller's stack with room for T+1 knots.
+// The scan state of the array merges: one position per vector (in the
+// frame for a few vectors, else on local), one list per vector with room for
+// T+1 knots on the caller's stack: knot-vector records of S_getkn2, or, when
+// frame lists are given and the set is small enough, records in those and
+// the knots of all lists in one block.
 class ArrayScan {
 public:
     ArrayScan(KnotVector **vectors, long n) : vectors_(vectors), n_(n) {}
 
-    short prepare(AllocationStack *local, AllocationStack *stack) {
+    short prepare(AllocationStack *local, AllocationStack *stack,
+                  FrameMergeLists *frame = nullptr) {
         long T = 0;
         for (long k = 0; k <= n_; ++k) T += vectors_[k]->m;
         room_ = T;
-        pos = S_geti1d(n_, local);
+        const bool few = n_ < kFrameMergeVectors;
+        pos = few ? pos_frame_ : S_geti1d(n_, local);
         if (!pos) return 1;
-        mult = S_geti1d(n_, local);
+        mult = few ? mult_frame_ : S_geti1d(n_, local);
         if (!mult) return 1;
-        lists = S_getkn2(T, n_, stack);
-        if (!lists) return 1;
+        if (frame && few) {
+            // n_ < kFrameMergeVectors and T counts knots held in memory:
+            // the size cannot overflow.
+            double *knots = S_getr1d((n_ + 1) * (T + 1) - 1, stack);
+            if (!knots) return 1;
+            for (long k = 0; k <= n_; ++k) {
+                frame->records[k] = KnotVector{-1, knots + k * (T + 1)};
+                frame->lists[k] = &frame->records[k];
+            }
+            lists = frame->lists;
+        } else {
+            lists = S_getkn2(T, n_, stack);
+            if (!lists) return 1;
+        }
         for (long k = 0; k <= n_; ++k) {
             pos[k] = 0;
             U_defknt(lists[k], -1);
@@ -127,6 +144,8 @@ private:
     KnotVector **vectors_;
     long n_;
     long room_ = 0;
+    long pos_frame_[kFrameMergeVectors];
+    long mult_frame_[kFrameMergeVectors];
 };
 
 // 1 while some vector still has its position below its highest index.
@@ -161,11 +180,12 @@ bool rerange(KnotVector *knots, long p, double low, double high) {
 // the matched vectors past their runs.
 template <class Pending, class Run, class Value>
 short multiplicity_merge(KnotVector **vectors, long n, KnotVector ***out, AllocationStack *stack,
-                         const char *name, Pending pending, Run run, Value value) {
+                         const char *name, Pending pending, Run run, Value value,
+                         FrameMergeLists *frame = nullptr) {
     if (n < 0) return fail(KW_ERR_ARGUMENT, name);
     LocalStack local;
     ArrayScan scan(vectors, n);
-    if (scan.prepare(local, stack)) return 1;
+    if (scan.prepare(local, stack, frame)) return 1;
     while (pending(scan.pos, vectors, n)) {
         // A vector that has passed its last knot while another still has
         // knots: the vectors end at different values.
@@ -215,6 +235,27 @@ short L_notfi2(long *positions, KnotVector **vectors, long n) {
 
 namespace knotwork::detail {
 
+// The merge of N_kntmer. A vector's run at v: its knot within the
+// tolerance of v and every next knot closer than the tolerance to the
+// (already snapped) current one, all snapped to v in place.
+short snap_merge(KnotVector **vectors, long n, KnotVector ***out, AllocationStack *stack,
+                 FrameMergeLists *frame) {
+    auto snap_run = [](double *U, long pos, long last, double v) -> long {
+        if (!matches(U[pos], v, kSnapTol)) return 0;
+        long e = pos;
+        U[e] = v;
+        while (e < last && std::fabs(U[e + 1] - U[e]) < kSnapTol) U[++e] = v;
+        return e - pos + 1;
+    };
+    return multiplicity_merge(vectors, n, out, stack, "N_KNTMER", L_notdon, snap_run,
+                              [](double v, double, long) { return v; }, frame);
+}
+
+short merge_knots_listed(KnotVector **vectors, long n, FrameMergeLists &frame, KnotVector ***out,
+                         AllocationStack *stack) {
+    return snap_merge(vectors, n, out, stack, &frame);
+}
+
 short merge_missing_knots(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1,
                           KnotVector *add2, const char *name) {
     if (p < 0 || p > kMaxDegree) return fail(KW_ERR_DEGREE, name);
@@ -257,18 +298,7 @@ void N_kntkvm(KnotVector *K1, KnotVector *K2, short p, KnotVector *add1, KnotVec
 }
 
 short N_kntmer(KnotVector **vectors, long n, KnotVector ***out, AllocationStack *stack) {
-    // A vector's run at v: its knot within the tolerance of v and every next
-    // knot closer than the tolerance to the (already snapped) current one,
-    // all snapped to v in place.
-    auto snap_run = [](double *U, long pos, long last, double v) -> long {
-        if (!matches(U[pos], v, kSnapTol)) return 0;
-        long e = pos;
-        U[e] = v;
-        while (e < last && std::fabs(U[e + 1] - U[e]) < kSnapTol) U[++e] = v;
-        return e - pos + 1;
-    };
-    return multiplicity_merge(vectors, n, out, stack, "N_KNTMER", L_notdon, snap_run,
-                              [](double v, double, long) { return v; });
+    return knotwork::detail::snap_merge(vectors, n, out, stack, nullptr);
 }
 
 short N_kntmik(KnotVector **vectors, long n, double tol, KnotVector ***out,

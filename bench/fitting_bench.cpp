@@ -1,9 +1,9 @@
 // Curve fitting on 1,000 points: chord-length parameters, cubic global
 // interpolation with its own parameters and knots, and interpolation at
 // given parameters on a given knot vector (into a result allocated once,
-// as the surface fits call it row by row), and one solve with a matrix
-// factored beforehand; least squares on the banded normal equations and the
-// weighted fit with held ends.
+// as the surface fits call it row by row, and into a fresh result), and one
+// solve with a matrix factored beforehand; least squares on the banded
+// normal equations and the weighted fit with held ends.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -99,6 +99,28 @@ void BM_InterpolateGivenKnots(benchmark::State &state) {
     kwbench::per_call(state);
 }
 BENCHMARK(BM_InterpolateGivenKnots);
+
+// The same with the result prepared on a fresh stack and released after
+// each call, as a host that keeps no storage between fits: every call
+// takes its result and scratch from the heap and gives them back, so the
+// heap's top grows and is trimmed when the call's blocks pass the trim
+// threshold.
+void BM_InterpolateGivenKnotsFresh(benchmark::State &state) {
+    Prepared data;
+    for (auto _ : state) {
+        AllocationStack stack;
+        N_inurbs(&stack);
+        Curve C;
+        U_inicur(&C);
+        if (N_fitciu(data.Q.data(), kLast, KW_DATA_POINTS, data.u.data(), &data.knots, kDegree, &C,
+                     &stack))
+            state.SkipWithError("N_fitciu failed");
+        benchmark::DoNotOptimize(C.pol);
+        N_enurbs(&stack);
+    }
+    kwbench::per_call(state);
+}
+BENCHMARK(BM_InterpolateGivenKnotsFresh);
 
 // One solve with the collocation matrix of the same data factored once
 // (N_fitrma, outside the loop): the per-curve cost of grid and skinning

@@ -104,21 +104,19 @@ private:
 
 // The banded square collocation matrix of a fit: rows 0..n of bw entries
 // (bw odd, half width h = bw / 2), entry (row, column) at offset
-// h + column - row, and a scratch row of basis values. open() allocates
-// both on the stack and clears every entry; the row setters place a block
-// of values and report false when it does not fit the band.
+// h + column - row, and a scratch row of basis values in the frame. open()
+// allocates the matrix on the stack and clears every entry; the row setters
+// place a block of values and report false when it does not fit the band.
 class CollocationBand {
 public:
     // 0, or 1 with the allocator's error 15. The matrix goes into target
-    // (the band's own record when null) on matrix_stack, the basis row on
-    // scratch (matrix_stack when null).
+    // (the band's own record when null) on matrix_stack. The degree p is at
+    // most kMaxDegree (degree_unusable).
     short open(long n, long bw, short p, AllocationStack *matrix_stack,
-               RealMatrix *target = nullptr, AllocationStack *scratch = nullptr) {
+               RealMatrix *target = nullptr) {
         p_ = p;
         if (target) A_ = target;
         if (M_getrma(A_, n, n, KW_MATRIX_BANDED, bw, matrix_stack)) return 1;
-        basis_ = S_getr1d(p, scratch ? scratch : matrix_stack);
-        if (!basis_) return 1;
         for (long i = 0; i <= n; ++i) std::fill(A_->rows[i], A_->rows[i] + bw, 0.0);
         return 0;
     }
@@ -162,7 +160,7 @@ public:
 private:
     RealMatrix own_{};
     RealMatrix *A_ = &own_;
-    double *basis_ = nullptr;
+    double basis_[kMaxDegree + 1];
     short p_ = 0;
 };
 

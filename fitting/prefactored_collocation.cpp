@@ -55,9 +55,8 @@ short N_fitrma(KnotVector *knots, short p, double *u, long n, short ends, RealMa
     const long bw = collocation_band_width(N, p, true);
     // A derivative row needs two entries; a band of width 1 has one.
     if ((start || end) && bw < 3) return fail(KW_ERR_ARGUMENT, name);
-    LocalStack own;
     CollocationBand band;
-    if (band.open(N, bw, p, stack, A, own)) return 1;
+    if (band.open(N, bw, p, stack, A)) return 1;
     band.unit(0);
     band.unit(N);
     if (start) band.difference(1, 0);
@@ -70,8 +69,7 @@ short N_fitcim(void *Q, long n, short type, short linear, RealMatrix *A, Control
     static const char *const name = "N_FITCIM";
     if (linear == 1) return copy_data(Q, n, type, out, name);
     if (size_mismatch(A, n)) return fail(KW_ERR_ARGUMENT, name);
-    LocalStack own;
-    return M_forbac(A, Q, type, out, own);
+    return M_forbac(A, Q, type, out, nullptr);
 }
 
 short N_fitctm(void *Q, long n, short type, short p, KnotVector *knots, void *D, short end,

@@ -14,6 +14,7 @@ namespace {
 using knotwork::detail::BandView;
 using knotwork::detail::division_unsafe;
 using knotwork::detail::fail;
+using knotwork::detail::FixedBandView;
 using knotwork::detail::FullView;
 using knotwork::detail::is_absent_z;
 
@@ -59,77 +60,133 @@ bool refuse_exchanges(const RealMatrix *A, const long *perm, const char *name) {
     return false;
 }
 
-// Runs body(view) with the view of A's storage kind.
+// Runs body(view) with the view of A's storage kind; the narrow bands of
+// the fits (half widths 1 to 4) get views whose width is a constant.
 template <class Body>
 auto with_view(RealMatrix *A, Body body) {
-    if (A->kind == KW_MATRIX_BANDED) return body(BandView{A->rows, A->bw / 2});
+    if (A->kind == KW_MATRIX_BANDED) {
+        switch (A->bw / 2) {
+        case 1: return body(FixedBandView<1>{A->rows});
+        case 2: return body(FixedBandView<2>{A->rows});
+        case 3: return body(FixedBandView<3>{A->rows});
+        case 4: return body(FixedBandView<4>{A->rows});
+        default: return body(BandView{A->rows, A->bw / 2});
+        }
+    }
     return body(FullView{A->rows, A->n});
 }
 
+// A row k whose band lies inside the matrix on both sides (h <= k <= n - h):
+// there the loops over the band need no clipping, and with a constant h
+// their bounds are constants.
+template <class View>
+bool inner_row(const View &A, long k, long n) {
+    return k >= A.h && k <= n - A.h;
+}
+
 // ---- unpivoted factorisation -------------------------------------------------
+
+// Row k of U, then column k of L, of the Doolittle order. Inner: the row
+// lies inside the band on both sides, so the bounds need no clipping.
+template <bool Inner, class View>
+bool doolittle_step(const View &A, long n, long k) {
+    const long h = A.h;
+    const long last = Inner ? k + h : std::min(n, k + h);
+#pragma GCC unroll 9
+    for (long j = k; j <= last; ++j) {
+        double v = A(k, j);
+        for (long s = Inner ? j - h : std::max(0L, j - h); s < k; ++s) v -= A(k, s) * A(s, j);
+        A(k, j) = v;
+    }
+    const double pivot = A(k, k);
+    if (!(std::fabs(pivot) >= LUDT)) return false;
+#pragma GCC unroll 9
+    for (long i = k + 1; i <= last; ++i) {
+        double v = A(i, k);
+        for (long s = Inner ? i - h : std::max(0L, i - h); s < k; ++s) v -= A(i, s) * A(s, k);
+        A(i, k) = v / pivot;
+    }
+    return true;
+}
 
 // Row-wise Doolittle order in place: row k of U, then column k of L. Every
 // pivot is tested, the last one and those of a band of width 1 included, so
 // that a singular matrix is reported rather than solved.
 template <class View>
 bool doolittle(View A, long n) {
-    const long h = A.h;
     for (long k = 0; k <= n; ++k) {
-        const long last = std::min(n, k + h);
-        for (long j = k; j <= last; ++j) {
-            double v = A(k, j);
-            for (long s = std::max(0L, j - h); s < k; ++s) v -= A(k, s) * A(s, j);
-            A(k, j) = v;
-        }
-        const double pivot = A(k, k);
-        if (!(std::fabs(pivot) >= LUDT)) return false;
-        for (long i = k + 1; i <= last; ++i) {
-            double v = A(i, k);
-            for (long s = std::max(0L, i - h); s < k; ++s) v -= A(i, s) * A(s, k);
-            A(i, k) = v / pivot;
-        }
+        const bool ok = inner_row(A, k, n) ? doolittle_step<true>(A, n, k)
+                                           : doolittle_step<false>(A, n, k);
+        if (!ok) return false;
     }
     return true;
 }
 
 // ---- unpivoted solves ----------------------------------------------------------
 
+// The values of a sweep: an array of V, get(i) and set(i, v).
+template <class V>
+struct Values {
+    V *a;
+    V get(long i) const { return a[i]; }
+    void set(long i, const V &v) const { a[i] = v; }
+};
+
+// Points held in the first three values of ControlPoints (the solutions of
+// a Points solve, before their markers are set).
+struct PointsInControlPoints {
+    ControlPoint *a;
+    Point get(long i) const { return Point{a[i].wx, a[i].wy, a[i].wz}; }
+    void set(long i, const Point &P) const { a[i] = ControlPoint{P.x, P.y, P.z, KW_ABSENT_W}; }
+};
+
 // Forward sweep with the unit lower factor: y[i] = rhs(i) - sum L[i][s] y[s].
-template <class View, class V, class Rhs>
-void forward(View A, long n, Rhs rhs, V *y) {
+template <class V, class View, class Rhs, class Y>
+void forward(View A, long n, Rhs rhs, const Y &y) {
     const long h = A.h;
     for (long i = 0; i <= n; ++i) {
         V acc = zero<V>();
-        for (long s = std::max(0L, i - h); s < i; ++s) update(A(i, s), y[s], acc);
-        y[i] = combine(1.0, rhs(i), -1.0, acc);
+        if (inner_row(A, i, n)) {
+#pragma GCC unroll 9
+            for (long s = i - h; s < i; ++s) update(A(i, s), y.get(s), acc);
+        } else {
+            for (long s = std::max(0L, i - h); s < i; ++s) update(A(i, s), y.get(s), acc);
+        }
+        y.set(i, combine(1.0, rhs(i), -1.0, acc));
     }
 }
 
 // Backward sweep with the upper factor: for i = n down to 0 the sum of
 // U[i][s] x[s] is formed and finish(i, sum, pivot) writes x[i], or refuses
 // (false) and the sweep stops.
-template <class View, class V, class Finish>
-bool backward(View A, long n, const V *x, Finish finish) {
+template <class V, class View, class X, class Finish>
+bool backward(View A, long n, const X &x, Finish finish) {
     const long h = A.h;
     for (long i = n; i >= 0; --i) {
         V acc = zero<V>();
-        const long last = std::min(n, i + h);
-        for (long s = i + 1; s <= last; ++s) update(A(i, s), x[s], acc);
+        if (inner_row(A, i, n)) {
+#pragma GCC unroll 9
+            for (long s = i + 1; s <= i + h; ++s) update(A(i, s), x.get(s), acc);
+        } else {
+            const long last = std::min(n, i + h);
+            for (long s = i + 1; s <= last; ++s) update(A(i, s), x.get(s), acc);
+        }
         if (!finish(i, acc, A(i, i))) return false;
     }
     return true;
 }
 
-// Solve for Points or ControlPoints: x[i] = r y[i] - r sum, r = 1 / pivot
-// when the guard accepts the reciprocal; emit(i, value) stores the result.
-template <class View, class V, class Rhs, class Emit>
-bool solve_points(View A, long n, Rhs rhs, V *y, V *z, Emit emit) {
-    forward(A, n, rhs, y);
-    return backward(A, n, z, [&](long i, const V &acc, double pivot) {
+// Solve for Points or ControlPoints in place in x: the forward sweep
+// leaves y[i] in x[i], and the backward one reads it there before it
+// writes x[i] = r y[i] - r sum, r = 1 / pivot, when the guard accepts the
+// reciprocal.
+template <class V, class View, class Rhs, class X>
+bool solve_points(View A, long n, Rhs rhs, const X &x) {
+    forward<V>(A, n, rhs, x);
+    return backward<V>(A, n, x, [&](long i, const V &acc, double pivot) {
         if (division_unsafe(1.0, pivot)) return false;
         const double r = 1.0 / pivot;
-        z[i] = combine(r, y[i], -r, acc);
-        emit(i, z[i]);
+        x.set(i, combine(r, x.get(i), -r, acc));
         return true;
     });
 }
@@ -193,8 +250,8 @@ short M_rafoba(RealMatrix *A, double *b, double *x) {
     double *y = S_getr1d(n, stack);
     if (!y) return 1;
     const bool ok = with_view(A, [&](auto view) {
-        forward(view, n, [b](long i) { return b[i]; }, y);
-        return backward(view, n, x, [&](long i, double acc, double pivot) {
+        forward<double>(view, n, [b](long i) { return b[i]; }, Values<double>{y});
+        return backward<double>(view, n, Values<double>{x}, [&](long i, double acc, double pivot) {
             const double t = y[i] - acc;
             if (division_unsafe(t, pivot)) return false;
             x[i] = t / pivot;
@@ -204,37 +261,30 @@ short M_rafoba(RealMatrix *A, double *b, double *x) {
     return ok ? 0 : fail(11, "M_RAFOBA");
 }
 
-short M_forbac(RealMatrix *A, void *data, short kind, ControlPoint *x, AllocationStack *stack) {
+short M_forbac(RealMatrix *A, void *data, short kind, ControlPoint *x, AllocationStack *) {
     if (refuse_matrix(A, true, "M_FORBAC")) return 1;
     if (kind != KW_DATA_POINTS && kind != KW_DATA_CONTROL_POINTS) return fail(13, "M_FORBAC");
     const long n = A->n;
+    // Both sweeps run in place in x: the forward one leaves y[i] in x[i],
+    // the backward one reads y[i] there before it writes the solution.
     if (kind == KW_DATA_CONTROL_POINTS) {
         const ControlPoint *Q = static_cast<const ControlPoint *>(data);
-        ControlPoint *y = S_getc1d(n, stack);
-        if (!y) return 1;
         const bool ok = with_view(A, [&](auto view) {
-            return solve_points(
-                view, n, [Q](long i) { return Q[i]; }, y, x, [](long, const ControlPoint &) {});
+            return solve_points<ControlPoint>(view, n, [Q](long i) { return Q[i]; },
+                                              Values<ControlPoint>{x});
         });
-        if (!ok) return fail(11, "M_FORBAC");
-        U_kilc1d(y, stack);
-        return 0;
+        return ok ? 0 : fail(11, "M_FORBAC");
     }
     const Point *P = static_cast<const Point *>(data);
-    Point *scratch = S_getp1d(2 * n + 1, stack);
-    if (!scratch) return 1;
-    Point *y = scratch;
-    Point *z = scratch + (n + 1);
     const bool flat = all_flat(P, n);
     const bool ok = with_view(A, [&](auto view) {
-        return solve_points(
-            view, n, [P](long i) { return flat_as_zero(P[i]); }, y, z,
-            [x, flat](long i, const Point &value) {
-                x[i] = ControlPoint{value.x, value.y, flat ? KW_ABSENT_Z : value.z, KW_ABSENT_W};
-            });
+        return solve_points<Point>(view, n, [P](long i) { return flat_as_zero(P[i]); },
+                                   PointsInControlPoints{x});
     });
     if (!ok) return fail(11, "M_FORBAC");
-    U_kilp1d(scratch, stack);
+    // The z of a 2-D right side is solved as 0 and then marked absent.
+    if (flat)
+        for (long i = 0; i <= n; ++i) x[i].wz = KW_ABSENT_Z;
     return 0;
 }
 

@@ -26,6 +26,15 @@ struct BandView {
     double &operator()(long i, long j) const { return rows[i][h + j - i]; }
 };
 
+// The same with the half band width fixed at compile time, so that the
+// loops over a row's band have constant bounds.
+template <long H>
+struct FixedBandView {
+    double **rows;
+    static constexpr long h = H;
+    double &operator()(long i, long j) const { return rows[i][H + j - i]; }
+};
+
 // A banded row of bw entries holds the offsets 0..2h, h = bw / 2, only when
 // the band width is odd (bw = 2h + 1).
 inline bool band_width_usable(long bw) { return bw >= 1 && bw % 2 == 1; }

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "basis/knot_lists_internal.h"
 #include "tools/degree_support.h"
 
 namespace {
@@ -21,8 +22,9 @@ constexpr double kRangeTolerance = 1e-12;
 // averaging merge.
 constexpr double kMergeTolerance = 1e-8;
 // Sets of up to this many records list their knot vectors in a local array
-// instead of a heap block (the merge reads the list only while it runs).
-constexpr long kFewVectors = 8;
+// instead of a heap block (the merge reads the list only while it runs),
+// and get the merge's lists in the frame.
+constexpr long kFewVectors = kFrameMergeVectors;
 
 short check_curves(Curve **curves, long n, const char *name) {
     if (n < 0) return fail(KW_ERR_ARGUMENT, name);
@@ -56,8 +58,9 @@ short merge_and_refine(Curve **curves, long n, bool averaging, double tol,
     if (!vectors) return 1;
     for (long k = 0; k <= n; ++k) U_curknp(curves[k], &vectors[k]);
     KnotVector **lists = nullptr;
+    FrameMergeLists frame;
     const short merged = averaging ? N_kntmrt(vectors, n, tol, &lists, local)
-                                   : N_kntmer(vectors, n, &lists, local);
+                                   : merge_knots_listed(vectors, n, frame, &lists, local);
     if (merged) return 1;
     for (long k = 0; k <= n; ++k) {
         Curve *c = curves[k];
@@ -68,14 +71,15 @@ short merge_and_refine(Curve **curves, long n, bool averaging, double tol,
 
 // The lists of knots each surface lacks in one direction for the exact
 // merge of that direction's knot vectors (values within 1e-8 are snapped in
-// the surfaces' own vectors), on the given stack.
-KnotVector **merged_lists(Surface **surfaces, long n, short dir, AllocationStack *local) {
+// the surfaces' own vectors), in frame (a small set) and on the given stack.
+KnotVector **merged_lists(Surface **surfaces, long n, short dir, FrameMergeLists &frame,
+                          AllocationStack *local) {
     KnotVector *few[kFewVectors];
     KnotVector **vectors = n < kFewVectors ? few : S_getkpa(n, local);
     if (!vectors) return nullptr;
     for (long k = 0; k <= n; ++k) vectors[k] = along(surfaces[k], dir).knots;
     KnotVector **lists = nullptr;
-    if (N_kntmer(vectors, n, &lists, local)) return nullptr;
+    if (merge_knots_listed(vectors, n, frame, &lists, local)) return nullptr;
     return lists;
 }
 
@@ -157,7 +161,8 @@ short N_toocsc(Curve *curve, Surface *surface, short direction, double a, double
     LocalStack local;
     KnotVector *vectors[2] = {curve->knt, along(surface, dir).knots};
     KnotVector **lists = nullptr;
-    if (N_kntmer(vectors, 1, &lists, local)) return 1;
+    FrameMergeLists frame;
+    if (merge_knots_listed(vectors, 1, frame, &lists, local)) return 1;
     if (lists[0]->m >= 0 && N_toocrf(curve, lists[0], curve, stack, stack)) return 1;
     if (lists[1]->m >= 0 && N_toosrf(surface, lists[1], dir, surface, stack, stack)) return 1;
     return 0;
@@ -198,8 +203,9 @@ short N_toosco(Surface **surfaces, long n, AllocationStack *stack) {
         if (s->q < Q && N_toosde(s, Q - s->q, KW_DIR_V, s, stack, stack)) return 1;
     }
     LocalStack local;
-    KnotVector **ulists = merged_lists(surfaces, n, KW_DIR_U, local);
-    KnotVector **vlists = ulists ? merged_lists(surfaces, n, KW_DIR_V, local) : nullptr;
+    FrameMergeLists uframe, vframe;
+    KnotVector **ulists = merged_lists(surfaces, n, KW_DIR_U, uframe, local);
+    KnotVector **vlists = ulists ? merged_lists(surfaces, n, KW_DIR_V, vframe, local) : nullptr;
     if (!vlists) return 1;
     for (long k = 0; k <= n; ++k) {
         Surface *s = surfaces[k];

@@ -40,24 +40,10 @@ short N_toocrf(Curve *in, KnotVector *X, Curve *out, AllocationStack *in_stack,
         return fail(KW_ERR_PARAMETER, name);
     const rec::Dims1 d{in->pol->n + r + 1, in->p, in->knt->m + r + 1};
     if (in == out) {
-        // In place only the control points and the knots change: they get
-        // new arrays on the input's stack and the old ones leave it, while
-        // the polygon and knot-vector records stay.
-        ControlPoint *Q = S_getc1d(d.n, in_stack);
-        if (!Q) return 1;
-        double *Ubar = S_getr1d(d.m, in_stack);
-        if (!Ubar || refine_curve(in, X->U, r, Q, Ubar)) {
-            if (Ubar) U_kilr1d(Ubar, in_stack);
-            U_kilc1d(Q, in_stack);
-            return 1;
-        }
-        U_kilc1d(in->pol->Pw, in_stack);
-        U_kilr1d(in->knt->U, in_stack);
-        in->pol->Pw = Q;
-        in->pol->n = d.n;
-        in->knt->U = Ubar;
-        in->knt->m = d.m;
-        return 0;
+        // In place only the control points and the knots change.
+        return refill_in_place(in, d, KW_DIR_U, in_stack, [&](ControlPoint *Q, double *Ubar) {
+            return refine_curve(in, X->U, r, Q, Ubar) == 0;
+        });
     }
     Curve old = *in;
     CurveTarget target;

@@ -6,6 +6,8 @@
 // removing the extraction knots again, so the whole Bezier decomposition is
 // never stored. The knot-dependent coefficients are computed once per
 // segment and applied to every line of a net.
+#include <type_traits>
+
 #include "basis/bezier_internal.h"
 #include "tools/degree_support.h"
 
@@ -13,18 +15,76 @@ namespace {
 
 using namespace knotwork::detail;
 
-// Raises B[0..p] by t into E[lo..hi] with the elevation matrix M.
-void raise_segment(ControlPoint *B, short p, long t, RealMatrix *M, long lo, long hi,
-                   ControlPoint *E) {
-    B_cdegel(B, p, t, M, lo, hi, E);
+// How a pass combines its elements. MarkedOps uses the arithmetic with the
+// 2-D and non-rational markers (mix and the sums of the elevation matrix),
+// for control points and coefficients alike. PlainOps<rational> serves
+// lines whose points all pass plain_point: extraction and elevation form
+// only convex combinations of them, so the same sums of products without
+// the marker tests give the same bits. The joins extrapolate, so each join
+// result is tested: marker() tells when one has reached a marker value, and
+// the pass is then run again with MarkedOps.
+struct MarkedOps : MixOps {
+    template <class E>
+    static void raise(const RealMatrix *M, short p, long t, long lo, long hi, const E *B, E *R) {
+        elevate_line(M, p, t, lo, hi, ArrayLine<const E>{B}, ArrayLine<E>{R});
+    }
+    template <class E>
+    static bool marker(const E &) {
+        return false;
+    }
+};
+
+template <bool Rational>
+struct PlainOps {
+    static ControlPoint blend(double a, const ControlPoint &X, double b, const ControlPoint &Y) {
+        return ControlPoint{a * X.wx + b * Y.wx, a * X.wy + b * Y.wy, a * X.wz + b * Y.wz,
+                            Rational ? a * X.w + b * Y.w : KW_ABSENT_W};
+    }
+    static void raise(const RealMatrix *M, short p, long t, long lo, long hi,
+                      const ControlPoint *B, ControlPoint *R) {
+        for (long i = lo; i <= hi; ++i) {
+            const double *row = M->rows[i];
+            double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+            for (long j = band_first(i, t); j <= band_last(i, p); ++j) {
+                const double c = row[j];
+                x += c * B[j].wx;
+                y += c * B[j].wy;
+                z += c * B[j].wz;
+                if (Rational) w += c * B[j].w;
+            }
+            R[i] = ControlPoint{x, y, z, Rational ? w : KW_ABSENT_W};
+        }
+    }
+    static bool marker(const ControlPoint &c) {
+        return is_absent_z(c.wz) || (Rational && is_absent_w(c.w));
+    }
+};
+
+// The kind of pass the points of a record allow: plain when every point
+// passes plain_point for the rational kind of the first one, marked when
+// one fails or the record holds coefficients.
+enum PassKind { kMarkedPass, kPlainPass, kPlainRationalPass };
+template <class R>
+PassKind pass_kind(R *r) {
+    if constexpr (!std::is_same_v<ElementOf<R>, ControlPoint>) {
+        return kMarkedPass;
+    } else {
+        const bool rational = is_rational(rec::at(r, 0, 0));
+        bool plain = true;
+        rec::for_each_point(r, [&](const ControlPoint &c) { plain = plain && plain_point(c, rational); });
+        if (!plain) return kMarkedPass;
+        return rational ? kPlainRationalPass : kPlainPass;
+    }
 }
-void raise_segment(double *B, short p, long t, RealMatrix *M, long lo, long hi, double *E) {
-    B_fdegel(B, p, t, M, lo, hi, E);
-}
+
+// Frame room for the scratch of a one-line pass (B, N and R) at the degree
+// limit.
+constexpr long kFrameElements = 3 * (kMaxDegree + 1) + 1;
 
 // The scratch of one pass, set up once per call: per line the current
 // Bezier segment B[0..p], the leading points N[0..p] of the next segment
-// and the raised segment R[0..p+t], in one heap block; in the frame the
+// and the raised segment R[0..p+t], in one heap block (in the frame for a
+// single line); in the frame the
 // insertion coefficients, the join coefficients by removal step and walk
 // position (the position counts from the first index of the walk, so the
 // tables never grow with the knot index) and the elevation matrix, all
@@ -41,11 +101,14 @@ struct ElevationScratch {
     double delta[kMaxDegree][kMaxDegree];
     FrameElevationMatrix matrix;
 
+    E frame[kFrameElements];
+
     short make(short p, long t, long lines, AllocationStack *stack) {
         bs = p + 1;
         rs = p + t + 1;
         const long count = lines + 1;
-        B = element_block<E>(count * (2 * bs + rs), stack);
+        const long size = count * (2 * bs + rs);
+        B = size <= kFrameElements ? frame : element_block<E>(size, stack);
         if (!B) return 1;
         N = B + count * bs;
         R = N + count * bs;
@@ -55,11 +118,14 @@ struct ElevationScratch {
 };
 
 // The pass over the knots U[0..m] of degree p, raising by t (t = 0 runs it
-// with the identity matrix). src(l) and dst(l) are line l of the input and
-// of the result; V receives the result's knots, copies of values of U.
-template <class E, class Src, class Dst>
-void elevation_pass(const double *U, long m, short p, long t, long lines, const Src &src,
+// with the identity matrix), combining elements by Ops. src(l) and dst(l)
+// are line l of the input and of the result; V receives the result's
+// knots, copies of values of U. False when a join result reached a marker
+// value under Ops (never under MarkedOps).
+template <class Ops, class E, class Src, class Dst>
+bool elevation_pass(const double *U, long m, short p, long t, long lines, const Src &src,
                     const Dst &dst, double *V, ElevationScratch<E> &w) {
+    bool clean = true;
     const long ph = p + t;
     long a = p;
     long b = p + 1;
@@ -104,8 +170,8 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
             E *B = w.B + l * w.bs;
             E *N = w.N + l * w.bs;
             E *R = w.R + l * w.rs;
-            extract_segment(B, N, p, mul, r, w.alpha);
-            raise_segment(B, p, t, &w.matrix.M, lbz, ph, R);
+            extract_segment<Ops>(B, N, p, mul, r, w.alpha);
+            Ops::raise(&w.matrix.M, p, t, lbz, ph, B, R);
             if (oldr > 1) {
                 long first = kind - 2;
                 long last = kind;
@@ -115,11 +181,13 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
                     for (long i = first, j = last; j - i > tr; ++i, --j, --kj, ++step) {
                         if (i < cind) {
                             const double g = w.gamma[tr][step];
-                            Q[i] = mix(g, Q[i], 1.0 - g, Q[i - 1]);
+                            Q[i] = Ops::blend(g, Q[i], 1.0 - g, Q[i - 1]);
+                            clean = clean && !Ops::marker(Q[i]);
                         }
                         if (j >= lbz) {
                             const double d = w.delta[tr][step];
-                            R[kj] = mix(d, R[kj], 1.0 - d, R[kj + 1]);
+                            R[kj] = Ops::blend(d, R[kj], 1.0 - d, R[kj + 1]);
+                            clean = clean && !Ops::marker(R[kj]);
                         }
                     }
                 }
@@ -128,7 +196,7 @@ void elevation_pass(const double *U, long m, short p, long t, long lines, const 
             if (b < m) next_segment(B, N, P, p, r, b);
         }
         cind += rbz - lbz + 1;
-        if (!close_segment(V, kind, a, b, m, p, ph, oldr, ua, ub)) return;
+        if (!close_segment(V, kind, a, b, m, p, ph, oldr, ua, ub)) return clean;
     }
 }
 
@@ -154,16 +222,39 @@ short elevate(R *in, long t, short dir, R *out, AllocationStack *in_stack,
     ElevationScratch<ElementOf<R>> work;
     if (!copy && work.make(p, t, A.lines, local)) return 1;
     R old = *in;
+    const PassKind kind = pass_kind(&old);
+    // The pass from the lines of `old` into the element array `to` and the
+    // knots V of the raised direction.
+    const auto run = [&](auto to, double *V) {
+        with_lines(rec::elements(rec::part(&old)), to, dir, [&](const auto &src, const auto &dst) {
+            const double *U = A.knots->U;
+            const long m = A.knots->m;
+            bool clean = false;
+            if constexpr (std::is_same_v<ElementOf<R>, ControlPoint>) {
+                if (kind == kPlainPass)
+                    clean = elevation_pass<PlainOps<false>>(U, m, p, t, A.lines, src, dst, V, work);
+                else if (kind == kPlainRationalPass)
+                    clean = elevation_pass<PlainOps<true>>(U, m, p, t, A.lines, src, dst, V, work);
+            }
+            if (!clean) elevation_pass<MarkedOps>(U, m, p, t, A.lines, src, dst, V, work);
+        });
+    };
+    if constexpr (std::is_same_v<ElementOf<R>, ControlPoint>) {
+        // In place, a curve or surface keeps its records and its knots
+        // across: only the points and the raised direction's knots change.
+        if (in == out && !copy)
+            return refill_in_place(in, dims, dir, in_stack, [&](auto Q, double *V) {
+                run(Q, V);
+                return true;
+            });
+    }
     TargetOf<R> target;
     if (target.prepare(in, out, dims, name, in_stack, out_stack)) return 1;
     if (copy) {
         copy_record(&old, out);
     } else {
         copy_knots_across(&old, out, dir);
-        double *V = knots_along(out, dir);
-        with_record_lines(&old, out, dir, [&](const auto &src, const auto &dst) {
-            elevation_pass(A.knots->U, A.knots->m, p, t, A.lines, src, dst, V, work);
-        });
+        run(rec::elements(rec::part(out)), knots_along(out, dir));
     }
     target.commit();
     return 0;

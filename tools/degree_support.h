@@ -209,15 +209,24 @@ inline void extraction_alphas(const double *U, long a, long p, long mul, double 
     for (long k = p; k > mul; --k) alpha[k - mul - 1] = (ub - ua) / (U[a + k] - ua);
 }
 
+// Two elements combined by mix, with its marker rules for control points.
+struct MixOps {
+    template <class E>
+    static E blend(double a, const E &X, double b, const E &Y) {
+        return mix(a, X, b, Y);
+    }
+};
+
 // Inserts ub r times into the segment B[0..p], so that B becomes the Bezier
-// segment; the leading points of the next segment go to N[0..r-1].
-template <class E>
+// segment; the leading points of the next segment go to N[0..r-1]. Ops
+// combines two elements: Ops::blend(a, X, b, Y) = a X + b Y.
+template <class Ops = MixOps, class E>
 void extract_segment(E *B, E *N, long p, long mul, long r, const double *alpha) {
     for (long j = 1; j <= r; ++j) {
         const long s = mul + j;
         for (long k = p; k >= s; --k) {
             const double al = alpha[k - s];
-            B[k] = mix(al, B[k], 1.0 - al, B[k - 1]);
+            B[k] = Ops::blend(al, B[k], 1.0 - al, B[k - 1]);
         }
         N[r - j] = B[p];
     }

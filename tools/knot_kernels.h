@@ -24,6 +24,17 @@ inline ControlPoint mix(double a, const ControlPoint &X, double b, const Control
 }
 inline double mix(double a, double x, double b, double y) { return a * x + b * y; }
 
+// The sweeps that drop the marker tests of mix hold for points that are
+// 3-D, of one rational kind, and whose stored values are all below
+// kPlainLimit in size: convex combinations of such points never reach a
+// marker value, so the plain sum of products gives the same bits.
+constexpr double kPlainLimit = 1e300;
+inline bool plain_point(const ControlPoint &c, bool rational) {
+    return is_rational(c) == rational && std::fabs(c.wx) < kPlainLimit &&
+           std::fabs(c.wy) < kPlainLimit && std::fabs(c.wz) < kPlainLimit &&
+           (!rational || std::fabs(c.w) < kPlainLimit);
+}
+
 // ---- line accessors ----------------------------------------------------
 
 // Column c of a net: the polygon along u.

@@ -20,7 +20,6 @@ using namespace knotwork::detail;
 // can reach a marker value and the combination is the same sum of
 // products without the tests.
 enum NetKind { kMarked, kPlain, kPlainRational };
-constexpr double kPlainLimit = 1e300;
 
 bool sorted(const double *U, long m) {
     for (long k = 0; k < m; ++k)
@@ -33,11 +32,7 @@ NetKind net_kind(ControlPoint **P, long n, long m, const KnotVector *T, const Kn
     const bool rational = is_rational(P[0][0]);
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j) {
-            const ControlPoint &c = P[i][j];
-            if (is_rational(c) != rational || !(std::fabs(c.wx) < kPlainLimit) ||
-                !(std::fabs(c.wy) < kPlainLimit) || !(std::fabs(c.wz) < kPlainLimit) ||
-                (rational && !(std::fabs(c.w) < kPlainLimit)))
-                return kMarked;
+            if (!plain_point(P[i][j], rational)) return kMarked;
         }
     return rational ? kPlainRational : kPlain;
 }
@@ -196,25 +191,11 @@ short N_toosrf(Surface *in, KnotVector *X, short dir, Surface *out, AllocationSt
     };
     if (in == out) {
         // In place only the net's points and the refined direction's knots
-        // change: they get new arrays on the input's stack and the old ones
-        // leave it, while the records and the other direction's knots stay.
-        const long mT = dir == KW_DIR_U ? dims.mu : dims.mv;
-        ControlPoint **Q = S_getc2d(dims.n, dims.m, in_stack);
-        if (!Q) return 1;
-        double *Tbar = S_getr1d(mT, in_stack);
-        if (!Tbar) {
-            U_kilc2d(Q, in_stack);
-            return 1;
-        }
-        sweep(in->net->Pw, Q, Tbar);
-        U_kilc2d(in->net->Pw, in_stack);
-        U_kilr1d(D.knots->U, in_stack);
-        in->net->Pw = Q;
-        in->net->n = dims.n;
-        in->net->m = dims.m;
-        D.knots->U = Tbar;
-        D.knots->m = mT;
-        return 0;
+        // change.
+        return refill_in_place(in, dims, dir, in_stack, [&](ControlPoint **Q, double *Tbar) {
+            sweep(in->net->Pw, Q, Tbar);
+            return true;
+        });
     }
     Surface old = *in;
     SurfaceTarget target;

@@ -93,6 +93,59 @@ private:
 using CurveTarget = ResultTarget<Curve, rec::Dims1>;
 using SurfaceTarget = ResultTarget<Surface, rec::Dims2>;
 
+// The in-place road of the tools that change a record's points and the
+// knots of one direction only: new point and knot arrays of the result
+// sizes d come from the stack, fill(Q, T) writes them (reading the old
+// ones) and returns true, and then the old arrays leave the stack (blocks
+// not on it stay where they are) and the record takes the new arrays,
+// sizes and degrees. The records themselves, and a surface's knots across,
+// stay. 1 with the allocator's error 15, or when fill returns false, with
+// the record as it was.
+template <class Fill>
+short refill_in_place(Curve *c, const rec::Dims1 &d, short, AllocationStack *stack, Fill fill) {
+    ControlPoint *Q = S_getc1d(d.n, stack);
+    if (!Q) return 1;
+    double *T = S_getr1d(d.m, stack);
+    if (!T || !fill(Q, T)) {
+        if (T) U_kilr1d(T, stack);
+        U_kilc1d(Q, stack);
+        return 1;
+    }
+    U_kilc1d(c->pol->Pw, stack);
+    U_kilr1d(c->knt->U, stack);
+    c->pol->Pw = Q;
+    c->pol->n = d.n;
+    c->knt->U = T;
+    c->knt->m = d.m;
+    c->p = d.p;
+    return 0;
+}
+
+template <class Fill>
+short refill_in_place(Surface *s, const rec::Dims2 &d, short dir, AllocationStack *stack,
+                      Fill fill) {
+    ControlPoint **Q = S_getc2d(d.n, d.m, stack);
+    if (!Q) return 1;
+    const long mT = dir == KW_DIR_U ? d.mu : d.mv;
+    double *T = S_getr1d(mT, stack);
+    if (!T || !fill(Q, T)) {
+        if (T) U_kilr1d(T, stack);
+        U_kilc2d(Q, stack);
+        return 1;
+    }
+    KnotVector *knots = dir == KW_DIR_U ? s->uknt : s->vknt;
+    U_kilc2d(s->net->Pw, stack);
+    U_kilr1d(knots->U, stack);
+    s->net->Pw = Q;
+    s->net->n = d.n;
+    s->net->m = d.m;
+    knots->U = T;
+    knots->m = mT;
+    s->p = d.p;
+    s->q = d.q;
+    return 0;
+}
+
 // Copies knots src[from..to] to dst starting at w; returns the next w.
 inline long copy_knots(const double *src, long from, long to, double *dst, long w) {
     if (to < from) return w;

@@ -503,8 +503,9 @@ KW_API short N_fitrma(KnotVector *knots, short p, double *u, long n, short ends,
  * @return 0 on success; 1 on failure with NERR set:
  *   - 13 "N_FITCIM": linear = 1 and type other than 1 or 2;
  *   - 14 "N_FITCIM": the matrix's highest index is not n (out untouched);
- *   - 13 "M_FORBAC": type other than 1 or 2; 11 "M_FORBAC": a refused reciprocal;
- *   - 15 (the allocator's name): out of memory.
+ *   - 13 "M_FORBAC": type other than 1 or 2; 11 "M_FORBAC": a refused reciprocal.
+ *
+ * No heap block is taken: the solve runs in out itself.
  */
 KW_API short N_fitcim(void *Q, long n, short type, short linear, RealMatrix *A,
                       ControlPoint *out);

@@ -410,22 +410,21 @@ KW_API short M_rafoba(RealMatrix *A, double *b, double *x);
 /**
  * @brief Solve a linear system for many point coordinates with the LU factors of M_ludcmp.
  *
- * Solve for n+1 Points (kind 1) or ControlPoints (kind 2) into ControlPoints x; scratch on the
- * stack; 0, or 1 with error 7, 14, 13 (kind), 11 or 15.
+ * Solve for n+1 Points (kind 1) or ControlPoints (kind 2) into ControlPoints x; both sweeps run
+ * in x itself, so no scratch is taken; 0, or 1 with error 7, 14, 13 (kind) or 11.
  * @param[in]      A      the factors of M_ludcmp; not null.
  * @param[in]      data   the n + 1 right-hand Points (kind 1) or ControlPoints (kind 2); not
- *                        null.
+ *                        null; ControlPoints may be x itself.
  * @param[in]      kind   1 Points, 2 ControlPoints; other values give error 13.
- * @param[out]     x      receives the n + 1 solutions as ControlPoints; not null.
- * @param[in,out]  stack  the caller's stack (cleared with N_inurbs); results are allocated on
- *                        it and stay until the caller releases it; not null.
+ * @param[out]     x      receives the n + 1 solutions as ControlPoints; not null; after a
+ *                        failure its contents are undefined.
+ * @param[in,out]  stack  the caller's stack; not used (no allocation is made); may be null.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 7 "M_FORBAC": an index or count out of range;
  *   - 11 "M_FORBAC": a numerical failure;
  *   - 11 "M_SVDSBF": a numerical failure;
  *   - 13 "M_FORBAC": an invalid option code;
- *   - 14 "M_FORBAC": an invalid argument;
- *   - 15 "S_GETC1D", "S_GETP1D": out of memory (reported by the allocator).
+ *   - 14 "M_FORBAC": an invalid argument.
  */
 KW_API short M_forbac(RealMatrix *A, void *data, short kind, ControlPoint *x,
                       AllocationStack *stack);

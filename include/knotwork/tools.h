@@ -562,8 +562,10 @@ KW_API short N_toosrp(Surface *in, double u, long num, short dir, Surface *out,
  * out = the curve raised from degree p to p + t (t >= 0; error 3 when p + t > DMAX, error 4 for
  * a knot vector unfit for p); every distinct knot gains t in multiplicity.
  * @param[in,out]  in         the input; a valid non-empty record; not null; replaced by the
- *                            result (new parts on in_stack, the old ones released after
- *                            success) when out is in, otherwise unchanged.
+ *                            result when out is in (for t > 0 new point and knot arrays on
+ *                            in_stack, the old ones released after success, the polygon and
+ *                            knot-vector records kept; for t = 0 new parts), otherwise
+ *                            unchanged.
  * @param[in]      t          the number of degrees to add, t >= 0.
  * @param[out]     out        the result: the input record itself, an empty record (U_inicur,
  *                            U_inisur, U_inicfn or U_inisfn) that gets storage on out_stack, or
@@ -589,8 +591,10 @@ KW_API short N_toocde(Curve *in, long t, Curve *out, AllocationStack *in_stack,
  *
  * out = the surface raised by t in direction 1 (u) or 2 (v; else error 13).
  * @param[in,out]  in         the input; a valid non-empty record; not null; replaced by the
- *                            result (new parts on in_stack, the old ones released after
- *                            success) when out is in, otherwise unchanged.
+ *                            result when out is in (for t > 0 new point and raised-direction
+ *                            knot arrays on in_stack, the old ones released after success, the
+ *                            net and knot-vector records and the other direction's knots kept;
+ *                            for t = 0 new parts), otherwise unchanged.
  * @param[in]      t          the number of degrees to add, t >= 0.
  * @param[in]      direction  the direction: 1 (KW_DIR_U) u, 2 (KW_DIR_V) v; other values give
  *                            error 13.

@@ -231,8 +231,10 @@ TEST_F(Prefactored, HeapFailures) {
         M_inirma(&M);
         return N_fitrma(&kd, 3, u.data(), 8, 3, &M, s);
     });
-    kwfit::expect_heap_failures(
-        [&](AllocationStack *) { return N_fitcim(Q.data(), 8, 1, 0, &A, out.data()); });
+    // The solve without derivative rows runs in the output array itself.
+    knotwork::detail::set_heap_failure(0);
+    EXPECT_EQ(N_fitcim(Q.data(), 8, 1, 0, &A, out.data()), 0);
+    EXPECT_EQ(knotwork::detail::heap_requests(), 0);
     kwfit::expect_heap_failures(
         [&](AllocationStack *) { return N_fitctm(Q.data(), 8, 1, 3, &kt, &D, 2, &B, out.data()); });
     kwfit::expect_heap_failures([&](AllocationStack *) {

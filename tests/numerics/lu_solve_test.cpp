@@ -265,8 +265,9 @@ TEST_F(LuUnpivoted, GuardRefusalIsError11) {
     EXPECT_EQ(M_forbac(&A, P, KW_DATA_POINTS, out, &stack), 1);
     EXPECT_EQ(NERR.code, 11);
     EXPECT_STREQ(NERR.name, "M_FORBAC");
-    // After a failure the scratch stays on the caller's stack.
-    EXPECT_NE(stack.head[KW_LIST_P1D], nullptr);
+    // The solve runs in out itself: it takes no scratch from the stack.
+    EXPECT_EQ(stack.head[KW_LIST_P1D], nullptr);
+    EXPECT_EQ(stack.head[KW_LIST_C1D], nullptr);
 }
 
 TEST_F(LuUnpivoted, ArgumentErrorsInTheirOrder) {
@@ -313,6 +314,25 @@ TEST_F(LuUnpivoted, ArgumentErrorsInTheirOrder) {
     EXPECT_EQ(NERR.code, 13);
 }
 
+// The right-hand ControlPoints may be the solution array itself: the
+// result has the bits of a solve into a separate array, and L U x = b holds.
+TEST_F(LuUnpivoted, ControlPointSolveInItsOwnData) {
+    const Dense d = banded_dense(7, 2, 11);
+    RealMatrix A = banded(d, 2);
+    ASSERT_EQ(M_ludcmp(&A), 0);
+    std::vector<ControlPoint> C;
+    for (int i = 0; i <= 7; ++i) C.push_back(ControlPoint{std::sin(i), 0.5 * i, std::cos(i), 1.0 + 0.1 * i});
+    std::vector<ControlPoint> separate(8), same = C;
+    ASSERT_EQ(M_forbac(&A, C.data(), KW_DATA_CONTROL_POINTS, separate.data(), nullptr), 0);
+    ASSERT_EQ(M_forbac(&A, same.data(), KW_DATA_CONTROL_POINTS, same.data(), nullptr), 0);
+    for (int i = 0; i <= 7; ++i) {
+        EXPECT_EQ(std::memcmp(&separate[i], &same[i], sizeof(ControlPoint)), 0) << i;
+        double row = 0.0;
+        for (int j = 0; j <= 7; ++j) row += d(i, j) * separate[j].w;
+        EXPECT_NEAR(row, C[i].w, 1e-12) << i;
+    }
+}
+
 TEST_F(LuUnpivoted, AllocationFailuresLeaveTheSolutionAndLeakNothing) {
     const Dense d = banded_dense(5, 1, 4);
     RealMatrix A = banded(d, 1);
@@ -331,17 +351,16 @@ TEST_F(LuUnpivoted, AllocationFailuresLeaveTheSolutionAndLeakNothing) {
         });
     std::vector<Point> P(6, Point{1, 2, 3});
     std::vector<ControlPoint> C(6, ControlPoint{1, 2, 3, 1});
+    // The solves for points run in the output itself: no heap request, so
+    // no heap failure can reach them.
     for (short kind : {KW_DATA_POINTS, KW_DATA_CONTROL_POINTS}) {
-        kwtest::for_each_heap_failure([&](AllocationStack *stack) {
-            std::vector<ControlPoint> out(6, ControlPoint{7, 7, 7, 7});
-            void *data = kind == KW_DATA_POINTS ? static_cast<void *>(P.data()) : C.data();
-            if (M_forbac(&A, data, kind, out.data(), stack)) {
-                EXPECT_EQ(out[5].wx, 7.0);
-                EXPECT_STREQ(NERR.name, kind == KW_DATA_POINTS ? "S_GETP1D" : "S_GETC1D");
-                return true;
-            }
-            return false;
-        });
+        std::vector<ControlPoint> out(6, ControlPoint{7, 7, 7, 7});
+        void *data = kind == KW_DATA_POINTS ? static_cast<void *>(P.data()) : C.data();
+        knotwork::detail::set_heap_failure(1);
+        EXPECT_EQ(M_forbac(&A, data, kind, out.data(), nullptr), 0);
+        EXPECT_EQ(knotwork::detail::heap_requests(), 0);
+        knotwork::detail::set_heap_failure(0);
+        EXPECT_NE(out[5].wx, 7.0);
     }
 }
 

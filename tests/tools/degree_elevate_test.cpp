@@ -55,6 +55,47 @@ TEST_F(DegreeElevateTest, CurvesKeepEveryPointAndGainTInEveryMultiplicity) {
     }
 }
 
+// 3-D curves of one rational kind are raised without the per-point marker
+// tests; one point beyond the size those sums admit sends the whole curve
+// down the marked arithmetic. The raised points whose basis functions
+// vanish on the last span (where the large point acts) must be the same
+// bits either way.
+TEST_F(DegreeElevateTest, PlainAndMarkedArithmeticGiveTheSameBits) {
+    const std::pair<const char *, TestCurve (*)()> kinds[] = {
+        {"3-D cubic", [] { return kwtest::clamped_cubic(30); }},
+        {"3-D cubic with a double knot", kwtools::cubic_with_double_knot},
+        {"rational cubic", kwtools::rational_cubic},
+        {"degree 12, multiplicities 1 and 4", degree12_curve},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.first);
+        TestCurve plain = kind.second();
+        TestCurve marked = kind.second();
+        const long n = marked.get()->pol->n;
+        marked.points()[n].wx = 1e301;
+        const double last_span = plain.get()->knt->U[n];
+        for (long t : {1L, 2L, 3L}) {
+            SCOPED_TRACE(t);
+            Stack stack;
+            Curve a, b;
+            U_inicur(&a);
+            U_inicur(&b);
+            ASSERT_EQ(N_toocde(plain.get(), t, &a, stack, stack), 0);
+            ASSERT_EQ(N_toocde(marked.get(), t, &b, stack, stack), 0);
+            ASSERT_EQ(a.pol->n, b.pol->n);
+            const long ph = a.p;
+            long compared = 0;
+            for (long i = 0; i <= a.pol->n; ++i) {
+                if (a.knt->U[i + ph + 1] > last_span) break;
+                EXPECT_TRUE(same_bits(a.pol->Pw[i], b.pol->Pw[i])) << i;
+                ++compared;
+            }
+            EXPECT_GE(compared, 4);
+            EXPECT_EQ(knots_of(&a), knots_of(&b));
+        }
+    }
+}
+
 TEST_F(DegreeElevateTest, RaisedCircleKeepsItsRadius) {
     TestCurve circle = kwtest::unit_circle();
     Stack stack;
@@ -151,9 +192,15 @@ TEST_F(DegreeElevateTest, InPlaceEqualsSeparateAndReleasesTheOldArrays) {
     Curve in = copy_on(c.get(), stack);
     ControlPoint *oldP = in.pol->Pw;
     double *oldU = in.knt->U;
+    ControlPolygon *oldPolygon = in.pol;
+    KnotVector *oldKnots = in.knt;
     ASSERT_EQ(N_toocde(&in, 2, &in, stack, stack), 0);
     EXPECT_FALSE(on_stack(stack, KW_LIST_C1D, oldP));
     EXPECT_FALSE(on_stack(stack, KW_LIST_R1D, oldU));
+    // Only the arrays are new: the polygon and knot-vector records stay.
+    EXPECT_EQ(in.pol, oldPolygon);
+    EXPECT_EQ(in.knt, oldKnots);
+    EXPECT_EQ(in.p, 5);
     ASSERT_EQ(in.pol->n, out.pol->n);
     for (long i = 0; i <= in.pol->n; ++i) EXPECT_TRUE(same_bits(in.pol->Pw[i], out.pol->Pw[i]));
     EXPECT_EQ(knots_of(&in), knots_of(&out));
@@ -315,6 +362,43 @@ TEST_F(DegreeElevateTest, SurfaceErrorsAndZeroDegrees) {
     ASSERT_EQ(U_getsur(&small, 6, 5, 3, 2, 10, 8, stack), 0);
     EXPECT_EQ(N_toosde(s.get(), 1, 1, &small, stack, stack), 1);
     expect_error(9, "N_TOOSDE");
+}
+
+// In place a surface gets new point and raised-direction knot arrays; the
+// records and the other direction's knots stay, and the result has the
+// bits of a separate one.
+TEST_F(DegreeElevateTest, SurfaceInPlaceKeepsItsRecordsAndTheKnotsAcross) {
+    for (short dir : {short{1}, short{2}}) {
+        SCOPED_TRACE(dir);
+        TestSurface s = rational_bicubic();
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_toosde(s.get(), 2, dir, &out, stack, stack), 0);
+        Surface in = copy_on(s.get(), stack);
+        const Surface fields = in;
+        ControlPoint **oldRows = in.net->Pw;
+        KnotVector *raised = dir == 1 ? in.uknt : in.vknt;
+        KnotVector *across = dir == 1 ? in.vknt : in.uknt;
+        double *oldRaised = raised->U;
+        double *oldAcross = across->U;
+        ASSERT_EQ(N_toosde(&in, 2, dir, &in, stack, stack), 0);
+        EXPECT_EQ(in.net, fields.net);
+        EXPECT_EQ(in.uknt, fields.uknt);
+        EXPECT_EQ(in.vknt, fields.vknt);
+        EXPECT_EQ(across->U, oldAcross);
+        EXPECT_FALSE(on_stack(stack, KW_LIST_C2D, oldRows));
+        EXPECT_FALSE(on_stack(stack, KW_LIST_R1D, oldRaised));
+        EXPECT_EQ(in.p, out.p);
+        EXPECT_EQ(in.q, out.q);
+        ASSERT_EQ(in.net->n, out.net->n);
+        ASSERT_EQ(in.net->m, out.net->m);
+        for (long i = 0; i <= in.net->n; ++i)
+            for (long j = 0; j <= in.net->m; ++j)
+                EXPECT_TRUE(same_bits(in.net->Pw[i][j], out.net->Pw[i][j])) << i << " " << j;
+        EXPECT_EQ(values_of(in.uknt), values_of(out.uknt));
+        EXPECT_EQ(values_of(in.vknt), values_of(out.vknt));
+    }
 }
 
 TEST_F(DegreeElevateTest, SurfaceInPlaceFailureLeavesTheInputAsItWas) {
