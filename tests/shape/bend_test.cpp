@@ -139,7 +139,6 @@ TEST_F(BendTest, InPlaceEqualsSeparate) {
     Curve out;
     U_inicur(&out);
     Bend b1, b2;
-    b1.refine = b2.refine = 0;
     b1.u1 = b2.u1 = 0.22;
     b1.u2 = b2.u2 = 0.81;
     b1.L = b2.L = 0.6;
@@ -224,6 +223,78 @@ TEST_F(BendTest, Refusals) {
     EXPECT_EQ(huge.run(&in, line.get(), &out, stack, stack), 1);
     kwtools::expect_error(15, "S_GETR1D");
     EXPECT_EQ(in.knt->m, m);
+}
+
+// Without refinement the region [u1, u2] must hold p + 1 control points:
+// fewer are refused with 14 (the rigid parts would overlap); otherwise the
+// parts before u1 and after u2 keep their mutual distances.
+TEST_F(BendTest, UnrefinedRegionsHoldEnoughPointsOrAreRefused) {
+    TestCurve line = bend_line();
+    const struct {
+        short p;
+        double u1, u2;
+    } cases[] = {{3, 0.45, 0.55}, {3, 0.22, 0.81}, {3, 0.05, 0.95}, {3, 0.0, 0.81},
+                 {3, 0.2, 1.0},   {2, 0.3, 0.5},   {2, 0.1, 0.9},   {2, 0.15, 0.7},
+                 {4, 0.0, 0.5},   {4, 0.3, 0.6}};
+    int refused = 0, bent = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p << ": " << c.u1 << ".." << c.u2);
+        TestCurve base = arch(c.p);
+        Stack stack;
+        Curve in = kwtools::copy_on(base.get(), stack);
+        Curve out;
+        U_inicur(&out);
+        Bend b;
+        b.refine = 0;
+        b.u1 = c.u1;
+        b.u2 = c.u2;
+        const long n = in.pol->n, m = in.knt->m;
+        const double *U = in.knt->U;
+        // The spans of u1 and u2 read off the knots: the last index with
+        // U[s] <= u below the end, 0 and n + p + 1 at the ends.
+        auto span = [&](double u) {
+            long s = c.p;
+            while (s + 1 <= n && U[s + 1] <= u) ++s;
+            return s;
+        };
+        const long k1 = c.u1 == U[0] ? 0 : span(c.u1);
+        const long k2 = c.u2 == U[m] ? n + c.p + 1 : span(c.u2);
+        E_clrerr();
+        const short status = b.run(&in, line.get(), &out, stack, stack);
+        if (k2 - c.p - k1 < c.p + 1) {
+            EXPECT_EQ(status, 1);
+            kwtools::expect_error(14, "N_SHACBE");
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(b.k1, k1);
+        EXPECT_EQ(b.k2, k2);
+        for (auto range : {std::pair<long, long>{0, k1 - 1}, std::pair<long, long>{k2 - c.p, n}})
+            for (long i = range.first; i <= range.second; ++i)
+                for (long j = i + 1; j <= range.second; ++j)
+                    EXPECT_NEAR(gap2(out.pol->Pw[i], out.pol->Pw[j]),
+                                gap2(in.pol->Pw[i], in.pol->Pw[j]), 1e-9)
+                        << i << "," << j;
+        ++bent;
+    }
+    EXPECT_GT(refused, 3);
+    EXPECT_GT(bent, 2);
+    // Mode 2 with indices whose rigid parts overlap: 14.
+    TestCurve base = arch();
+    Stack stack;
+    Curve in = kwtools::copy_on(base.get(), stack);
+    Curve out;
+    U_inicur(&out);
+    Bend b;
+    b.u1 = 0.3;
+    b.u2 = 0.7;
+    ASSERT_EQ(b.run(&in, line.get(), &out, stack, stack), 0);
+    b.mode = 2;
+    b.k2 = b.k1 + in.p - 1;
+    E_clrerr();
+    EXPECT_EQ(b.run(&in, line.get(), &out, stack, stack), 1);
+    kwtools::expect_error(14, "N_SHACBE");
 }
 
 TEST_F(BendTest, HeapFailure) {
