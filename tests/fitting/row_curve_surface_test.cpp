@@ -87,6 +87,66 @@ TEST_F(RowSurfaceTest, EveryPointWithinTheTolerance) {
     }
 }
 
+// Rows of differing lengths over other shapes, tolerances and splits of
+// the tolerance: every datum within tol of the surface (or the unmet
+// promise reported as 12, never a status 0 beyond tol).
+TEST_F(RowSurfaceTest, TheStagesAddUpOverAClassOfRows) {
+    struct Case {
+        int shape;
+        long n;
+        double tol, f1, f2, f3;
+    } cases[] = {{0, 10, 1e-4, 0.5, 0.5, 0.0},  {0, 10, 1e-4, 0.01, 0.01, 0.0},
+                 {0, 10, 1e-3, 0.3, 0.3, 0.4},  {1, 6, 1e-4, 0.4, 0.4, 0.2},
+                 {1, 8, 1e-5, 0.5, 0.5, 0.0},   {2, 7, 1e-3, 0.2, 0.6, 0.2}};
+    int held = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " tol " << c.tol << " f " << c.f1
+                                        << "/" << c.f2 << "/" << c.f3);
+        std::vector<std::vector<Point>> pts;
+        std::vector<Point *> ptr;
+        std::vector<long> last;
+        for (long i = 0; i <= c.n; ++i) {
+            const long count = 8 + (i * 7) % 13;
+            std::vector<Point> row;
+            for (long j = 0; j <= count; ++j) {
+                const double a = double(i) / c.n, b = double(j) / count;
+                if (c.shape == 0) {
+                    const double x = 5 * a, y = 4 * b;
+                    row.push_back(Point{x, y, 0.5 * std::sin(x) * std::cos(y)});
+                } else if (c.shape == 1) {
+                    const double x = a * a + 0.3 * a, y = 2 * b;
+                    row.push_back(Point{x, y, 0.2 * std::exp(-x) * std::sin(3 * y)});
+                } else {
+                    const double t = 1.5 * a, s = 2.5 * b;  // a patch of a cylinder
+                    row.push_back(Point{std::cos(t), std::sin(t), s});
+                }
+            }
+            pts.push_back(row);
+            last.push_back(count);
+        }
+        for (auto &r : pts) ptr.push_back(r.data());
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        E_clrerr();
+        const short status = N_fitsap(ptr.data(), c.n, last.data(), 3, 3, c.tol, c.f1, c.f2, c.f3,
+                                      nullptr, nullptr, &out, stack, stack);
+        if (status != 0) {
+            kwtools::expect_error(12, "N_FITSAP");
+            continue;
+        }
+        ++held;
+        // Every third datum (the distance search is the cost of this test).
+        double worst = 0.0;
+        long k = 0;
+        for (const auto &r : pts)
+            for (const Point &P : r)
+                if (k++ % 3 == 0) worst = std::max(worst, distance_to(&out, P));
+        EXPECT_LE(worst, c.tol);
+    }
+    EXPECT_EQ(held, 6);
+}
+
 TEST_F(RowSurfaceTest, FractionsAndBoundaryCurves) {
     Rows rows;
     Stack stack;
