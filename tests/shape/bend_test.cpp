@@ -52,6 +52,17 @@ double gap2(const ControlPoint &a, const ControlPoint &b) {
     return std::hypot(a.wx - b.wx, a.wy - b.wy);
 }
 
+// The control points 0..before-1 and after..n keep their mutual distances.
+void expect_rigid_parts(const Curve &in, const Curve &out, long before, long after) {
+    const long n = in.pol->n;
+    for (auto range : {std::pair<long, long>{0, before - 1}, std::pair<long, long>{after, n}})
+        for (long i = range.first; i <= range.second; ++i)
+            for (long j = i + 1; j <= range.second; ++j)
+                EXPECT_NEAR(gap2(out.pol->Pw[i], out.pol->Pw[j]),
+                            gap2(in.pol->Pw[i], in.pol->Pw[j]), 1e-9)
+                    << i << "," << j;
+}
+
 TEST_F(BendTest, WholeCurveLandsOnTheBendCurve) {
     TestCurve base = arch();
     TestCurve line = bend_line();
@@ -102,12 +113,7 @@ TEST_F(BendTest, RegionBendsAndEndsMoveRigidly) {
     ASSERT_GT(b.k1, 1);
     ASSERT_LT(b.k2 - p, n);
     for (long i = b.k1; i < b.k2 - p; ++i) EXPECT_NEAR(out.pol->Pw[i].wy, 2.0, 1e-9) << i;
-    for (auto range : {std::pair<long, long>{0, b.k1 - 1}, std::pair<long, long>{b.k2 - p, n}})
-        for (long i = range.first; i <= range.second; ++i)
-            for (long j = i + 1; j <= range.second; ++j)
-                EXPECT_NEAR(gap2(out.pol->Pw[i], out.pol->Pw[j]),
-                            gap2(in.pol->Pw[i], in.pol->Pw[j]), 1e-9)
-                    << i << "," << j;
+    expect_rigid_parts(in, out, b.k1, b.k2 - p);
     // Mode 2 twice gives the mode-1 result again.
     const std::vector<ControlPoint> first = kwtools::points_of(&out);
     b.mode = 2;
@@ -194,7 +200,7 @@ TEST_F(BendTest, Refusals) {
     b.mode = 2;
     struct Case {
         long k1, k2;
-    } stale[] = {{b.k1, n + p + 2}, {n + 2, n + p + 1}, {-1, b.k2}};
+    } stale[] = {{b.k1, n + p + 2}, {n + 2, n + p + 1}, {-1, b.k2}, {b.k1, b.k1 + p - 1}};
     for (const Case &c : stale) {
         Bend s = b;
         s.k1 = c.k1;
@@ -270,31 +276,11 @@ TEST_F(BendTest, UnrefinedRegionsHoldEnoughPointsOrAreRefused) {
         ASSERT_EQ(status, 0);
         EXPECT_EQ(b.k1, k1);
         EXPECT_EQ(b.k2, k2);
-        for (auto range : {std::pair<long, long>{0, k1 - 1}, std::pair<long, long>{k2 - c.p, n}})
-            for (long i = range.first; i <= range.second; ++i)
-                for (long j = i + 1; j <= range.second; ++j)
-                    EXPECT_NEAR(gap2(out.pol->Pw[i], out.pol->Pw[j]),
-                                gap2(in.pol->Pw[i], in.pol->Pw[j]), 1e-9)
-                        << i << "," << j;
+        expect_rigid_parts(in, out, k1, k2 - c.p);
         ++bent;
     }
     EXPECT_GT(refused, 3);
     EXPECT_GT(bent, 2);
-    // Mode 2 with indices whose rigid parts overlap: 14.
-    TestCurve base = arch();
-    Stack stack;
-    Curve in = kwtools::copy_on(base.get(), stack);
-    Curve out;
-    U_inicur(&out);
-    Bend b;
-    b.u1 = 0.3;
-    b.u2 = 0.7;
-    ASSERT_EQ(b.run(&in, line.get(), &out, stack, stack), 0);
-    b.mode = 2;
-    b.k2 = b.k1 + in.p - 1;
-    E_clrerr();
-    EXPECT_EQ(b.run(&in, line.get(), &out, stack, stack), 1);
-    kwtools::expect_error(14, "N_SHACBE");
 }
 
 TEST_F(BendTest, HeapFailure) {
