@@ -435,7 +435,10 @@ KW_API short B_makcir(ControlPoint *out, long *n, Point P0, Point T0, Point P2, 
  * Each control point turns about the line (A, D) by the right-hand rule in
  * the frame (F, R, D x R), F its foot on the axis, R = E - F; a control
  * point within MTOL of the axis stays at F with the circle weights times
- * its own. An angle above 360 is taken as 360.
+ * its own. One arc of the unit circle of the type is built and mapped onto
+ * the circle of every control point, so all columns share its weights and
+ * its parametrisation (also for a type-5 arc cut from the full circle). An
+ * angle above 360 is taken as 360.
  * @param[in,out] c      the generating curve; made rational (weights 1) and
  *                       3-D (z = 0) in place, also on failure after the
  *                       type and angle checks; not null.

@@ -38,7 +38,7 @@ struct Rows {
     }
 };
 
-double distance_to(Surface *s, const Point &Q) {
+double distance_to(Surface *s, const Point &Q, int grid = 40) {
     const KnotVector *U = s->uknt, *V = s->vknt;
     const double u0 = U->U[0], u1 = U->U[U->m], v0 = V->U[0], v1 = V->U[V->m];
     auto at = [&](double u, double v) {
@@ -47,13 +47,13 @@ double distance_to(Surface *s, const Point &Q) {
         return kwtest::dist3(reference_point(s, u, v, u == u1 ? 2 : 1, v == v1 ? 2 : 1), Q);
     };
     double best = 1e300, bu = u0, bv = v0;
-    for (int i = 0; i <= 40; ++i)
-        for (int j = 0; j <= 40; ++j) {
-            const double u = u0 + (u1 - u0) * i / 40, v = v0 + (v1 - v0) * j / 40;
+    for (int i = 0; i <= grid; ++i)
+        for (int j = 0; j <= grid; ++j) {
+            const double u = u0 + (u1 - u0) * i / grid, v = v0 + (v1 - v0) * j / grid;
             const double d = at(u, v);
             if (d < best) best = d, bu = u, bv = v;
         }
-    for (double h = (u1 - u0) / 40; h > 1e-12; h *= 0.5)
+    for (double h = (u1 - u0) / grid; h > 1e-12; h *= 0.5)
         for (bool moved = true; moved;) {
             moved = false;
             for (int a = -1; a <= 1; ++a)
@@ -136,12 +136,13 @@ TEST_F(RowSurfaceTest, TheStagesAddUpOverAClassOfRows) {
             continue;
         }
         ++held;
-        // Every third datum (the distance search is the cost of this test).
+        // Every third datum, from a coarser start grid (the distance search
+        // is the cost of this test; the shapes are gentle graphs).
         double worst = 0.0;
         long k = 0;
         for (const auto &r : pts)
             for (const Point &P : r)
-                if (k++ % 3 == 0) worst = std::max(worst, distance_to(&out, P));
+                if (k++ % 3 == 0) worst = std::max(worst, distance_to(&out, P, 16));
         EXPECT_LE(worst, c.tol);
     }
     EXPECT_EQ(held, 6);
