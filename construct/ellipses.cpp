@@ -28,8 +28,8 @@ extern "C" {
 short N_conell(double A, double B, double a, double b, short type, Curve *out,
                AllocationStack *stack, Point Q, Point X, Point Y) {
     static const char *const name = "N_CONELL";
-    using knotwork::detail::kRadPerDeg;
     if (!std::isfinite(a) || !std::isfinite(b)) return fail(KW_ERR_ARGUMENT, name);
+    if (A == 0.0 || M_chkfop(B, A, 4) != 0) return fail(KW_ERR_ARGUMENT, name);
     double len;
     if (G_vecnor(X, &X, &len) != 0 || G_vecnor(Y, &Y, &len) != 0) return 1;
     Line L;
@@ -37,22 +37,20 @@ short N_conell(double A, double B, double a, double b, short type, Curve *out,
     // The sweep of the given angles, kept as it is; only the start angle is
     // reduced to the circle's angle, so that both ends cannot round apart.
     const double D = knotwork::detail::normalised_sweep(a, b);
-    const double t = a * kRadPerDeg;
-    const Point E = combine(1.0, Q, 1.0,
-                            combine(A * std::cos(t), X, B * std::sin(t), Y));
-    Point F;
-    double s;
-    if (foot_on_axis(L, E, F, s) != 0) return 1;
-    if (M_chkfop(s, A, 4) != 0) return fail(KW_ERR_ARGUMENT, name);
-    const double c = std::fmax(-1.0, std::fmin(1.0, s / A));
-    double a1 = std::acos(c) / kRadPerDeg;
-    if (B * std::sin(t) < 0.0) a1 = 360.0 - a1;
+    // The start angle reduced into [0, 360): the circle of radius A from
+    // there, pressed by B/A (which carries the signs of both semi-axes),
+    // runs through Q + A cos t X + B sin t Y.
+    double a1 = std::fmod(a, 360.0);
+    if (a1 < 0.0) a1 += 360.0;
+    if (a1 >= 360.0) a1 = 0.0;
     if (knotwork::detail::circle_of_type(type, A, a1, D, out, stack, Q, X, Y) != 0) return 1;
     const double ratio = B / A;
     ControlPoint *Pw = out->pol->Pw;
     for (long i = 0; i <= out->pol->n; ++i) {
         const double w = Pw[i].w;
         const Point P = knotwork::detail::euclid(Pw[i]);
+        Point F;
+        double s;
         if (foot_on_axis(L, P, F, s) != 0) return 1;
         Pw[i] = knotwork::detail::weight(w, combine(ratio, P, 1.0 - ratio, F));
     }

@@ -13,10 +13,6 @@ using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 using knotwork::detail::weight;
 
-// Largest number of control points of a circle of revolution (type 2, a
-// full turn).
-constexpr long kMaxCircleIndex = 8;
-
 // The foot of E on the unbounded line (A, D) and the flag found.
 short foot_on_line(const Point &A, const Point &D, const Point &E, Point &F, short &found) {
     Line L;
@@ -74,11 +70,15 @@ short N_cmsrev(Curve *c, double angle, short type, Surface *out, AllocationStack
     Curve *circle = S_getcur(nu, pu, mu, local);
     if (!circle) return 1;
     if (U_surchk(out, nu, nv, pu, q, mu, mv, name, stack) != 0) return 1;
-    double wc[kMaxCircleIndex + 1];
-    long nw;
-    if (N_conciw(0.0, angle, type, wc, &nw) != 0) return 1;
+    // One arc of the unit circle, mapped onto the circle of every control
+    // point: all columns share its weights and its parametrisation, so the
+    // net stays a surface of revolution even where the arc is cut
+    // numerically (type 5 over a partial angle).
+    if (N_concir(1.0, 0.0, angle, type, circle, local, ZERO, UNITX, UNITY) != 0) return 1;
+    const ControlPoint *arc = circle->pol->Pw;
     ControlPoint **net = out->net->Pw;
     bool built = false;
+    Point axis = D;
     for (long j = 0; j <= nv; ++j) {
         const ControlPoint Pj = c->pol->Pw[j];
         const double w = Pj.w;
@@ -90,13 +90,22 @@ short N_cmsrev(Curve *c, double angle, short type, Surface *out, AllocationStack
         const Point R = knotwork::detail::difference(E, F);
         const double r = knotwork::detail::length(R);
         if (r < MTOL) {
-            for (long i = 0; i <= nu; ++i) net[i][j] = weight(wc[i] * w, F);
+            for (long i = 0; i <= nu; ++i) net[i][j] = weight(arc[i].w * w, F);
             continue;
         }
-        if (N_concir(r, 0.0, angle, type, circle, local, F, R, knotwork::detail::cross(D, R)) != 0)
-            return 1;
+        double len;
+        if (!built && G_vecnor(D, &axis, &len) != 0) return 1;
         built = true;
-        for (long i = 0; i <= nu; ++i) net[i][j] = scaled(w, circle->pol->Pw[i]);
+        // The unit arc's point (x, y) becomes F + x R + y (D x R) for the
+        // unit axis direction: the circle of radius r in the frame
+        // (F, R, D x R).
+        const Point S = knotwork::detail::cross(axis, R);
+        for (long i = 0; i <= nu; ++i) {
+            const Point X = knotwork::detail::euclid(arc[i]);
+            net[i][j] = weight(arc[i].w * w, knotwork::detail::combine(
+                                                  1.0, F, 1.0, knotwork::detail::combine(
+                                                                   X.x, R, X.y, S)));
+        }
     }
     if (!built) return fail(KW_ERR_OPTION, name);
     for (long k = 0; k <= mu; ++k) out->uknt->U[k] = circle->knt->U[k];

@@ -57,13 +57,20 @@ void line_differences(long last, long lines, bool closed, At at, Diff D, double 
 // Turns the summed chords t[2..last+1] into parameters over the total S:
 // t[1] = 0, t[last + 1] = 1, and the reflections t[0], t[last + 2]. 11
 // when the direction has no length.
-short chord_parameters(long last, double S, double *t) {
+short chord_parameters(long last, double S, bool closed, double *t) {
     if (!(S > 0.0)) return fail(KW_ERR_NUMERIC, kName);
     t[1] = 0.0;
     for (long i = 2; i <= last; ++i) t[i] = t[i - 1] + t[i] / S;
     t[last + 1] = 1.0;
-    t[0] = -t[2];
-    t[last + 2] = 2.0 - t[last];
+    if (closed) {
+        // A closed direction continues over its seam: the step before the
+        // first line is the last step, the step after the last the first.
+        t[0] = t[last] - 1.0;
+        t[last + 2] = 1.0 + t[2];
+    } else {
+        t[0] = -t[2];
+        t[last + 2] = 2.0 - t[last];
+    }
     return 0;
 }
 
@@ -166,7 +173,7 @@ short N_fitslb(Point **Q, long n, long m, short mode, Surface *out, AllocationSt
     double Sv = 0.0;
     for (long j = 0; j <= m; ++j) Su += Lc[j];
     for (long i = 0; i <= n; ++i) Sv += Lr[i];
-    if (chord_parameters(n, Su, pu) || chord_parameters(m, Sv, pv)) return 1;
+    if (chord_parameters(n, Su, closed_u, pu) || chord_parameters(m, Sv, closed_v, pv)) return 1;
     double_knots(n, pu, out->uknt);
     double_knots(m, pv, out->vknt);
     if (mode != 1 && mode != 2) return fail(KW_ERR_OPTION, kName);
@@ -214,20 +221,22 @@ short N_fitslb(Point **Q, long n, long m, short mode, Surface *out, AllocationSt
             B[3 * i][3 * j + 2] = combine(1.0, Q[i][j + 1], -k, TV[i + 1][j + 2]);
         }
 
-    // Derivative estimates, then their linear extrapolation one step
-    // beyond the border.
+    // Derivative estimates, then one step beyond the border: the wrapped
+    // neighbours across the seam of a closed direction (so that the twists
+    // on both sides of the seam agree and the seam stays tangent-
+    // continuous), a linear extrapolation otherwise.
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j) {
             TU[i + 1][j + 1] = times(Lc[j], TU[i + 1][j + 1]);
             TV[i + 1][j + 1] = times(Lr[i], TV[i + 1][j + 1]);
         }
     for (long i = 1; i <= n + 1; ++i) {
-        TU[i][0] = combine(2.0, TU[i][1], -1.0, TU[i][2]);
-        TU[i][m + 2] = combine(2.0, TU[i][m + 1], -1.0, TU[i][m]);
+        TU[i][0] = closed_v ? TU[i][m] : combine(2.0, TU[i][1], -1.0, TU[i][2]);
+        TU[i][m + 2] = closed_v ? TU[i][2] : combine(2.0, TU[i][m + 1], -1.0, TU[i][m]);
     }
     for (long j = 1; j <= m + 1; ++j) {
-        TV[0][j] = combine(2.0, TV[1][j], -1.0, TV[2][j]);
-        TV[n + 2][j] = combine(2.0, TV[n + 1][j], -1.0, TV[n][j]);
+        TV[0][j] = closed_u ? TV[n][j] : combine(2.0, TV[1][j], -1.0, TV[2][j]);
+        TV[n + 2][j] = closed_u ? TV[2][j] : combine(2.0, TV[n + 1][j], -1.0, TV[n][j]);
     }
 
     // Twists: the weighted blend of the u change of the v derivatives and

@@ -12,6 +12,7 @@
 
 #include "core/internal.h"
 #include "fitting/fit_support.h"
+#include "numerics/singular_values.h"
 
 namespace {
 
@@ -623,9 +624,14 @@ short N_fitsr1(Point *Q, double *W, double *u, double *v, long N, SurfaceBoundar
     } else if (method == KW_LSQ_SVD) {
         double *w = S_getr1d(K, own);
         double **Vs = w ? S_getr2d(K, K, own) : nullptr;
-        if (!Vs || M_svdcpf(rows.A, w, Vs, R, K) ||
-            M_svdsbf(rows.A, w, Vs, R, K, B, KW_DATA_POINTS, 1, X))
-            return 1;
+        if (!Vs || M_svdcpf(rows.A, w, Vs, R, K)) return 1;
+        // The cut scales with the column count, not the row count: a
+        // singular value negligible against the largest stays so however
+        // many points the fit takes, and a well-posed fit keeps every
+        // value and stays a least-squares fit.
+        if (!knotwork::detail::edit_singular_values(w, static_cast<double>(K + 1), K))
+            return fail(KW_ERR_NUMERIC, "M_SVDSBF");
+        if (M_svdsbf(rows.A, w, Vs, R, K, B, KW_DATA_POINTS, 0, X)) return 1;
     } else {
         const ColumnSource src{implicit ? nullptr : rows.A, L_fetcha, R};
         if (solve_normal(src, cind, p, q, K, B, X, own)) return 1;

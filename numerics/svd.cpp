@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "numerics/singular_values.h"
 
 namespace {
 
@@ -229,19 +230,6 @@ bool diagonalise(double **A, double *W, double **V, double *r, long m, long n, d
     return true;
 }
 
-// Zeroes the negligible singular values in place; false when even the
-// largest one is negligible.
-bool edit_singular_values(double *W, long m, long n) {
-    double w_max = 0.0;
-    for (long j = 0; j <= n; ++j)
-        if (W[j] > w_max) w_max = W[j];
-    if (w_max <= SVDTOL) return false;
-    const double threshold = w_max * static_cast<double>(m) * SVDTOL;
-    for (long j = 0; j <= n; ++j)
-        if (W[j] <= threshold) W[j] = 0.0;
-    return true;
-}
-
 // The Euclidean point of a right-hand Point with a z marker read as 0.
 inline Point flat_z(const Point &P) {
     return Point{P.x, P.y, knotwork::detail::is_absent_z(P.z) ? 0.0 : P.z};
@@ -316,6 +304,21 @@ short solve_reals(double **U, const double *W, double **V, long m, long n, const
 
 }  // namespace
 
+namespace knotwork::detail {
+
+bool edit_singular_values(double *W, double factor, long n) {
+    double w_max = 0.0;
+    for (long j = 0; j <= n; ++j)
+        if (W[j] > w_max) w_max = W[j];
+    if (w_max <= SVDTOL) return false;
+    const double threshold = w_max * factor * SVDTOL;
+    for (long j = 0; j <= n; ++j)
+        if (W[j] <= threshold) W[j] = 0.0;
+    return true;
+}
+
+}  // namespace knotwork::detail
+
 extern "C" {
 
 short M_svdcpf(double **A, double *W, double **V, long m, long n) {
@@ -334,7 +337,8 @@ short M_svdsbf(double **U, double *W, double **V, long m, long n, void *b, short
                short edit, void *x) {
     if (m < n || n < 0) return fail(14, "M_SVDSBF");
     LocalStack stack;
-    if (edit == 1 && !edit_singular_values(W, m, n)) return fail(11, "M_SVDSBF");
+    if (edit == 1 && !knotwork::detail::edit_singular_values(W, static_cast<double>(m), n))
+        return fail(11, "M_SVDSBF");
     switch (kind) {
         case 1:
             return solve_points(U, W, V, m, n, static_cast<const Point *>(b),

@@ -29,33 +29,46 @@ void principal_direction(double k, double E, double F, double G, double L, doubl
     *space = combine(du, Su, dv, Sv);
 }
 
-// The roots k1 <= k2 of A k^2 + B k + C = 0 (their count in *count, 1 for
-// a double root), solved in the surface's own unit of length: with the
-// model length l (the diagonal of the control-net box) the quadratic in
-// k l, (k l)^2 + (B l / A)(k l) + C l^2 / A = 0, has coefficients that do
-// not change with the unit, so the zero tolerances of M_quades compare
-// like with like; its roots are divided by l. A discriminant negative only
-// by the rounding of its two terms is a double root. Error 11 "N_SURCRV"
-// for a quotient the overflow guard refuses or no real root.
-short principal_curvatures(Surface *surface, double A, double B, double C, double *k1, double *k2,
-                           long *count) {
-    double l = 0.0;
-    if (N_surext(surface, &l)) return 1;
-    if (!(l > 0.0) || !std::isfinite(l)) l = 1.0;
-    if (division_unsafe(B, A) || division_unsafe(C, A)) return fail(KW_ERR_NUMERIC, "N_SURCRV");
-    const double b = B / A * l;
-    const double c = C / A * l * l;
-    double r1 = 0.0, r2 = 0.0;
-    if (M_quades(1.0, b, c, &r1, &r2, count)) return 1;
-    if (*count == 0) {
-        const double D = b * b - 4.0 * c;
-        if (!(-D <= 8.0 * DBL_EPSILON * (b * b + 4.0 * std::fabs(c))))
-            return fail(KW_ERR_NUMERIC, "N_SURCRV");
-        r1 = r2 = -0.5 * b;
+// The principal curvatures k1 <= k2 at a point with first fundamental form
+// E, F, G (given as E, F and det = E G - F^2) and second fundamental form L, M, N, and
+// whether they form one double root (*count 1) or two (*count 2). The
+// shape operator is written in an orthonormal frame of the tangent plane
+// (u tangent first), where it is the symmetric matrix [w11 w12; w12 w22]:
+// its eigenvalues are H -+ r with r = hypot((w11 - w22) / 2, w12), a
+// distance that carries no cancellation, so that the split of the two
+// curvatures is measured relative to their own size and not to a model
+// length. The point is an umbilic when 4 r^2 <= ZDTL H^2 (the quadratic in
+// k / H has a discriminant within ZDTL of zero) or when r is below the
+// rounding level of the curvature, `noise`. The root of the smaller size
+// is K / (the other root) with K = (L N - M^2) / det, so that kind 3 forms
+// the Gaussian curvature kind 0 gives. Error 11 "N_SURCRV" for a quotient
+// the overflow guard refuses.
+short principal_curvatures(double E, double F, double det, double L, double M, double N,
+                           double noise, double *k1, double *k2, long *count) {
+    if (!(det > 0.0) || !(E > 0.0)) return fail(KW_ERR_NUMERIC, "N_SURCRV");
+    const double root = std::sqrt(det);
+    const double n12 = M * E - L * F;
+    const double n22 = L * F * F - 2.0 * M * F * E + N * E * E;
+    const double kn = L * N - M * M;
+    if (division_unsafe(L, E) || division_unsafe(n12, E * root) ||
+        division_unsafe(n22, E * det) || division_unsafe(kn, det))
+        return fail(KW_ERR_NUMERIC, "N_SURCRV");
+    const double w11 = L / E;
+    const double w12 = n12 / (E * root);
+    const double w22 = n22 / (E * det);
+    const double H = 0.5 * (w11 + w22);
+    const double r = std::hypot(0.5 * (w11 - w22), w12);
+    if (!std::isfinite(H) || !std::isfinite(r)) return fail(KW_ERR_NUMERIC, "N_SURCRV");
+    if (4.0 * r * r <= ZDTL * H * H || r <= noise) {
+        *k1 = *k2 = H;
         *count = 1;
+        return 0;
     }
-    *k1 = r1 / l;
-    *k2 = r2 / l;
+    const double big = H + std::copysign(r, H);
+    const double small = kn / det / big;
+    *k1 = std::fmin(big, small);
+    *k2 = std::fmax(big, small);
+    *count = 2;
     return 0;
 }
 
@@ -169,9 +182,12 @@ short N_surcrv(Surface *surface, double u, double v, short sideU, short sideV, s
     }
     if (kind != 1 && kind != 3) return 0;
     long count = 0;
-    if (principal_curvatures(surface, det, 2.0 * F * M - E * N - G * L, L * N - M * M, k1, k2,
-                             &count))
-        return 1;
+    // The rounding level of a curvature here: the normal's rounding times
+    // the second derivatives, over the squared speed.
+    const double noise = 16.0 * DBL_EPSILON *
+                         (length(D[2][0]) + 2.0 * length(D[1][1]) + length(D[0][2])) /
+                         std::fmin(E, G);
+    if (principal_curvatures(E, F, det, L, M, N, noise, k1, k2, &count)) return 1;
     if (kind == 3) {
         *K = *k1 * *k2;
         *H = 0.5 * (*k1 + *k2);

@@ -140,6 +140,10 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
             return 1;
         if (u1 == U[0]) s1 = 0;
         if (u2 == U[in->knt->m]) s2 = n + p + 1;
+        // Without refinement the region must hold p + 1 control points;
+        // fewer leave the two rigid parts overlapping or touching, and the
+        // part before u1 would not follow one motion.
+        if (refine != 1 && s2 - p - s1 < p + 1) return fail(KW_ERR_ARGUMENT, kName);
         *k1 = s1;
         *k2 = s2;
     }
@@ -147,7 +151,7 @@ short N_shacbe(Curve *in, double u1, double u2, long nkMin, Curve *bend, Point O
     const short p = in->p;
     if (mode == kEditRepeat) {
         if (check_repeat_target(in, out, kName)) return 1;
-        if (*k1 < 0 || *k1 > *k2 || *k1 > n || *k2 < p || *k2 > n + p + 1)
+        if (*k1 < 0 || *k1 > *k2 - p || *k1 > n || *k2 < p || *k2 > n + p + 1)
             return fail(KW_ERR_ARGUMENT, kName);
     }
     if (mode == kEditClean) {

@@ -239,11 +239,12 @@ KW_API short N_conbca(double r, double a, double b, short type, Curve *out,
  * @brief Ellipse or elliptic arc between two eccentric angles.
  *
  * The point at eccentric angle t is Q + A cos t X + B sin t Y. The sweep of
- * (a, b) follows the circle rule; the start angle is reduced onto the
- * major axis, the circle of radius A is built from it over that sweep and
- * pressed onto the major axis by B/A. A full sweep closes exactly.
- * @param[in]  A      semi-axis along X, non-zero.
- * @param[in]  B      semi-axis along Y.
+ * (a, b) follows the circle rule; the start angle is reduced into
+ * [0, 360), the circle of radius A is built from it over that sweep and
+ * pressed onto the major axis by B/A, so that either semi-axis may be
+ * negative. A full sweep closes exactly.
+ * @param[in]  A      semi-axis along X, non-zero, of either sign.
+ * @param[in]  B      semi-axis along Y, of either sign.
  * @param[in]  a      start eccentric angle in degrees, finite.
  * @param[in]  b      end eccentric angle in degrees, finite.
  * @param[in]  type   CircleType: 2, 4 or 5.
@@ -253,8 +254,8 @@ KW_API short N_conbca(double r, double a, double b, short type, Curve *out,
  * @param[in]  X      major axis direction, non-zero.
  * @param[in]  Y      minor axis direction, non-zero.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_CONELL": an angle not finite; A = 0; a point that cannot be
- *     projected onto the major axis;
+ *   - 14 "N_CONELL": an angle not finite; A = 0 or B / A refused by the
+ *     overflow guard; a point that cannot be projected onto the major axis;
  *   - 13 "N_CONCIR": bad type; the circle builders' errors under their names
  *     ("N_CONCI2", "N_CONCI4", "N_CONCI5");
  *   - 17: X or Y of zero length.
@@ -434,7 +435,10 @@ KW_API short B_makcir(ControlPoint *out, long *n, Point P0, Point T0, Point P2, 
  * Each control point turns about the line (A, D) by the right-hand rule in
  * the frame (F, R, D x R), F its foot on the axis, R = E - F; a control
  * point within MTOL of the axis stays at F with the circle weights times
- * its own. An angle above 360 is taken as 360.
+ * its own. One arc of the unit circle of the type is built and mapped onto
+ * the circle of every control point, so all columns share its weights and
+ * its parametrisation (also for a type-5 arc cut from the full circle). An
+ * angle above 360 is taken as 360.
  * @param[in,out] c      the generating curve; made rational (weights 1) and
  *                       3-D (z = 0) in place, also on failure after the
  *                       type and angle checks; not null.

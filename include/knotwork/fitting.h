@@ -2510,7 +2510,10 @@ KW_API short N_fitsap(Point **rows, long n, long *c, short p, short q, double to
  * @param[in]  V        m+q+2 clamped v knots, or null.
  * @param[in]  storage  ObservationStorage: 1 assembled, 2 implicit.
  * @param[in]  method   LeastSquaresMethod with the built-in solver: 1 SVD
- *                      (assembled only), 2 normal equations.
+ *                      (assembled only; singular values at or below the
+ *                      largest times the column count K+1 times 6e-8 are
+ *                      dropped, so the cut does not grow with the number of
+ *                      points), 2 normal equations.
  * @param[in]  choice   1 (KW_SOLVER_BUILT_IN) the built-in method, other
  *                      values the caller's solver.
  * @param[in]  solver   the caller's LeastSquaresSolver (read when choice is
@@ -2522,6 +2525,8 @@ KW_API short N_fitsap(Point **rows, long n, long *c, short p, short q, double to
  * @return 0 on success; 1 on failure with NERR set (the result keeps sizes
  *         and knots once they are set; the module state read by L_fetcha is
  *         cleared on every return):
+ *   - 11 "M_SVDSBF": method 1 with a largest singular value at or below
+ *     6e-8;
  *   - 14 "N_FITSR1": n < 1, m < 1, N+1 < (n+1)(m+1), n < p, m < q, DC without
  *     BC, implicit storage with the built-in SVD, a null Q, u, v, out, stack
  *     or needed solver; a derivative curve without its boundary curve or

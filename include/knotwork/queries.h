@@ -635,10 +635,11 @@ KW_API short N_surndr(Surface *surface, double u, double v, short sideU, short s
  * mean H; 1: principal curvatures k1 <= k2 with their unit parameter-plane and space
  * directions; 3: both; other kinds only the point, normal and tangents. *umbilic is 1, or 0
  * where kinds 1 and 3 find one double principal curvature (then only the space directions are
- * written, a tangent and normal x tangent). The principal curvatures are solved in units of the
- * control-net box diagonal l (the quadratic in k l), so that they scale as 1/s with the model and
- * do not depend on its unit; a discriminant negative only by rounding is a double root. Error 11
- * when the quotients are refused or no real curvature exists.
+ * written, a tangent and normal x tangent). The principal curvatures are the eigenvalues H -+ r
+ * of the shape operator in an orthonormal tangent frame; the point is an umbilic when
+ * 4 r^2 <= ZDTL H^2 or r is below the rounding level of the second derivatives, so that
+ * curvatures and umbilic flag do not depend on the model's size or curvature scale, and kind 3
+ * gives the K and H of kind 0 to rounding. Error 11 when the quotients are refused.
  * @param[in]      surface    the surface; a valid non-empty record; not null.
  * @param[in]      u          the u parameter, within the u knot range.
  * @param[in]      v          the v parameter, within the v knot range.
@@ -664,10 +665,10 @@ KW_API short N_surndr(Surface *surface, double u, double v, short sideU, short s
  * @param[out]     umbilic    receives 1, or 0 at a point with one double principal curvature;
  *                            not null.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 11 "N_SURCRV": E G - F^2 or a curvature quotient refused by the overflow guard (kind 0),
- *     or no real principal curvature (kinds 1, 3);
+ *   - 11 "N_SURCRV": E G - F^2 not positive or a curvature quotient refused by the overflow
+ *     guard;
  *   - 15 "S_GETP2D": out of memory (reported by the allocator);
- *   - the errors of G_vecnip, M_quades, N_surder, N_surnor, passed on unchanged.
+ *   - the errors of G_vecnip, N_surder, N_surnor, passed on unchanged.
  */
 KW_API short N_surcrv(Surface *surface, double u, double v, short sideU, short sideV,
                       short kind, double *K, double *H, Point *point, Point *normal,

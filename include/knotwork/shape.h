@@ -828,8 +828,10 @@ KW_API short N_shalci(Curve *curve, Line *line, double ua, double ub, double t0,
  * @return 0 on success; 1 on failure with NERR set:
  *   - 1 "N_SHACBE": an invalid curve record;
  *   - 13 "N_SHACBE": mode outside 1..3;
- *   - 14 "N_SHACBE": u1 >= u2 or a region outside the knot range; mode 2 with out = in, out of
- *     another layout or k1, k2 outside those limits; a control point or end point closer to O
+ *   - 14 "N_SHACBE": u1 >= u2 or a region outside the knot range; mode 1 without refinement
+ *     with fewer than p + 1 control points in the region (k2 - p - k1 < p + 1); mode 2 with
+ *     out = in, out of another layout or k1, k2 outside those limits (or k1 > k2 - p, rigid
+ *     parts that overlap); a control point or end point closer to O
  *     than MTOL; a ray that meets the bend curve nowhere (out's control points as they were);
  *   - 14 "N_SHALCI": a 3-D bend curve; 12 "N_SHALCI": no convergence; 17 "G_VECNOR": a zero
  *     tangent; 15: out of memory; the errors of N_toocde, N_kntrki, N_toocrf, N_curder,

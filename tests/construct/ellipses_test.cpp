@@ -38,6 +38,50 @@ TEST_F(Ellipses, PointsSatisfyTheEquationInTheFrame) {
         }
 }
 
+// Semi-axes of either sign and of different sizes: the arc runs through
+// Q + A cos t X + B sin t Y from a to b, in the tilted frame.
+TEST_F(Ellipses, SemiAxesOfEitherSignFollowTheEccentricAngle) {
+    Frame f;
+    const double axes[][2] = {{2, -1}, {-2, 1}, {-2, -1}, {0.5, -3}, {1e3, -1e-3}, {-1.5, 3}};
+    const double sweeps[][2] = {{-45, 45}, {0, 90}, {100, 260}, {300, 20}, {-170, 170}, {10, 370}};
+    for (short type : {2, 4, 5})
+        for (const auto &AB : axes)
+            for (const auto &ab : sweeps) {
+                const double A = AB[0], B = AB[1];
+                SCOPED_TRACE(testing::Message() << type << " A " << A << " B " << B << ": "
+                                                << ab[0] << ".." << ab[1]);
+                Curve c = fresh();
+                ASSERT_EQ(N_conell(A, B, ab[0], ab[1], type, &c, &stack, f.Q, f.X, f.Y), 0);
+                const auto at = [&](double t) {
+                    return add(f.Q, add(scale(A * std::cos(rad(t)), f.X),
+                                        scale(B * std::sin(rad(t)), f.Y)));
+                };
+                const double size = std::fmax(std::fabs(A), std::fabs(B));
+                const double tol = (type == 5 ? MTOL : 1e-12) * size;
+                expect_point_near(curve_at(&c, 0), at(ab[0]), tol);
+                double D = ab[1] - ab[0];
+                while (D <= 0) D += 360;
+                if (D > 360) D = 360;
+                expect_point_near(curve_at(&c, 1), at(ab[0] + D), tol);
+                // Every point is the point of some angle inside the sweep:
+                // its eccentric angle, measured from the start, lies in [0, D].
+                for (double u : dense(0, 1, 40)) {
+                    const Point d = sub(curve_at(&c, u), f.Q);
+                    const double x = dot3(d, f.X) / A, y = dot3(d, f.Y) / B;
+                    // The coordinates are relative to each semi-axis: the
+                    // rounding of the larger one shows in the smaller.
+                    EXPECT_NEAR(x * x + y * y, 1.0,
+                                1e-12 * size / std::fmin(std::fabs(A), std::fabs(B)))
+                        << u;
+                    double t = std::atan2(y, x) * 180.0 / kPi - ab[0];
+                    t -= 360.0 * std::floor(t / 360.0);
+                    if (t > 359.9999 && D > 359.0) t = 360.0;
+                    if (u == 0.0 && t > 359.9999) t = 0.0;
+                    EXPECT_LE(t, D + 1e-4) << u;
+                }
+            }
+}
+
 TEST_F(Ellipses, QuarterEllipseControlPoints) {
     Curve c = fresh();
     ASSERT_EQ(N_conell(2, 1, 0, 90, 2, &c, &stack, ZERO, UNITX, UNITY), 0);

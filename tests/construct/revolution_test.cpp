@@ -157,6 +157,63 @@ TEST_F(Revolution, QuadricsSatisfyTheirEquations) {
     }
 }
 
+// Tori about a tilted, offset axis whose tube passes close to the axis,
+// revolved over partial and full angles in both representations: every
+// sample lies on the implicit torus, every circle of the net ends at the
+// revolution angle, and the rows share one weight function (the same
+// circle parametrisation in every column).
+TEST_F(Revolution, ToriNearTheAxisStayTori) {
+    const Point A{0.3, -0.2, 0.1};
+    const Point D{0.0, 0.6, 0.8};  // unit
+    const Point radial{1.0, 0.0, 0.0};  // perpendicular to D
+    const double major = 1.5;
+    const Point Q = add(A, scale(major, radial));
+    int built = 0;
+    for (short rtype : {2, 5})
+        for (double gap : {0.5, 1e-3, 1e-5, 1.5e-6}) {
+            const double tube = major - gap;
+            for (double angle : {30.0, 90.0, 137.0, 200.0, 300.0, 359.0, 360.0}) {
+                SCOPED_TRACE(testing::Message() << rtype << " gap " << gap << " angle " << angle);
+                Surface s = fresh_surface();
+                ASSERT_EQ(N_cmstor(tube, 0, 359.9, angle, 2, rtype, &s, &stack, A, D, Q), 0);
+                // rho: the distance from the axis, z: the height along it.
+                const auto frame = [&](const Point &P, double &rho, double &z) {
+                    const Point d = sub(P, A);
+                    z = dot3(d, D);
+                    rho = norm3(sub(d, scale(z, D)));
+                };
+                expect_on(&s,
+                          [&](const Point &P) {
+                              double rho, z;
+                              frame(P, rho, z);
+                              return std::hypot(rho - major, z) - tube;
+                          },
+                          1e-12);
+                const double u1 = s.uknt->U[s.uknt->m];
+                const Point ortho = cross3(D, radial);
+                for (double v : dense(s.vknt->U[0], s.vknt->U[s.vknt->m], 16)) {
+                    const Point P = sub(surface_at(&s, u1, v), A);
+                    const double t = std::atan2(dot3(P, ortho), dot3(P, radial));
+                    const double want = rad(angle > 180.0 ? angle - 360.0 : angle);
+                    double rho, z;
+                    frame(surface_at(&s, u1, v), rho, z);
+                    // The quintic arc ends where its cut falls, within MTOL of
+                    // the angle on the unit circle.
+                    EXPECT_NEAR(std::remainder(t - want, 2 * kPi) * rho, 0.0,
+                                rtype == 5 ? MTOL * rho + 1e-12 : 1e-12)
+                        << v;
+                }
+                ControlPoint **P = s.net->Pw;
+                for (long j = 1; j <= s.net->m; ++j)
+                    for (long i = 0; i <= s.net->n; ++i)
+                        EXPECT_NEAR(P[i][j].w / P[0][j].w, P[i][0].w / P[0][0].w, 1e-14)
+                            << i << " " << j;
+                ++built;
+            }
+        }
+    EXPECT_EQ(built, 2 * 4 * 7);
+}
+
 TEST_F(Revolution, FullSphereHasItsPolesInTheEndColumns) {
     Surface s = fresh_surface();
     const Point Q{1, 2, 3};

@@ -130,6 +130,49 @@ TEST_F(LocalBicubic, AGridClosedInUHasMatchingEndTangents) {
     }
 }
 
+// Grids closed in u, or in both directions (a torus), with uneven steps:
+// across a seam the surface is tangent-continuous along the whole seam,
+// between the grid lines too, as at every interior join.
+TEST_F(LocalBicubic, ClosedGridsAreTangentContinuousAcrossTheSeam) {
+    auto sin_angle = [](const Point &a, const Point &b) {
+        return kwtest::norm3(kwtest::cross3(a, b)) / (kwtest::norm3(a) * kwtest::norm3(b));
+    };
+    for (int torus = 0; torus < 2; ++torus)
+        for (long n : {6L, 9L}) {
+            const long m = torus ? 7 : 5;
+            PointGrid G(n, m, [&](long i, long j) {
+                const double t = 2 * M_PI * (i % n) / n + 0.15 * std::sin(1.0 * i * (i - n));
+                if (!torus)
+                    return Point{std::cos(t) * (1 + 0.2 * j), std::sin(t) * (1 + 0.2 * j),
+                                 0.5 * j * (1 + 0.1 * j)};
+                const double s = 2 * M_PI * (j % m) / m + 0.1 * std::sin(1.0 * j * (j - m));
+                const double r = 2 + 0.6 * std::cos(s);
+                return Point{r * std::cos(t), r * std::sin(t), 0.6 * std::sin(s)};
+            });
+            for (long j = 0; j <= m; ++j) G.at(n, j) = G.at(0, j);
+            if (torus)
+                for (long i = 0; i <= n; ++i) G.at(i, m) = G.at(i, 0);
+            for (short mode : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << "torus " << torus << " n " << n << " mode " << mode);
+                Surface S = empty_surface();
+                ASSERT_EQ(N_fitslb(G.get(), n, m, mode, &S, &stack), 0);
+                for (int k = 0; k <= 40; ++k) {
+                    const double t = k / 40.0;
+                    EXPECT_LT(sin_angle(kwgrid::surface_partial(&S, 0.0, t, true),
+                                        kwgrid::surface_partial(&S, 1.0, t, true)),
+                              1e-9)
+                        << t;
+                    if (torus) {
+                        EXPECT_LT(sin_angle(kwgrid::surface_partial(&S, t, 0.0, false),
+                                            kwgrid::surface_partial(&S, t, 1.0, false)),
+                                  1e-9)
+                            << t;
+                    }
+                }
+            }
+        }
+}
+
 TEST_F(LocalBicubic, ModeTwoKeepsCollinearColumnsStraight) {
     // Every column is a straight line of unevenly spaced points: the cross
     // products vanish, the weights are 0.5, the columns stay straight.

@@ -38,7 +38,7 @@ struct Rows {
     }
 };
 
-double distance_to(Surface *s, const Point &Q) {
+double distance_to(Surface *s, const Point &Q, int grid = 40) {
     const KnotVector *U = s->uknt, *V = s->vknt;
     const double u0 = U->U[0], u1 = U->U[U->m], v0 = V->U[0], v1 = V->U[V->m];
     auto at = [&](double u, double v) {
@@ -47,13 +47,13 @@ double distance_to(Surface *s, const Point &Q) {
         return kwtest::dist3(reference_point(s, u, v, u == u1 ? 2 : 1, v == v1 ? 2 : 1), Q);
     };
     double best = 1e300, bu = u0, bv = v0;
-    for (int i = 0; i <= 40; ++i)
-        for (int j = 0; j <= 40; ++j) {
-            const double u = u0 + (u1 - u0) * i / 40, v = v0 + (v1 - v0) * j / 40;
+    for (int i = 0; i <= grid; ++i)
+        for (int j = 0; j <= grid; ++j) {
+            const double u = u0 + (u1 - u0) * i / grid, v = v0 + (v1 - v0) * j / grid;
             const double d = at(u, v);
             if (d < best) best = d, bu = u, bv = v;
         }
-    for (double h = (u1 - u0) / 40; h > 1e-12; h *= 0.5)
+    for (double h = (u1 - u0) / grid; h > 1e-12; h *= 0.5)
         for (bool moved = true; moved;) {
             moved = false;
             for (int a = -1; a <= 1; ++a)
@@ -85,6 +85,67 @@ TEST_F(RowSurfaceTest, EveryPointWithinTheTolerance) {
         for (const auto &r : rows.pts)
             for (const Point &P : r) EXPECT_LT(distance_to(&out, P), tol) << P.x << " " << P.y;
     }
+}
+
+// Rows of differing lengths over other shapes, tolerances and splits of
+// the tolerance: every datum within tol of the surface (or the unmet
+// promise reported as 12, never a status 0 beyond tol).
+TEST_F(RowSurfaceTest, TheStagesAddUpOverAClassOfRows) {
+    struct Case {
+        int shape;
+        long n;
+        double tol, f1, f2, f3;
+    } cases[] = {{0, 10, 1e-4, 0.5, 0.5, 0.0},  {0, 10, 1e-4, 0.01, 0.01, 0.0},
+                 {0, 10, 1e-3, 0.3, 0.3, 0.4},  {1, 6, 1e-4, 0.4, 0.4, 0.2},
+                 {1, 8, 1e-5, 0.5, 0.5, 0.0},   {2, 7, 1e-3, 0.2, 0.6, 0.2}};
+    int held = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " tol " << c.tol << " f " << c.f1
+                                        << "/" << c.f2 << "/" << c.f3);
+        std::vector<std::vector<Point>> pts;
+        std::vector<Point *> ptr;
+        std::vector<long> last;
+        for (long i = 0; i <= c.n; ++i) {
+            const long count = 8 + (i * 7) % 13;
+            std::vector<Point> row;
+            for (long j = 0; j <= count; ++j) {
+                const double a = double(i) / c.n, b = double(j) / count;
+                if (c.shape == 0) {
+                    const double x = 5 * a, y = 4 * b;
+                    row.push_back(Point{x, y, 0.5 * std::sin(x) * std::cos(y)});
+                } else if (c.shape == 1) {
+                    const double x = a * a + 0.3 * a, y = 2 * b;
+                    row.push_back(Point{x, y, 0.2 * std::exp(-x) * std::sin(3 * y)});
+                } else {
+                    const double t = 1.5 * a, s = 2.5 * b;  // a patch of a cylinder
+                    row.push_back(Point{std::cos(t), std::sin(t), s});
+                }
+            }
+            pts.push_back(row);
+            last.push_back(count);
+        }
+        for (auto &r : pts) ptr.push_back(r.data());
+        Stack stack;
+        Surface out;
+        U_inisur(&out);
+        E_clrerr();
+        const short status = N_fitsap(ptr.data(), c.n, last.data(), 3, 3, c.tol, c.f1, c.f2, c.f3,
+                                      nullptr, nullptr, &out, stack, stack);
+        if (status != 0) {
+            kwtools::expect_error(12, "N_FITSAP");
+            continue;
+        }
+        ++held;
+        // Every third datum, from a coarser start grid (the distance search
+        // is the cost of this test; the shapes are gentle graphs).
+        double worst = 0.0;
+        long k = 0;
+        for (const auto &r : pts)
+            for (const Point &P : r)
+                if (k++ % 3 == 0) worst = std::max(worst, distance_to(&out, P, 16));
+        EXPECT_LE(worst, c.tol);
+    }
+    EXPECT_EQ(held, 6);
 }
 
 TEST_F(RowSurfaceTest, FractionsAndBoundaryCurves) {

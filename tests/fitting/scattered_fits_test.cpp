@@ -233,6 +233,53 @@ TEST_F(ScatteredFit, EverySolvePathReproducesASurfaceOfTheSpace) {
     }
 }
 
+// The built-in decomposition on many points with clustered parameters
+// (u = t^k, v = t^(1/k')): data of a surface of the space come back as that
+// surface however many rows the system has, for every degree pair of the
+// table, as they do through the normal equations.
+TEST_F(ScatteredFit, DecompositionStaysALeastSquaresFitOnManyClusteredPoints) {
+    struct Case {
+        short p, q;
+        int count;
+        double ku, kv;
+        unsigned seed;
+    } cases[] = {{3, 2, 400, 1.0, 1.0, 3},   {3, 2, 6000, 6.0, 0.2, 5},
+                 {2, 2, 3000, 4.0, 0.25, 9}, {3, 3, 8000, 6.0, 0.2, 11},
+                 {1, 2, 2000, 3.0, 0.3, 13}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p << "," << c.q << " count " << c.count);
+        Space s;
+        s.p = c.p;
+        s.q = c.q;
+        s.U = {0.3, 0.55};
+        s.V = {0.4};
+        for (int e = 0; e <= c.p; ++e) s.U.insert(s.U.begin(), 0.0), s.U.push_back(1.0);
+        for (int e = 0; e <= c.q; ++e) s.V.insert(s.V.begin(), 0.0), s.V.push_back(1.0);
+        s.n = static_cast<long>(s.U.size()) - c.p - 2;
+        s.m = static_cast<long>(s.V.size()) - c.q - 2;
+        kwtest::TestSurface S = space_surface(s);
+        Data d = sample(S.get(), c.count, 0.0, c.seed);
+        for (size_t k = 4; k < d.u.size(); ++k) {
+            d.u[k] = std::pow(d.u[k], c.ku);
+            d.v[k] = std::pow(d.v[k], c.kv);
+            d.Q[k] = surface_point(S.get(), d.u[k], d.v[k]);
+        }
+        for (short method : {KW_LSQ_SVD, KW_LSQ_NORMAL}) {
+            SCOPED_TRACE(method);
+            Fit f(s, d);
+            f.method = method;
+            Surface R;
+            U_inisur(&R);
+            ASSERT_EQ(f.run(&R, &stack), 0);
+            expect_net_near(&R, S.get(), 1e-8);
+            double worst = 0.0;
+            for (size_t k = 0; k < d.u.size(); k += 7)
+                worst = std::fmax(worst, kwtest::norm3(sub(surface_point(&R, d.u[k], d.v[k]), d.Q[k])));
+            EXPECT_LT(worst, 1e-10);
+        }
+    }
+}
+
 TEST_F(ScatteredFit, WeightsActAsRepeatedPointsAndLeaveOutPoints) {
     Space s;
     kwtest::TestSurface S = space_surface(s);

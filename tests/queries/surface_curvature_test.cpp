@@ -172,6 +172,125 @@ TEST(SurfaceCurvature, SpheresOfEverySizeAreUmbilic) {
     }
 }
 
+// z = c (x^2 + a y^2) over [-1, 1]^2 as one exact biquadratic patch
+// (x = 2u - 1, y = 2v - 1).
+TestSurface paraboloid(double c, double a) {
+    const double xs[3] = {-1.0, 0.0, 1.0};
+    const double sq[3] = {1.0, -1.0, 1.0};  // x^2 on [-1, 1] in the Bernstein basis
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<ControlPoint> row;
+        for (int j = 0; j < 3; ++j) row.push_back(plain_point(xs[i], xs[j], c * (sq[i] + a * sq[j])));
+        rows.push_back(std::move(row));
+    }
+    return TestSurface(std::move(rows), 2, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+}
+
+// The Monge form f = c (x^2 + a y^2): Gaussian and mean curvature (upward
+// normal), and the principal curvatures as the eigenvalues of the shape
+// operator, computed in long double from the closed-form second
+// fundamental form in an orthonormal frame.
+struct Monge {
+    double K, H, k1, k2, slope;
+};
+Monge monge(double c, double a, double x, double y) {
+    const long double fx = 2.0L * c * x, fy = 2.0L * a * c * y;
+    const long double fxx = 2.0L * c, fyy = 2.0L * a * c;
+    const long double g = 1.0L + fx * fx + fy * fy;
+    Monge m;
+    m.K = static_cast<double>(fxx * fyy / (g * g));
+    m.slope = static_cast<double>(sqrtl(g));
+    const long double H = ((1.0L + fy * fy) * fxx + (1.0L + fx * fx) * fyy) / (2.0L * powl(g, 1.5L));
+    m.H = static_cast<double>(H);
+    // (H^2 - K) g^3 = ((1 + fy^2) fxx - (1 + fx^2) fyy)^2 / 4 + fx^2 fy^2 fxx fyy ... written
+    // without cancellation: the discriminant of the shape operator.
+    const long double A = (1.0L + fy * fy) * fxx, B = (1.0L + fx * fx) * fyy;
+    const long double r2 = ((A - B) * (A - B) / 4.0L + fx * fx * fy * fy * fxx * fyy) / (g * g * g);
+    const long double r = sqrtl(r2 > 0 ? r2 : 0.0L);
+    m.k1 = static_cast<double>(H - r);
+    m.k2 = static_cast<double>(H + r);
+    return m;
+}
+
+// Paraboloids from nearly flat to strongly bent, elliptic, parabolic and
+// hyperbolic: curvatures and umbilic flag against the closed form at the
+// vertex and at two other points, and kinds 1 and 3 consistent with kind 0.
+TEST(SurfaceCurvature, ParaboloidsAtEveryCurvatureScale) {
+    int checked = 0;
+    for (double c : {1e-12, 1e-10, 1e-8, 1e-7, 1e-6, 1e-4, 1e-2, 1.0, 1e2}) {
+        for (double a : {-2.0, -1.0, -0.5, 0.0, 0.5, 0.9, 1.0, 1.1, 2.0}) {
+            TestSurface s = paraboloid(c, a);
+            for (const auto &xy : {std::pair<double, double>{0.0, 0.0}, {0.3, -0.5}, {-0.8, 0.6}}) {
+                const double x = xy.first, y = xy.second;
+                const double u = 0.5 * (x + 1.0), v = 0.5 * (y + 1.0);
+                const Monge m = monge(c, a, x, y);
+                // Steep points (slope up to 290 at c = 100) lose digits in the
+                // normal: the tolerance grows with the slope.
+                const double scale = std::max(std::fabs(m.k1), std::fabs(m.k2)) * m.slope;
+                const Curvature c0 = curvature(s.get(), u, v, 0);
+                const Curvature c1 = curvature(s.get(), u, v, 1);
+                const Curvature c3 = curvature(s.get(), u, v, 3);
+                ASSERT_EQ(c0.status, 0) << c << " " << a << " " << x << " " << y;
+                ASSERT_EQ(c1.status, 0) << c << " " << a << " " << x << " " << y;
+                ASSERT_EQ(c3.status, 0) << c << " " << a << " " << x << " " << y;
+                EXPECT_NEAR(c0.K, m.K, 1e-12 * scale * scale) << c << " " << a << " " << x;
+                EXPECT_NEAR(c0.H, m.H, 1e-12 * scale) << c << " " << a << " " << x;
+                EXPECT_NEAR(c3.K, c0.K, 1e-12 * scale * scale) << c << " " << a << " " << x;
+                EXPECT_NEAR(c3.H, c0.H, 1e-12 * scale) << c << " " << a << " " << x;
+                // Where the two curvatures split by less than the double-root
+                // threshold the point counts as an umbilic and both are H.
+                const double split = m.k2 - m.k1;
+                const bool umbilic = split * split < 0.01 * ZDTL * m.H * m.H;
+                const bool distinct = split * split > 100.0 * ZDTL * m.H * m.H;
+                const double tol = 1e-12 * scale + (umbilic ? 0.5 * split : 0.0);
+                for (const Curvature *k : {&c1, &c3}) {
+                    EXPECT_NEAR(k->k1, m.k1, tol) << c << " " << a << " " << x << " " << y;
+                    EXPECT_NEAR(k->k2, m.k2, tol) << c << " " << a << " " << x << " " << y;
+                    if (umbilic) {
+                        EXPECT_EQ(k->umbilic, 0) << c << " " << a << " " << x << " " << y;
+                    }
+                    if (distinct) {
+                        EXPECT_EQ(k->umbilic, 1) << c << " " << a << " " << x << " " << y;
+                    }
+                }
+                if (x == 0.0) {
+                    EXPECT_EQ(c1.umbilic, a == 1.0 ? 0 : 1) << c << " " << a;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 9 * 9 * 3);
+}
+
+// A plane with an uneven net (second derivatives in the plane, so the
+// second fundamental form is rounding noise) has the double principal
+// curvature 0, rational or not.
+TEST(SurfaceCurvature, UnevenPlaneIsUmbilicWithZeroCurvature) {
+    const double xs[4] = {0.0, 0.2, 1.5, 3.0};
+    const double ys[4] = {0.0, 1.1, 1.3, 2.9};
+    for (int rational = 0; rational < 2; ++rational) {
+        std::vector<std::vector<ControlPoint>> rows;
+        for (int i = 0; i <= 3; ++i) {
+            std::vector<ControlPoint> row;
+            for (int j = 0; j <= 3; ++j) {
+                const double x = xs[i], y = ys[j], z = 0.1 * x + 0.7 * y;
+                row.push_back(rational ? weighted_point(x, y, z, 0.5 + 0.3 * ((i + 2 * j) % 3))
+                                       : plain_point(x, y, z));
+            }
+            rows.push_back(std::move(row));
+        }
+        TestSurface flat(std::move(rows), 3, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1});
+        for (double u : {0.1, 0.3, 0.85}) {
+            const Curvature c = curvature(flat.get(), u, 0.6, 3);
+            ASSERT_EQ(c.status, 0);
+            EXPECT_EQ(c.umbilic, 0) << rational << " " << u;
+            EXPECT_NEAR(c.k1, 0.0, 1e-13);
+            EXPECT_EQ(c.k1, c.k2);
+        }
+    }
+}
+
 TEST(SurfaceCurvature, CylinderAndPlane) {
     const double r = 1.2;
     TestSurface cyl = cylinder(r, 2.0);

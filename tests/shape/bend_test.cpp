@@ -52,6 +52,17 @@ double gap2(const ControlPoint &a, const ControlPoint &b) {
     return std::hypot(a.wx - b.wx, a.wy - b.wy);
 }
 
+// The control points 0..before-1 and after..n keep their mutual distances.
+void expect_rigid_parts(const Curve &in, const Curve &out, long before, long after) {
+    const long n = in.pol->n;
+    for (auto range : {std::pair<long, long>{0, before - 1}, std::pair<long, long>{after, n}})
+        for (long i = range.first; i <= range.second; ++i)
+            for (long j = i + 1; j <= range.second; ++j)
+                EXPECT_NEAR(gap2(out.pol->Pw[i], out.pol->Pw[j]),
+                            gap2(in.pol->Pw[i], in.pol->Pw[j]), 1e-9)
+                    << i << "," << j;
+}
+
 TEST_F(BendTest, WholeCurveLandsOnTheBendCurve) {
     TestCurve base = arch();
     TestCurve line = bend_line();
@@ -102,12 +113,7 @@ TEST_F(BendTest, RegionBendsAndEndsMoveRigidly) {
     ASSERT_GT(b.k1, 1);
     ASSERT_LT(b.k2 - p, n);
     for (long i = b.k1; i < b.k2 - p; ++i) EXPECT_NEAR(out.pol->Pw[i].wy, 2.0, 1e-9) << i;
-    for (auto range : {std::pair<long, long>{0, b.k1 - 1}, std::pair<long, long>{b.k2 - p, n}})
-        for (long i = range.first; i <= range.second; ++i)
-            for (long j = i + 1; j <= range.second; ++j)
-                EXPECT_NEAR(gap2(out.pol->Pw[i], out.pol->Pw[j]),
-                            gap2(in.pol->Pw[i], in.pol->Pw[j]), 1e-9)
-                    << i << "," << j;
+    expect_rigid_parts(in, out, b.k1, b.k2 - p);
     // Mode 2 twice gives the mode-1 result again.
     const std::vector<ControlPoint> first = kwtools::points_of(&out);
     b.mode = 2;
@@ -139,7 +145,6 @@ TEST_F(BendTest, InPlaceEqualsSeparate) {
     Curve out;
     U_inicur(&out);
     Bend b1, b2;
-    b1.refine = b2.refine = 0;
     b1.u1 = b2.u1 = 0.22;
     b1.u2 = b2.u2 = 0.81;
     b1.L = b2.L = 0.6;
@@ -195,7 +200,7 @@ TEST_F(BendTest, Refusals) {
     b.mode = 2;
     struct Case {
         long k1, k2;
-    } stale[] = {{b.k1, n + p + 2}, {n + 2, n + p + 1}, {-1, b.k2}};
+    } stale[] = {{b.k1, n + p + 2}, {n + 2, n + p + 1}, {-1, b.k2}, {b.k1, b.k1 + p - 1}};
     for (const Case &c : stale) {
         Bend s = b;
         s.k1 = c.k1;
@@ -224,6 +229,58 @@ TEST_F(BendTest, Refusals) {
     EXPECT_EQ(huge.run(&in, line.get(), &out, stack, stack), 1);
     kwtools::expect_error(15, "S_GETR1D");
     EXPECT_EQ(in.knt->m, m);
+}
+
+// Without refinement the region [u1, u2] must hold p + 1 control points:
+// fewer are refused with 14 (the rigid parts would overlap); otherwise the
+// parts before u1 and after u2 keep their mutual distances.
+TEST_F(BendTest, UnrefinedRegionsHoldEnoughPointsOrAreRefused) {
+    TestCurve line = bend_line();
+    const struct {
+        short p;
+        double u1, u2;
+    } cases[] = {{3, 0.45, 0.55}, {3, 0.22, 0.81}, {3, 0.05, 0.95}, {3, 0.0, 0.81},
+                 {3, 0.2, 1.0},   {2, 0.3, 0.5},   {2, 0.1, 0.9},   {2, 0.15, 0.7},
+                 {4, 0.0, 0.5},   {4, 0.3, 0.6}};
+    int refused = 0, bent = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p << ": " << c.u1 << ".." << c.u2);
+        TestCurve base = arch(c.p);
+        Stack stack;
+        Curve in = kwtools::copy_on(base.get(), stack);
+        Curve out;
+        U_inicur(&out);
+        Bend b;
+        b.refine = 0;
+        b.u1 = c.u1;
+        b.u2 = c.u2;
+        const long n = in.pol->n, m = in.knt->m;
+        const double *U = in.knt->U;
+        // The spans of u1 and u2 read off the knots: the last index with
+        // U[s] <= u below the end, 0 and n + p + 1 at the ends.
+        auto span = [&](double u) {
+            long s = c.p;
+            while (s + 1 <= n && U[s + 1] <= u) ++s;
+            return s;
+        };
+        const long k1 = c.u1 == U[0] ? 0 : span(c.u1);
+        const long k2 = c.u2 == U[m] ? n + c.p + 1 : span(c.u2);
+        E_clrerr();
+        const short status = b.run(&in, line.get(), &out, stack, stack);
+        if (k2 - c.p - k1 < c.p + 1) {
+            EXPECT_EQ(status, 1);
+            kwtools::expect_error(14, "N_SHACBE");
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(b.k1, k1);
+        EXPECT_EQ(b.k2, k2);
+        expect_rigid_parts(in, out, k1, k2 - c.p);
+        ++bent;
+    }
+    EXPECT_GT(refused, 3);
+    EXPECT_GT(bent, 2);
 }
 
 TEST_F(BendTest, HeapFailure) {
