@@ -133,7 +133,10 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
         NERR = entry;
         return static_cast<short>(1);
     };
-    for (long i = 0; i <= last; ++i) counts[i] = std::min(bound[i], p + 1L);
+    // A segment's count stops at its derivative-bound count and at the
+    // segment cap of the full-count path.
+    const auto limit = [&](long i) { return std::min(bound[i], kSegmentSampleCap); };
+    for (long i = 0; i <= last; ++i) counts[i] = std::min(limit(i), p + 1L);
     const double budget = kFitShare * tol;
     for (int round = 0; round < kRefineRounds; ++round) {
         long n = 0;
@@ -164,12 +167,12 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
                 A = B;
             }
             if (!(e <= budget)) {
-                if (counts[i] >= bound[i]) return give_up();
+                if (counts[i] >= limit(i)) return give_up();
                 // The error of a degree-p interpolant falls like h^(p + 1).
                 const double grow = std::pow(e / budget, 1.0 / (p + 1.0)) * 1.2;
                 const double c = std::ceil(static_cast<double>(counts[i]) *
                                            std::min(4.0, std::max(1.5, grow)));
-                counts[i] = c < static_cast<double>(bound[i]) ? static_cast<long>(c) : bound[i];
+                counts[i] = c < static_cast<double>(limit(i)) ? static_cast<long>(c) : limit(i);
                 refined = true;
             }
             worst = std::max(worst, e);
@@ -198,9 +201,7 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
     long *counts = nullptr;
     long last = -1;
     long N = 0;
-    if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N) ||
-        check_segment_cap(counts, last, name))
-        return 1;
+    if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N)) return 1;
     const bool ends = endDerivatives == 1;
     double *t = nullptr;
     Point *points = nullptr;
@@ -223,6 +224,8 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
         N = n;
         removal_tol = tol - fit_error;
     } else {
+        // The full derivative-bound counts: the segment cap holds here.
+        if (check_segment_cap(counts, last, name)) return 1;
         if (curve_parameters(curve, counts, last, N, name, local, &t)) return 1;
         points = S_getp1d(N, local);
         if (!points || offset_samples(curve, t, N, d, normal, two_d, points)) return 1;
