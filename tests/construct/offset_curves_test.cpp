@@ -171,12 +171,22 @@ TestCurve wavy_arc() {
     return TestCurve(std::move(P), 3, clamped_uniform_knots(39, 3));
 }
 
-// The true offset C(s) + d (n x T(s)) with T by central differences.
+// The true offset C(s) + d (n x T(s)) with T by central differences, and
+// by one-sided differences of second order within h of the ends (so that
+// the tangent is taken at s itself there too).
 Point true_offset(Curve *c, double s, double d, const Point &n) {
     const double a = c->knt->U[0], b = c->knt->U[c->knt->m];
     const double h = 1e-6 * (b - a);
-    const double at = std::min(std::max(s, a + h), b - h);
-    const Point T = unit_tangent(c, at, h);
+    Point T;
+    if (s - a < h || b - s < h) {
+        const double g = (s - a < h ? 1.0 : -1.0) * 1e-5 * (b - a);
+        const Point D = scale(1.0 / (2.0 * g),
+                              add(add(scale(-3.0, point_on(c, s)), scale(4.0, point_on(c, s + g))),
+                                  scale(-1.0, point_on(c, s + 2.0 * g))));
+        T = scale(1.0 / norm3(D), D);
+    } else {
+        T = unit_tangent(c, s, h);
+    }
     return add(point_on(c, s), scale(d, cross3(scale(1.0 / norm3(n), n), T)));
 }
 
@@ -224,6 +234,12 @@ TEST_F(OffsetCurve, SampledOffsetStaysWithinTheToleranceOfTheTrueOffset) {
         {arc.get(), 0.1, 3, 1e-4, kUp},     {arc.get(), -0.25, 3, 1e-3, kUp},
         {arc.get(), 0.1, 5, 1e-5, kDown},   {gentle.get(), 0.3, 3, 1e-6, kUp},
         {flat.get(), -0.2, 4, 1e-4, kUp},
+        // Quartic and quintic at 1e-8: the refined sampling needs far
+        // fewer samples than the derivative-bound counts (whose segment cap
+        // they pass).
+        {arc.get(), 0.1, 4, 1e-8, kUp},     {gentle.get(), 0.3, 5, 1e-8, kDown},
+        {flat.get(), -0.2, 4, 1e-8, kUp},   {arc.get(), -0.05, 6, 1e-8, kUp},
+        {arc.get(), 0.1, 3, 1e-8, kUp},     {gentle.get(), 0.3, 3, 1e-8, kDown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "d " << c.d << " p " << c.p << " tol " << c.tol);

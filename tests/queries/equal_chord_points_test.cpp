@@ -87,13 +87,15 @@ TEST_F(EqualChord, PointCurvesAndThePassLimit) {
         EXPECT_DOUBLE_EQ(t[i], i / 4.0);
         expect_point_near(P[i], pt(1, 2, 3), 1e-15);
     }
-    // With one pass allowed the uniform start is not within tol: the call
-    // says it did not converge and writes nothing.
+    // With one pass allowed the uniform start on [0, 0.3] of the circle
+    // (chords of unequal angles: the speed of the rational circle varies
+    // within each quarter) is not within tol: the call says it did not
+    // converge and writes nothing.
     TestCurve circle = unit_circle();
     const long saved = ITLIM;
     ITLIM = 1;
     std::fill(t.begin(), t.end(), -7.0);
-    const short status = N_curesp(circle.get(), 0.0, 0.5, 4, 1e-10, nullptr, t.data());
+    const short status = N_curesp(circle.get(), 0.0, 0.3, 4, 1e-10, nullptr, t.data());
     ITLIM = saved;
     ASSERT_EQ(status, 1);
     expect_error(KW_ERR_ITERATION, "N_CURESP");
