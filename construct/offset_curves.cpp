@@ -98,6 +98,8 @@ double interval_error(const Difference &A, const Difference &M, const Difference
 // Share of the tolerance the interpolation of the samples may use; the
 // knot removal gets the rest.
 constexpr double kFitShare = 0.25;
+// Segment count from which the first samples are spread over the input.
+constexpr long kFirstSegments = 8;
 // Rounds of refinement before the derivative-bound counts take over.
 constexpr int kRefineRounds = 8;
 
@@ -136,9 +138,21 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
     // A segment's count stops at its derivative-bound count and at the
     // segment cap of the full-count path.
     const auto limit = [&](long i) { return std::min(bound[i], kSegmentSampleCap); };
-    for (long i = 0; i <= last; ++i) counts[i] = std::min(limit(i), p + 1L);
+    // The first samples: p + 1 steps per segment on inputs of a few
+    // segments; an input of many segments (kFirstSegments or more) starts
+    // with about (p + 1) kFirstSegments steps in all, at least one per
+    // segment, so that the work of the first round follows the offset's
+    // shape rather than the input's segment count (the refinement adds
+    // steps where the shape needs them).
+    const long first = std::max(
+        1L, (static_cast<long>(p + 1) * kFirstSegments + last) / (last + 1));
+    for (long i = 0; i <= last; ++i) counts[i] = std::min(limit(i), std::min(first, p + 1L));
+    // A lower start gets the rounds it needs to reach p + 1 steps (each
+    // round multiplies a failing segment's steps by 1.5 at least).
+    int rounds = kRefineRounds;
+    for (long c = first; c < p + 1L; c = (3 * c + 1) / 2) ++rounds;
     const double budget = kFitShare * tol;
-    for (int round = 0; round < kRefineRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         long n = 0;
         if (total_count(counts, last, "N_APPOCS", &n)) return give_up();
         double *u = nullptr;

@@ -1808,7 +1808,8 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
  * degree p and thinned within tol as N_appgca does. With method 4, no end derivatives and
  * p >= 3 those counts are the most a segment gets: sampling starts at p + 1 intervals per
- * segment, the interpolant is measured against the offset at the middle of every sample
+ * segment (on an input of more than 8 segments at about 8 (p + 1) intervals in all, at least
+ * one per segment), the interpolant is measured against the offset at the middle of every sample
  * step (with a bound of the difference's second derivative in between), segments whose
  * error passes tol / 4 get more samples, and the knot removal keeps within tol less the
  * measured error; a segment that would need more than its count or more than 4096, or a

@@ -6,6 +6,7 @@
 // the results are checked against the input itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/internal.h"
@@ -16,6 +17,18 @@ namespace {
 using Stack = knotwork::detail::LocalStack;
 
 constexpr double kGrowthBound = 40.0;
+
+// The shortest of three timings of the routine alone (run(size) returns
+// it) at a size and at 16 times that size: their ratio stays within bound.
+template <class Run>
+void expect_growth(const Run &run, long small, double bound) {
+    double a = 1e300, b = 1e300;
+    for (int r = 0; r < 3; ++r) {
+        a = std::min(a, run(small));
+        b = std::min(b, run(16 * small));
+    }
+    EXPECT_LE(b / a, bound) << a << " s, " << b << " s";
+}
 
 double distance(const Point &A, const Point &B) {
     return std::sqrt((A.x - B.x) * (A.x - B.x) + (A.y - B.y) * (A.y - B.y) +
@@ -53,9 +66,7 @@ double join_curve(long K) {
 }
 
 TEST(ScaleGrowth, CurvePiecesJoinInTimeLinearInTheirCount) {
-    const double small = kwscale::shortest_time(3, [] { join_curve(1000); });
-    const double large = kwscale::shortest_time(3, [] { join_curve(16000); });
-    EXPECT_LE(large / small, kGrowthBound) << small << " s, " << large << " s";
+    expect_growth(join_curve, 1000, kGrowthBound);
 }
 
 double join_surface(long k) {
@@ -86,10 +97,10 @@ double join_surface(long k) {
 }
 
 TEST(ScaleGrowth, SurfacePatchesJoinInTimeLinearInTheirCount) {
-    // The larger net no longer fits the caches: a wider bound.
-    const double small = kwscale::shortest_time(3, [] { join_surface(20); });
-    const double large = kwscale::shortest_time(3, [] { join_surface(80); });
-    EXPECT_LE(large / small, 1.6 * kGrowthBound) << small << " s, " << large << " s";
+    // 16 times the patches: k from 20 to 80. The larger net no longer fits
+    // the caches: a wider bound.
+    expect_growth([](long patches) { return join_surface(patches == 400 ? 20 : 80); }, 400,
+                  1.6 * kGrowthBound);
 }
 
 // The arc-length knots of a cubic of K spans: the last knot is the length
@@ -104,25 +115,28 @@ double arc_length_knots(long K) {
         status = N_gprcap(c.get(), 1e-8, &result, stack);
     });
     EXPECT_EQ(status, 0);
-    double chords = 0.0;
-    Point prev;
-    N_curevn(c.get(), 0.0, 1, &prev);
-    const long samples = 400 * K;
-    for (long s = 1; s <= samples; ++s) {
-        Point P;
-        N_curevn(c.get(), static_cast<double>(s) / samples, 1, &P);
-        chords += distance(prev, P);
-        prev = P;
-    }
-    EXPECT_NEAR(result.knt->U[result.knt->m], chords, 1e-5 * chords);
+    // Chord sums of 50 K and 100 K steps, extrapolated (their error falls
+    // with the square of the step).
+    const auto chord_sum = [&](long samples) {
+        double sum = 0.0;
+        Point prev;
+        N_curevn(c.get(), 0.0, 1, &prev);
+        for (long s = 1; s <= samples; ++s) {
+            Point P;
+            N_curevn(c.get(), static_cast<double>(s) / samples, 1, &P);
+            sum += distance(prev, P);
+            prev = P;
+        }
+        return sum;
+    };
+    const double chords = (4.0 * chord_sum(100 * K) - chord_sum(50 * K)) / 3.0;
+    EXPECT_NEAR(result.knt->U[result.knt->m], chords, 1e-6 * chords);
     for (long i = 0; i <= result.pol->n; ++i) EXPECT_EQ(result.pol->Pw[i].wx, c.get()->pol->Pw[i].wx);
     return t;
 }
 
 TEST(ScaleGrowth, ArcLengthKnotsInTimeLinearInTheSpanCount) {
-    const double small = kwscale::shortest_time(3, [] { arc_length_knots(125); });
-    const double large = kwscale::shortest_time(3, [] { arc_length_knots(2000); });
-    EXPECT_LE(large / small, kGrowthBound) << small << " s, " << large << " s";
+    expect_growth(arc_length_knots, 125, kGrowthBound);
 }
 
 double surface_arc_length_knots(long k) {
@@ -144,9 +158,8 @@ double surface_arc_length_knots(long k) {
 }
 
 TEST(ScaleGrowth, SurfaceArcLengthKnotsInTimeLinearInThePatchCount) {
-    const double small = kwscale::shortest_time(3, [] { surface_arc_length_knots(10); });
-    const double large = kwscale::shortest_time(3, [] { surface_arc_length_knots(40); });
-    EXPECT_LE(large / small, kGrowthBound) << small << " s, " << large << " s";
+    expect_growth([](long patches) { return surface_arc_length_knots(patches == 100 ? 10 : 40); },
+                  100, kGrowthBound);
 }
 
 }  // namespace
