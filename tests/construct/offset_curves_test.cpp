@@ -2,6 +2,7 @@
 // (N_appocs).
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -256,6 +257,34 @@ TEST_F(OffsetCurve, SampledOffsetStaysWithinTheToleranceOfTheTrueOffset) {
         EXPECT_LE(one_sided_gap(result, offset, a, b, 500), c.tol);
         EXPECT_LE(one_sided_gap(offset, result, a, b, 500), c.tol);
     }
+}
+
+// One planar shape on 10 to 640 cubic spans: the offset at the sample
+// parameters holds the tolerance both ways against the true offset, and the
+// control-point count follows the shape (it stays within a narrow band).
+TEST_F(OffsetCurve, SameShapeOnMoreSpansKeepsTheToleranceAndItsSize) {
+    const double pi = std::acos(-1.0);
+    long smallest = LONG_MAX, largest = 0;
+    for (long K : {10L, 40L, 160L, 640L}) {
+        SCOPED_TRACE(testing::Message() << K << " spans");
+        const long n = K + 2;
+        std::vector<ControlPoint> P;
+        for (long i = 0; i <= n; ++i) {
+            const double a = 1.5 * pi * static_cast<double>(i) / static_cast<double>(n);
+            P.push_back(ControlPoint{3 * std::cos(a), 2 * std::sin(a) + 0.1 * std::sin(5 * a),
+                                     0.0, KW_ABSENT_W});
+        }
+        TestCurve in(std::move(P), 3, clamped_uniform_knots(n, 3));
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(in.get(), 0.1, 3, 0, 4, 1e-4, &out, kUp, &stack), 0);
+        auto result = [&](double u) { return point_on(&out, u); };
+        auto offset = [&](double u) { return true_offset(in.get(), u, 0.1, kUp); };
+        EXPECT_LE(one_sided_gap(result, offset, 0.0, 1.0, 1000), 1e-4);
+        EXPECT_LE(one_sided_gap(offset, result, 0.0, 1.0, 1000), 1e-4);
+        smallest = std::min(smallest, out.pol->n);
+        largest = std::max(largest, out.pol->n);
+    }
+    EXPECT_LE(largest, 2 * smallest);
 }
 
 TEST_F(OffsetCurve, ZeroNormal) {
