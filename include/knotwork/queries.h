@@ -494,7 +494,7 @@ KW_API short N_gprpcp(Curve *curve, Point *Q, long n, double tol, Point **feet, 
  *   - 4 "N_GPRCAP": a knot vector unfit for the degree;
  *   - 9 "N_GPRCAP": a pre-allocated result too small;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
- *   - the errors of N_gprcle, U_curcop, passed on unchanged.
+ *   - the errors of N_gprcle, N_toocdc, U_curcop, passed on unchanged.
  */
 KW_API short N_gprcap(Curve *curve, double eps, Curve *result, AllocationStack *stack);
 
