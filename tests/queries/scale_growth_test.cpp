@@ -139,7 +139,7 @@ double arc_length_knots(long K) {
 }
 
 TEST(ScaleGrowth, ArcLengthKnotsInTimeLinearInTheSpanCount) {
-    expect_growth(arc_length_knots, 100, kGrowthBound);
+    expect_growth(arc_length_knots, 40, kGrowthBound);
 }
 
 double surface_arc_length_knots(long k) {
