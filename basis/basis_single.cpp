@@ -2,6 +2,7 @@
 // its largest value and its extremes on each span of its support.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "basis/basis_inline.h"
 #include "core/overflow_guard.h"
@@ -199,17 +200,36 @@ short maximum_of(KnotVector *knots, long i, short p, double tol, double *maximum
         if (evaluate_at<P>(knots, i, p, hi, 1, d, table, work)) return 1;
         if (d[1] < 0.0) break;
     }
+    // The search is accepted where the Newton step is below tol, a
+    // parameter distance. The test is on the step, not on N', so that it
+    // does not depend on where the knots sit or on the support's length
+    // (N' scales with 1 / length, and near a peak at x it cannot drop
+    // below the rounding of x). The step is never asked to be finer than
+    // a few roundings of the knots nor allowed coarser than 1e-6 of the
+    // support, so that a tolerance given relative to a long knot range
+    // still yields the peak value to about 1e-12.
+    const double span = end - start;
+    const double rounding =
+        16.0 * std::numeric_limits<double>::epsilon() *
+        std::max(span, std::max(std::fabs(start), std::fabs(end)));
+    const double accept = std::max(std::min(tol, 1e-6 * span), rounding);
     for (int bracket = 0; bracket < itl; ++bracket) {
         double x = 0.5 * (lo + hi);
         for (int it = 0; it < itl; ++it) {
             if (evaluate_at<P>(knots, i, p, x, 2, d, table, work)) return 1;
-            if (std::fabs(d[1]) < tol && d[0] > tol) {
+            if (d[0] > 0.0 && d[1] == 0.0) {
                 *maximum = d[0];
                 *at = x;
                 return 0;
             }
             if (division_unsafe(d[1], d[2])) return fail(KW_ERR_NUMERIC, "N_KNTMAX");
-            x -= d[1] / d[2];
+            const double step = d[1] / d[2];
+            if (d[0] > 0.0 && d[2] < 0.0 && std::fabs(step) <= accept) {
+                *maximum = d[0];
+                *at = x;
+                return 0;
+            }
+            x -= step;
             if (x <= start || x >= end) break;
         }
         // Narrow the bracket: step through it in nok parts and keep the

@@ -40,6 +40,20 @@ inline kwtest::TestCurve wavy_planar_cubic() {
     return kwtest::TestCurve(std::move(P), 3, kwtest::clamped_uniform_knots(39, 3));
 }
 
+// The same planar shape on K uniform cubic spans (K + 3 control points at
+// a = 1.5 pi i / (K + 2)): inputs of more spans of one shape.
+inline kwtest::TestCurve wavy_planar_cubic_spans(long K) {
+    const double pi = std::acos(-1.0);
+    const long n = K + 2;
+    std::vector<ControlPoint> P;
+    for (long i = 0; i <= n; ++i) {
+        const double a = 1.5 * pi * static_cast<double>(i) / static_cast<double>(n);
+        P.push_back(kwtest::plain_point(3 * std::cos(a), 2 * std::sin(a) + 0.1 * std::sin(5 * a),
+                                        0.0));
+    }
+    return kwtest::TestCurve(std::move(P), 3, kwtest::clamped_uniform_knots(n, 3));
+}
+
 // Section k = 0..9: 15 control points on clamped uniform cubic knots in the
 // plane y = 2 (k/9)^1.3, point i at (x, y_k + 0.05 sin(3x + k),
 // 0.2 sin(2 pi x + 0.5 k)(1 + 0.1 k)), x = i / 14.

@@ -98,6 +98,8 @@ double interval_error(const Difference &A, const Difference &M, const Difference
 // Share of the tolerance the interpolation of the samples may use; the
 // knot removal gets the rest.
 constexpr double kFitShare = 0.25;
+// Segment count from which the first samples are spread over the input.
+constexpr long kFirstSegments = 8;
 // Rounds of refinement before the derivative-bound counts take over.
 constexpr int kRefineRounds = 8;
 
@@ -133,9 +135,24 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
         NERR = entry;
         return static_cast<short>(1);
     };
-    for (long i = 0; i <= last; ++i) counts[i] = std::min(bound[i], p + 1L);
+    // A segment's count stops at its derivative-bound count and at the
+    // segment cap of the full-count path.
+    const auto limit = [&](long i) { return std::min(bound[i], kSegmentSampleCap); };
+    // The first samples: p + 1 steps per segment on inputs of a few
+    // segments; an input of many segments (kFirstSegments or more) starts
+    // with about (p + 1) kFirstSegments steps in all, at least one per
+    // segment, so that the work of the first round follows the offset's
+    // shape rather than the input's segment count (the refinement adds
+    // steps where the shape needs them).
+    const long first = std::max(
+        1L, (static_cast<long>(p + 1) * kFirstSegments + last) / (last + 1));
+    for (long i = 0; i <= last; ++i) counts[i] = std::min(limit(i), std::min(first, p + 1L));
+    // A lower start gets the rounds it needs to reach p + 1 steps (each
+    // round multiplies a failing segment's steps by 1.5 at least).
+    int rounds = kRefineRounds;
+    for (long c = first; c < p + 1L; c = (3 * c + 1) / 2) ++rounds;
     const double budget = kFitShare * tol;
-    for (int round = 0; round < kRefineRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         long n = 0;
         if (total_count(counts, last, "N_APPOCS", &n)) return give_up();
         double *u = nullptr;
@@ -164,12 +181,12 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
                 A = B;
             }
             if (!(e <= budget)) {
-                if (counts[i] >= bound[i]) return give_up();
+                if (counts[i] >= limit(i)) return give_up();
                 // The error of a degree-p interpolant falls like h^(p + 1).
                 const double grow = std::pow(e / budget, 1.0 / (p + 1.0)) * 1.2;
                 const double c = std::ceil(static_cast<double>(counts[i]) *
                                            std::min(4.0, std::max(1.5, grow)));
-                counts[i] = c < static_cast<double>(bound[i]) ? static_cast<long>(c) : bound[i];
+                counts[i] = c < static_cast<double>(limit(i)) ? static_cast<long>(c) : limit(i);
                 refined = true;
             }
             worst = std::max(worst, e);
@@ -198,9 +215,7 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
     long *counts = nullptr;
     long last = -1;
     long N = 0;
-    if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N) ||
-        check_segment_cap(counts, last, name))
-        return 1;
+    if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N)) return 1;
     const bool ends = endDerivatives == 1;
     double *t = nullptr;
     Point *points = nullptr;
@@ -223,6 +238,8 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
         N = n;
         removal_tol = tol - fit_error;
     } else {
+        // The full derivative-bound counts: the segment cap holds here.
+        if (check_segment_cap(counts, last, name)) return 1;
         if (curve_parameters(curve, counts, last, N, name, local, &t)) return 1;
         points = S_getp1d(N, local);
         if (!points || offset_samples(curve, t, N, d, normal, two_d, points)) return 1;

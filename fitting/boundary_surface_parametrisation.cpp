@@ -151,7 +151,8 @@ struct NearestNodes {
 short boundary_samples(Curve *C, double a, double b, long count, double fixed, Point *P,
                        double *t, double *s, long *last) {
     const long start = *last + 1;
-    if (N_curesp(C, a, b, count, 0.1, P + start, t + start)) return 1;
+    if (knotwork::detail::equal_chords(C, a, b, count, 0.1, P + start, t + start, false))
+        return 1;
     for (long i = start; i <= start + count; ++i) s[i] = fixed;
     *last = start + count;
     return 0;

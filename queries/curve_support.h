@@ -158,6 +158,13 @@ inline void for_each_span(const double *U, long m, long p, Visit &&visit) {
     }
 }
 
+// The equal-chord parameters of N_curesp; with `strict`, reaching ITLIM
+// passes with a chord off the mean by more than tol is error 12 (the
+// public routine), otherwise the last pass is returned with status 0 (the
+// callers that take the spacing as a start).
+short equal_chords(Curve *C, double a, double b, long count, double tol, Point *points,
+                   double *params, bool strict);
+
 }  // namespace knotwork::detail
 
 #endif

@@ -37,7 +37,7 @@ short average_family(Surface *S, short along, long last, At at, double lo, doubl
     for (long i = 0; i <= last; ++i) {
         U_defcur(work.curve, work.n, work.p, work.m);
         if (N_tooscx(S, at(i), along, work.curve, own)) return 1;
-        if (N_curesp(work.curve, lo, hi, count, tol, nullptr, scratch)) return 1;
+        if (equal_chords(work.curve, lo, hi, count, tol, nullptr, scratch, false)) return 1;
         for (long k = 1; k < count; ++k) sum[k] += scratch[k];
     }
     const double curves = static_cast<double>(last + 1);
@@ -55,10 +55,10 @@ double uniform_in(double start, double end, long i, long count) {
 
 }  // namespace
 
-extern "C" {
+namespace knotwork::detail {
 
-short N_curesp(Curve *C, double a, double b, long count, double tol, Point *points,
-               double *params) {
+short equal_chords(Curve *C, double a, double b, long count, double tol, Point *points,
+                   double *params, bool strict) {
     if (E_parval(C->knt, a, kCesp) || E_parval(C->knt, b, kCesp)) return 1;
     if (!(count > 1)) return fail(KW_ERR_ARGUMENT, kCesp);
     LocalStack own;
@@ -88,6 +88,7 @@ short N_curesp(Curve *C, double a, double b, long count, double tol, Point *poin
                 done = deviation / f <= tol;
             }
         }
+        if (!done && pass >= ITLIM && strict) return fail(KW_ERR_ITERATION, kCesp);
         if (done || pass >= ITLIM) {
             if (params) std::copy(q, q + count + 1, params);
             if (points) std::copy(P, P + count + 1, points);
@@ -106,6 +107,15 @@ short N_curesp(Curve *C, double a, double b, long count, double tol, Point *poin
         }
         std::swap(q, r);
     }
+}
+
+}  // namespace knotwork::detail
+
+extern "C" {
+
+short N_curesp(Curve *C, double a, double b, long count, double tol, Point *points,
+               double *params) {
+    return equal_chords(C, a, b, count, tol, points, params, true);
 }
 
 short N_suresp(Surface *S, double uStart, double uEnd, double vStart, double vEnd, long nu,

@@ -13,6 +13,7 @@
 
 #include "core/internal.h"
 #include "fitting/fit_support.h"
+#include "queries/curve_support.h"
 #include "surfaces/skin_support.h"
 
 namespace {
@@ -102,7 +103,8 @@ short sweep_parameters(Curve *trajectory, long n, short q, short qd, bool closed
         }
         return 0;
     }
-    if (N_curesp(trajectory, UT[0], UT[mT], n, s, nullptr, u)) return 1;
+    if (knotwork::detail::equal_chords(trajectory, UT[0], UT[mT], n, s, nullptr, u, false))
+        return 1;
     *K = S_getknt(M, own);
     if (!*K) return 1;
     if (closed)

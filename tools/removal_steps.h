@@ -188,11 +188,14 @@ struct FactorScratch {
 };
 
 // The smallest and largest values of N_i,p span by span; a failed search
-// gives the neutral values 0 and 1 (its error state stays recorded).
+// gives the neutral values 0 and 1 and leaves the error state as it was,
+// since the removal goes on with those values.
 inline void basis_extremes(KnotVector *knots, long i, long p, double ptol, double *mins,
                            double *maxs) {
     double peak = 0.0;
+    const ErrorState before = NERR;
     if (basis_extremes_in_frame(knots, i, static_cast<short>(p), ptol, mins, maxs, &peak) != 0) {
+        NERR = before;
         for (long j = 0; j <= p; ++j) {
             mins[j] = 0.0;
             maxs[j] = 1.0;

@@ -18,8 +18,73 @@ constexpr double sto = 1e-5;
 bool direction_valid(short dir) { return dir == KW_DIR_U || dir == KW_DIR_V; }
 short other(short dir) { return dir == KW_DIR_U ? KW_DIR_V : KW_DIR_U; }
 
+// The net of a surface under removal, seen through maps from the current
+// row and column indices to the rows and columns of its storage: a removal
+// drops an entry of a map instead of moving every point of the net, and
+// the net is packed once at the end.
+struct NetView {
+    ControlPoint **P;
+    long *row;  // current row index -> stored row
+    long *col;  // current column index -> stored column
+};
+
+struct ViewColumn {
+    ControlPoint **P;
+    const long *row;
+    long c;
+    ControlPoint &operator[](long i) const { return P[row[i]][c]; }
+};
+
+struct ViewRow {
+    ControlPoint *a;
+    const long *col;
+    ControlPoint &operator[](long j) const { return a[col[j]]; }
+};
+
+// Runs f(line) on column c (direction 1) or row c (direction 2) of a view;
+// a view without maps is the net itself.
+template <class F>
+void on_line(short dir, const NetView &v, long c, const F &f) {
+    if (!v.row) {
+        knotwork::detail::on_line(dir, v.P, c, f);
+        return;
+    }
+    if (dir == KW_DIR_U)
+        f(ViewColumn{v.P, v.row, v.col[c]});
+    else
+        f(ViewRow{v.P[v.row[c]], v.col});
+}
+
+// Drops entry k of a map of highest index n.
+void drop_entry(long *map, long k, long n) {
+    for (long x = k + 1; x <= n; ++x) map[x - 1] = map[x];
+}
+
+// Packs the net seen through the view into the first rows and columns of
+// its storage (every stored index is at or past its current one, so the
+// copy in increasing order never overwrites a point it still reads) and
+// makes the maps the identity.
+void pack_view(const NetView &v, long n, long m, long n_store, long m_store) {
+    for (long i = 0; i <= n; ++i) {
+        const ControlPoint *src = v.P[v.row[i]];
+        ControlPoint *dst = v.P[i];
+        for (long j = 0; j <= m; ++j) dst[j] = src[v.col[j]];
+    }
+    for (long i = 0; i <= n_store; ++i) v.row[i] = i;
+    for (long j = 0; j <= m_store; ++j) v.col[j] = j;
+}
+
+short bound_over_view(Surface *surface, const NetView &view, long r, long s, long first_c,
+                      long last_c, short dir, double *bound, const StepWork &w);
+
 short bound_over_lines(Surface *surface, long r, long s, long first_c, long last_c, short dir,
                        double *bound, const StepWork &w) {
+    return bound_over_view(surface, NetView{surface->net->Pw, nullptr, nullptr}, r, s, first_c,
+                           last_c, dir, bound, w);
+}
+
+short bound_over_view(Surface *surface, const NetView &view, long r, long s, long first_c,
+                      long last_c, short dir, double *bound, const StepWork &w) {
     if (*bound == DBL_MAX) *bound = -1.0;
     if (!direction_valid(dir)) return fail(KW_ERR_OPTION, kBound);
     const Direction D = direction_of(surface, dir);
@@ -31,7 +96,7 @@ short bound_over_lines(Surface *surface, long r, long s, long first_c, long last
     const double a = fill_ratio_table(U, d, r, s, w.L, w.Lc, w.R, w.Rc);
     const RatioTable ratios{w.L, w.R, r - d};
     for (long c = first_c; c <= last_c; ++c) {
-        on_line(dir, surface->net->Pw, c, [&](const auto &line) {
+        on_line(dir, view, c, [&](const auto &line) {
             const RemovalPass rp = removal_chain(line, d, r, s, w.T, ratios);
             const double dist = chain_distance(rp, line, w.T, a);
             if (dist > *bound) *bound = dist;
@@ -150,12 +215,6 @@ struct DirectionTable {
     double ptol = 0.0;
 };
 
-// The cell (a along the direction of the removal, b across it) of a cell
-// table indexed [u span][v span].
-double &cell(double **E, short dir, long a, long b) {
-    return dir == KW_DIR_U ? E[a][b] : E[b][a];
-}
-
 // Keep-list reading for the first bounds: passes leading entries equal to
 // the first knot (never past the list's end), then matches runs in order.
 struct KeepReader {
@@ -237,6 +296,22 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         bw.sine[2] = std::sin(lim.limit[2] * kPi / 180.0);
     }
     if (out != in && U_surcop(in, out, stack)) return 1;
+    // The maps of the net's rows and columns, and of the cell table's u
+    // and v spans (cells are kept where they were first stored).
+    long *row_map = S_geti1d(n_in, local);
+    long *col_map = row_map ? S_geti1d(m_in, local) : nullptr;
+    long *uspan = col_map ? S_geti1d(mu, local) : nullptr;
+    long *vspan = uspan ? S_geti1d(mv, local) : nullptr;
+    if (!vspan) return 1;
+    for (long x = 0; x <= n_in; ++x) row_map[x] = x;
+    for (long x = 0; x <= m_in; ++x) col_map[x] = x;
+    for (long x = 0; x <= mu; ++x) uspan[x] = x;
+    for (long x = 0; x <= mv; ++x) vspan[x] = x;
+    const NetView view{out->net->Pw, row_map, col_map};
+    // The cell (a along the direction dir, b across it) through the span maps.
+    const auto at = [&](double **E, short dir, long a, long b) -> double & {
+        return dir == KW_DIR_U ? E[uspan[a]][vspan[b]] : E[uspan[b]][vspan[a]];
+    };
 
     for (long x = 0; x <= mu; ++x)
         for (long y = 0; y <= mv; ++y) acc[x][y] = trial[x][y] = 0.0;
@@ -250,7 +325,7 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         first_runs(d.t, T, D.N, D.d, D.knots->m, [&](long r, long s) {
             if (keep.keeps(T[r])) return kNotRemovable;
             double slot = DBL_MAX;
-            if (!status) status = bound_over_lines(out, r, s, 0, D.lines, dir, &slot, work);
+            if (!status) status = bound_over_view(out, view, r, s, 0, D.lines, dir, &slot, work);
             return slot;
         });
         if (status) return 1;
@@ -287,8 +362,8 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
             }
             for (long y = O.d; y <= O.N && within; ++y) {
                 if (!(OT[y] < OT[y + 1])) continue;
-                const double value = cell(acc, dir, x, y) + factor * B;
-                cell(trial, dir, x, y) = value;
+                const double value = at(acc, dir, x, y) + factor * B;
+                at(trial, dir, x, y) = value;
                 within = value <= tol;
             }
         }
@@ -300,7 +375,7 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
             if (!(T[x] < T[x + 1])) continue;
             if (o.limits) bw.curve[dir][x] = bw.trial_a[x];
             for (long y = O.d; y <= O.N; ++y)
-                if (OT[y] < OT[y + 1]) cell(acc, dir, x, y) = cell(trial, dir, x, y);
+                if (OT[y] < OT[y + 1]) at(acc, dir, x, y) = at(trial, dir, x, y);
         }
         if (o.limits) {
             bool passed = false;
@@ -316,9 +391,8 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         const RatioTable ratios{work.L, work.R, r - d};
         RemovalPass rp{};
         bool weights_ok = true;
-        ControlPoint **P = out->net->Pw;
         for (long l = 0; l <= D.lines && weights_ok; ++l) {
-            on_line(dir, P, l, [&](const auto &line) {
+            on_line(dir, view, l, [&](const auto &line) {
                 rp = removal_chain(line, d, r, s, chains[l], ratios);
                 if (rational && !chain_weights_allowed(rp, chains[l])) weights_ok = false;
             });
@@ -328,21 +402,26 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
             continue;
         }
         for (long l = 0; l <= D.lines; ++l)
-            on_line(dir, P, l, [&](const auto &line) { removal_store(rp, line, w.a, chains[l]); });
+            on_line(dir, view, l, [&](const auto &line) { removal_store(rp, line, w.a, chains[l]); });
 
-        // Table update: spans r - 1 and r join, entries above r move down.
+        // Table update: spans r - 1 and r join, entries above r move down
+        // (the cells by dropping span r from the map).
         const long mk = D.knots->m;
         const long ok = O.knots->m;
-        for (long y = 0; y <= ok; ++y) {
-            cell(acc, dir, r - 1, y) = std::max(cell(acc, dir, r - 1, y), cell(acc, dir, r, y));
-            for (long x = r + 1; x <= mk; ++x) cell(acc, dir, x - 1, y) = cell(acc, dir, x, y);
-        }
+        for (long y = 0; y <= ok; ++y)
+            at(acc, dir, r - 1, y) = std::max(at(acc, dir, r - 1, y), at(acc, dir, r, y));
+        drop_entry(dir == KW_DIR_U ? uspan : vspan, r, mk);
         if (o.limits)
             for (double *e : {bw.curve[dir], bw.dev[dir][0], bw.dev[dir][1]}) shift_errors(e, r, mk);
         shift_marks(t, r, s, mk);
         removal_delete_knot(T, r, mk, 0);
-        for (long l = 0; l <= D.lines; ++l)
-            on_line(dir, P, l, [&](const auto &line) { removal_compact(line, D.N, r, s, d, 1); });
+        // One pass drops the point at (2r - s - p) / 2 of every line.
+        drop_entry(dir == KW_DIR_U ? row_map : col_map, (2 * r - s - d) / 2, D.N);
+        // The boundary test works on the net itself: it is packed after
+        // every removal there.
+        if (o.limits)
+            pack_view(view, dir == KW_DIR_U ? D.N - 1 : O.N, dir == KW_DIR_U ? O.N : D.N - 1,
+                      n_in, m_in);
         if (dir == KW_DIR_U)
             U_defsur(out, out->net->n - 1, out->net->m, p, q, out->uknt->m - 1, out->vknt->m);
         else
@@ -354,25 +433,33 @@ short remove_all(Surface *in, double tol, short direction, Surface *out, Allocat
         const long N = D.N - 1;
         const bool done = direction == 3 ? (N == d && O.N == O.d) : N == d;
         if (done) continue;
+        // A failure from here on leaves the net packed at its current sizes.
+        const auto failed = [&] {
+            pack_view(view, out->net->n, out->net->m, n_in, m_in);
+            return static_cast<short>(1);
+        };
         short status = 0;
         refresh_window(t, T, d, N, r, s, [&](long x, long sx) {
             double slot = t.bound[x];
-            if (!status) status = bound_over_lines(out, x, sx, 0, D.lines, dir, &slot, work);
+            if (!status) status = bound_over_view(out, view, x, sx, 0, D.lines, dir, &slot, work);
             return slot;
         });
-        if (status) return 1;
+        if (status) return failed();
         if (direction == 3) {
             const RemovalTable &ot = tables[other(dir)].t;
             for (long y = O.d + 1; y <= O.N; ++y) {
                 if (!(OT[y] != OT[y + 1]) || ot.bound[y] == kNotRemovable || ot.mult[y] < 1)
                     continue;
-                if (bound_over_lines(out, y, ot.mult[y], r - d, r - s, other(dir), &ot.bound[y],
-                                     work))
-                    return 1;
+                if (bound_over_view(out, view, y, ot.mult[y], r - d, r - s, other(dir),
+                                    &ot.bound[y], work))
+                    return failed();
             }
         }
     }
-    if (out->net->n < n_in || out->net->m < m_in) return U_surcmp(out, stack);
+    if (out->net->n < n_in || out->net->m < m_in) {
+        pack_view(view, out->net->n, out->net->m, n_in, m_in);
+        return U_surcmp(out, stack);
+    }
     return 0;
 }
 

@@ -218,11 +218,14 @@ KW_API short N_kntbad_fast(KnotVector *knots, long i, short p, double u, short s
 /**
  * @brief Maximum of one basis function and where it is reached.
  *
- * The largest value of N(i,p) and where it lies (Newton on N' within tol).
+ * The largest value of N(i,p) and where it lies (Newton on N'). The search stops where the
+ * Newton step is below tol; the step is never required to be finer than a few roundings of the
+ * knots nor allowed coarser than 1e-6 of the support, so the result does not depend on where
+ * the knots sit or on their scale.
  * @param[in]      knots    the KnotVector record; not null.
  * @param[in]      i        the index of the basis function (control point), 0..n.
  * @param[in]      p        the degree, 1..DMAX.
- * @param[in]      tol      the parameter tolerance of the Newton search on N', > 0.
+ * @param[in]      tol      the parameter tolerance of the Newton search, > 0.
  * @param[out]     maximum  receives the largest value of N(i,p); not null.
  * @param[out]     at       receives the parameter where it lies; not null.
  * @return 0 on success; 1 on failure with NERR set:

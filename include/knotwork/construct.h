@@ -1812,11 +1812,12 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
  * degree p and thinned within tol as N_appgca does. With method 4, no end derivatives and
  * p >= 3 those counts are the most a segment gets: sampling starts at p + 1 intervals per
- * segment, the interpolant is measured against the offset at the middle of every sample
+ * segment (on an input of more than 8 segments at about 8 (p + 1) intervals in all, at least
+ * one per segment), the interpolant is measured against the offset at the middle of every sample
  * step (with a bound of the difference's second derivative in between), segments whose
  * error passes tol / 4 get more samples, and the knot removal keeps within tol less the
- * measured error; a segment that would need more than its count, or a failure on the way,
- * leaves the counts above. A 2-D input gives a 2-D result.
+ * measured error; a segment that would need more than its count or more than 4096, or a
+ * failure on the way, leaves the counts above. A 2-D input gives a 2-D result.
  * @param[in]  curve  the curve; a valid record; not null; only read.
  * @param[in]  d      the signed offset distance (model units), finite.
  * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or
@@ -1833,7 +1834,8 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  *   - 14 "N_APPOCS": d not a finite number (tested first); a normal with a coordinate that is
  *     not a finite number;
  *   - 14 "N_APPOCS", 11 "N_APPOCS", 12 "N_APPOCS", 3 "N_APPOCS", 4 "N_APPOCS" (sampled path
- *     only): as for N_appgca (a segment count above 4096: 12);
+ *     only): as for N_appgca (a segment count above 4096 where the counts above are
+ *     sampled: 12);
  *   - 17 "G_VECNIP": a zero normal, or a chord parallel to the normal;
  *   - the errors of N_curtyp, N_curlin, N_concir, N_toocdc, N_curbod, N_curtan, N_curder,
  *     N_fitcpa, N_fitcdu, N_fitciu, N_toocrd and U_curcmp, passed on; 15: out of memory.

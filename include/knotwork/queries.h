@@ -494,7 +494,7 @@ KW_API short N_gprpcp(Curve *curve, Point *Q, long n, double tol, Point **feet, 
  *   - 4 "N_GPRCAP": a knot vector unfit for the degree;
  *   - 9 "N_GPRCAP": a pre-allocated result too small;
  *   - 15 "S_GETR1D": out of memory (reported by the allocator);
- *   - the errors of N_gprcle, U_curcop, passed on unchanged.
+ *   - the errors of N_gprcle, N_toocdc, U_curcop, passed on unchanged.
  */
 KW_API short N_gprcap(Curve *curve, double eps, Curve *result, AllocationStack *stack);
 
@@ -1253,8 +1253,8 @@ KW_API short N_curg1s(Curve *C, double angle, double ***intervals, long *last,
  * @brief Equal-chord parameters and points of a curve between two parameters.
  *
  * count+1 parameters from a to b (and their points) whose chords agree with their mean within
- * the relative tol, or the last of ITLIM passes; points and params may each be null. Error 6
- * for a or b outside the range, 14 for count below 2.
+ * the relative tol; points and params may each be null. Error 6 for a or b outside the range,
+ * 14 for count below 2, 12 when ITLIM passes leave a chord off the mean by more than tol.
  * @param[in]      C       the curve; a valid non-empty record; not null.
  * @param[in]      a       the start parameter, within the knot range.
  * @param[in]      b       the end parameter, within the knot range.
@@ -1265,6 +1265,8 @@ KW_API short N_curg1s(Curve *C, double angle, double ***intervals, long *last,
  * @return 0 on success; 1 on failure with NERR set:
  *   - 6 "N_CURESP": a parameter outside its range;
  *   - 11 "N_CURESP": A refused division in the chord test or the re-placement;
+ *   - 12 "N_CURESP": the chords not within tol of their mean after ITLIM passes (nothing is
+ *     written);
  *   - 14 "N_CURESP": an invalid argument;
  *   - 15 "S_GETP1D", "S_GETR1D": out of memory (reported by the allocator);
  *   - the errors of N_curevn, passed on unchanged.

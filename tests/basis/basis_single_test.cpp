@@ -1,6 +1,7 @@
 // Single basis functions: values, derivatives, maxima and per-span extremes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -207,6 +208,79 @@ TEST(SingleBasisMaximum, PeaksOfKnownFunctions) {
     kwtest::expect_error(7, "N_KNTMAX");
     kwtest::for_each_heap_failure(
         [&](AllocationStack *) { return N_kntmax(a.get(), 1, 2, 1e-10, &peak, &at) == 1; });
+}
+
+// The peak of one basis function does not depend on where the knots sit or
+// on their scale: knot vectors shifted and scaled give the same maximum, at
+// the mapped location inside the support, for a tight parameter tolerance
+// and for one given relative to a long knot range.
+TEST(SingleBasisMaximum, SameAtAnyShiftAndScale) {
+    struct Shape {
+        std::vector<double> U;
+        long i;
+        int p;
+    };
+    const std::vector<Shape> shapes = {
+        {{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}, 1, 3},
+        {{0, 0, 0, 0, 0.3, 1.4, 2, 2, 2, 2}, 2, 3},
+        {{0, 0, 0, 0, 0, 0.25, 0.5, 1.75, 3, 3, 3, 3, 3}, 3, 4},
+        {{0, 0, 0, 1, 2.5, 3, 3, 3}, 2, 2},
+    };
+    for (const Shape &sh : shapes) {
+        // The reference peak at shift 0, scale 1: the largest of dense
+        // samples of the recurrence, refined by a ternary search (the
+        // function rises to its peak and falls after it).
+        double a = sh.U[sh.i];
+        double b = sh.U[sh.i + sh.p + 1];
+        for (int k = 0; k < 200; ++k) {
+            const double x1 = a + (b - a) / 3.0;
+            const double x2 = b - (b - a) / 3.0;
+            if (kwref::basis(sh.U, sh.i, sh.p, x1, 1) < kwref::basis(sh.U, sh.i, sh.p, x2, 1))
+                a = x1;
+            else
+                b = x2;
+        }
+        const double at0 = 0.5 * (a + b);
+        const double peak0 = kwref::basis(sh.U, sh.i, sh.p, at0, 1);
+        for (int t = 0; t <= 2000; ++t) {
+            const double u = sh.U.front() + (sh.U.back() - sh.U.front()) * t / 2000.0;
+            ASSERT_LE(kwref::basis(sh.U, sh.i, sh.p, u, kwref::effective_side(sh.U, sh.p, u, 1)),
+                      peak0 + 1e-15);
+        }
+        for (double shift : {0.0, 1.0, -3.0, 1e4, 1e8}) {
+            for (double scale : {1e-6, 1e-3, 1.0, 1e3, 1e6}) {
+                // Knots that rounding at the shift moves by more than 1e-7
+                // of their spacing describe another function: skipped.
+                const double rounding = 2.2e-16 * std::fabs(shift) / scale;
+                if (rounding > 1e-7) continue;
+                std::vector<double> V(sh.U.size());
+                for (size_t k = 0; k < V.size(); ++k) V[k] = shift + scale * sh.U[k];
+                kwtest::TestKnots K(V);
+                const double range = V.back() - V.front();
+                for (double tol : {1e-12, 1e-5 * range}) {
+                    SCOPED_TRACE(testing::Message() << "p " << sh.p << " shift " << shift
+                                                    << " scale " << scale << " tol " << tol);
+                    E_seterr(5, "BEFORE");
+                    double peak = 0, at = 0;
+                    ASSERT_EQ(N_kntmax(K.get(), sh.i, static_cast<short>(sh.p), tol, &peak, &at),
+                              0);
+                    EXPECT_EQ(NERR.code, 5);
+                    EXPECT_NEAR(peak, peak0, 1e-10 + 100.0 * rounding);
+                    EXPECT_GT(at, V[sh.i]);
+                    EXPECT_LT(at, V[sh.i + sh.p + 1]);
+                    EXPECT_NEAR((at - shift) / scale, at0, 1e-5);
+                    double mins[6], maxs[6], where = 0;
+                    ASSERT_EQ(N_kntmma(K.get(), sh.i, static_cast<short>(sh.p), tol, mins, maxs,
+                                       &where),
+                              0);
+                    double top = 0;
+                    for (int j = 0; j <= sh.p; ++j) top = std::max(top, maxs[j]);
+                    EXPECT_NEAR(top, peak0, 1e-10 + 100.0 * rounding);
+                }
+            }
+        }
+    }
+    E_clrerr();
 }
 
 TEST(SingleBasisExtremes, PerSpanMinimaAndMaxima) {

@@ -2,6 +2,7 @@
 // (N_appocs).
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -171,12 +172,22 @@ TestCurve wavy_arc() {
     return TestCurve(std::move(P), 3, clamped_uniform_knots(39, 3));
 }
 
-// The true offset C(s) + d (n x T(s)) with T by central differences.
+// The true offset C(s) + d (n x T(s)) with T by central differences, and
+// by one-sided differences of second order within h of the ends (so that
+// the tangent is taken at s itself there too).
 Point true_offset(Curve *c, double s, double d, const Point &n) {
     const double a = c->knt->U[0], b = c->knt->U[c->knt->m];
     const double h = 1e-6 * (b - a);
-    const double at = std::min(std::max(s, a + h), b - h);
-    const Point T = unit_tangent(c, at, h);
+    Point T;
+    if (s - a < h || b - s < h) {
+        const double g = (s - a < h ? 1.0 : -1.0) * 1e-5 * (b - a);
+        const Point D = scale(1.0 / (2.0 * g),
+                              add(add(scale(-3.0, point_on(c, s)), scale(4.0, point_on(c, s + g))),
+                                  scale(-1.0, point_on(c, s + 2.0 * g))));
+        T = scale(1.0 / norm3(D), D);
+    } else {
+        T = unit_tangent(c, s, h);
+    }
     return add(point_on(c, s), scale(d, cross3(scale(1.0 / norm3(n), n), T)));
 }
 
@@ -224,6 +235,12 @@ TEST_F(OffsetCurve, SampledOffsetStaysWithinTheToleranceOfTheTrueOffset) {
         {arc.get(), 0.1, 3, 1e-4, kUp},     {arc.get(), -0.25, 3, 1e-3, kUp},
         {arc.get(), 0.1, 5, 1e-5, kDown},   {gentle.get(), 0.3, 3, 1e-6, kUp},
         {flat.get(), -0.2, 4, 1e-4, kUp},
+        // Quartic and quintic at 1e-8: the refined sampling needs far
+        // fewer samples than the derivative-bound counts (whose segment cap
+        // they pass).
+        {arc.get(), 0.1, 4, 1e-8, kUp},     {gentle.get(), 0.3, 5, 1e-8, kDown},
+        {flat.get(), -0.2, 4, 1e-8, kUp},   {arc.get(), -0.05, 6, 1e-8, kUp},
+        {arc.get(), 0.1, 3, 1e-8, kUp},     {gentle.get(), 0.3, 3, 1e-8, kDown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "d " << c.d << " p " << c.p << " tol " << c.tol);
@@ -240,6 +257,34 @@ TEST_F(OffsetCurve, SampledOffsetStaysWithinTheToleranceOfTheTrueOffset) {
         EXPECT_LE(one_sided_gap(result, offset, a, b, 500), c.tol);
         EXPECT_LE(one_sided_gap(offset, result, a, b, 500), c.tol);
     }
+}
+
+// One planar shape on 10 to 640 cubic spans: the offset at the sample
+// parameters holds the tolerance both ways against the true offset, and the
+// control-point count follows the shape (it stays within a narrow band).
+TEST_F(OffsetCurve, SameShapeOnMoreSpansKeepsTheToleranceAndItsSize) {
+    const double pi = std::acos(-1.0);
+    long smallest = LONG_MAX, largest = 0;
+    for (long K : {10L, 40L, 160L, 640L}) {
+        SCOPED_TRACE(testing::Message() << K << " spans");
+        const long n = K + 2;
+        std::vector<ControlPoint> P;
+        for (long i = 0; i <= n; ++i) {
+            const double a = 1.5 * pi * static_cast<double>(i) / static_cast<double>(n);
+            P.push_back(ControlPoint{3 * std::cos(a), 2 * std::sin(a) + 0.1 * std::sin(5 * a),
+                                     0.0, KW_ABSENT_W});
+        }
+        TestCurve in(std::move(P), 3, clamped_uniform_knots(n, 3));
+        Curve out = fresh();
+        ASSERT_EQ(N_appocs(in.get(), 0.1, 3, 0, 4, 1e-4, &out, kUp, &stack), 0);
+        auto result = [&](double u) { return point_on(&out, u); };
+        auto offset = [&](double u) { return true_offset(in.get(), u, 0.1, kUp); };
+        EXPECT_LE(one_sided_gap(result, offset, 0.0, 1.0, 1000), 1e-4);
+        EXPECT_LE(one_sided_gap(offset, result, 0.0, 1.0, 1000), 1e-4);
+        smallest = std::min(smallest, out.pol->n);
+        largest = std::max(largest, out.pol->n);
+    }
+    EXPECT_LE(largest, 2 * smallest);
 }
 
 TEST_F(OffsetCurve, ZeroNormal) {

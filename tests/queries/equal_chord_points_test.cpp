@@ -3,6 +3,7 @@
 // and on surfaces whose iso-curves have known equal-chord parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -86,14 +87,70 @@ TEST_F(EqualChord, PointCurvesAndThePassLimit) {
         EXPECT_DOUBLE_EQ(t[i], i / 4.0);
         expect_point_near(P[i], pt(1, 2, 3), 1e-15);
     }
-    // With one pass allowed the uniform start comes back, unconverged.
+    // With one pass allowed the uniform start on [0, 0.3] of the circle
+    // (chords of unequal angles: the speed of the rational circle varies
+    // within each quarter) is not within tol: the call says it did not
+    // converge and writes nothing.
     TestCurve circle = unit_circle();
     const long saved = ITLIM;
     ITLIM = 1;
-    const short status = N_curesp(circle.get(), 0.0, 0.5, 4, 1e-10, nullptr, t.data());
+    std::fill(t.begin(), t.end(), -7.0);
+    const short status = N_curesp(circle.get(), 0.0, 0.3, 4, 1e-10, nullptr, t.data());
     ITLIM = saved;
-    ASSERT_EQ(status, 0);
-    for (long i = 0; i <= 4; ++i) EXPECT_DOUBLE_EQ(t[i], i / 8.0);
+    ASSERT_EQ(status, 1);
+    expect_error(KW_ERR_ITERATION, "N_CURESP");
+    for (long i = 0; i <= 4; ++i) EXPECT_EQ(t[i], -7.0);
+}
+
+// Curves of many spans and many points: status 0 only with every chord
+// within tol of the mean chord (measured here on the curve's own points),
+// otherwise error 12.
+TEST_F(EqualChord, ManySpansEitherEqualChordsOrNoConvergence) {
+    unsigned long long seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    int converged = 0;
+    for (long spans : {20L, 80L, 200L}) {
+        for (long count : {10L, 100L, 400L}) {
+            const long n = spans + 2;
+            std::vector<ControlPoint> Pw;
+            for (long i = 0; i <= n; ++i) {
+                const double x = static_cast<double>(i) / n;
+                Pw.push_back(plain_point(3 * x, std::sin(6 * x) + 0.3 * (next() - 0.5),
+                                         std::cos(4 * x) + 0.3 * (next() - 0.5)));
+            }
+            TestCurve c(std::move(Pw), 3, clamped_uniform_knots(n, 3));
+            for (double tol : {1e-2, 1e-6}) {
+                SCOPED_TRACE(testing::Message() << spans << " spans, count " << count << ", tol "
+                                                << tol);
+                std::vector<double> t(count + 1);
+                E_clrerr();
+                const short status = N_curesp(c.get(), 0.0, 1.0, count, tol, nullptr, t.data());
+                if (status != 0) {
+                    expect_error(KW_ERR_ITERATION, "N_CURESP");
+                    continue;
+                }
+                EXPECT_EQ(NERR.code, 0);
+                ++converged;
+                std::vector<double> chord(count);
+                double sum = 0.0;
+                Point prev = curve_point(c.get(), t[0]);
+                for (long i = 1; i <= count; ++i) {
+                    const Point P = curve_point(c.get(), t[i]);
+                    chord[i - 1] = std::sqrt((P.x - prev.x) * (P.x - prev.x) +
+                                             (P.y - prev.y) * (P.y - prev.y) +
+                                             (P.z - prev.z) * (P.z - prev.z));
+                    sum += chord[i - 1];
+                    prev = P;
+                }
+                const double mean = sum / count;
+                for (double h : chord) EXPECT_LE(std::fabs(h - mean), tol * mean * (1 + 1e-9));
+            }
+        }
+    }
+    EXPECT_GT(converged, 0);
 }
 
 TEST_F(EqualChord, CurveArgumentsAreChecked) {

@@ -149,6 +149,47 @@ TEST_F(CurveRemovalTest, RandomCurvesMoveByNoMoreThanTheTolerance) {
     }
 }
 
+// The removal does not depend on where the knots sit or on their scale: the
+// same curve over [0, 1] and over shifted and scaled ranges (up to a range
+// of 2e5, where the basis-maximum search of the removal bound once failed
+// on every knot) loses the same knots, stays within tol and leaves the
+// error state as it was.
+TEST_F(CurveRemovalTest, KnotRangeDoesNotChangeTheRemoval) {
+    const double tol = 1e-3;
+    struct Range {
+        double shift, scale;
+    };
+    const Range ranges[] = {{1e4, 1.0}, {0.0, 2e5}, {-3.0, 1e-4}, {1e3, 1e3}};
+    for (unsigned long long seed = 1; seed <= 3; ++seed) {
+        TestCurve base = random_curve(3, 7, seed);
+        std::vector<double> X;
+        for (int i = 1; i < 60; ++i) X.push_back(i / 60.0 + 0.002);
+        Stack stack;
+        Curve in = refined(base.get(), X, stack);
+        Lcg g{seed * 31};
+        for (long i = 1; i < in.pol->n; ++i) in.pol->Pw[i].wy += 2e-4 * (g.next() - 0.5);
+        Curve unit_out;
+        U_inicur(&unit_out);
+        ASSERT_EQ(N_toocra(&in, tol, &unit_out, stack), 0);
+        ASSERT_LT(unit_out.pol->n, in.pol->n - 10);
+        for (const Range &r : ranges) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " shift " << r.shift
+                                            << " scale " << r.scale);
+            Curve moved = copy_on(&in, stack);
+            for (long k = 0; k <= moved.knt->m; ++k)
+                moved.knt->U[k] = r.shift + r.scale * moved.knt->U[k];
+            Curve out;
+            U_inicur(&out);
+            E_seterr(5, "BEFORE");
+            ASSERT_EQ(N_toocra(&moved, tol, &out, stack), 0);
+            EXPECT_EQ(NERR.code, 5);
+            EXPECT_EQ(out.pol->n, unit_out.pol->n);
+            EXPECT_LE(curve_deviation(&moved, &out, r.shift, r.shift + r.scale, 3000), tol);
+            E_clrerr();
+        }
+    }
+}
+
 // A long chain (400 control points on a helix with a ripple): most knots
 // go, the result stays within tol of the input, and protected end zones
 // keep their knots while the middle thins out as without them.
