@@ -1045,8 +1045,10 @@ KW_API short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
  * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "N_APPBCA": a pre-allocated out too small;
- *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0; 14
- *     "N_GPRCLA" for tol <= 0), passed on unchanged; 15: out of memory.
+ *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0, for a
+ *     coordinate that is not finite or a piece that is one point; 5 "N_APPBCW" for a
+ *     weight outside [WMIN, WMAX]; 14 "N_GPRCLA" for tol <= 0), passed on unchanged;
+ *     15: out of memory.
  */
 KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack);
 
@@ -1071,7 +1073,9 @@ KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack)
  *                    the chain needs.
  * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0;
+ *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0, or
+ *     with an x or y that is not finite, or a piece whose polyline is a single point;
+ *   - 5 "N_APPBCW": a weight outside [WMIN, WMAX] (zero or negative among them);
  *   - 9 "N_APPBCW": a pre-allocated out too small for 8np + 1 control points, or full
  *     before a biarc is copied (nothing written past its arrays);
  *   - 12 "N_APPBCW": a span split down to an interval whose midpoint rounds onto an end;
