@@ -220,8 +220,25 @@ short fitting_parameters(Fit &w) {
     } else if (w.mode == KW_FITPAR_FUNCTION) {
         for (long i = 0; i <= w.c; ++i)
             if (w.g(w.Tr[i], &w.S[i])) return 1;
-    } else if (N_fitcpa(w.R, w.c, 1, w.mode, w.S)) {
-        return 1;
+    } else {
+        // Chord and centripetal modes keep the caller's fitting parameters
+        // at the caller's samples, since the result is measured against
+        // them; a new sample takes its value linearly in curve parameter
+        // between the feature points around it.
+        for (long k = 1; k < w.nf; ++k) {
+            const long a = w.feat[k - 1], b = w.feat[k];
+            const long ra = w.rfeat[k - 1], rb = w.rfeat[k];
+            const double dt = w.T[b] - w.T[a];
+            if (b - a - 1 >= 3) {
+                for (long q = ra + 1; q < rb; ++q) w.S[q] = w.s[a + (q - ra)];
+            } else {
+                for (long q = ra + 1; q < rb; ++q)
+                    w.S[q] = dt > 0.0 ? w.s[a] + (w.Tr[q] - w.T[a]) / dt * (w.s[b] - w.s[a])
+                                      : w.s[a];
+            }
+            w.S[ra] = w.s[a];
+            w.S[rb] = w.s[b];
+        }
     }
     return 0;
 }
@@ -394,15 +411,11 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
     sm.R = S_getp1d(cap, w.ls);
     sm.T = sm.R ? S_getr1d(cap, w.ls) : nullptr;
     sm.S = sm.T ? S_getr1d(cap, w.ls) : nullptr;
-    long *noted = sm.S ? S_geti1d(L + 1, w.ls) : nullptr;
-    if (!noted) return 1;
-    const bool by_chord = w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL;
-    long k = 0, i = 1, j = 0, nn = 0;
-    bool added = false;
+    if (!sm.S) return 1;
+    long k = 0, i = 1, j = 0;
     sm.R[0] = w.R[0];
     sm.T[0] = w.Tr[0];
     sm.S[0] = w.S[0];
-    noted[nn++] = 0;
     for (long l = 1; l <= L; ++l) {
         const double va = v[l - 1], vb = v[l];
         const long start = i;
@@ -418,10 +431,19 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
                 sm.S[k] = w.S[q];
             }
         } else {
-            added = true;
+            // p + 1 new samples evenly in fitting value, merged with the
+            // samples already there, which stay measured.
+            long q = start;
             for (long r = 1; r <= p + 1; ++r) {
-                ++k;
                 const double fv = va + static_cast<double>(r) * (vb - va) / (p + 2);
+                for (; q < i && w.S[q] <= fv; ++q) {
+                    ++k;
+                    sm.R[k] = w.R[q];
+                    sm.T[k] = w.Tr[q];
+                    sm.S[k] = w.S[q];
+                }
+                if (sm.S[k] == fv) continue;
+                ++k;
                 sm.T[k] = curve_parameter(w, fv, j);
                 if (w.f(sm.T[k], &sm.R[k])) return 1;
                 if (w.mode == KW_FITPAR_CURVE)
@@ -431,36 +453,23 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
                 } else
                     sm.S[k] = fv;
             }
+            for (; q < i; ++q) {
+                ++k;
+                sm.R[k] = w.R[q];
+                sm.T[k] = w.Tr[q];
+                sm.S[k] = w.S[q];
+            }
         }
         if (i <= w.c && (l == L || w.S[i] == vb)) {
             ++k;
             sm.R[k] = w.R[i];
             sm.T[k] = w.Tr[i];
             sm.S[k] = w.S[i];
-            if (by_chord && (l == L || mult[l] + p - 2 >= p)) noted[nn++] = k;
             ++i;
         }
     }
     sm.c = k;
     *out = kv;
-    if (!by_chord || !added) return 0;
-    double *old = S_getr1d(nn - 1, w.ls);
-    if (!old) return 1;
-    for (long q = 0; q < nn; ++q) old[q] = sm.S[noted[q]];
-    if (N_fitcpa(sm.R, sm.c, 1, w.mode, sm.S)) return 1;
-    long g = 0;
-    for (long q = 0; q <= kv->m; ++q) {
-        const double u = kv->U[q];
-        while (g < nn - 2 && u > old[g + 1]) ++g;
-        const double o0 = old[g], o1 = old[g + 1];
-        const double n0 = sm.S[noted[g]], n1 = sm.S[noted[g + 1]];
-        if (u == o0)
-            kv->U[q] = n0;
-        else if (u == o1)
-            kv->U[q] = n1;
-        else
-            kv->U[q] = n0 + (u - o0) / (o1 - o0) * (n1 - n0);
-    }
     return 0;
 }
 
@@ -793,8 +802,16 @@ short check_between(Fit &w, Curve *K, Round &next, long *added) {
         }
     }
     next.n = nn;
-    if (w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL)
-        return N_fitcpa(next.Q, nn, KW_DATA_POINTS, w.mode, next.F);
+    // Chord and centripetal modes: a midpoint takes the middle fitting
+    // value of its pair, and every other sample keeps its own, so the
+    // caller's samples stay at the fitting parameters they were given.
+    if (w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL) {
+        k = 0;
+        for (long i = 0; i <= n; ++i) {
+            next.F[k++] = w.S[i];
+            if (i < n && strays[i]) next.F[k++] = 0.5 * (w.S[i] + w.S[i + 1]);
+        }
+    }
     return 0;
 }
 
