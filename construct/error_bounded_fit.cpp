@@ -69,6 +69,7 @@ struct Fit {
     Point *R = nullptr;
     double *Tr = nullptr;
     double *S = nullptr;
+    long *orig = nullptr;
     long *rfeat = nullptr;
     long c = 0;
     double *E = nullptr;
@@ -173,43 +174,67 @@ short end_conditions(Fit &w, Point *ts, Point *te) {
 }
 
 // Stage 3: at least three samples between consecutive feature points;
-// a stretch with fewer gets three new ones, evenly in curve parameter.
+// a stretch with fewer gets three new ones, evenly in curve parameter,
+// beside the samples it has (a new one within a sixteenth of the stretch
+// of a given one is left out), so every given sample stays measured. orig[c] is the given
+// sample's index of working sample c, -1 for a new one.
 short resample(Fit &w) {
     const long cap = w.n + 3 * w.nf + 1;
     w.R = S_getp1d(cap, w.ls);
     w.Tr = w.R ? S_getr1d(cap, w.ls) : nullptr;
-    w.rfeat = w.Tr ? S_geti1d(w.nf, w.ls) : nullptr;
+    w.orig = w.Tr ? S_geti1d(cap, w.ls) : nullptr;
+    w.rfeat = w.orig ? S_geti1d(w.nf, w.ls) : nullptr;
     if (!w.rfeat) return 1;
     long c = 0;
-    w.R[0] = w.Q[0];
-    w.Tr[0] = w.T[0];
+    auto given = [&](long i) {
+        w.R[c] = w.Q[i];
+        w.Tr[c] = w.T[i];
+        w.orig[c] = i;
+    };
+    given(0);
     w.rfeat[0] = 0;
     for (long k = 1; k < w.nf; ++k) {
         const long a = w.feat[k - 1], b = w.feat[k];
         if (b - a - 1 >= 3) {
             for (long i = a + 1; i < b; ++i) {
                 ++c;
-                w.R[c] = w.Q[i];
-                w.Tr[c] = w.T[i];
+                given(i);
             }
         } else {
             w.changed = true;
+            long i = a + 1;
+            const double gap = (w.T[b] - w.T[a]) / 16.0;
             for (long q = 1; q <= 3; ++q) {
+                const double t = w.T[a] + static_cast<double>(q) * (w.T[b] - w.T[a]) / 4.0;
+                for (; i < b && w.T[i] <= t; ++i) {
+                    ++c;
+                    given(i);
+                }
+                // Near a given sample the new one is left out: two samples
+                // a rounding apart would make the interpolation singular.
+                if (t - w.Tr[c] < gap || (i < b && w.T[i] - t < gap)) continue;
                 ++c;
-                w.Tr[c] = w.T[a] + static_cast<double>(q) * (w.T[b] - w.T[a]) / 4.0;
-                if (w.f(w.Tr[c], &w.R[c])) return 1;
+                w.Tr[c] = t;
+                w.orig[c] = -1;
+                if (w.f(t, &w.R[c])) return 1;
+            }
+            for (; i < b; ++i) {
+                ++c;
+                given(i);
             }
         }
         ++c;
-        w.R[c] = w.Q[b];
-        w.Tr[c] = w.T[b];
+        given(b);
         w.rfeat[k] = c;
     }
     w.c = c;
     return 0;
 }
 
-// Stage 4: fitting parameters of the resampled set.
+// Stage 4: fitting parameters of the resampled set. Chord and centripetal
+// modes keep the caller's fitting parameters at the caller's samples, since
+// the result is measured against them; a new sample takes its value
+// linearly in curve parameter between the given samples around it.
 short fitting_parameters(Fit &w) {
     w.S = S_getr1d(w.c, w.ls);
     if (!w.S) return 1;
@@ -221,23 +246,18 @@ short fitting_parameters(Fit &w) {
         for (long i = 0; i <= w.c; ++i)
             if (w.g(w.Tr[i], &w.S[i])) return 1;
     } else {
-        // Chord and centripetal modes keep the caller's fitting parameters
-        // at the caller's samples, since the result is measured against
-        // them; a new sample takes its value linearly in curve parameter
-        // between the feature points around it.
-        for (long k = 1; k < w.nf; ++k) {
-            const long a = w.feat[k - 1], b = w.feat[k];
-            const long ra = w.rfeat[k - 1], rb = w.rfeat[k];
-            const double dt = w.T[b] - w.T[a];
-            if (b - a - 1 >= 3) {
-                for (long q = ra + 1; q < rb; ++q) w.S[q] = w.s[a + (q - ra)];
-            } else {
-                for (long q = ra + 1; q < rb; ++q)
-                    w.S[q] = dt > 0.0 ? w.s[a] + (w.Tr[q] - w.T[a]) / dt * (w.s[b] - w.s[a])
-                                      : w.s[a];
+        long last = 0;
+        for (long q = 0; q <= w.c; ++q) {
+            if (w.orig[q] >= 0) {
+                w.S[q] = w.s[w.orig[q]];
+                last = q;
+                continue;
             }
-            w.S[ra] = w.s[a];
-            w.S[rb] = w.s[b];
+            long next = q + 1;
+            while (w.orig[next] < 0) ++next;
+            const long a = w.orig[last], b = w.orig[next];
+            const double dt = w.T[b] - w.T[a];
+            w.S[q] = dt > 0.0 ? w.s[a] + (w.Tr[q] - w.T[a]) / dt * (w.s[b] - w.s[a]) : w.s[a];
         }
     }
     return 0;
