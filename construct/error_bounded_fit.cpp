@@ -835,12 +835,28 @@ short check_between(Fit &w, Curve *K, Round &next, long *added) {
     return 0;
 }
 
-// Rounds of refinement at most, and samples at most: each round adds the
-// midpoints of every stretch that strays; a curve that still strays after
-// the last round, or whose samples would pass the bound, ends the fit with
-// error 12.
-constexpr int kRefineRounds = 4;
-constexpr long kMaxSamples = 1L << 12;
+// The bounds of the refinement: each round adds the midpoints of every
+// stretch that strays; a curve that still strays after the last round, or
+// whose samples would pass the bound, ends the fit with error 12. The
+// samples may grow to eight times the given ones (the sampler sized those
+// from the curve and the tolerance; the stretches between feature points
+// and the spans of the refit each add a few), at least 4096 and at most
+// 65536, and the rounds to 4 plus the doublings from 4096 to that bound.
+constexpr long kMinSampleBound = 1L << 12;
+constexpr long kMaxSampleBound = 1L << 16;
+
+struct RefineBounds {
+    long samples;
+    int rounds;
+};
+
+RefineBounds refine_bounds(long n) {
+    RefineBounds b{kMinSampleBound, 4};
+    const long wanted = 8 * (n + 1);
+    b.samples = std::min(kMaxSampleBound, std::max(kMinSampleBound, wanted));
+    for (long s = kMinSampleBound; s < b.samples; s *= 2) ++b.rounds;
+    return b;
+}
 
 }  // namespace
 
@@ -877,6 +893,7 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
     // do not outlive a success.
     const ErrorState entry = NERR;
     LocalStack own;
+    const RefineBounds bounds = refine_bounds(n);
     Round now{points, parameters, fitting, n};
     for (int round = 0;; ++round) {
         Fit w{now.Q,
@@ -906,7 +923,7 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
             NERR = entry;
             return 0;
         }
-        if (round + 1 >= kRefineRounds || next.n > kMaxSamples)
+        if (round + 1 >= bounds.rounds || next.n > bounds.samples)
             return fail(KW_ERR_ITERATION, kName);
         now = next;
     }

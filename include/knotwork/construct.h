@@ -1960,10 +1960,16 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * Each patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from bounds
  * of the unit normal's second derivatives (F = (1/tol)^e, e = 0.5 when p or q is 1, else 0.34);
  * the unit normals on the grid (collapse-safe where S_u x S_v vanishes) are interpolated and
- * knots are removed in both directions. Every method fits at the sample parameters, so the
- * result evaluated at (u, v) gives the normal at (u, v) (parameters from the chords between
- * the normals would give the normal of another point). The result has the input's parameter
- * rectangle; its control points are vectors.
+ * knots are removed in both directions. A knot line where the input is at most C1 (an inner
+ * knot of multiplicity at least its degree minus 1), across which the unit normal has a kink,
+ * is a sample line and a knot of multiplicity p (q) of the result, each block between such
+ * lines interpolated on its own averaged knots. The result is then measured against the unit
+ * normal at the samples and at the midpoints between them; a deviation above tol repeats the
+ * fit with twice the samples and half the removal tolerance, at most four attempts and a grid
+ * of 10^6 points. Every method fits at the sample parameters, so the result evaluated at
+ * (u, v) gives the normal at (u, v) (parameters from the chords between the normals would
+ * give the normal of another point). The result has the input's parameter rectangle; its
+ * control points are vectors. A success leaves NERR as the call found it.
  * @param[in]  surface  the surface; a valid record; not null; only read.
  * @param[in]  tol      the largest deviation of the approximating vectors, > 0.
  * @param[in]  p        the u degree of the result, 1..DMAX.
@@ -1975,9 +1981,11 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
  *   - 3 "N_APPSUN": p or q outside 1..DMAX (tested after tol);
+ *   - 12 "N_APPSUN": the field still farther than tol from the unit normal after the last
+ *     attempt (a normal that jumps across a crease of the input, or a grid over the limit);
  *   - 13 "N_FITSPA": a method outside 1..4;
- *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,
- *     passed on; 15: out of memory.
+ *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra, N_surevn and
+ *     U_surcop, passed on; 15: out of memory.
  */
 KW_API short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,
                       AllocationStack *stack);
