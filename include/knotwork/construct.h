@@ -1367,7 +1367,7 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  *
  * A degree-1 interpolant reduced within 60 min(tolDistance, tolParameter) finds the feature
  * points; stretches between them with fewer than three samples get three new ones from the
- * evaluator; a degree-2 interpolant with a double knot at each feature point is reduced, refitted
+ * evaluator beside the samples they have; a degree-2 interpolant with a double knot at each feature point is reduced, refitted
  * by least squares at degree p, measured sample by sample (curve point at the fitting parameter,
  * and nearest point by inversion), smoothed at its corners within max(tolDistance,
  * tolParameter), reduced again and raised to degree p. End derivatives are imposed with given
@@ -1381,9 +1381,12 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  * corners stay), and the final reduction is undone when the end tangents move a sample out.
  * The curve between the samples is then checked at the midpoint of every pair of consecutive
  * samples against tolDistance; where it strays the midpoints join the samples and the fit runs
- * again, at most four rounds and 4096 samples. Tolerances below 2^-42 (about 2.3e-13) times
- * the largest sample coordinate work as that rounding floor. A success leaves NERR as the call
- * found it.
+ * again. The samples may grow to 8 (n + 1), at least 4096 and at most 65536, and the rounds to
+ * 4 plus one for each doubling of that bound above 4096. Every given sample stays among the
+ * measured ones, and in modes 2 and 3 it keeps its fitting parameter F[i] (a new sample takes
+ * the value linear in curve parameter between its neighbours), so tolParameter holds at the
+ * caller's F. Tolerances below 2^-42 (about 2.3e-13) times the largest sample coordinate work
+ * as that rounding floor. A success leaves NERR as the call found it.
  * @param[in]  points            the samples Q[0..n] in curve order; not null.
  * @param[in]  n                 highest sample index, n >= 2.
  * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); called
