@@ -533,12 +533,14 @@ protected:
     }
 };
 
-// Every row, modes 2 to 5, degrees 3 and 5, at 1e-3.
+// Every row, modes 2 to 5 at degree 3 and the chord mode at degree 5, at
+// 1e-3 (the long run below takes every combination).
 TEST_F(ErrorBoundedTable, EveryShapeKeepsBothTolerancesAndTheParameters) {
     table_shape.wiggle = 0.01;
-    for (const TableRow &row : kTableRows)
-        for (short mode = 2; mode <= 5; ++mode)
-            for (short p : {3, 5}) check(row, mode, 1e-3, p, 20);
+    for (const TableRow &row : kTableRows) {
+        for (short mode = 2; mode <= 5; ++mode) check(row, mode, 1e-3, 3, 16);
+        check(row, 2, 1e-3, 5, 16);
+    }
 }
 
 // The same rows down to 1e-10 with denser checks; a long run:
