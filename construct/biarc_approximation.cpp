@@ -208,13 +208,21 @@ short N_appbcw(Curve *in, double tol, Curve *out, AllocationStack *stack) {
     static const char *const name = kWindowName;
     LocalStack local;
     for (long i = 0; i <= in->pol->n; ++i) {
-        const double z = in->pol->Pw[i].wz;
-        if (!is_absent_z(z) && z != 0.0) return fail(KW_ERR_ARGUMENT, name);
+        const ControlPoint &P = in->pol->Pw[i];
+        if (!is_absent_z(P.wz) && P.wz != 0.0) return fail(KW_ERR_ARGUMENT, name);
+        // A coordinate that is not finite has no polyline to follow.
+        if (!std::isfinite(P.wx) || !std::isfinite(P.wy)) return fail(KW_ERR_ARGUMENT, name);
     }
+    // A weight outside [WMIN, WMAX] (zero or negative among them) can send the
+    // curve through infinity between its control points.
+    if (E_curwei(in, name)) return 1;
     Point *Q = nullptr;
     double *t = nullptr;
     long np = 0;
     if (N_gprcla(in, 0.5 * tol, KW_TOL_ABSOLUTE, 3, &Q, &t, &np, local)) return 1;
+    // A piece whose polyline is one point has no arc to carry it (and its
+    // chain would have no knots between the triple ends).
+    if (np < 1) return fail(KW_ERR_ARGUMENT, name);
     const bool empty = U_iscurn(out) != 0;
     // The room of a pre-allocated output: what its arrays hold at entry.
     long room_n = 0;

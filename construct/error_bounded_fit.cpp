@@ -69,6 +69,7 @@ struct Fit {
     Point *R = nullptr;
     double *Tr = nullptr;
     double *S = nullptr;
+    long *orig = nullptr;
     long *rfeat = nullptr;
     long c = 0;
     double *E = nullptr;
@@ -173,43 +174,67 @@ short end_conditions(Fit &w, Point *ts, Point *te) {
 }
 
 // Stage 3: at least three samples between consecutive feature points;
-// a stretch with fewer gets three new ones, evenly in curve parameter.
+// a stretch with fewer gets three new ones, evenly in curve parameter,
+// beside the samples it has (a new one within a sixteenth of the stretch
+// of a given one is left out), so every given sample stays measured. orig[c] is the given
+// sample's index of working sample c, -1 for a new one.
 short resample(Fit &w) {
     const long cap = w.n + 3 * w.nf + 1;
     w.R = S_getp1d(cap, w.ls);
     w.Tr = w.R ? S_getr1d(cap, w.ls) : nullptr;
-    w.rfeat = w.Tr ? S_geti1d(w.nf, w.ls) : nullptr;
+    w.orig = w.Tr ? S_geti1d(cap, w.ls) : nullptr;
+    w.rfeat = w.orig ? S_geti1d(w.nf, w.ls) : nullptr;
     if (!w.rfeat) return 1;
     long c = 0;
-    w.R[0] = w.Q[0];
-    w.Tr[0] = w.T[0];
+    auto given = [&](long i) {
+        w.R[c] = w.Q[i];
+        w.Tr[c] = w.T[i];
+        w.orig[c] = i;
+    };
+    given(0);
     w.rfeat[0] = 0;
     for (long k = 1; k < w.nf; ++k) {
         const long a = w.feat[k - 1], b = w.feat[k];
         if (b - a - 1 >= 3) {
             for (long i = a + 1; i < b; ++i) {
                 ++c;
-                w.R[c] = w.Q[i];
-                w.Tr[c] = w.T[i];
+                given(i);
             }
         } else {
             w.changed = true;
+            long i = a + 1;
+            const double gap = (w.T[b] - w.T[a]) / 16.0;
             for (long q = 1; q <= 3; ++q) {
+                const double t = w.T[a] + static_cast<double>(q) * (w.T[b] - w.T[a]) / 4.0;
+                for (; i < b && w.T[i] <= t; ++i) {
+                    ++c;
+                    given(i);
+                }
+                // Near a given sample the new one is left out: two samples
+                // a rounding apart would make the interpolation singular.
+                if (t - w.Tr[c] < gap || (i < b && w.T[i] - t < gap)) continue;
                 ++c;
-                w.Tr[c] = w.T[a] + static_cast<double>(q) * (w.T[b] - w.T[a]) / 4.0;
-                if (w.f(w.Tr[c], &w.R[c])) return 1;
+                w.Tr[c] = t;
+                w.orig[c] = -1;
+                if (w.f(t, &w.R[c])) return 1;
+            }
+            for (; i < b; ++i) {
+                ++c;
+                given(i);
             }
         }
         ++c;
-        w.R[c] = w.Q[b];
-        w.Tr[c] = w.T[b];
+        given(b);
         w.rfeat[k] = c;
     }
     w.c = c;
     return 0;
 }
 
-// Stage 4: fitting parameters of the resampled set.
+// Stage 4: fitting parameters of the resampled set. Chord and centripetal
+// modes keep the caller's fitting parameters at the caller's samples, since
+// the result is measured against them; a new sample takes its value
+// linearly in curve parameter between the given samples around it.
 short fitting_parameters(Fit &w) {
     w.S = S_getr1d(w.c, w.ls);
     if (!w.S) return 1;
@@ -220,8 +245,20 @@ short fitting_parameters(Fit &w) {
     } else if (w.mode == KW_FITPAR_FUNCTION) {
         for (long i = 0; i <= w.c; ++i)
             if (w.g(w.Tr[i], &w.S[i])) return 1;
-    } else if (N_fitcpa(w.R, w.c, 1, w.mode, w.S)) {
-        return 1;
+    } else {
+        long last = 0;
+        for (long q = 0; q <= w.c; ++q) {
+            if (w.orig[q] >= 0) {
+                w.S[q] = w.s[w.orig[q]];
+                last = q;
+                continue;
+            }
+            long next = q + 1;
+            while (w.orig[next] < 0) ++next;
+            const long a = w.orig[last], b = w.orig[next];
+            const double dt = w.T[b] - w.T[a];
+            w.S[q] = dt > 0.0 ? w.s[a] + (w.Tr[q] - w.T[a]) / dt * (w.s[b] - w.s[a]) : w.s[a];
+        }
     }
     return 0;
 }
@@ -394,15 +431,11 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
     sm.R = S_getp1d(cap, w.ls);
     sm.T = sm.R ? S_getr1d(cap, w.ls) : nullptr;
     sm.S = sm.T ? S_getr1d(cap, w.ls) : nullptr;
-    long *noted = sm.S ? S_geti1d(L + 1, w.ls) : nullptr;
-    if (!noted) return 1;
-    const bool by_chord = w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL;
-    long k = 0, i = 1, j = 0, nn = 0;
-    bool added = false;
+    if (!sm.S) return 1;
+    long k = 0, i = 1, j = 0;
     sm.R[0] = w.R[0];
     sm.T[0] = w.Tr[0];
     sm.S[0] = w.S[0];
-    noted[nn++] = 0;
     for (long l = 1; l <= L; ++l) {
         const double va = v[l - 1], vb = v[l];
         const long start = i;
@@ -418,10 +451,19 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
                 sm.S[k] = w.S[q];
             }
         } else {
-            added = true;
+            // p + 1 new samples evenly in fitting value, merged with the
+            // samples already there, which stay measured.
+            long q = start;
             for (long r = 1; r <= p + 1; ++r) {
-                ++k;
                 const double fv = va + static_cast<double>(r) * (vb - va) / (p + 2);
+                for (; q < i && w.S[q] <= fv; ++q) {
+                    ++k;
+                    sm.R[k] = w.R[q];
+                    sm.T[k] = w.Tr[q];
+                    sm.S[k] = w.S[q];
+                }
+                if (sm.S[k] == fv) continue;
+                ++k;
                 sm.T[k] = curve_parameter(w, fv, j);
                 if (w.f(sm.T[k], &sm.R[k])) return 1;
                 if (w.mode == KW_FITPAR_CURVE)
@@ -431,36 +473,23 @@ short raise_and_redistribute(Fit &w, const KnotVector *k2, short p, KnotVector *
                 } else
                     sm.S[k] = fv;
             }
+            for (; q < i; ++q) {
+                ++k;
+                sm.R[k] = w.R[q];
+                sm.T[k] = w.Tr[q];
+                sm.S[k] = w.S[q];
+            }
         }
         if (i <= w.c && (l == L || w.S[i] == vb)) {
             ++k;
             sm.R[k] = w.R[i];
             sm.T[k] = w.Tr[i];
             sm.S[k] = w.S[i];
-            if (by_chord && (l == L || mult[l] + p - 2 >= p)) noted[nn++] = k;
             ++i;
         }
     }
     sm.c = k;
     *out = kv;
-    if (!by_chord || !added) return 0;
-    double *old = S_getr1d(nn - 1, w.ls);
-    if (!old) return 1;
-    for (long q = 0; q < nn; ++q) old[q] = sm.S[noted[q]];
-    if (N_fitcpa(sm.R, sm.c, 1, w.mode, sm.S)) return 1;
-    long g = 0;
-    for (long q = 0; q <= kv->m; ++q) {
-        const double u = kv->U[q];
-        while (g < nn - 2 && u > old[g + 1]) ++g;
-        const double o0 = old[g], o1 = old[g + 1];
-        const double n0 = sm.S[noted[g]], n1 = sm.S[noted[g + 1]];
-        if (u == o0)
-            kv->U[q] = n0;
-        else if (u == o1)
-            kv->U[q] = n1;
-        else
-            kv->U[q] = n0 + (u - o0) / (o1 - o0) * (n1 - n0);
-    }
     return 0;
 }
 
@@ -793,17 +822,41 @@ short check_between(Fit &w, Curve *K, Round &next, long *added) {
         }
     }
     next.n = nn;
-    if (w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL)
-        return N_fitcpa(next.Q, nn, KW_DATA_POINTS, w.mode, next.F);
+    // Chord and centripetal modes: a midpoint takes the middle fitting
+    // value of its pair, and every other sample keeps its own, so the
+    // caller's samples stay at the fitting parameters they were given.
+    if (w.mode == KW_FITPAR_CHORD || w.mode == KW_FITPAR_CENTRIPETAL) {
+        k = 0;
+        for (long i = 0; i <= n; ++i) {
+            next.F[k++] = w.S[i];
+            if (i < n && strays[i]) next.F[k++] = 0.5 * (w.S[i] + w.S[i + 1]);
+        }
+    }
     return 0;
 }
 
-// Rounds of refinement at most, and samples at most: each round adds the
-// midpoints of every stretch that strays; a curve that still strays after
-// the last round, or whose samples would pass the bound, ends the fit with
-// error 12.
-constexpr int kRefineRounds = 4;
-constexpr long kMaxSamples = 1L << 12;
+// The bounds of the refinement: each round adds the midpoints of every
+// stretch that strays; a curve that still strays after the last round, or
+// whose samples would pass the bound, ends the fit with error 12. The
+// samples may grow to eight times the given ones (the sampler sized those
+// from the curve and the tolerance; the stretches between feature points
+// and the spans of the refit each add a few), at least 4096 and at most
+// 65536, and the rounds to 4 plus the doublings from 4096 to that bound.
+constexpr long kMinSampleBound = 1L << 12;
+constexpr long kMaxSampleBound = 1L << 16;
+
+struct RefineBounds {
+    long samples;
+    int rounds;
+};
+
+RefineBounds refine_bounds(long n) {
+    RefineBounds b{kMinSampleBound, 4};
+    const long wanted = 8 * (n + 1);
+    b.samples = std::min(kMaxSampleBound, std::max(kMinSampleBound, wanted));
+    for (long s = kMinSampleBound; s < b.samples; s *= 2) ++b.rounds;
+    return b;
+}
 
 }  // namespace
 
@@ -840,6 +893,7 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
     // do not outlive a success.
     const ErrorState entry = NERR;
     LocalStack own;
+    const RefineBounds bounds = refine_bounds(n);
     Round now{points, parameters, fitting, n};
     for (int round = 0;; ++round) {
         Fit w{now.Q,
@@ -869,7 +923,7 @@ short N_apppcf(Point *points, long n, CurveEvaluator evaluator, Point *startTang
             NERR = entry;
             return 0;
         }
-        if (round + 1 >= kRefineRounds || next.n > kMaxSamples)
+        if (round + 1 >= bounds.rounds || next.n > bounds.samples)
             return fail(KW_ERR_ITERATION, kName);
         now = next;
     }

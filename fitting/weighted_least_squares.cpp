@@ -5,6 +5,7 @@
 // variant adds rows that make the value and the derivatives 1..p-1 agree
 // at the first and last parameter.
 #include <algorithm>
+#include <cmath>
 
 #include "core/arith_inline.h"
 #include "core/internal.h"
@@ -81,6 +82,45 @@ bool refuse_order(const double *u, long r, const long *I, long s, bool check_u) 
     return false;
 }
 
+// The squared length of constraint row h.
+double row_norm2(const WeightedFit &f, long h) {
+    double q = 0.0;
+    for (long j = 0; j <= f.n; ++j) q += f.M.rows[h][j] * f.M.rows[h][j];
+    return q;
+}
+
+// A = N^T W N over the fitted rows, in row order; a positive rho adds
+// rho times the outer product of every constraint row scaled to unit
+// length. On the constraint set that term is constant, so the constrained
+// minimum stays the same, while the directions the data barely reach (the
+// control points next to a held end with few samples under their basis
+// functions) become as stiff as the rest.
+void assemble_normal(WeightedFit &f, double rho) {
+    const short p = f.p;
+    const long n = f.n;
+    for (long i = 0; i <= n; ++i) std::fill(f.A.rows[i], f.A.rows[i] + n + 1, 0.0);
+    for (long e = 0; e < f.F; ++e) {
+        const double *b = f.basis[e];
+        double wb[knotwork::detail::kMaxDegree + 1];
+        for (long j = 0; j <= p; ++j) wb[j] = f.weight[e] * b[j];
+        for (long i = 0; i <= p; ++i) {
+            double *row = f.A.rows[f.col[e] + i] + f.col[e];
+            for (long j = 0; j <= p; ++j) row[j] += b[i] * wb[j];
+        }
+    }
+    if (!(rho > 0.0)) return;
+    for (long h = 0; h < f.constraints(); ++h) {
+        const double *mh = f.M.rows[h];
+        const double q = row_norm2(f, h);
+        if (!(q > 0.0)) continue;
+        const double s = rho / q;
+        for (long i = 0; i <= n; ++i) {
+            if (mh[i] == 0.0) continue;
+            for (long j = 0; j <= n; ++j) f.A.rows[i][j] += s * mh[i] * mh[j];
+        }
+    }
+}
+
 // Builds the rows on the knots, assembles and factors A; error 14 under
 // the fit's name when no fitted row lies in the first span or none in the
 // last.
@@ -99,7 +139,6 @@ short build_rows(WeightedFit &f, KnotVector *knots, AllocationStack *own) {
     if (M_getrma(&f.A, n, n, KW_MATRIX_FULL, n + 1, own)) return 1;
     const long c = f.constraints();
     if (c > 0 && M_getrma(&f.M, c - 1, n, KW_MATRIX_FULL, n + 1, own)) return 1;
-    for (long i = 0; i <= n; ++i) std::fill(f.A.rows[i], f.A.rows[i] + n + 1, 0.0);
     for (long h = 0; h < c; ++h) std::fill(f.M.rows[h], f.M.rows[h] + n + 1, 0.0);
     long fi = 0, hi = 0, k = 0, top = p;
     auto add_row = [&](double w, const double *values, long span, long source) {
@@ -136,16 +175,7 @@ short build_rows(WeightedFit &f, KnotVector *knots, AllocationStack *own) {
         for (long q = 0; q < p; ++q)
             for (long j = 0; j <= p; ++j) f.M.rows[f.H + q][span - p + j] -= T[q][j];
     }
-    // A = N^T W N over the fitted rows, in row order.
-    for (long e = 0; e < f.F; ++e) {
-        const double *b = f.basis[e];
-        double wb[knotwork::detail::kMaxDegree + 1];
-        for (long j = 0; j <= p; ++j) wb[j] = f.weight[e] * b[j];
-        for (long i = 0; i <= p; ++i) {
-            double *row = f.A.rows[f.col[e] + i] + f.col[e];
-            for (long j = 0; j <= p; ++j) row[j] += b[i] * wb[j];
-        }
-    }
+    assemble_normal(f, 0.0);
     return M_ludcmp(&f.A);
 }
 
@@ -156,23 +186,35 @@ const T &datum(const WeightedFit &f, long source) {
                        : static_cast<const T *>(f.D)[-source - 1];
 }
 
-// The solve for items of type T into the curve: R = N^T W Q, then either
-// A P = R, or the constrained solution with the held values (the data of
-// the held rows, zero for the closure rows).
+// The coordinates of an item that take part in the sums (a 2-D item has no
+// z, a non-rational one no weight); gives their count.
+inline int coordinates(const Point &P, double c[4]) {
+    c[0] = P.x;
+    c[1] = P.y;
+    c[2] = knotwork::detail::is_absent_z(P.z) ? 0.0 : P.z;
+    return knotwork::detail::is_absent_z(P.z) ? 2 : 3;
+}
+inline int coordinates(const ControlPoint &P, double c[4]) {
+    c[0] = P.wx;
+    c[1] = P.wy;
+    c[2] = knotwork::detail::is_absent_z(P.wz) ? 0.0 : P.wz;
+    c[3] = knotwork::detail::is_absent_w(P.w) ? 0.0 : P.w;
+    return 4;
+}
+
+// The constrained solution on the factored A: X = X0 - A^-1 M^T S^-1 (M X0 -
+// target) with X0 = A^-1 R, S = M A^-1 M^T. With refine, the last step is
+// repeated on its own result (up to three more times) while X misses the
+// constraints, which takes out the rounding a poorly scaled S leaves.
 template <class T>
-short solve_rows(WeightedFit &f, KnotVector *knots, short type, ControlPoint *P,
-                 AllocationStack *own) {
+bool constraints_hold(const WeightedFit &f, const T *X, const T *target);
+
+template <class T>
+short lagrange(WeightedFit &f, const T *R, const T *target, T *X, bool refine,
+               AllocationStack *own) {
     const long n = f.n;
-    const T *kind = static_cast<const T *>(f.Q);
-    T *R = get_items(n, own, kind);
-    if (!R) return 1;
-    for (long j = 0; j <= n; ++j) R[j] = zero_of(kind);
-    for (long e = 0; e < f.F; ++e) {
-        const T WQ = scaled(f.weight[e], datum<T>(f, f.fsource[e]));
-        for (long i = 0; i <= f.p; ++i) update(f.basis[e][i], WQ, R[f.col[e] + i]);
-    }
     const long c = f.constraints();
-    if (c == 0) return M_forbac(&f.A, R, type, P, own);
+    const T *kind = static_cast<const T *>(f.Q);
     RealMatrix Ainv, Mt, G, S, Sinv;
     M_inirma(&Ainv);
     M_inirma(&Mt);
@@ -189,22 +231,105 @@ short solve_rows(WeightedFit &f, KnotVector *knots, short type, ControlPoint *P,
     T *L = Y ? get_items(c - 1, own, kind) : nullptr;
     T *Z = L ? get_items(n, own, kind) : nullptr;
     if (!Z) return 1;
-    matrix_times(&Ainv, R, X0);
-    matrix_times(&f.M, X0, Y);
-    for (long h = 0; h < c; ++h) {
-        const T target = h < f.H ? datum<T>(f, f.hsource[h]) : zero_of(kind);
-        Y[h] = combine(1.0, Y[h], -1.0, target);
+    matrix_times(&Ainv, const_cast<T *>(R), X0);
+    for (int round = 0; round < (refine ? 4 : 1); ++round) {
+        if (round > 0) {
+            if (constraints_hold(f, X, target)) break;
+            for (long j = 0; j <= n; ++j) X0[j] = X[j];
+        }
+        matrix_times(&f.M, X0, Y);
+        for (long h = 0; h < c; ++h) Y[h] = combine(1.0, Y[h], -1.0, target[h]);
+        matrix_times(&Sinv, Y, L);
+        matrix_times(&G, L, Z);
+        for (long j = 0; j <= n; ++j) X[j] = combine(1.0, X0[j], -1.0, Z[j]);
     }
-    matrix_times(&Sinv, Y, L);
-    matrix_times(&G, L, Z);
-    for (long j = 0; j <= n; ++j) store(combine(1.0, X0[j], -1.0, Z[j]), &P[j]);
+    return 0;
+}
+
+// Whether X meets every constraint row to rounding: the residual of each
+// coordinate of a row within 1e-12 of the row's sum of |M_hj| times the
+// largest coordinate of X (or of the largest sum of its terms' sizes).
+template <class T>
+bool constraints_hold(const WeightedFit &f, const T *X, const T *target) {
+    double largest = 0.0, x[4];
+    for (long j = 0; j <= f.n; ++j) {
+        const int k = coordinates(X[j], x);
+        for (int i = 0; i < k; ++i) largest = std::max(largest, std::fabs(x[i]));
+    }
+    for (long h = 0; h < f.constraints(); ++h) {
+        double res[4] = {0.0, 0.0, 0.0, 0.0}, size[4] = {0.0, 0.0, 0.0, 0.0}, row = 0.0;
+        int k = coordinates(target[h], x);
+        for (int i = 0; i < k; ++i) {
+            res[i] = -x[i];
+            size[i] = std::fabs(x[i]);
+        }
+        for (long j = 0; j <= f.n; ++j) {
+            const double mhj = f.M.rows[h][j];
+            if (mhj == 0.0) continue;
+            row += std::fabs(mhj);
+            k = coordinates(X[j], x);
+            for (int i = 0; i < k; ++i) {
+                res[i] += mhj * x[i];
+                size[i] += std::fabs(mhj * x[i]);
+            }
+        }
+        double scale = row * largest;
+        for (int i = 0; i < 4; ++i) scale = std::max(scale, size[i]);
+        for (int i = 0; i < k; ++i)
+            if (!(std::fabs(res[i]) <= 1e-12 * scale)) return false;
+    }
+    return true;
+}
+
+// The solve for items of type T into the curve: R = N^T W Q, then either
+// A P = R, or the constrained solution with the held values (the data of
+// the held rows, zero for the closure rows). When the constrained solution
+// misses its constraints (A nearly singular in directions only the held
+// rows fix), the system is solved again with those directions stiffened;
+// a second miss is error 11 under the fit's name.
+template <class T>
+short solve_rows(WeightedFit &f, KnotVector *knots, short type, ControlPoint *P,
+                 AllocationStack *own) {
+    const long n = f.n;
+    const T *kind = static_cast<const T *>(f.Q);
+    T *R = get_items(n, own, kind);
+    if (!R) return 1;
+    for (long j = 0; j <= n; ++j) R[j] = zero_of(kind);
+    for (long e = 0; e < f.F; ++e) {
+        const T WQ = scaled(f.weight[e], datum<T>(f, f.fsource[e]));
+        for (long i = 0; i <= f.p; ++i) update(f.basis[e][i], WQ, R[f.col[e] + i]);
+    }
+    const long c = f.constraints();
+    if (c == 0) return M_forbac(&f.A, R, type, P, own);
+    T *target = get_items(c - 1, own, kind);
+    T *X = target ? get_items(n, own, kind) : nullptr;
+    if (!X) return 1;
+    for (long h = 0; h < c; ++h) target[h] = h < f.H ? datum<T>(f, f.hsource[h]) : zero_of(kind);
+    if (lagrange(f, R, target, X, false, own)) return 1;
+    if (!constraints_hold(f, X, target)) {
+        double rho = 0.0;
+        assemble_normal(f, 0.0);
+        for (long i = 0; i <= n; ++i) rho = std::max(rho, std::fabs(f.A.rows[i][i]));
+        assemble_normal(f, rho);
+        for (long h = 0; h < c; ++h) {
+            const double q = row_norm2(f, h);
+            if (!(q > 0.0)) continue;
+            for (long j = 0; j <= n; ++j)
+                if (f.M.rows[h][j] != 0.0) update(rho * f.M.rows[h][j] / q, target[h], R[j]);
+        }
+        if (M_ludcmp(&f.A) || lagrange(f, R, target, X, true, own)) return 1;
+        if (!constraints_hold(f, X, target)) return fail(KW_ERR_NUMERIC, f.name);
+    }
+    for (long j = 0; j <= n; ++j) store(X[j], &P[j]);
     // A held end datum is the end control point only where the curve
     // starts (ends) at that datum's parameter: a clamped end at u[0] (u[r]).
     const double *U = knots->U;
     const long m = knots->m;
     const T *Q = static_cast<const T *>(f.Q);
-    if (f.wq[0] < 0 && f.u[0] == U[0] && U[0] == U[f.p]) store(Q[0], &P[0]);
-    if (f.wq[f.r] < 0 && f.u[f.r] == U[m] && U[m] == U[m - f.p]) store(Q[f.r], &P[n]);
+    const bool start = f.wq[0] < 0 && f.u[0] == U[0] && U[0] == U[f.p];
+    const bool end = f.wq[f.r] < 0 && f.u[f.r] == U[m] && U[m] == U[m - f.p];
+    if (start) store(Q[0], &P[0]);
+    if (end) store(Q[f.r], &P[n]);
     return 0;
 }
 

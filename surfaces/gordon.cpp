@@ -7,11 +7,13 @@
 // once: u-skin + v-skin - interpolant.
 #include <algorithm>
 
+#include "core/arith_inline.h"
 #include "core/internal.h"
 #include "core/record_traits.h"
 
 namespace {
 
+using knotwork::detail::combine;
 using knotwork::detail::fail;
 using knotwork::detail::LocalStack;
 namespace rec = knotwork::detail::rec;
@@ -65,6 +67,67 @@ void table_means(double **table, long rows, long cols, bool by_column, double *o
         double sum = 0.0;
         for (long k = 0; k <= along; ++k) sum += by_column ? table[k][c] : table[c][k];
         out[c] = sum / static_cast<double>(along + 1);
+    }
+}
+
+// The first span's polynomial of a clamped run of control points P[0..p] on
+// knots U[0..2p] (U[0..p] equal), at the blossom arguments x[0..p-1]: de
+// Boor's recurrence with one argument per level, extrapolating for
+// arguments outside the span.
+ControlPoint first_span_blossom(const ControlPoint *P, const double *U, short p, const double *x) {
+    ControlPoint d[knotwork::detail::kMaxDegree + 1];
+    for (long i = 0; i <= p; ++i) d[i] = P[i];
+    for (long r = 1; r <= p; ++r)
+        for (long i = p; i >= r; --i) {
+            const double a = (x[r - 1] - U[i]) / (U[i + p + 1 - r] - U[i]);
+            d[i] = combine(1.0 - a, d[i - 1], a, d[i]);
+        }
+    return d[p];
+}
+
+// Continues a clamped run of control points at its start, P[0..p] on knots
+// U[0..2p], to the new start a <= U[0]: the first span's polynomial is kept
+// and runs from a, so P[0..p-1] become its blossoms at the new knots.
+void continue_start(ControlPoint *P, const double *U, short p, double a) {
+    double Ub[2 * knotwork::detail::kMaxDegree + 1];
+    for (long k = 0; k <= 2 * p; ++k) Ub[k] = k <= p ? a : U[k];
+    ControlPoint Q[knotwork::detail::kMaxDegree];
+    for (long i = 0; i < p; ++i) Q[i] = first_span_blossom(P, U, p, Ub + i + 1);
+    for (long i = 0; i < p; ++i) P[i] = Q[i];
+}
+
+// Continues surface S in one direction (u when along_u) from its range to
+// [lo, hi] by the polynomials of its end spans: S is unchanged on its old
+// range and only the end knot runs and the p control rows next to each end
+// change.
+void continue_surface(Surface *S, bool along_u, double lo, double hi) {
+    const short p = along_u ? S->p : S->q;
+    KnotVector *K = along_u ? S->uknt : S->vknt;
+    const long n = along_u ? S->net->n : S->net->m;
+    const long lines = along_u ? S->net->m : S->net->n;
+    ControlPoint **Pw = S->net->Pw;
+    const long m = K->m;
+    double *U = K->U;
+    ControlPoint run[knotwork::detail::kMaxDegree + 1];
+    double R[2 * knotwork::detail::kMaxDegree + 1];
+    auto at = [&](long i, long l) -> ControlPoint & { return along_u ? Pw[i][l] : Pw[l][i]; };
+    if (lo < U[0]) {
+        for (long l = 0; l <= lines; ++l) {
+            for (long i = 0; i <= p; ++i) run[i] = at(i, l);
+            continue_start(run, U, p, lo);
+            for (long i = 0; i < p; ++i) at(i, l) = run[i];
+        }
+        for (long k = 0; k <= p; ++k) U[k] = lo;
+    }
+    if (hi > U[m]) {
+        // The end is the start of the reversed run, on the knots -U[m - k].
+        for (long k = 0; k <= 2 * p; ++k) R[k] = -U[m - k];
+        for (long l = 0; l <= lines; ++l) {
+            for (long i = 0; i <= p; ++i) run[i] = at(n - i, l);
+            continue_start(run, R, p, -hi);
+            for (long i = 0; i < p; ++i) at(n - i, l) = run[i];
+        }
+        for (long k = 0; k <= p; ++k) U[m - k] = hi;
     }
 }
 
@@ -165,6 +228,19 @@ short N_ascgor(Curve **uCurves, double *vValues, long n, Curve **vCurves, double
         if (N_fitsiu(grid, m, n, 1, uValues, vValues, uKnots, vKnots, uDegree, vDegree,
                      &interpolant, own))
             return 1;
+        // The skin through the v-curves and the interpolant span only the
+        // u-values, the skin through the u-curves and the interpolant only
+        // the v-values. Where the outer curves lie inside the other family's
+        // range, both are continued by their end polynomials over that
+        // range: the interpolant and the skin it is subtracted from then
+        // agree along every curve there as well, so the sum keeps meeting
+        // the curves.
+        const KnotVector *uc = uCurves[0]->knt;
+        const KnotVector *vc = vCurves[0]->knt;
+        continue_surface(&uSkin, true, uc->U[0], uc->U[uc->m]);
+        continue_surface(&interpolant, true, uc->U[0], uc->U[uc->m]);
+        continue_surface(&vSkin, false, vc->U[0], vc->U[vc->m]);
+        continue_surface(&interpolant, false, vc->U[0], vc->U[vc->m]);
     }
 
     Surface *parts[3] = {&uSkin, &vSkin, &interpolant};

@@ -173,12 +173,16 @@ short sample_positions(const Point *X, const long *breaks, long parts, double *s
 
 // The largest distance of the section from the skin's iso-curve at u
 // between the samples: each interval's middle point, nearest to the skin
-// by a ternary search on v over the interval and its neighbours. The
-// samples themselves are the fit's data.
+// by a ternary search on v over the interval and its neighbours; where
+// that window leaves the point farther than tol (the fit's parameters
+// need not follow the sample positions), the global nearest point on the
+// iso-curve decides. The samples themselves are the fit's data.
 short section_gap(Curve *section, const double *t, const double *s, long cnt, Surface *S,
-                  double u, double *worst) {
+                  double u, double tol, AllocationStack *own, double *worst) {
     *worst = 0.0;
     short status = 0;
+    Curve iso;
+    bool have_iso = false;
     for (long k = 0; k < cnt; ++k) {
         Point Q;
         if (N_curevn(section, 0.5 * (t[k] + t[k + 1]), 1, &Q)) return 1;
@@ -188,9 +192,28 @@ short section_gap(Curve *section, const double *t, const double *s, long cnt, Su
             return std::sqrt((P.x - Q.x) * (P.x - Q.x) + (P.y - Q.y) * (P.y - Q.y) +
                              (P.z - Q.z) * (P.z - Q.z));
         };
-        const double d = gap(kd::ternary_minimum_at(gap, s[k > 0 ? k - 1 : 0],
-                                                    s[k + 2 <= cnt ? k + 2 : cnt], 40));
+        double d = gap(kd::ternary_minimum_at(gap, s[k > 0 ? k - 1 : 0],
+                                              s[k + 2 <= cnt ? k + 2 : cnt], 40));
         if (status) return 1;
+        if (!(d <= tol)) {
+            if (!have_iso) {
+                U_inicur(&iso);
+                if (N_tooscx(S, u, 2, &iso, own)) return 1;
+                have_iso = true;
+            }
+            double v = 0.0;
+            Point P;
+            short found = 0;
+            // A search that does not converge keeps the window's answer;
+            // only a heap failure ends the measure.
+            const ErrorState before = NERR;
+            const short st =
+                N_gprgcp(&iso, -1.0, 1e-3 * tol, 1e-6, nullptr, &v, &P, &found, own, Q);
+            if (st && NERR.code == KW_ERR_MEMORY) return 1;
+            NERR = before;
+            if (!st) d = std::min(d, gap(v));
+            if (status) return 1;
+        }
         *worst = std::max(*worst, d);
     }
     return 0;
@@ -392,7 +415,8 @@ extern "C" KW_API short N_ascske(Curve **sections, long n, short close, short q,
         if (!positions) return 1;
         if (sample_positions(X[i], breaks[i], parts[i], positions)) return 1;
         double worst = 0.0;
-        if (section_gap(sections[i], t[i], positions, cnt[i], out, a[i], &worst)) return 1;
+        if (section_gap(sections[i], t[i], positions, cnt[i], out, a[i], tol[i], own, &worst))
+            return 1;
         if (!(worst <= tol[i])) return fail(KW_ERR_ITERATION, kName);
     }
     return 0;

@@ -1049,8 +1049,10 @@ KW_API short N_fitcir(Point *Q, long n, short method, short option, Curve *out,
  * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
  *   - 9 "N_APPBCA": a pre-allocated out too small;
- *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0; 14
- *     "N_GPRCLA" for tol <= 0), passed on unchanged; 15: out of memory.
+ *   - the errors of N_tooccp and N_appbcw (14 "N_APPBCW" off the plane z = 0, for a
+ *     coordinate that is not finite or a piece that is one point; 5 "N_APPBCW" for a
+ *     weight outside [WMIN, WMAX]; 14 "N_GPRCLA" for tol <= 0), passed on unchanged;
+ *     15: out of memory.
  */
 KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack);
 
@@ -1075,7 +1077,9 @@ KW_API short N_appbca(Curve *in, double tol, Curve *out, AllocationStack *stack)
  *                    the chain needs.
  * @param[in,out] stack  the caller's stack; an empty out's arrays are allocated on it.
  * @return 0 on success; 1 on failure with NERR set:
- *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0;
+ *   - 14 "N_APPBCW": a control point with z neither the AbsentZMarker nor exactly 0, or
+ *     with an x or y that is not finite, or a piece whose polyline is a single point;
+ *   - 5 "N_APPBCW": a weight outside [WMIN, WMAX] (zero or negative among them);
  *   - 9 "N_APPBCW": a pre-allocated out too small for 8np + 1 control points, or full
  *     before a biarc is copied (nothing written past its arrays);
  *   - 12 "N_APPBCW": a span split down to an interval whose midpoint rounds onto an end;
@@ -1367,7 +1371,7 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  *
  * A degree-1 interpolant reduced within 60 min(tolDistance, tolParameter) finds the feature
  * points; stretches between them with fewer than three samples get three new ones from the
- * evaluator; a degree-2 interpolant with a double knot at each feature point is reduced, refitted
+ * evaluator beside the samples they have; a degree-2 interpolant with a double knot at each feature point is reduced, refitted
  * by least squares at degree p, measured sample by sample (curve point at the fitting parameter,
  * and nearest point by inversion), smoothed at its corners within max(tolDistance,
  * tolParameter), reduced again and raised to degree p. End derivatives are imposed with given
@@ -1381,9 +1385,12 @@ KW_API short N_appncp(Curve *curve, CurveEvaluator evaluator, short degree, shor
  * corners stay), and the final reduction is undone when the end tangents move a sample out.
  * The curve between the samples is then checked at the midpoint of every pair of consecutive
  * samples against tolDistance; where it strays the midpoints join the samples and the fit runs
- * again, at most four rounds and 4096 samples. Tolerances below 2^-42 (about 2.3e-13) times
- * the largest sample coordinate work as that rounding floor. A success leaves NERR as the call
- * found it.
+ * again. The samples may grow to 8 (n + 1), at least 4096 and at most 65536, and the rounds to
+ * 4 plus one for each doubling of that bound above 4096. Every given sample stays among the
+ * measured ones, and in modes 2 and 3 it keeps its fitting parameter F[i] (a new sample takes
+ * the value linear in curve parameter between its neighbours), so tolParameter holds at the
+ * caller's F. Tolerances below 2^-42 (about 2.3e-13) times the largest sample coordinate work
+ * as that rounding floor. A success leaves NERR as the call found it.
  * @param[in]  points            the samples Q[0..n] in curve order; not null.
  * @param[in]  n                 highest sample index, n >= 2.
  * @param[in]  evaluator         the curve point at a parameter (0, or 1 with NERR set); called
@@ -1962,10 +1969,16 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * Each patch gets ceil(F max(2 max(p, q), sqrt((Muu + Mvv)/8 + Muv/4))) intervals from bounds
  * of the unit normal's second derivatives (F = (1/tol)^e, e = 0.5 when p or q is 1, else 0.34);
  * the unit normals on the grid (collapse-safe where S_u x S_v vanishes) are interpolated and
- * knots are removed in both directions. Every method fits at the sample parameters, so the
- * result evaluated at (u, v) gives the normal at (u, v) (parameters from the chords between
- * the normals would give the normal of another point). The result has the input's parameter
- * rectangle; its control points are vectors.
+ * knots are removed in both directions. A knot line where the input is at most C1 (an inner
+ * knot of multiplicity at least its degree minus 1), across which the unit normal has a kink,
+ * is a sample line and a knot of multiplicity p (q) of the result, each block between such
+ * lines interpolated on its own averaged knots. The result is then measured against the unit
+ * normal at the samples and at the midpoints between them; a deviation above tol repeats the
+ * fit with twice the samples and half the removal tolerance, at most four attempts and a grid
+ * of 10^6 points. Every method fits at the sample parameters, so the result evaluated at
+ * (u, v) gives the normal at (u, v) (parameters from the chords between the normals would
+ * give the normal of another point). The result has the input's parameter rectangle; its
+ * control points are vectors. A success leaves NERR as the call found it.
  * @param[in]  surface  the surface; a valid record; not null; only read.
  * @param[in]  tol      the largest deviation of the approximating vectors, > 0.
  * @param[in]  p        the u degree of the result, 1..DMAX.
@@ -1977,9 +1990,11 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  * @return 0 on success; 1 on failure with NERR set:
  *   - 14 "N_APPSUN", 11 "N_APPSUN": as for N_appfoc;
  *   - 3 "N_APPSUN": p or q outside 1..DMAX (tested after tol);
+ *   - 12 "N_APPSUN": the field still farther than tol from the unit normal after the last
+ *     attempt (a normal that jumps across a crease of the input, or a grid over the limit);
  *   - 13 "N_FITSPA": a method outside 1..4;
- *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra and U_surcmp,
- *     passed on; 15: out of memory.
+ *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra, N_surevn and
+ *     U_surcop, passed on; 15: out of memory.
  */
 KW_API short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,
                       AllocationStack *stack);

@@ -1154,10 +1154,13 @@ KW_API short N_asccpg(Curve **uCurves, Curve **vCurves, long n, long m, double *
  * interpolant interpolates the grid; mode 0 lets each choose chord-length parameters (N_ascgsk,
  * N_fitgsi), mode 1 uses the u-values and v-values with averaged knots (N_ascgsu, N_fitsiu).
  * The three are made compatible (N_toosco: largest degrees, merged knots, a direction whose
- * ranges differ rescaled to [0, 1]) and combined control point by control point. In mode 1 on a
- * consistent network (as N_asccpg leaves one) with equal skin and interpolant degrees in each
- * direction, the result passes through every curve of both families. The inputs are not
- * changed.
+ * ranges differ rescaled to [0, 1]) and combined control point by control point. In mode 1
+ * the skin through the v-curves and the interpolant, which span u_0..u_m, are continued by the
+ * polynomials of their end spans over the u-curves' whole range, and likewise in v, so the
+ * outer curves may lie inside the other family's range. In mode 1 on a consistent network (as
+ * N_asccpg leaves one) with equal skin and interpolant degrees in each direction, the result
+ * passes through every curve of both families over the curves' whole ranges. The inputs are
+ * not changed.
  * @param[in]  uCurves       the n + 1 u-curves, compatible, non-rational; u-curve i lies at
  *                           v = v_i; not null.
  * @param[in]  vValues       v_0..v_n, the v value of each u-curve; not null.

@@ -151,6 +151,45 @@ TEST_F(BiarcApproximation, ControlPointOffThePlaneIsRefused) {
     expect_error(14, "N_APPBCW");
 }
 
+// Input whose polyline cannot be followed is refused, by the chain and by
+// the approximation of its pieces, with nothing written past the result:
+// a control point at infinity or not a number, weights outside [WMIN,
+// WMAX] (-1, 0; a weight that is not a number leaves no finite
+// coordinate), and a piece that is one point.
+TEST_F(BiarcApproximation, CurvesThatLeaveThePlaneOrCollapseAreRefused) {
+    const std::vector<double> U = {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1};
+    auto planar = [&](int which) {
+        std::vector<ControlPoint> P;
+        for (int i = 0; i <= 6; ++i) P.push_back(cp(i, std::sin(0.9 * i) + 0.1 * i * i));
+        if (which == 0) P[1].wx = INFINITY;
+        if (which == 1) P[3].wy = NAN;
+        if (which >= 2) {
+            const double w = which == 2 ? -1.0 : which == 3 ? 0.0 : NAN;
+            for (ControlPoint &Q : P) Q.w = 1.0;
+            P[1] = ControlPoint{w * P[1].wx, w * P[1].wy, 0.0, w};
+        }
+        if (which == 5)
+            for (ControlPoint &Q : P) Q = cp(2, 3);
+        return make_curve(P, 3, U, &stack);
+    };
+    const struct {
+        int which;
+        long code;
+    } cases[] = {{0, 14}, {1, 14}, {2, 5}, {3, 5}, {4, 14}, {5, 0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << k.which);
+        Curve in = planar(k.which);
+        Curve out = fresh();
+        EXPECT_EQ(N_appbcw(&in, 1e-2, &out, &stack), 1);
+        // A curve that is one point is refused by its polyline already.
+        if (k.code != 0) expect_error(k.code, "N_APPBCW");
+        EXPECT_NE(NERR.code, 0);
+        Curve joined = fresh();
+        EXPECT_EQ(N_appbca(&in, 1e-2, &joined, &stack), 1);
+        EXPECT_NE(NERR.code, 0);
+    }
+}
+
 TEST_F(BiarcApproximation, LongestBiarcChainFitsAnEmptyOutputOnly) {
     // Both end tangents along -x: the first biarc is the chain of highest index 12.
     Curve in = make_curve({cp(0, 0), cp(-1, 0), cp(3, 0), cp(2, 0)}, 3, {0, 0, 0, 0, 1, 1, 1, 1}, &stack);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "construct/construct_checks.h"
@@ -474,6 +475,76 @@ TEST_F(Displaced, NormalFieldGivesTheNormalAtTheSameParametersInEveryMethod) {
                 }
             EXPECT_LT(worst, tol * 1.01);
         }
+}
+
+// Surfaces that are only C1 across inner knot lines (simple knots of a
+// quadratic direction, double knots of a cubic one), in one direction and
+// in both, rational and not: the unit normal has a kink along those lines,
+// and the field stays within tol of unit(Su x Sv) from the surface's own
+// derivatives on a dense grid and on fine strips across every knot line.
+TEST_F(Displaced, NormalFieldFollowsKinksAtC1KnotLines) {
+    std::mt19937 rng(1031);
+    std::uniform_real_distribution<double> bump(-0.4, 0.4), weight(0.7, 1.4);
+    struct Case {
+        const char *what;
+        short p, q;
+        std::vector<double> U, V;
+        bool rational;
+    };
+    const std::vector<Case> cases = {
+        {"C1 in v (quadratic v)", 3, 2, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.19, 0.6, 1, 1, 1}, false},
+        {"C1 in u (quadratic u)", 2, 3, {0, 0, 0, 0.35, 1, 1, 1}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, true},
+        {"C1 in both (quadratic)", 2, 2, {0, 0, 0, 0.3, 0.7, 1, 1, 1}, {0, 0, 0, 0.45, 1, 1, 1}, false},
+        {"C1 in both (double cubic knots)", 3, 3, {0, 0, 0, 0, 0.5, 0.5, 1, 1, 1, 1},
+         {0, 0, 0, 0, 0.4, 0.4, 1, 1, 1, 1}, true},
+        {"C1 in v, rational", 3, 2, {0, 0, 0, 0, 0.18, 0.6, 0.79, 1, 1, 1, 1},
+         {0, 0, 0, 0.18786, 0.59597, 1, 1, 1}, true},
+    };
+    for (const Case &c : cases) {
+        const long nu = static_cast<long>(c.U.size()) - c.p - 2;
+        const long nv = static_cast<long>(c.V.size()) - c.q - 2;
+        std::vector<std::vector<ControlPoint>> rows;
+        for (long i = 0; i <= nu; ++i) {
+            std::vector<ControlPoint> row;
+            for (long j = 0; j <= nv; ++j) {
+                const double x = static_cast<double>(i) / nu * 3.0, y = static_cast<double>(j) / nv * 3.0;
+                const double z = bump(rng);
+                row.push_back(c.rational ? weighted_point(x, y, z, weight(rng)) : plain_point(x, y, z));
+            }
+            rows.push_back(row);
+        }
+        TestSurface S(std::move(rows), c.p, c.q, c.U, c.V);
+        auto normal = [&](double u, double v) {
+            Point D0[2], D1[2], *D[2] = {D0, D1};
+            EXPECT_EQ(N_surder(S.get(), u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, KW_TABLE_RECTANGLE, 1, 1, D),
+                      0);
+            const Point n = cross3(D[1][0], D[0][1]);
+            return scale(1.0 / norm3(n), n);
+        };
+        // The dense grid and strips across every inner knot line.
+        std::vector<double> us, vs;
+        for (int i = 0; i <= 80; ++i) us.push_back(i / 80.0), vs.push_back(i / 80.0);
+        for (size_t k = 1; k + 1 < c.U.size(); ++k)
+            if (c.U[k] > 0 && c.U[k] < 1)
+                for (int e = -10; e <= 10; ++e) us.push_back(c.U[k] + 0.0015 * e);
+        for (size_t k = 1; k + 1 < c.V.size(); ++k)
+            if (c.V[k] > 0 && c.V[k] < 1)
+                for (int e = -10; e <= 10; ++e) vs.push_back(c.V[k] + 0.0015 * e);
+        for (double tol : {1e-2, 1e-3})
+            for (short method : {2, 4}) {
+                SCOPED_TRACE(testing::Message() << c.what << " tol " << tol << " method " << method);
+                Surface out = empty();
+                ASSERT_EQ(N_appsun(S.get(), tol, 3, 3, method, &out, &stack), 0)
+                    << NERR.code << " " << NERR.name;
+                double worst = 0.0;
+                for (double u : us)
+                    for (double v : vs) {
+                        if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) continue;
+                        worst = std::fmax(worst, dist3(point_on(&out, u, v), normal(u, v)));
+                    }
+                EXPECT_LE(worst, tol);
+            }
+    }
 }
 
 TEST_F(Displaced, NormalFieldOfASphere) {

@@ -5,7 +5,9 @@
 // limit restored, refused arguments and exhausted heaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "support/alloc_failure.h"
@@ -416,6 +418,141 @@ TEST_F(ErrorBoundedFit, EveryHeapFailureIsReported) {
         if (used < k) break;
     }
     EXPECT_GT(failed, 100);
+}
+
+// ---- the table of curves, modes, tolerances and degrees ----------------
+
+// The shape of the table's current row, read by the evaluator below.
+struct TableShape {
+    int kind = 0;        // 0 Lissajous, 1 helix, 2 corner, 3 speed jump, 4 wiggles
+    double turn = 0.0;   // the corner's turning angle (radians)
+    double wiggle = 0.01;  // the amplitude of the wiggles
+};
+TableShape table_shape;
+
+Point table_point(double t) {
+    const double pi = 3.141592653589793;
+    switch (table_shape.kind) {
+    case 0:
+        return Point{std::cos(6 * pi * t), std::sin(4 * pi * t), 0.0};
+    case 1:
+        return Point{std::cos(6 * pi * t), std::sin(6 * pi * t), 0.5 * t};
+    case 2: {
+        if (t <= 0.5) return Point{t, 0.1 * std::sin(pi * t), 0.0};
+        const double s = t - 0.5, a = table_shape.turn;
+        return Point{0.5 + s * std::cos(a), 0.1 + s * std::sin(a), 0.0};
+    }
+    case 3: {
+        const double x = t <= 0.5 ? t : 0.5 + 4.0 * (t - 0.5);
+        return Point{x, 0.3 * std::sin(2.0 * x), 0.1 * x * x};
+    }
+    default:
+        return Point{t, table_shape.wiggle * std::sin(40 * pi * t), 0.3 * t * t};
+    }
+}
+short table_curve(double t, Point *P) {
+    *P = table_point(t);
+    return 0;
+}
+
+// Distance of X from the table's curve over [0, 1]: dense samples refined
+// by a ternary search between the neighbours of the nearest.
+double off_table_curve(const Point &X) {
+    const int N = 2000;
+    int best = 0;
+    double dbest = 1e300;
+    for (int i = 0; i <= N; ++i) {
+        const double d = dist3(table_point(static_cast<double>(i) / N), X);
+        if (d < dbest) dbest = d, best = i;
+    }
+    double u = 0.0;
+    const double d = kwtest::deviation_detail::ternary_minimum(
+        [&](double t) { return dist3(table_point(t), X); },
+        static_cast<double>(std::max(0, best - 1)) / N,
+        static_cast<double>(std::min(N, best + 1)) / N, &u);
+    return std::min(dbest, d);
+}
+
+struct TableRow {
+    const char *what;
+    int kind;
+    double turn_degrees;
+};
+const TableRow kTableRows[] = {
+    {"smooth closed Lissajous", 0, 0},
+    {"helix", 1, 0},
+    {"corner of 90 degrees", 2, 90},
+    {"corner of 30 degrees", 2, 30},
+    {"corner of 5 degrees", 2, 5},
+    {"corner of 0.5 degrees", 2, 0.5},
+    {"near reversal", 2, 178},
+    {"speed jump", 3, 0},
+    {"small wiggles", 4, 0},
+};
+
+class ErrorBoundedTable : public ErrorBoundedFit {
+protected:
+    // One call: status 0 with every sample within tolDistance, every
+    // sample's point at its fitting parameter within tolParameter, and the
+    // two-sided dense distance within tolDistance; or 12 below the floor.
+    void check(const TableRow &row, short mode, double tol, short p, int dense) {
+        SCOPED_TRACE(testing::Message() << row.what << " mode " << mode << " tol " << tol << " p "
+                                        << p);
+        table_shape.kind = row.kind;
+        table_shape.turn = row.turn_degrees * 3.141592653589793 / 180.0;
+        const Samples s = sample(table_curve, 0.0, 1.0, mode == 3 ? 3 : 2, tol);
+        ASSERT_GE(s.n, 2);
+        Curve C;
+        U_inicur(&C);
+        const short st = N_apppcf(s.Q, s.n, table_curve, nullptr, nullptr, s.T, mode, s.F,
+                                  cube_root, p, tol, tol, 1e-12, &C, &stack);
+        ASSERT_EQ(st, 0) << NERR.code << " " << (NERR.name ? NERR.name : "");
+        // Every sample at its fitting parameter; the distance of every
+        // stride-th sample (all of them in the long run), which is at most
+        // the distance to the point at its fitting parameter (the sampled
+        // search alone can settle on the wrong leg of a near reversal).
+        const long stride = dense >= 400 ? 1 : std::max(1L, s.n / 25);
+        for (long i = 0; i <= s.n; ++i) {
+            const double at = dist3(reference_point(&C, fitting_of(s, mode, i)), s.Q[i]);
+            EXPECT_LE(at, tol * (1 + 1e-6)) << "sample " << i;
+            if (i % stride == 0 || i == s.n) {
+                EXPECT_LE(std::min(at, distance_to_curve(&C, s.Q[i], 400)), tol * (1 + 1e-6))
+                    << "sample " << i;
+            }
+        }
+        // The evaluated curve from the result and the result from the curve.
+        double there = 0.0, back = 0.0;
+        const double a = C.knt->U[0], b = C.knt->U[C.knt->m];
+        for (int k = 0; k <= dense; ++k) {
+            const double f = (k + 0.5) / (dense + 1);
+            there = std::max(there, distance_to_curve(&C, table_point(f), 2000));
+            back = std::max(back, off_table_curve(reference_point(&C, a + (b - a) * f)));
+        }
+        EXPECT_LE(there, tol * 1.01);
+        EXPECT_LE(back, tol * 1.01);
+    }
+};
+
+// Every row, modes 2 to 5 at degree 3 and the chord mode at degree 5, at
+// 1e-3 (the long run below takes every combination).
+TEST_F(ErrorBoundedTable, EveryShapeKeepsBothTolerancesAndTheParameters) {
+    table_shape.wiggle = 0.01;
+    for (const TableRow &row : kTableRows) {
+        for (short mode = 2; mode <= 5; ++mode) check(row, mode, 1e-3, 3, 16);
+        check(row, 2, 1e-3, 5, 16);
+    }
+}
+
+// The same rows down to 1e-10 with denser checks; a long run:
+// --gtest_also_run_disabled_tests, KW_SEED=s picks the wiggle amplitude.
+TEST_F(ErrorBoundedTable, DISABLED_EveryShapeDownToTightTolerances) {
+    const char *seed = std::getenv("KW_SEED");
+    const unsigned value = seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 1u;
+    table_shape.wiggle = 0.002 * (1 + value % 10);
+    for (const TableRow &row : kTableRows)
+        for (short mode = 2; mode <= 5; ++mode)
+            for (double tol : {1e-3, 1e-6, 1e-8, 1e-10})
+                for (short p : {3, 5}) check(row, mode, tol, p, 400);
 }
 
 }  // namespace

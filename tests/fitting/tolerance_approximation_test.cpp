@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "fitting/fit_fixtures.h"
+#include "fitting/tolerance_fit_data.h"
 
 namespace {
 
@@ -261,3 +263,95 @@ TEST_F(ToleranceApproximation, HeapFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A smooth random space curve: a few harmonics with seeded amplitudes,
+// closed (the last point equal to the first) or open over part of a turn.
+std::vector<Point> random_curve(std::mt19937 &rng, long n, bool closed) {
+    std::uniform_real_distribution<double> a(-1.0, 1.0);
+    double c[3][4];
+    for (auto &row : c)
+        for (double &x : row) x = a(rng);
+    const double turn = closed ? 2.0 * M_PI : 1.2 * M_PI;
+    std::vector<Point> Q;
+    for (long i = 0; i <= n; ++i) {
+        const double t = turn * static_cast<double>(i) / static_cast<double>(n);
+        double X[3];
+        for (int k = 0; k < 3; ++k)
+            X[k] = (k == 0 ? 2.0 * std::cos(t) : k == 1 ? 1.5 * std::sin(t) : 0.0) +
+                   0.4 * c[k][0] * std::cos(2 * t) + 0.4 * c[k][1] * std::sin(2 * t) +
+                   0.2 * c[k][2] * std::cos(3 * t) + 0.2 * c[k][3] * std::sin(3 * t);
+        Q.push_back(Point{X[0], X[1], X[2]});
+    }
+    if (closed) Q[n] = Q[0];
+    return Q;
+}
+
+double polygon_length(const std::vector<Point> &Q) {
+    double L = 0.0;
+    for (size_t i = 1; i < Q.size(); ++i) L += kwtest::dist3(Q[i - 1], Q[i]);
+    return L;
+}
+
+}  // namespace
+
+// Every raise option and every (ds, dmax) the header allows, on the point
+// sets whose refit at raise 1 and dmax 5 once lost its held derivatives
+// (the least-squares system nearly singular next to a held end) and on
+// seeded random curves: a closed fit has equal end derivatives to 1e-9
+// relative, a tangent fit keeps its given tangents to 1e-9 of the length.
+TEST_F(ToleranceApproximation, HeldDerivativesSurviveEveryRaiseAndDegreeRange) {
+    std::mt19937 rng(10301);
+    struct Data {
+        std::vector<Point> Q;
+        bool closed;
+        double tol;
+    };
+    std::vector<Data> data;
+    data.push_back({std::vector<Point>(kwfit::kClosedLoop57, kwfit::kClosedLoop57 + 57), true,
+                    0.00085549250662261594});
+    data.push_back({std::vector<Point>(kwfit::kOpenCurve107, kwfit::kOpenCurve107 + 107), false,
+                    0.026928269074703994});
+    data.push_back({std::vector<Point>(kwfit::kOpenCurve92, kwfit::kOpenCurve92 + 92), false,
+                    0.15164396499325239});
+    for (int k = 0; k < 2; ++k) {
+        data.push_back({random_curve(rng, 60 + 20 * k, true), true, 2e-3});
+        data.push_back({random_curve(rng, 70 + 20 * k, false), false, 5e-3});
+    }
+    const Point T0{0.49421203858685492, 1, -0.7282950335226035};
+    const Point T1{-0.16772573904084309, 0.65753994937145432, 0.46135964860830914};
+    for (size_t d = 0; d < data.size(); ++d) {
+        const std::vector<Point> &Q = data[d].Q;
+        const long n = static_cast<long>(Q.size()) - 1;
+        const double L = polygon_length(Q);
+        for (short raise = 1; raise <= 2; ++raise)
+            for (short dmax = 2; dmax <= 7; ++dmax)
+                for (short ds = 2; ds <= dmax; ++ds) {
+                    SCOPED_TRACE(testing::Message() << "data " << d << " raise " << raise << " ds "
+                                                    << ds << " dmax " << dmax);
+                    std::vector<Point> P = Q;
+                    Curve C = empty_curve();
+                    if (data[d].closed) {
+                        ASSERT_EQ(N_fitcae(P.data(), n, 1, ds, dmax, data[d].tol, raise, &C, &stack),
+                                  0);
+                        const double a = C.knt->U[0], b = C.knt->U[C.knt->m];
+                        const Point D0 = kwfit::ref_derivative(&C, a, 1);
+                        const Point D1 = kwfit::ref_derivative(&C, b, 1);
+                        EXPECT_LE(kwtest::dist3(D0, D1), 1e-9 * kwtest::norm3(D0));
+                        continue;
+                    }
+                    Point a = T0, b = T1;
+                    ASSERT_EQ(N_fitcet(P.data(), n, 3, &a, &b, 0, ds, dmax, data[d].tol, raise, &C,
+                                       &stack),
+                              0);
+                    const double u0 = C.knt->U[0], u1 = C.knt->U[C.knt->m];
+                    kwtest::expect_point_near(kwfit::ref_derivative(&C, u0, 1),
+                                              kwtest::scale(L / kwtest::norm3(T0), T0), 1e-9 * L);
+                    kwtest::expect_point_near(kwfit::ref_derivative(&C, u1, 1),
+                                              kwtest::scale(L / kwtest::norm3(T1), T1), 1e-9 * L);
+                    kwtest::expect_point_near(kwfit::ref_point(&C, u0), Q[0], 1e-12 * L);
+                    kwtest::expect_point_near(kwfit::ref_point(&C, u1), Q[n], 1e-12 * L);
+                }
+    }
+}

@@ -5,7 +5,9 @@
 // reproduces the patch, and the errors carry their codes and names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -361,3 +363,126 @@ TEST(GordonNetwork, HeapFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+double bernstein(int d, int k, double t) {
+    double c = 1.0;
+    for (int i = 1; i <= k; ++i) c = c * (d - k + i) / i;
+    return c * std::pow(t, k) * std::pow(1.0 - t, d - k);
+}
+
+// A tensor Bezier patch of degrees (a, b) on [0, 1]^2 with seeded control
+// points, evaluated by the Bernstein sums.
+struct PolynomialPatch {
+    int a, b;
+    std::vector<std::vector<Point>> C;
+    // The Bezier points of the iso-curve at u = t (along v) or v = t (along u).
+    std::vector<Point> iso(bool at_u, double t) const {
+        const int along = at_u ? b : a, across = at_u ? a : b;
+        std::vector<Point> P(along + 1, Point{0, 0, 0});
+        for (int k = 0; k <= along; ++k)
+            for (int l = 0; l <= across; ++l) {
+                const double w = bernstein(across, l, t);
+                const Point &X = at_u ? C[l][k] : C[k][l];
+                P[k] = Point{P[k].x + w * X.x, P[k].y + w * X.y, P[k].z + w * X.z};
+            }
+        return P;
+    }
+    Point at(double u, double v) const {
+        Point P{0, 0, 0};
+        for (int k = 0; k <= a; ++k)
+            for (int l = 0; l <= b; ++l) {
+                const double w = bernstein(a, k, u) * bernstein(b, l, v);
+                P.x += w * C[k][l].x;
+                P.y += w * C[k][l].y;
+                P.z += w * C[k][l].z;
+            }
+        return P;
+    }
+};
+
+// The Bezier curve of degree d on [0, 1] with the given points, on s.
+Curve *bezier(const std::vector<Point> &P, int d, AllocationStack *s) {
+    Curve *c = S_getcur(d, static_cast<short>(d), 2 * d + 1, s);
+    for (int k = 0; k <= d; ++k) {
+        c->pol->Pw[k] = ControlPoint{P[k].x, P[k].y, P[k].z, KW_ABSENT_W};
+        c->knt->U[k] = 0.0;
+        c->knt->U[d + 1 + k] = 1.0;
+    }
+    return c;
+}
+
+}  // namespace
+
+// Networks of iso-curves of a polynomial patch whose outer curves lie
+// inside the other family's range (and, for comparison, on its boundary):
+// in mode 1 with skin and interpolant degrees equal to the patch's, the
+// surface reproduces the patch over the whole square, so it passes through
+// every network curve along its whole length.
+TEST(GordonNetwork, OuterCurvesInsideTheOtherFamilysRange) {
+    std::mt19937 rng(1030);
+    std::uniform_real_distribution<double> coord(-1.0, 1.0);
+    struct Case {
+        int a, b;
+        std::vector<double> u, v;  // v-curves at u, u-curves at v
+    };
+    std::vector<Case> cases = {
+        {2, 1, {0.1, 0.4, 0.6, 0.9}, {0.1, 0.4, 0.6, 0.9}},
+        {2, 1, {0.0, 1.0 / 3, 2.0 / 3, 1.0}, {0.0, 1.0 / 3, 2.0 / 3, 1.0}},
+        {3, 2, {0.05, 0.3, 0.55, 0.8}, {0.0, 0.35, 0.6, 1.0}},
+        {3, 3, {0.0, 0.25, 0.5, 0.75, 1.0}, {0.2, 0.35, 0.5, 0.7, 0.85}},
+    };
+    // Random interior values in both directions.
+    for (int k = 0; k < 3; ++k) {
+        std::uniform_real_distribution<double> inner(0.02, 0.98);
+        Case c{3, 2, {}, {}};
+        for (int i = 0; i < 5; ++i) c.u.push_back(inner(rng));
+        for (int i = 0; i < 4; ++i) c.v.push_back(inner(rng));
+        std::sort(c.u.begin(), c.u.end());
+        std::sort(c.v.begin(), c.v.end());
+        cases.push_back(c);
+    }
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case &c = cases[k];
+        SCOPED_TRACE(testing::Message() << "case " << k);
+        PolynomialPatch S{c.a, c.b, {}};
+        S.C.assign(c.a + 1, std::vector<Point>(c.b + 1));
+        for (auto &row : S.C)
+            for (Point &P : row) P = Point{coord(rng), coord(rng), coord(rng)};
+        S.C[c.a][c.b].x += 2.0;
+        Stack s;
+        const long n = static_cast<long>(c.v.size()) - 1, m = static_cast<long>(c.u.size()) - 1;
+        std::vector<Curve *> uc, vc;
+        for (double v : c.v) uc.push_back(bezier(S.iso(false, v), c.a, s));
+        for (double u : c.u) vc.push_back(bezier(S.iso(true, u), c.b, s));
+        std::vector<double> u = c.u, v = c.v;
+        Surface out;
+        U_inisur(&out);
+        ASSERT_EQ(N_ascgor(uc.data(), v.data(), n, vc.data(), u.data(), m, c.a, c.b, c.a, c.b, 1,
+                           &out, s, s),
+                  0)
+            << NERR.code << " " << NERR.name;
+        EXPECT_EQ(out.uknt->U[0], 0.0);
+        EXPECT_EQ(out.uknt->U[out.uknt->m], 1.0);
+        EXPECT_EQ(out.vknt->U[0], 0.0);
+        EXPECT_EQ(out.vknt->U[out.vknt->m], 1.0);
+        auto at = [&](double x, double y) {
+            return reference_point(&out, x, y, x >= 1.0 ? 2 : 1, y >= 1.0 ? 2 : 1);
+        };
+        double worst = 0.0;
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const double x = i / 40.0, y = j / 40.0;
+                worst = std::max(worst, gap(at(x, y), S.at(x, y)));
+            }
+        for (int e = 0; e <= 100; ++e) {
+            const double t = e / 100.0;
+            for (double vi : c.v)
+                worst = std::max(worst, gap(at(t, vi), S.at(t, vi)));
+            for (double uj : c.u)
+                worst = std::max(worst, gap(at(uj, t), S.at(uj, t)));
+        }
+        EXPECT_LE(worst, 1e-10);
+    }
+}

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "construct/derivative_bound_sampling.h"
@@ -275,6 +276,60 @@ TEST(SectionToleranceSkin, SectionsWithCornersStayWithinTolerance) {
                 worst = std::max(worst, distance(P));
             }
             EXPECT_LE(worst, 1.01 * t) << "section " << i;
+        }
+    }
+}
+
+// Seeded families of degree-2 and degree-3 sections with a corner (an
+// inner knot of full multiplicity where the tangent turns), skinned at
+// p = 2 and p = 3: every call succeeds, and dense points of each section,
+// with a run on both sides of its corner, lie within its tolerance of the
+// skin. The final measure of the skin once missed its own fit where the
+// fit's parameters left the window of the sample positions.
+TEST(SectionToleranceSkin, CornerSectionsAtEveryDegreeStayWithinTolerance) {
+    std::mt19937 rng(10307);
+    std::uniform_real_distribution<double> r(0.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        const short deg = static_cast<short>(2 + trial % 2);
+        const double corner = 0.3 + 0.4 * r(rng);
+        const int points = 2 * deg + 1;
+        std::deque<TestCurve> family;
+        for (int i = 0; i < 4; ++i) {
+            std::vector<double> U;
+            for (int k = 0; k <= deg; ++k) U.push_back(0.0);
+            for (int k = 0; k < deg; ++k) U.push_back(corner);
+            for (int k = 0; k <= deg; ++k) U.push_back(1.0);
+            std::vector<ControlPoint> P;
+            for (int j = 0; j < points; ++j) {
+                const double s = static_cast<double>(j) / (points - 1);
+                P.push_back(plain_point(i + 0.2 * r(rng), 2 * s + 0.3 * r(rng),
+                                        (j == deg ? 1.0 : 0.0) + 0.5 * r(rng)));
+            }
+            family.emplace_back(P, deg, U);
+        }
+        for (short p : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << deg << " p " << p);
+            std::vector<Curve *> sections;
+            for (TestCurve &c : family) sections.push_back(c.get());
+            std::vector<double> tol(4, 1e-3);
+            Stack compat, outStack;
+            Surface out;
+            U_inisur(&out);
+            ASSERT_EQ(N_ascske(sections.data(), 3, 0, 3, p, tol.data(), &out, compat, outStack), 0)
+                << NERR.code << " " << NERR.name;
+            for (int i = 0; i < 4; ++i) {
+                const kwtest::SurfaceDistance distance(&out, 160);
+                std::vector<double> at;
+                for (int j = 0; j <= 30; ++j) at.push_back(j / 30.0);
+                for (int e = -8; e <= 8; ++e) at.push_back(corner + 0.004 * e);
+                double worst = 0.0;
+                for (double u : at) {
+                    Point P{0, 0, 0};
+                    ASSERT_EQ(N_curevn(sections[i], u, 1, &P), 0);
+                    worst = std::max(worst, distance(P));
+                }
+                EXPECT_LE(worst, 1.01e-3) << "section " << i;
+            }
         }
     }
 }
