@@ -351,7 +351,8 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
         // Loops that come closer than their chord sagittas may have crossing
         // chords; the loop of the longer chord is rebuilt with a quarter of
         // its chord tolerance (half its chord length) until the chords no
-        // longer cross, or the rebuilt loop gains no points.
+        // longer cross, the rebuilt loop gains no points or the tolerance
+        // would fall below MTOL.
         const long Lr = P.loopLast[r];
         if (Lr < 1) continue;
         LocalStack local;
@@ -369,6 +370,10 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
             bool rebuilt = false;
             for (long l = 0; l <= Lr; ++l) {
                 if (!refine[l] || done[l]) continue;
+                if (0.25 * tol[l] < MTOL) {
+                    done[l] = 1;
+                    continue;
+                }
                 tol[l] *= 0.25;
                 LoopBuilder B;
                 if (l == 0 ? build_outer(surface, outer[r], outerLast[r], tol[l], D, B, stack)
