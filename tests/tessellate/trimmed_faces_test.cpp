@@ -863,6 +863,30 @@ TEST(TrimmedFaces, RandomFaceTableOnFiveSurfacesAtThreeTolerances) {
     }
 }
 
+// Random faces at 1e-4 where a loop segment leaves a box through one side
+// within tol of a corner and meets the neighbouring side's line farther
+// than tol outside the box (or ends before it): the crossing stays on the
+// side it crosses, since the neighbouring side cannot record it.
+TEST(TrimmedFaces, SegmentsPassingABoxCornerWithinTolerance) {
+    const struct {
+        unsigned seed;
+        int trial;
+        Kind kind;
+    } rows[] = {{5, 29, Kind::Hemisphere}, {4, 15, Kind::Band}};
+    for (const auto &row : rows) {
+        std::mt19937 g(row.seed);
+        Face f = random_face(g, "", Kind::Plane, 1e-3);
+        for (int trial = 1; trial <= row.trial; ++trial) f = random_face(g, "", Kind::Plane, 1e-3);
+        f.kind = row.kind;
+        f.tol = 1e-4;
+        f.name = std::string(kind_name(row.kind)) + " seed " + std::to_string(row.seed) +
+                 " trial " + std::to_string(row.trial);
+        const Outcome o = mesh_and_check(f);
+        EXPECT_EQ(o.status, 0) << f.name << ": error " << o.code << " " << o.reporter;
+        EXPECT_TRUE(o.valid) << f.name;
+    }
+}
+
 // The long run of the table (run by hand with --gtest_also_run_disabled_tests):
 // KW_SEED a seed or a list "1,2,3", default 1..6; KW_FACES faces per seed,
 // default 300; the counts are printed.
