@@ -187,6 +187,23 @@ short trace_clip_polygons(ClipBox &box, long R) {
                     return fail(KW_ERR_ZERO_VECTOR, kName);
                 o = order_of(side);
                 K = sd[o].code[j];
+                // A loop vertex within tol of the side, not a mesh point of
+                // its own, is listed as a touching node (code 5). Reached
+                // along the loop with the loop going on into the box, it is a
+                // point of the loop's path, not its exit: the trace goes on
+                // along the loop from it.
+                if (K == 5 && sd[o].loop[j] == L && sd[o].seg[j] == (s + 1) % box.loopLast[L]) {
+                    const long n = box.loopLast[L], q = (sd[o].seg[j] + 1) % n;
+                    if (L_poibox(box.loopU[L][q], box.loopV[L][q], box.umin, box.umax, box.vmin,
+                                 box.vmax, box.tol) == 1) {
+                        s = sd[o].seg[j];
+                        pu = box.loopU[L][q];
+                        pv = box.loopV[L][q];
+                        cur = p;
+                        if (add_point(cur)) return 1;
+                        continue;
+                    }
+                }
                 pu = box.points->U[p];
                 pv = box.points->V[p];
                 if (K == 4 && L == 0) {

@@ -3,6 +3,7 @@
 // rescaling into the tessellation's domain with the loop boxes.
 #include "tessellate/loop_stage.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -249,6 +250,64 @@ void snap_outer(double *u, double *v, long k, const Domain &D) {
     }
 }
 
+
+// Twice the signed area of (a, b, c).
+inline double orient(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// The chords of one region's loops (chord i of loop l runs from point i to
+// point i + 1, the last one back to point 0 when the loop's ends differ).
+// Where a chord of one loop properly crosses a chord of another (two loops
+// closer than their chord sagittas, as by a tangent hole), the loop of the
+// longer chord is flagged in refine[]. Returns the number of crossings found,
+// or -1 when the scratch could not be had.
+long flag_crossing_loops(double *const *U, double *const *V, const long *last, long L,
+                         long *refine) {
+    long n = 0;
+    for (long l = 0; l <= L; ++l) n += last[l] + 1;
+    LocalStack local;
+    long *seg_l = S_geti1d(n, local), *seg_i = seg_l ? S_geti1d(n, local) : nullptr;
+    long *order = seg_i ? S_geti1d(n, local) : nullptr;
+    double *lo = order ? S_getr1d(n, local) : nullptr;
+    if (!lo) return -1;
+    long m = 0;
+    for (long l = 0; l <= L; ++l)
+        for (long i = 0; i <= last[l]; ++i) {
+            const long j = i < last[l] ? i + 1 : 0;
+            if (U[l][i] == U[l][j] && V[l][i] == V[l][j]) continue;
+            seg_l[m] = l;
+            seg_i[m] = i;
+            lo[m] = std::fmin(U[l][i], U[l][j]);
+            order[m] = m;
+            ++m;
+        }
+    std::sort(order, order + m, [lo](long a, long b) { return lo[a] < lo[b]; });
+    long found = 0;
+    for (long k = 0; k < m; ++k) {
+        const long a = order[k], la = seg_l[a], ia = seg_i[a], ja = ia < last[la] ? ia + 1 : 0;
+        const double ax = U[la][ia], ay = V[la][ia], bx = U[la][ja], by = V[la][ja];
+        const double hi = std::fmax(ax, bx);
+        const double ylo = std::fmin(ay, by), yhi = std::fmax(ay, by);
+        for (long q = k + 1; q < m && lo[order[q]] <= hi; ++q) {
+            const long b = order[q], lb = seg_l[b];
+            if (lb == la) continue;
+            const long ib = seg_i[b], jb = ib < last[lb] ? ib + 1 : 0;
+            const double cx = U[lb][ib], cy = V[lb][ib], dx = U[lb][jb], dy = V[lb][jb];
+            if (std::fmax(cy, dy) < ylo || std::fmin(cy, dy) > yhi) continue;
+            const double d1 = orient(ax, ay, bx, by, cx, cy), d2 = orient(ax, ay, bx, by, dx, dy);
+            if (!((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0))) continue;
+            const double d3 = orient(cx, cy, dx, dy, ax, ay), d4 = orient(cx, cy, dx, dy, bx, by);
+            if (!((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0))) continue;
+            ++found;
+            const bool a_longer =
+                std::hypot(bx - ax, by - ay) >= std::hypot(dx - cx, dy - cy);
+            refine[a_longer ? la : lb] = 1;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 namespace knotwork::detail {
@@ -288,6 +347,46 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
             P.U[r][h + 1] = H.u;
             P.V[r][h + 1] = H.v;
             P.last[r][h + 1] = H.k;
+        }
+        // Loops that come closer than their chord sagittas may have crossing
+        // chords; the loop of the longer chord is rebuilt with a quarter of
+        // its chord tolerance (half its chord length) until the chords no
+        // longer cross, the rebuilt loop gains no points or the tolerance
+        // would fall below MTOL.
+        const long Lr = P.loopLast[r];
+        if (Lr < 1) continue;
+        LocalStack local;
+        long *refine = S_geti1d(Lr, local), *done = refine ? S_geti1d(Lr, local) : nullptr;
+        double *tol = done ? S_getr1d(Lr, local) : nullptr;
+        if (!tol) return 1;
+        for (long l = 0; l <= Lr; ++l) {
+            done[l] = 0;
+            tol[l] = chordTol;
+        }
+        for (int round = 0; round < 6; ++round) {
+            for (long l = 0; l <= Lr; ++l) refine[l] = 0;
+            const long found = flag_crossing_loops(P.U[r], P.V[r], P.last[r], Lr, refine);
+            if (found < 0) return 1;
+            bool rebuilt = false;
+            for (long l = 0; l <= Lr; ++l) {
+                if (!refine[l] || done[l]) continue;
+                if (0.25 * tol[l] < MTOL) {
+                    done[l] = 1;
+                    continue;
+                }
+                tol[l] *= 0.25;
+                LoopBuilder B;
+                if (l == 0 ? build_outer(surface, outer[r], outerLast[r], tol[l], D, B, stack)
+                           : build_hole(surface, holes[r][l - 1], holeCurveLast[r][l - 1],
+                                        tol[l], t, B, stack))
+                    return 1;
+                if (B.k == P.last[r][l]) done[l] = 1;
+                P.U[r][l] = B.u;
+                P.V[r][l] = B.v;
+                P.last[r][l] = B.k;
+                rebuilt = true;
+            }
+            if (!rebuilt) break;
         }
     }
     for (long r = 0; r <= R; ++r) snap_outer(P.U[r][0], P.V[r][0], P.last[r][0], D);

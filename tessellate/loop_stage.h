@@ -24,8 +24,11 @@ struct LoopPolylines {
 // 30 t outside it, outer-loop points within 7 t of the boundary snapped onto
 // it, then everything mapped from the surface's knot ranges onto
 // [0, TES_LENU] x [0, TES_LENV] with outside points placed 3.1 t' outside
-// (t' = t max(TES_LENU, TES_LENV)). The caller has checked that the knot
-// ranges can be divided by. Errors under "N_TESSUR": 17 an unusable piece
+// (t' = t max(TES_LENU, TES_LENV)). Where chords of two loops of a region
+// cross, the loop of the longer chord is made again with a quarter of its
+// chord tolerance (up to six times, not below MTOL, until it gains no
+// points) before the snapping. The caller has checked that the knot ranges
+// can be divided by. Errors under "N_TESSUR": 17 an unusable piece
 // polyline, 19 a loop of fewer than four points; callee errors pass up.
 short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, long R,
                            const long *outerLast, const long *holeLast,

@@ -46,22 +46,41 @@ struct Side {
     bool u_side() const { return code != 3 && code != 4; }
 };
 
-// True when the segment A-B crosses the line through the side's corner
-// (1: P0, 2: P1) perpendicular to the side at a point farther than tol
-// from the corner on the box's side of it (on the neighbouring side).
-bool crosses_neighbour_apart(const Side &S, int corner, double au, double av, double bu,
-                             double bv) {
+// Where the segment A-B meets the line through the side's corner (1: P0,
+// 2: P1) perpendicular to the side (the neighbouring side's line): 0 when
+// the segment runs parallel to it, 2 when the segment ends before it, else
+// 1 with the crossing's offset from the corner towards the box interior
+// (left of the side).
+int neighbour_offset(const Side &S, int corner, double au, double av, double bu, double bv,
+                     double *offset) {
     const double cu = (corner == 1) ? S.ua : S.ub, cv = (corner == 1) ? S.va : S.vb;
     const double du = S.vb - S.va, dv = S.ua - S.ub;  // perpendicular, side length
     const double eu = bu - au, ev = bv - av;
     const double w = eu * dv - ev * du;
-    if (!(std::fabs(w) > 0.0) || !(S.len > 0.0)) return false;
+    if (!(std::fabs(w) > 0.0) || !(S.len > 0.0)) return 0;
     const double mu = ((cu - au) * dv - (cv - av) * du) / w;
-    if (mu < 0.0 || mu > 1.0) return false;
-    // The offset of the crossing towards the box interior (left of the
-    // side), along the neighbouring side.
+    if (mu < 0.0 || mu > 1.0) return 2;
     const double xu = au + mu * eu - cu, xv = av + mu * ev - cv;
-    return (xu * (S.va - S.vb) + xv * (S.ub - S.ua)) / S.len > S.tol;
+    *offset = (xu * (S.va - S.vb) + xv * (S.ub - S.ua)) / S.len;
+    return 1;
+}
+
+// True when the segment crosses the neighbouring side's line farther than
+// tol from the corner on the box's side of it (on the neighbouring side).
+bool crosses_neighbour_apart(const Side &S, int corner, double au, double av, double bu,
+                             double bv) {
+    double x = 0.0;
+    return neighbour_offset(S, corner, au, av, bu, bv, &x) == 1 && x > S.tol;
+}
+
+// True when the neighbouring side cannot record the segment's crossing:
+// the segment ends before that side's line, or crosses it farther than tol
+// beyond the corner, outside the box.
+bool missed_by_neighbour(const Side &S, int corner, double au, double av, double bu,
+                         double bv) {
+    double x = 0.0;
+    const int k = neighbour_offset(S, corner, au, av, bu, bv, &x);
+    return k == 2 || (k == 1 && x < -S.tol);
 }
 
 // The code of a polyline vertex on the side from its next and previous
@@ -271,8 +290,16 @@ short N_teslpi(double ua, double va, double ub, double vb, short side, double *U
             bool all_beyond = true;
             for (long k : tested)
                 if (k >= 0) all_beyond = all_beyond && S.beyond(corner, U[k], V[k]);
-            if (all_beyond) accept = 0;
-            if (accept) L_overlp(U[probe], V[probe], ua, va, ub, vb, tol, side, corner, &accept);
+            // The points beyond the corner, or the probe within tol of the
+            // neighbouring side's line: that side records the crossing,
+            // unless the segment crosses this side inside its span and the
+            // neighbouring side cannot record it (the segment passes the
+            // corner within tol inside the box).
+            const bool only_here =
+                s >= 0.0 && s <= S.len &&
+                missed_by_neighbour(S, corner, U[i], V[i], U[i + 1], V[i + 1]);
+            if (all_beyond && !only_here) accept = 0;
+            if (accept && !only_here) L_overlp(U[probe], V[probe], ua, va, ub, vb, tol, side, corner, &accept);
         }
         if (accept && X.append(x, y, seg, code, local)) return 1;
         i = next;

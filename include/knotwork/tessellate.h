@@ -1071,7 +1071,12 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * counter-clockwise and every hole clockwise in the parameter plane (u to
  * the right, v up), tested from the signed area of samples of the loop's
  * curves. Loops may touch one another or the domain border at points: such
- * a point becomes one mesh point shared by the two boundaries. A region
+ * a point becomes one mesh point shared by the two boundaries. Where the
+ * polylines of two loops of one region cross (loops closer than their chord
+ * sagittas, as a hole tangent to its outer loop), the loop of the longer
+ * crossing chord is made again with a quarter of its chord tolerance, up to
+ * six times, not below MTOL, until no chords cross or the loop gains no
+ * points. A region
  * may lie inside a hole of another region (an island). A loop need not
  * close: where a curve does not end at the start of the next one (or the
  * last curve at the start of the first) the polyline runs straight across

@@ -294,7 +294,9 @@ double loop_length(const Loop &l) {
 }
 
 // Meshes the face and checks the mesh; failures name the face.
-Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
+// check_boundary: the boundary edges on the loops and the centroids inside
+// the region, both quadratic in the loop size.
+Outcome mesh_and_check(const Face &f, bool check_deviation = true, bool check_boundary = true) {
     Outcome out;
     E_clrerr();
     auto surface = make_surface(f.kind);
@@ -379,7 +381,7 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
         repeated += c != 1;
         const bool twin = directed.count({e.second, e.first}) != 0;
         E += twin ? (e.first < e.second) : 1;
-        if (twin) continue;
+        if (twin || !check_boundary) continue;
         const UV a = entry(e.first), b = entry(e.second);
         const UV m{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])};
         double d = loop_distance(f.outer, m);
@@ -433,6 +435,7 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
     // Centroids inside the region (within the sagitta of a circular loop).
     long outside = 0;
     for (const auto &[t, c] : seen) {
+        if (!check_boundary) break;
         UV g{0, 0};
         for (int e = 0; e < 3; ++e) {
             const UV a = entry(t[e]);
@@ -476,8 +479,8 @@ Outcome mesh_and_check(const Face &f, bool check_deviation = true) {
     return out;
 }
 
-void expect_meshes(const Face &f, bool deviation = true) {
-    const Outcome o = mesh_and_check(f, deviation);
+void expect_meshes(const Face &f, bool deviation = true, bool boundary = true) {
+    const Outcome o = mesh_and_check(f, deviation, boundary);
     EXPECT_EQ(o.status, 0) << f.name << ": error " << o.code << " " << o.reporter;
 }
 
@@ -709,12 +712,77 @@ TEST(TrimmedFaces, DISABLED_ThreeHundredRandomFacesOnTheWavySurface) {
 // a hole tangent to the outer circle from inside, whose chords cross the
 // outer loop's chords next to the touching point, and a 30,000-gon, one of
 // whose vertices lies within t of a box side.
-TEST(TrimmedFaces, DISABLED_TangentHoleAndThirtyThousandGon) {
-    expect_meshes({"tangent hole", Kind::Wavy, 1e-2, circle(0.5, 0.5, 0.4, false),
-                   {circle(0.7, 0.5, 0.2, true)}});
-    expect_meshes({"30000-gon", Kind::Wavy, 1e-3, polygon(star(30000, 0.5, 0.5, 0.3, 0.3, 0.1)),
-                   {}},
-                  false);
+// A hole internally tangent to the outer loop: next to the touching point
+// the hole's short chords run outside the outer loop's longer ones unless
+// the outer loop is refined there. Touching at the loops' first points and
+// between vertices, on three surfaces at two tolerances.
+TEST(TrimmedFaces, TangentHoles) {
+    for (double tol : {1e-2, 1e-3}) {
+        const std::string at = " at " + std::to_string(tol);
+        expect_meshes({"hole r 0.2 tangent to r 0.4" + at, Kind::Wavy, tol,
+                       circle(0.5, 0.5, 0.4, false), {circle(0.7, 0.5, 0.2, true)}});
+        expect_meshes({"hole r 0.15 tangent to r 0.45" + at, Kind::Wavy, tol,
+                       circle(0.5, 0.5, 0.45, false), {circle(0.8, 0.5, 0.15, true)}});
+        expect_meshes({"hole r 0.2 tangent to r 0.4 at angle 1" + at, Kind::Plane, tol,
+                       circle(0.5, 0.5, 0.4, false),
+                       {circle(0.5 + 0.2 * std::cos(1.0), 0.5 + 0.2 * std::sin(1.0), 0.2, true)}});
+        expect_meshes({"hole r 0.1 tangent to r 0.4" + at, Kind::Band, tol,
+                       circle(0.5, 0.5, 0.4, false), {circle(0.8, 0.5, 0.1, true)}});
+    }
+}
+
+// The circle as a 30,000-gon at 1e-3, and its mirror image in u (the loop
+// reversed to stay counter-clockwise): a vertex lies 8e-7 inside a box side
+// just after the loop enters the box, closer to the side than the domain
+// tolerance, and is listed on the side as a touching node; the trace goes
+// on along the loop through it. The checks linear in the mesh size here;
+// all of them in the disabled long run.
+std::vector<UV> thirty_thousand_gon(bool mirrored) {
+    std::vector<UV> pts = star(30000, 0.5, 0.5, 0.3, 0.3, 0.1);
+    if (!mirrored) return pts;
+    for (UV &p : pts) p[0] = 1.0 - p[0];
+    return reversed(pts);
+}
+
+TEST(TrimmedFaces, ThirtyThousandGon) {
+    for (bool mirrored : {false, true})
+        expect_meshes({mirrored ? "30000-gon mirrored" : "30000-gon", Kind::Wavy, 1e-3,
+                       polygon(thirty_thousand_gon(mirrored)), {}},
+                      false, false);
+}
+
+// Holes of radius 0.1 to 0.39 internally tangent to a circle of radius 0.4
+// at four places (at 0 the two loops' first points coincide) on three
+// surfaces at three tolerances; a long run that counts the failures.
+TEST(TrimmedFaces, DISABLED_TangentHolesAtManyPlaces) {
+    long faces = 0, failed = 0;
+    for (Kind k : {Kind::Wavy, Kind::Plane, Kind::Band})
+        for (double tol : {1e-2, 1e-3, 1e-4})
+            for (double r : {0.3, 0.2, 0.1, 0.39})
+                for (double angle : {0.0, 1.0, kPi, 2.0}) {
+                    const double cu = 0.5 + (0.4 - r) * std::cos(angle);
+                    const double cv = 0.5 + (0.4 - r) * std::sin(angle);
+                    const std::string name = std::string(kind_name(k)) + " tol " +
+                                             std::to_string(tol) + " r " + std::to_string(r) +
+                                             " at angle " + std::to_string(angle);
+                    const Outcome o = mesh_and_check(
+                        {name, k, tol, circle(0.5, 0.5, 0.4, false), {circle(cu, cv, r, true)}});
+                    ++faces;
+                    if (o.status != 0 || !o.valid) {
+                        ++failed;
+                        ADD_FAILURE() << name << ": status " << o.status << " error " << o.code
+                                      << " " << o.reporter;
+                    }
+                }
+    std::printf("tangent holes: %ld of %ld faces failed\n", failed, faces);
+}
+
+// The 30,000-gons with every check.
+TEST(TrimmedFaces, DISABLED_ThirtyThousandGonFullChecks) {
+    for (bool mirrored : {false, true})
+        expect_meshes({mirrored ? "30000-gon mirrored" : "30000-gon", Kind::Wavy, 1e-3,
+                       polygon(thirty_thousand_gon(mirrored)), {}},
+                      false);
 }
 
 // 200 and 1,000 small holes on a grid of cells (a trace through many
@@ -792,6 +860,30 @@ TEST(TrimmedFaces, RandomFaceTableOnFiveSurfacesAtThreeTolerances) {
     for (const auto &[key, c] : table) {
         EXPECT_EQ(c.failed, 0) << key.first << " " << key.second;
         EXPECT_EQ(c.invalid, 0) << key.first << " " << key.second;
+    }
+}
+
+// Random faces at 1e-4 where a loop segment leaves a box through one side
+// within tol of a corner and meets the neighbouring side's line farther
+// than tol outside the box (or ends before it): the crossing stays on the
+// side it crosses, since the neighbouring side cannot record it.
+TEST(TrimmedFaces, SegmentsPassingABoxCornerWithinTolerance) {
+    const struct {
+        unsigned seed;
+        int trial;
+        Kind kind;
+    } rows[] = {{5, 29, Kind::Hemisphere}, {4, 15, Kind::Band}};
+    for (const auto &row : rows) {
+        std::mt19937 g(row.seed);
+        Face f = random_face(g, "", Kind::Plane, 1e-3);
+        for (int trial = 1; trial <= row.trial; ++trial) f = random_face(g, "", Kind::Plane, 1e-3);
+        f.kind = row.kind;
+        f.tol = 1e-4;
+        f.name = std::string(kind_name(row.kind)) + " seed " + std::to_string(row.seed) +
+                 " trial " + std::to_string(row.trial);
+        const Outcome o = mesh_and_check(f);
+        EXPECT_EQ(o.status, 0) << f.name << ": error " << o.code << " " << o.reporter;
+        EXPECT_TRUE(o.valid) << f.name;
     }
 }
 
