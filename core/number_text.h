@@ -38,8 +38,12 @@ inline int fixed_real(double v, int width, int decimals, char (&out)[kFixedReal]
     char digits[kFixedReal];
     const std::to_chars_result r =
         std::to_chars(digits, digits + kFixedReal - 1, v, std::chars_format::fixed, decimals);
-    const int length = static_cast<int>(r.ptr - digits);
-    const int pad = width > length ? width - length : 0;
+    // A value the buffer cannot hold writes nothing; width and length are
+    // kept inside the buffer so the copy below is bounded on every path.
+    int length = r.ec == std::errc() ? static_cast<int>(r.ptr - digits) : 0;
+    if (length < 0 || length > kFixedReal - 1) length = 0;
+    int pad = width > length ? width - length : 0;
+    if (pad > kFixedReal - 1 - length) pad = kFixedReal - 1 - length;
     std::memset(out, ' ', static_cast<size_t>(pad));
     std::memcpy(out + pad, digits, static_cast<size_t>(length));
     out[pad + length] = '\0';
