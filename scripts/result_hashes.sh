@@ -10,7 +10,7 @@ run() {
     out=$(mktemp -d)
     c++ -std=c++17 -O2 -I"$1" -I"$1/include" -I"$2/include" \
         "$here/bench/hashes/result_hashes.cpp" "$2/libknotwork_internal.a" -lm -o "$out/hashes"
-    "$out/hashes"
+    "$out/hashes" ${KW_HASHES:-}
     rm -rf "$out"
 }
 if [ $# -eq 2 ]; then
