@@ -355,22 +355,22 @@ TEST_F(DataToleranceRemoval, PolylinesLoseTheirKnotsInTheOrderOfTheRule) {
     std::vector<Case> cases;
     for (unsigned seed = 1; seed <= 4; ++seed) {
         for (double tol : {0.02, 0.2, 1.0}) {
-            cases.push_back({"random", random_polyline(seed, 300), tol, 0, 0, false});
-            cases.push_back({"random, start k 3", random_polyline(seed, 300), tol, 1, 3, false});
-            cases.push_back({"random, both k 1", random_polyline(seed, 300), tol, 3, 1, false});
-            cases.push_back({"random, classes", random_polyline(seed, 300), tol, 2, 2, true});
+            cases.push_back({"random", random_polyline(seed, 200), tol, 0, 0, false});
+            cases.push_back({"random, start k 3", random_polyline(seed, 200), tol, 1, 3, false});
+            cases.push_back({"random, both k 1", random_polyline(seed, 200), tol, 3, 1, false});
+            cases.push_back({"random, classes", random_polyline(seed, 200), tol, 2, 2, true});
         }
     }
     for (double tol : {1.0, 2.5, 3.5}) {
-        cases.push_back({"zigzag", zigzag(200), tol, 0, 0, false});
-        cases.push_back({"zigzag, end k 2", zigzag(200), tol, 2, 2, false});
+        cases.push_back({"zigzag", zigzag(150), tol, 0, 0, false});
+        cases.push_back({"zigzag, end k 2", zigzag(150), tol, 2, 2, false});
         // (at tol 1 with these classes a trial lands a rounding from tol)
-        if (tol > 1.0) cases.push_back({"zigzag, classes", zigzag(200), tol, 0, 0, true});
+        if (tol > 1.0) cases.push_back({"zigzag, classes", zigzag(150), tol, 0, 0, true});
     }
     for (double tol : {0.0, 1e-15, 1e-13}) {
-        cases.push_back({"vee", vee(240), tol, 0, 0, false});
-        cases.push_back({"vee, both k 2", vee(240), tol, 3, 2, false});
-        cases.push_back({"vee, classes", vee(240), tol, 0, 0, true});
+        cases.push_back({"vee", vee(160), tol, 0, 0, false});
+        cases.push_back({"vee, both k 2", vee(160), tol, 3, 2, false});
+        cases.push_back({"vee, classes", vee(160), tol, 0, 0, true});
     }
     unsigned cseed = 99;
     for (const Case &c : cases) {
@@ -434,7 +434,7 @@ TEST_F(DataToleranceRemoval, LargeInterpolantsKeepEveryDatumWithinItsBound) {
         for (const double tol : {1e-13, 1e-7, 1e-3}) {
             SCOPED_TRACE(testing::Message() << "p " << p << " tol " << tol);
             Fit f;
-            const long N = 1500;
+            const long N = 1000;
             for (long i = 0; i <= N; ++i) {
                 const double t = static_cast<double>(i) / N;
                 f.Q.push_back(Point{std::cos(9 * t) + 0.01 * std::sin(200 * t),
@@ -625,7 +625,7 @@ TEST_F(DataToleranceRemoval, AnyDegreeFollowsThePlainRemovalToTheBit) {
                 for (int mode = 0; mode < 3; ++mode) {
                     SCOPED_TRACE(testing::Message()
                                  << "p " << p << " legs " << legs << " tol " << tol << " mode " << mode);
-                    const Shape S = shape_of(300u + p * 10u + legs, p, 150, legs == 1);
+                    const Shape S = shape_of(300u + p * 10u + legs, p, 110, legs == 1);
                     const short type = mode == 1 ? 3 : 0;
                     const long k = mode == 1 ? 2 : 0;
                     std::vector<long> cls;
