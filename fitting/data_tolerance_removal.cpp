@@ -51,84 +51,112 @@ bool protected_knot(const Options &o, long r, long p, long n) {
 }
 
 // The bound of the run ending at index i (S[i] copies), or NOREM for an
-// index that ends no removable run.
-short run_bound(Curve *C, long i, const long *S, double *B) {
-    if (S[i] < 1 || S[i] > C->p) {
+// index that ends no removable run. The first bound of a call comes from
+// N_toocrb, which also checks the curve; the later ones take its index
+// checks and its arithmetic with the caller's scratch T (2p + 1 points).
+short run_bound(Curve *C, long i, const long *S, ControlPoint *T, bool *checked, double *B) {
+    const long p = C->p;
+    const long s = S[i];
+    if (s < 1 || s > p) {
         *B = NOREM;
         return 0;
     }
-    return N_toocrb(C, i, S[i], B);
+    if (!*checked) {
+        *checked = true;
+        return N_toocrb(C, i, s, B);
+    }
+    const double *U = C->knt->U;
+    if (i < p + s || i > C->knt->m - p - 1 || !(U[i] < U[i + 1]))
+        return fail(KW_ERR_INDEX, "N_TOOCRB");
+    *B = removal_bound(U, Row<const ControlPoint>{C->pol->Pw}, p, i, s, T);
+    return 0;
 }
 
-// A binary min-heap of knot identities with the heap place of each one.
-// The order: the class first where classes are given, then the bound, then
-// the identity.
+// A 4-ary min-heap of knot identities ordered by class (where classes are
+// given), then bound, then identity, with the heap place of each identity.
+// The bounds sit beside the identities in heap order, so a sift reads the
+// four children's keys from one block rather than from scattered knots.
 class BoundHeap {
 public:
-    BoundHeap(long *heap, long *place, const double *B, const long *cls)
-        : heap_(heap), place_(place), B_(B), cls_(cls) {}
+    BoundHeap(double *key, long *id, long *place, const long *cls)
+        : key_(key), id_(id), place_(place), cls_(cls) {}
 
-    long top() const { return count_ > 0 ? heap_[0] : -1; }
+    long top() const { return count_ > 0 ? id_[0] : -1; }
 
-    // Puts id in, moves it after a change of its key, or takes it out.
-    void set(long id, bool member) {
+    // Takes id in with its bound b, moves it after a change of b, or takes
+    // it out.
+    void set(long id, bool member, double b) {
         const long at = place_[id];
         if (!member) {
             if (at >= 0) take_out(at);
             return;
         }
         if (at < 0) {
-            heap_[count_] = id;
-            place_[id] = count_;
+            put(count_, b, id);
             up(count_++);
             return;
         }
+        key_[at] = b;
         down(up(at));
+    }
+
+    // Puts the first count entries in heap order at once.
+    void build(long count) {
+        count_ = count;
+        for (long x = 0; x < count_; ++x) place_[id_[x]] = x;
+        for (long x = count_ > 1 ? (count_ - 2) / 4 : -1; x >= 0; --x) down(x);
     }
 
 private:
-    bool before(long a, long b) const {
+    bool before(double ka, long a, double kb, long b) const {
         if (cls_ && cls_[a] != cls_[b]) return cls_[a] < cls_[b];
-        if (B_[a] != B_[b]) return B_[a] < B_[b];
+        if (ka != kb) return ka < kb;
         return a < b;
     }
-    void swap_at(long x, long y) {
-        std::swap(heap_[x], heap_[y]);
-        place_[heap_[x]] = x;
-        place_[heap_[y]] = y;
+    void put(long x, double k, long id) {
+        key_[x] = k;
+        id_[x] = id;
+        place_[id] = x;
     }
     long up(long x) {
+        const double k = key_[x];
+        const long id = id_[x];
         while (x > 0) {
-            const long parent = (x - 1) / 2;
-            if (!before(heap_[x], heap_[parent])) break;
-            swap_at(x, parent);
+            const long parent = (x - 1) / 4;
+            if (!before(k, id, key_[parent], id_[parent])) break;
+            put(x, key_[parent], id_[parent]);
             x = parent;
         }
+        put(x, k, id);
         return x;
     }
     void down(long x) {
+        const double k = key_[x];
+        const long id = id_[x];
         for (;;) {
-            long best = x;
-            const long l = 2 * x + 1;
-            if (l < count_ && before(heap_[l], heap_[best])) best = l;
-            if (l + 1 < count_ && before(heap_[l + 1], heap_[best])) best = l + 1;
-            if (best == x) return;
-            swap_at(x, best);
+            const long first = 4 * x + 1;
+            if (first >= count_) break;
+            const long last = std::min(first + 4, count_);
+            long best = first;
+            for (long c = first + 1; c < last; ++c)
+                if (before(key_[c], id_[c], key_[best], id_[best])) best = c;
+            if (!before(key_[best], id_[best], k, id)) break;
+            put(x, key_[best], id_[best]);
             x = best;
         }
+        put(x, k, id);
     }
     void take_out(long at) {
-        place_[heap_[at]] = -1;
+        place_[id_[at]] = -1;
         --count_;
         if (at == count_) return;
-        heap_[at] = heap_[count_];
-        place_[heap_[at]] = at;
+        put(at, key_[count_], id_[count_]);
         down(up(at));
     }
 
-    long *heap_;
+    double *key_;
+    long *id_;
     long *place_;
-    const double *B_;
     const long *cls_;
     long count_ = 0;
 };
@@ -177,6 +205,8 @@ struct Removal {
         if (o.cls) return B[id] < NOREM && o.cls[id] >= c;
         return !std::isnan(B[id]);
     }
+    // The heap after a change of the bound of id.
+    void place(long id) { heap->set(id, member(id), B[id]); }
 
     void gather(long id);
     short trial(double b, bool *pass);
@@ -303,7 +333,7 @@ short Removal::remove() {
     const long gone = wid[r];
     next[prev[gone]] = next[gone];
     prev[next[gone]] = prev[gone];
-    heap->set(gone, false);
+    heap->set(gone, false, 0.0);
     for (long q = r + 1; q < len; ++q) {
         wid[q - 1] = wid[q];
         wB[q - 1] = wB[q];
@@ -348,7 +378,7 @@ short Removal::remove() {
     // One key at a time, so that each move sees a valid heap.
     for (long i = lo; i <= hi; ++i) {
         B[wid[i]] = wB[i];
-        heap->set(wid[i], member(wid[i]));
+        place(wid[i]);
     }
     return 0;
 }
@@ -411,7 +441,7 @@ short Removal::run() {
         }
         if (guard[id]) {
             B[id] = NOREM;
-            heap->set(id, member(id));
+            place(id);
             continue;
         }
         gather(id);
@@ -419,7 +449,7 @@ short Removal::run() {
         if (trial(b, &pass)) return 1;
         if (!pass) {
             B[id] = NOREM;
-            heap->set(id, member(id));
+            place(id);
             continue;
         }
         const long s = wS[r];
@@ -452,7 +482,8 @@ short reduce(Curve *C, const double *u, double *e, long N, double tol, const Opt
     long *pt = prev ? S_geti1d(m, own) : nullptr;
     long *bas = pt ? S_geti1d(m, own) : nullptr;
     long *guard = bas ? S_geti1d(m, own) : nullptr;
-    long *heap = guard ? S_geti1d(m, own) : nullptr;
+    double *key = guard ? S_getr1d(m, own) : nullptr;
+    long *heap = key ? S_geti1d(m, own) : nullptr;
     long *place = heap ? S_geti1d(m, own) : nullptr;
     long *wl6 = place ? S_geti1d(6 * wl, own) : nullptr;
     double *wd = wl6 ? S_getr1d(3 * wl + 2 * p + 2, own) : nullptr;
@@ -464,12 +495,13 @@ short reduce(Curve *C, const double *u, double *e, long N, double tol, const Opt
     }
     // Runs of equal interior knots, judged by the index of their last copy;
     // a run joined to an end knot is never a candidate.
+    bool checked = false;
     for (long i = p + 1; i <= n;) {
         long r = i;
         while (r < n && U[r + 1] == U[r]) ++r;
         if (U[i] != U[i - 1] && U[r] != U[r + 1]) {
             S[r] = r - i + 1;
-            if (run_bound(C, r, S, &B[r])) return 1;
+            if (run_bound(C, r, S, T, &checked, &B[r])) return 1;
         } else {
             B[r] = NOREM;
         }
@@ -492,7 +524,7 @@ short reduce(Curve *C, const double *u, double *e, long N, double tol, const Opt
         guard[i] = i >= p + 1 && i <= n && protected_knot(o, i, p, n);
         place[i] = -1;
     }
-    BoundHeap h(heap, place, B, o.cls);
+    BoundHeap h(key, heap, place, o.cls);
     Removal R{C, u, e, N, tol, o, p, n, m, n, m, U, C->pol->Pw, B, S, next, prev, pt, bas,
               first, last, guard, t, T, &h};
     R.W = W;
@@ -506,7 +538,13 @@ short reduce(Curve *C, const double *u, double *e, long N, double tol, const Opt
     R.wB = wd + wl;
     R.kv = wd + 2 * wl;
     R.wP = wP;
-    for (long i = p + 1; i <= n; ++i) h.set(i, R.member(i));
+    long count = 0;
+    for (long i = p + 1; i <= n; ++i)
+        if (R.member(i)) {
+            key[count] = B[i];
+            heap[count++] = i;
+        }
+    h.build(count);
     const short status = R.run();
     R.finish();
     return status;
