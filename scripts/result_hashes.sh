@@ -4,6 +4,9 @@
 #   scripts/result_hashes.sh SOURCE BUILD                 prints the lines
 #   scripts/result_hashes.sh SOURCE BUILD OLDSOURCE OLDBUILD
 #                                                         exit 0 when all agree
+# KW_HASHES=removal limits the table to the knot removal within data
+# tolerances and the approximations at tight tolerances; KW_HASHES=fitcr to
+# the knot removal alone.
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 run() {
