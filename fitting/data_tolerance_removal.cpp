@@ -161,6 +161,17 @@ private:
     long count_ = 0;
 };
 
+// The changed basis functions of one removal of the window's candidate:
+// N_i0 alone for p + s even, the blend of N_i0 and N_i0+1 with the weights
+// of alpha, beta and A for p + s odd; the data ja..jb in their supports.
+struct Trial {
+    long s = 0;
+    bool odd = false;
+    long i0 = 0;
+    double A = 0.0, alpha = 0.0, beta = 0.0;
+    long ja = 0, jb = -1;
+};
+
 // The state of one call. Knots, control points and the data ranges of the
 // basis functions are addressed by identity: knot id keeps U[id], B[id],
 // S[id] and cls[id]; pt[id] and bas[id] name the control point and the
@@ -209,8 +220,9 @@ struct Removal {
     void place(long id) { heap->set(id, member(id), B[id]); }
 
     void gather(long id);
-    short trial(double b, bool *pass);
-    short remove();
+    Trial shape() const;
+    short trial(const Trial &x, double b, bool *pass);
+    short remove(const Trial &x);
     void write_back();
     void finish();
     short run();
@@ -271,31 +283,37 @@ void Removal::gather(long id) {
     K = KnotVector{k - 1, kv};
 }
 
+// The basis functions and data a removal of the window's candidate changes.
+Trial Removal::shape() const {
+    Trial x;
+    x.s = wS[r];
+    x.odd = (p + x.s) % 2 == 1;
+    x.i0 = x.odd ? r - (p + x.s + 1) / 2 : r - (p + x.s) / 2;
+    const long i0 = x.i0;
+    x.ja = wfirst[i0];
+    x.jb = wlast[i0];
+    if (x.odd) {
+        x.alpha = (wU[r] - wU[i0]) / (wU[i0 + p + 1] - wU[i0]);
+        x.beta = (wU[r] - wU[i0 + 1]) / (wU[i0 + p + 2] - wU[i0 + 1]);
+        x.A = x.alpha / (x.alpha + x.beta);
+        x.jb = wlast[i0 + 1];
+    }
+    return x;
+}
+
 // The trial of the window's candidate with bound b: the data its removal
 // moves, each with its bound raised, stay within tol (into t).
-short Removal::trial(double b, bool *pass) {
-    const long s = wS[r];
-    const bool odd = (p + s) % 2 == 1;
-    const long i0 = odd ? r - (p + s + 1) / 2 : r - (p + s) / 2;
-    double A = 0.0, alpha = 0.0, beta = 0.0;
-    const long ja = wfirst[i0];
-    long jb = wlast[i0];
-    if (odd) {
-        alpha = (wU[r] - wU[i0]) / (wU[i0 + p + 1] - wU[i0]);
-        beta = (wU[r] - wU[i0 + 1]) / (wU[i0 + p + 2] - wU[i0 + 1]);
-        A = alpha / (alpha + beta);
-        jb = wlast[i0 + 1];
-    }
+short Removal::trial(const Trial &x, double b, bool *pass) {
     const short deg = static_cast<short>(p);
     *pass = true;
-    for (long j = ja; j <= jb; ++j) {
+    for (long j = x.ja; j <= x.jb; ++j) {
         double N0 = 0.0;
-        if (N_kntbas(&K, i0 + kvoff, deg, u[j], KW_SIDE_RIGHT, &N0)) return 1;
+        if (N_kntbas(&K, x.i0 + kvoff, deg, u[j], KW_SIDE_RIGHT, &N0)) return 1;
         double w = N0;
-        if (odd) {
+        if (x.odd) {
             double N1 = 0.0;
-            if (N_kntbas(&K, i0 + 1 + kvoff, deg, u[j], KW_SIDE_RIGHT, &N1)) return 1;
-            w = std::fabs(A * alpha * N0 - (1.0 - A) * (1.0 - beta) * N1);
+            if (N_kntbas(&K, x.i0 + 1 + kvoff, deg, u[j], KW_SIDE_RIGHT, &N1)) return 1;
+            w = std::fabs(x.A * x.alpha * N0 - (1.0 - x.A) * (1.0 - x.beta) * N1);
         }
         t[j] = e[j] + w * b;
         if (t[j] > tol) {
@@ -310,23 +328,15 @@ short Removal::trial(double b, bool *pass) {
 // control points, the knot and one point out of the window, fresh bounds
 // near the removal (a rejected knot stays rejected) and the data ranges of
 // the basis functions. The window is written back on every path.
-short Removal::remove() {
-    const long s = wS[r];
-    const bool odd = (p + s) % 2 == 1;
-    const long i0 = odd ? r - (p + s + 1) / 2 : r - (p + s) / 2;
-    double A = 0.0;
-    if (odd) {
-        const double alpha = (wU[r] - wU[i0]) / (wU[i0 + p + 1] - wU[i0]);
-        const double beta = (wU[r] - wU[i0 + 1]) / (wU[i0 + p + 2] - wU[i0 + 1]);
-        A = alpha / (alpha + beta);
-    }
+short Removal::remove(const Trial &x) {
+    const long s = x.s;
     const Row<ControlPoint> Pw{wP};
     const double ur = wU[r];
     knotwork::detail::RemovalPass rp = removal_indices(r, s, p, 0);
     removal_recurrences(rp, Pw, 0, T, [&](int side, long idx) {
         return side == 0 ? removal_left(wU, ur, p, idx) : removal_right(wU, ur, p, idx, 0);
     });
-    if (odd) T[rp.jj + 1] = knotwork::detail::mix(A, T[rp.jj + 1], 1.0 - A, T[rp.ii - 1]);
+    if (x.odd) T[rp.jj + 1] = knotwork::detail::mix(x.A, T[rp.jj + 1], 1.0 - x.A, T[rp.ii - 1]);
     removal_write_back(rp, Pw, 0, T);
     if (s > 1) wS[r - 1] = s - 1;
     // The knot leaves the list and the window, one point the window.
@@ -445,20 +455,16 @@ short Removal::run() {
             continue;
         }
         gather(id);
+        const Trial x = shape();
         bool pass = false;
-        if (trial(b, &pass)) return 1;
+        if (trial(x, b, &pass)) return 1;
         if (!pass) {
             B[id] = NOREM;
             place(id);
             continue;
         }
-        const long s = wS[r];
-        const bool odd = (p + s) % 2 == 1;
-        const long i0 = odd ? r - (p + s + 1) / 2 : r - (p + s) / 2;
-        const long ja = wfirst[i0];
-        const long jb = odd ? wlast[i0 + 1] : wlast[i0];
-        for (long j = ja; j <= jb; ++j) e[j] = t[j];
-        if (remove()) return 1;
+        for (long j = x.ja; j <= x.jb; ++j) e[j] = t[j];
+        if (remove(x)) return 1;
         if (n == p) return 0;
     }
 }
