@@ -4,13 +4,16 @@
 #   scripts/result_hashes.sh SOURCE BUILD                 prints the lines
 #   scripts/result_hashes.sh SOURCE BUILD OLDSOURCE OLDBUILD
 #                                                         exit 0 when all agree
+# KW_HASHES=removal limits the table to the knot removal within data
+# tolerances and the approximations at tight tolerances; KW_HASHES=fitcr to
+# the knot removal alone.
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 run() {
     out=$(mktemp -d)
     c++ -std=c++17 -O2 -I"$1" -I"$1/include" -I"$2/include" \
         "$here/bench/hashes/result_hashes.cpp" "$2/libknotwork_internal.a" -lm -o "$out/hashes"
-    "$out/hashes"
+    "$out/hashes" ${KW_HASHES:-}
     rm -rf "$out"
 }
 if [ $# -eq 2 ]; then

@@ -4,7 +4,10 @@
 // compared by running this program linked against each and comparing the
 // lines (scripts/result_hashes.sh), so a change meant to leave the results
 // alone can be checked bit for bit on curve points and derivatives, degree
-// elevation, interpolation, the banded solves and Coons patches.
+// elevation, interpolation, the banded solves, Coons patches, the knot
+// removal within data tolerances and the approximations at tolerances down
+// to the rounding.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -464,9 +467,268 @@ void coons() {
     }
 }
 
+
+// ---- knot removal within data tolerances ----------------------------------------
+
+// One removal input: a curve in arrays of its own (the whole storage is
+// hashed, the part beyond the reduced sizes too), the data parameters, the
+// error bounds and the knot classes.
+struct RemovalInput {
+    std::vector<ControlPoint> P;
+    std::vector<double> U;
+    short p = 1;
+    std::vector<double> u;
+    std::vector<double> e;
+    std::vector<long> cls;
+};
+
+// Sorted data parameters over [U[0], U[m]] with the ends on the end knots;
+// some fall on knots and some repeat.
+std::vector<double> data_parameters(Random &R, const std::vector<double> &U, long N) {
+    const double a = U.front(), b = U.back();
+    std::vector<double> u(static_cast<std::size_t>(N + 1));
+    for (long j = 0; j <= N; ++j) {
+        const double x = R.uniform();
+        if (x < 0.05)
+            u[j] = U[static_cast<std::size_t>(R.below(static_cast<long>(U.size())))];
+        else
+            u[j] = a + (b - a) * R.uniform();
+    }
+    std::sort(u.begin(), u.end());
+    for (long j = 1; j < N; ++j)
+        if (R.uniform() < 0.03) u[j] = u[j - 1];
+    u[0] = a;
+    u[N] = b;
+    return u;
+}
+
+void removal_case(const std::string &name, const RemovalInput &in, double tol) {
+    const long n = static_cast<long>(in.P.size()) - 1;
+    const long m = static_cast<long>(in.U.size()) - 1;
+    const long N = static_cast<long>(in.u.size()) - 1;
+    for (int which = 0; which < 8; ++which) {
+        RemovalInput w = in;
+        ControlPolygon pol{n, w.P.data()};
+        KnotVector knt{m, w.U.data()};
+        Curve C{&pol, w.p, &knt};
+        short s = 0;
+        // which: 0 plain; 1-4 protected ends; 5-7 classes
+        static const short types[8] = {0, 1, 2, 3, 3, 0, 3, 2};
+        static const long ks[8] = {0, 1, 2, 1, 4, 0, 1, 3};
+        if (which == 0)
+            s = N_fitcra(&C, w.u.data(), w.e.data(), N, tol);
+        else if (which < 5)
+            s = N_fitcrd(&C, w.u.data(), w.e.data(), N, tol, types[which], ks[which]);
+        else {
+            if (which == 6)
+                for (long &c : w.cls) c = 1;
+            s = N_fitcrp(&C, w.cls.data(), w.u.data(), w.e.data(), N, tol, types[which],
+                         ks[which]);
+        }
+        Hash H;
+        H.value(pol.n);
+        H.value(knt.m);
+        H.bytes(w.P.data(), sizeof(ControlPoint) * w.P.size());
+        H.bytes(w.U.data(), sizeof(double) * w.U.size());
+        H.bytes(w.e.data(), sizeof(double) * w.e.size());
+        if (which >= 5) H.bytes(w.cls.data(), sizeof(long) * w.cls.size());
+        report("fitcr/" + name + "/w" + std::to_string(which), s, H);
+    }
+}
+
+void tolerance_removal() {
+    const double tols[] = {0.0, 1e-300, 1e-9, 1e-5, 1e-3, 0.05, 1.0, 1e30};
+    // Random curves with random data, bounds and classes.
+    for (int seed = 0; seed < 84; ++seed) {
+        Random R(static_cast<std::uint64_t>(seed) + 4242);
+        RemovalInput in;
+        in.p = static_cast<short>(1 + seed % 7);
+        const bool rational = (seed / 7) % 2 == 1;
+        const bool flat = (seed / 14) % 2 == 1;
+        const bool clamped = (seed / 28) % 3 != 2;
+        const long mult = (seed / 28) % 3 == 1 ? in.p : 1 + seed % 2;
+        const long n = in.p + 1 + R.below(seed % 5 == 0 ? 400 : 40);
+        in.P = random_points(R, n, rational, flat);
+        in.U = random_knots(R, n, in.p, clamped, mult, -0.5, 2.0);
+        const long N = 1 + 3 * n + R.below(2 * n);
+        in.u = data_parameters(R, in.U, N);
+        in.e.assign(static_cast<std::size_t>(N + 1), 0.0);
+        const bool bounds = seed % 3 == 1;
+        for (long i = 0; i < static_cast<long>(in.U.size()); ++i)
+            in.cls.push_back(R.below(5) - 1);
+        for (int t = 0; t < 8; ++t) {
+            const double tol = tols[t];
+            if (bounds)
+                for (long j = 1; j < N; ++j) in.e[j] = 0.4 * tol * R.uniform();
+            removal_case("r" + std::to_string(seed) + "/p" + std::to_string(in.p) + "/t" + std::to_string(t),
+                         in, tol);
+        }
+    }
+    // Interpolants of data: the removal as the fits use it, small to large.
+    for (int seed = 0; seed < 30; ++seed) {
+        Random R(static_cast<std::uint64_t>(seed) + 777);
+        const short p = static_cast<short>(1 + seed % 5);
+        const long N = seed % 10 == 9 ? 2500 : 10 + 20 * (seed % 10);
+        std::vector<Point> Q;
+        for (long i = 0; i <= N; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(N);
+            Q.push_back(Point{t + 0.001 * R.uniform(), 0.3 * std::sin(7.0 * t) + 0.01 * (seed % 3) * R.uniform(),
+                              seed % 2 ? KW_ABSENT_Z : 0.1 * t * t});
+        }
+        AllocationStack stack;
+        N_inurbs(&stack);
+        std::vector<double> u(static_cast<std::size_t>(N + 1));
+        std::vector<double> U(static_cast<std::size_t>(N + p + 2));
+        KnotVector knots{N + p + 1, U.data()};
+        Curve C;
+        U_inicur(&C);
+        short st = N_fitcpa(Q.data(), N, 1, 1 + seed % 3, u.data());
+        if (!st) N_fitkni(u.data(), N, p, &knots);
+        if (st || N_fitciu(Q.data(), N, 1, u.data(), &knots, p, &C, &stack)) {
+            report("fitcr/interp" + std::to_string(seed) + "/setup", 1, Hash{});
+            N_enurbs(&stack);
+            continue;
+        }
+        RemovalInput in;
+        in.p = p;
+        in.P.assign(C.pol->Pw, C.pol->Pw + C.pol->n + 1);
+        in.U.assign(C.knt->U, C.knt->U + C.knt->m + 1);
+        in.u = u;
+        in.e.assign(static_cast<std::size_t>(N + 1), 0.0);
+        for (long i = 0; i < static_cast<long>(in.U.size()); ++i)
+            in.cls.push_back(1 + R.below(3));
+        N_enurbs(&stack);
+        const double itols[] = {0.0, 1e-12, 1e-6, 1e-4, 1e-2};
+        for (int t = 0; t < 5; ++t)
+            removal_case("interp" + std::to_string(seed) + "/p" + std::to_string(p) + "/t" +
+                             std::to_string(t),
+                         in, itols[t]);
+    }
+    // Ties: collinear control points on uniform knots (every bound zero),
+    // a symmetric zigzag (equal bounds in mirror pairs), and points that are
+    // not numbers or infinite.
+    for (short p = 1; p <= 4; ++p) {
+        for (int shape = 0; shape < 4; ++shape) {
+            RemovalInput in;
+            in.p = p;
+            const long n = 30 + p;
+            for (long i = 0; i <= n; ++i) {
+                double y = 0.0;
+                if (shape == 1) y = (i % 2) ? 1.0 : 0.0;
+                if (shape == 2) y = std::fabs(static_cast<double>(i) - 0.5 * n);
+                ControlPoint c{static_cast<double>(i), y, 0.0, KW_ABSENT_W};
+                if (shape == 3 && i == n / 2) c.wy = (p % 2) ? std::nan("") : HUGE_VAL;
+                in.P.push_back(c);
+            }
+            for (long i = 0; i <= p; ++i) in.U.push_back(0.0);
+            for (long i = 1; i <= n - p; ++i) in.U.push_back(static_cast<double>(i));
+            for (long i = 0; i <= p; ++i) in.U.push_back(static_cast<double>(n - p + 1));
+            const long N = 3 * n;
+            for (long j = 0; j <= N; ++j)
+                in.u.push_back(static_cast<double>(n - p + 1) * static_cast<double>(j) / N);
+            in.e.assign(static_cast<std::size_t>(N + 1), 0.0);
+            for (long i = 0; i < static_cast<long>(in.U.size()); ++i) in.cls.push_back(1 + i % 2);
+            const double ttols[] = {0.0, 0.5, 1.0, 100.0};
+            for (int t = 0; t < 4; ++t)
+                removal_case("ties/p" + std::to_string(p) + "/s" + std::to_string(shape) + "/t" +
+                                 std::to_string(t),
+                             in, ttols[t]);
+        }
+    }
+}
+
+// Faulty input: knots out of order, one knot too many, data outside the
+// knots. The errors and what was removed before them stay as they are.
+void removal_faults() {
+    for (int seed = 0; seed < 24; ++seed) {
+        Random R(static_cast<std::uint64_t>(seed) + 99);
+        RemovalInput in;
+        in.p = static_cast<short>(1 + seed % 4);
+        const long n = in.p + 4 + R.below(30);
+        in.P = random_points(R, n, seed % 2 == 1, false);
+        in.U = random_knots(R, n, in.p, true, 1, 0.0, 1.0);
+        const long N = 4 * n;
+        in.u = data_parameters(R, in.U, N);
+        const int fault = seed % 3;
+        if (fault == 0) {
+            const long k = in.p + 1 + R.below(n - in.p - 1);
+            std::swap(in.U[k], in.U[k + 1]);
+            if (in.U[k] == in.U[k + 1]) in.U[k + 1] -= 0.5;
+        } else if (fault == 1) {
+            in.U.insert(in.U.begin() + in.p + 1, in.U[in.p + 1]);
+        } else {
+            for (long j = N / 2; j < N; ++j) in.u[j] += 3.0;
+        }
+        in.e.assign(static_cast<std::size_t>(N + 1), 0.0);
+        for (long i = 0; i < static_cast<long>(in.U.size()); ++i) in.cls.push_back(1);
+        const double ftols[] = {0.0, 1e-3, 1.0, 1e30};
+        for (int t = 0; t < 4; ++t)
+            removal_case("fault" + std::to_string(seed) + "/f" + std::to_string(fault) + "/t" +
+                             std::to_string(t),
+                         in, ftols[t]);
+    }
+}
+
+// ---- approximations at tolerances down to the rounding ---------------------------
+
+void add_result(Hash &H, short s, const Curve *out) {
+    H.value(s);
+    if (!s) add_curve(H, out);
+}
+
+void tight_tolerances() {
+    kwtest::TestCurve circle = kwtest::unit_circle();
+    std::vector<ControlPoint> P;
+    for (int i = 0; i <= 6; ++i)
+        P.push_back(kwtest::plain_point(i, std::sin(0.9 * i) + 0.1 * i * i, 0.0));
+    kwtest::TestCurve cubic(std::move(P), 3, {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1});
+    Point up{0, 0, 1};
+    kwtest::TestFunction f({0.25, 0.25, 0.25, 0.25, 0.25}, 1, {0, 0, 0.25, 0.5, 0.75, 1, 1});
+    kwtest::TestCurve D(std::vector<ControlPoint>(5, kwtest::plain_point(0, 0, 1)), 1,
+                        {0, 0, 0.25, 0.5, 0.75, 1, 1});
+    const double tols[] = {0.0, 1e-300, 1e-13, 1e-10, 1e-8, 1e-6};
+    for (int t = 0; t < 6; ++t) {
+        const double tol = tols[t];
+        for (int r = 0; r < 7; ++r) {
+            AllocationStack stack;
+            N_inurbs(&stack);
+            Curve out;
+            U_inicur(&out);
+            short s = 0;
+            KnotVector *shared = nullptr;
+            switch (r) {
+            case 0: s = N_appnca(circle.get(), 3, 1, 4, nullptr, tol, tol, 1e-9, &out, &stack); break;
+            case 1:
+                s = N_appoca(circle.get(), 0.1, 3, 1, 4, nullptr, tol, tol, 1e-9, &out, up, &stack);
+                break;
+            case 2:
+                s = N_appocp(cubic.get(), 0.1, 3, 1, 4, nullptr, tol, tol, 1e-9, &out, up, &stack);
+                break;
+            case 3: s = N_appgca(circle.get(), tol, 3, 2, 1, &out, &stack); break;
+            case 4: s = N_appgck(circle.get(), tol, 3, 1, 1, 0, &shared, &out, &stack, &stack); break;
+            case 5: s = N_appfoc(circle.get(), f.get(), D.get(), 3, 2, tol, &out, &stack); break;
+            default: s = N_appocs(cubic.get(), 0.1, 3, 0, 2, tol, &out, up, &stack); break;
+            }
+            Hash H;
+            add_result(H, s, &out);
+            report("tight/r" + std::to_string(r) + "/t" + std::to_string(t), s, H);
+            N_enurbs(&stack);
+        }
+    }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    // "removal" runs only the knot removal and the tight-tolerance calls,
+    // "fitcr" only the knot removal.
+    const bool fitcr = argc > 1 && std::strcmp(argv[1], "fitcr") == 0;
+    if (fitcr || (argc > 1 && std::strcmp(argv[1], "removal") == 0)) {
+        tolerance_removal();
+        removal_faults();
+        if (!fitcr) tight_tolerances();
+        return 0;
+    }
     std::vector<CurveCase *> T = curve_table();
     evaluation(T, "");
     // The baseline build of the evaluation kernels, where the AVX2 one is
@@ -477,6 +739,9 @@ int main() {
     elevation(T);
     interpolation();
     coons();
+    tolerance_removal();
+    removal_faults();
+    tight_tolerances();
     for (CurveCase *c : T) delete c;
     return 0;
 }
