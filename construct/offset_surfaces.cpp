@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "construct/derivative_bound_sampling.h"
+#include "construct/kink_grid_fit.h"
 #include "construct/offset_surface_counts.h"
 #include "construct/sample_fits.h"
 
@@ -136,6 +137,12 @@ short offset_revolution(Surface *surface, Curve *generatrix, short kind, short d
     return 0;
 }
 
+// The offset of a surface that is C^k across a knot line is C^(k - 1)
+// there; a fit of degree p is C^(p - 1) across its simple knots, and an
+// interpolant of it converges slowly where the offset is less smooth than
+// that, so such lines are joints of the fit (C1 lines at least).
+short offset_joint_continuity(short p) { return static_cast<short>(std::max(1, p - 1)); }
+
 short offset_sampled(Surface *surface, double d, short p, short q, short method, double tol,
                      Surface *out, AllocationStack *stack, AllocationStack *local,
                      const char *name) {
@@ -157,6 +164,20 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
     long Nu = 0, Nv = 0;
     if (span_counts(lastU, lastV, count, name, local, &cu, &cv, &Nu, &Nv)) return 1;
     limit_grid(cu, lastU, cv, lastV, surface->p, surface->q, kOffsetGridLimit, &Nu, &Nv);
+    if (method == kOwnParameters) {
+        const KinkFitPlan plan{p,
+                               q,
+                               offset_joint_continuity(p),
+                               offset_joint_continuity(q),
+                               tol,
+                               kOffsetRemovalShare * tol,
+                               kOffsetAcceptShare * tol,
+                               kOffsetCoarseRounds,
+                               kOffsetFinerRounds, floor, kOffsetInnerChecks, kOffsetGridLimit,
+                               name};
+        return kink_grid_fit(surface, NormalValues{true, d}, cu, lastU, cv, lastV, plan, out,
+                             stack);
+    }
     double *us = nullptr, *vs = nullptr;
     if (grid_parameters(surface, cu, lastU, Nu, cv, lastV, Nv, name, local, &us, &vs)) return 1;
     Point **grid = S_getp2d(Nu, Nv, local);
