@@ -107,15 +107,16 @@ short fit_deviation(Surface *surface, const NormalValues &what, Surface *fit, co
     double *u = S_getr1d(Mu, local);
     double *v = u ? S_getr1d(Mv, local) : nullptr;
     Point **values = v ? S_getp2d(Mu, Mv, local) : nullptr;
-    if (!values) return 1;
+    Point **fitted = values ? S_getp2d(Mu, Mv, local) : nullptr;
+    if (!fitted) return 1;
     with_inner_points(us, Nu, between, u);
     with_inner_points(vs, Nv, between, v);
     if (normal_values(surface, what, u, Mu, v, Mv, values, local)) return 1;
+    if (N_surevg(fit, u, v, Mu, Mv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, fitted)) return 1;
     *worst = 0.0;
     for (long i = 0; i <= Mu; ++i)
         for (long j = 0; j <= Mv; ++j) {
-            Point F;
-            if (N_surevn(fit, u[i], v[j], KW_SIDE_RIGHT, KW_SIDE_RIGHT, &F)) return 1;
+            const Point &F = fitted[i][j];
             const Point &n = values[i][j];
             const double d = std::sqrt((F.x - n.x) * (F.x - n.x) + (F.y - n.y) * (F.y - n.y) +
                                        (F.z - n.z) * (F.z - n.z));

@@ -28,7 +28,7 @@ constexpr int kOffsetFinerRounds = 4;
 constexpr double kOffsetRemovalShare = 0.5;
 // Points measured inside each interval between two samples: the error of
 // an interpolant on a coarse grid peaks off the midpoints.
-constexpr int kOffsetInnerChecks = 3;
+constexpr int kOffsetInnerChecks = 1;
 // A round is taken when it is within this share of the tolerance at the
 // points measured, leaving the rest for the points between them.
 constexpr double kOffsetAcceptShare = 0.8;
