@@ -126,20 +126,37 @@ short fit_deviation(Surface *surface, const NormalValues &what, Surface *fit, co
     return 0;
 }
 
-// The counts of a round: the given counts halved `coarse - round` times
-// (rounded up, not below min(count, floor)) up to round `coarse`, doubled
-// `round - coarse` times after it.
-void round_counts(const long *given, long last, int coarse, int round, double floor,
-                  long *counts, long *N) {
-    const double scale = std::ldexp(1.0, round - coarse);
-    *N = 0;
+// The given counts times scale: rounded up, and below scale 1 not below
+// min(count, floor). *N receives their sum; false (nothing written to N)
+// when a count or the sum would pass kCountLimit.
+bool scaled_counts(const long *given, long last, double scale, double floor, long *counts,
+                   long *N) {
+    double sum = 0.0;
     for (long i = 0; i <= last; ++i) {
         const double c = static_cast<double>(given[i]);
-        counts[i] = round >= coarse
-                        ? given[i] << (round - coarse)
-                        : static_cast<long>(std::max(std::ceil(c * scale), std::min(c, floor)));
-        *N += counts[i];
+        const double k = scale >= 1.0 ? std::ceil(c * scale)
+                                      : std::max(std::ceil(c * scale), std::min(c, floor));
+        if (!(k <= kCountLimit)) return false;
+        counts[i] = static_cast<long>(k);
+        sum += k;
     }
+    if (!(sum <= kCountLimit)) return false;
+    *N = static_cast<long>(sum);
+    return true;
+}
+
+// The scale of the next round: twice this one, or with plan.predict the
+// growth the last two measures ask for to reach 0.7 accept, taken as
+// their rate of convergence, between 1.25 and 2 times.
+double next_scale(const KinkFitPlan &plan, double scale, double worst, double previous_scale,
+                  double previous_worst) {
+    if (!plan.predict || !(previous_scale > 0.0) || !(worst > 0.0) ||
+        !(previous_worst > worst) || !std::isfinite(previous_worst))
+        return 2.0 * scale;
+    const double order = std::min(
+        8.0, std::max(1.0, std::log(previous_worst / worst) / std::log(scale / previous_scale)));
+    const double growth = std::pow(worst / (0.7 * plan.accept), 1.0 / order);
+    return scale * std::min(2.0, std::max(1.25, growth));
 }
 
 }  // namespace
@@ -167,16 +184,29 @@ short kink_grid_fit(Surface *surface, const NormalValues &what, const long *coun
     long *cu = S_geti1d(lastU, local);
     long *cv = cu ? S_geti1d(lastV, local) : nullptr;
     if (!cv) return 1;
-    long Nu = 0, Nv = 0;
+    long Nu = 0, Nv = 0, lastNu = -1, lastNv = -1;
     const KnotVector *U = surface->uknt;
     const KnotVector *V = surface->vknt;
     const ErrorState entry = NERR;
     double removal = plan.removal;
+    double scale = std::ldexp(1.0, -plan.coarse_rounds);
+    double worst = 0.0, previous_scale = 0.0, previous_worst = 0.0;
     const int rounds = plan.coarse_rounds + plan.finer_rounds;
     for (int round = 0; round < rounds; ++round) {
-        round_counts(countU, lastU, plan.coarse_rounds, round, plan.floor, cu, &Nu);
-        round_counts(countV, lastV, plan.coarse_rounds, round, plan.floor, cv, &Nv);
-        if (round > plan.coarse_rounds) removal *= 0.5;
+        if (round > 0) {
+            const double next = next_scale(plan, scale, worst, previous_scale, previous_worst);
+            previous_scale = scale;
+            previous_worst = worst;
+            scale = next;
+            if (scale > 1.0) removal *= 0.5;
+        }
+        if (!scaled_counts(countU, lastU, scale, plan.floor, cu, &Nu) ||
+            !scaled_counts(countV, lastV, scale, plan.floor, cv, &Nv))
+            break;
+        // Counts held at their floor give the grid of the round before.
+        if (Nu == lastNu && Nv == lastNv) continue;
+        lastNu = Nu;
+        lastNv = Nv;
         // The grid of this round must stay within the grid limit, and the
         // grid it is measured on within (between + 1)^2 times that.
         const double step = plan.between + 1.0;
@@ -197,7 +227,6 @@ short kink_grid_fit(Surface *surface, const NormalValues &what, const long *coun
                        scratch))
             return 1;
         if (N_toosra(&fit, removal, KW_DIR_UV, &fit, scratch)) return 1;
-        double worst = 0.0;
         if (fit_deviation(surface, what, &fit, us, Nu, vs, Nv, plan.between, scratch, &worst)) return 1;
         if (!(worst <= plan.accept)) continue;
         U_inisur(out);

@@ -32,6 +32,7 @@ struct KinkFitPlan {
     double accept;      // a round is taken when its measure is at most accept (<= tol)
     int coarse_rounds;  // the first round samples the given counts halved this often
     int finer_rounds;   // rounds beyond the given counts, each with half the removal tolerance
+    bool predict;       // grow the counts by the rate the measures show, not by doubling
     double floor;       // a halved count is not taken below min(count, floor)
     int between;        // points measured inside each interval between two samples
     double grid_limit;  // the largest grid of a round (the grid it is measured on at most (between + 1)^2 times this)

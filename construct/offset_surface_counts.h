@@ -22,7 +22,7 @@ constexpr double kOffsetGridLimit = 1000000.0;
 constexpr int kOffsetCoarseRounds = 3;
 // ... and after the patch counts this many rounds more, each with half
 // the knot removal tolerance.
-constexpr int kOffsetFinerRounds = 4;
+constexpr int kOffsetFinerRounds = 6;
 // The share of the tolerance the knot removal of those rounds may take:
 // the rest is left to the fit between the samples.
 constexpr double kOffsetRemovalShare = 0.5;

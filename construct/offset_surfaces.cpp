@@ -173,7 +173,9 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
                                kOffsetRemovalShare * tol,
                                kOffsetAcceptShare * tol,
                                kOffsetCoarseRounds,
-                               kOffsetFinerRounds, floor, kOffsetInnerChecks, kOffsetGridLimit,
+                               kOffsetFinerRounds,
+                               true,
+                               floor, kOffsetInnerChecks, kOffsetGridLimit,
                                name};
         return kink_grid_fit(surface, NormalValues{true, d}, cu, lastU, cv, lastV, plan, out,
                              stack);
