@@ -177,8 +177,8 @@ short normal_values(Surface *surface, const NormalValues &what, const double *us
 }
 
 short kink_grid_fit(Surface *surface, const NormalValues &what, const long *countU,
-                    long lastU, const long *countV, long lastV, const KinkFitPlan &plan, Surface *out,
-                    AllocationStack *stack) {
+                    long lastU, const long *countV, long lastV, const KinkFitPlan &plan,
+                    Surface *out, AllocationStack *stack) {
     const char *const name = plan.name;
     LocalStack local;
     long *cu = S_geti1d(lastU, local);
@@ -227,7 +227,8 @@ short kink_grid_fit(Surface *surface, const NormalValues &what, const long *coun
                        scratch))
             return 1;
         if (N_toosra(&fit, removal, KW_DIR_UV, &fit, scratch)) return 1;
-        if (fit_deviation(surface, what, &fit, us, Nu, vs, Nv, plan.between, scratch, &worst)) return 1;
+        if (fit_deviation(surface, what, &fit, us, Nu, vs, Nv, plan.between, scratch, &worst))
+            return 1;
         if (!(worst <= plan.accept)) continue;
         U_inisur(out);
         if (U_surcop(&fit, out, stack)) return 1;

@@ -68,7 +68,10 @@ short N_appsun(Surface *surface, double tol, short p, short q, short method, Sur
                                           stack, local)
                        : 1;
     }
-    const KinkFitPlan plan{p, q, 1, 1, tol, tol, tol, 0, kFieldRounds, false, floor, 1, kFieldGridLimit, name};
+    // C1 lines are joints; doubled samples each round, measured at the
+    // midpoints.
+    const KinkFitPlan plan{p,     q,     1, 1, tol, tol, tol, 0, kFieldRounds, false,
+                           floor, 1, kFieldGridLimit, name};
     return kink_grid_fit(surface, NormalValues{false, 0.0}, cu, lastU, cv, lastV, plan, out,
                          stack);
 }

@@ -2,6 +2,11 @@
 // (N_apposs): planes exactly as a bilinear patch, surfaces of revolution by
 // revolving the offset of their generatrix, any other surface sampled by the
 // offset's derivative bounds, interpolated and thinned by knot removal.
+//
+// Fitted at the sample parameters, the offset is also measured: it starts
+// from far fewer samples than the bounds ask for, keeps the input's knot
+// lines of low continuity as joints, and grows the samples until the fit is
+// within the tolerance of S + d N between them (see kink_grid_fit.h).
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +180,9 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
                                kOffsetCoarseRounds,
                                kOffsetFinerRounds,
                                true,
-                               floor, kOffsetInnerChecks, kOffsetGridLimit,
+                               floor,
+                               kOffsetInnerChecks,
+                               kOffsetGridLimit,
                                name};
         return kink_grid_fit(surface, NormalValues{true, d}, cu, lastU, cv, lastV, plan, out,
                              stack);
@@ -183,12 +190,8 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
     double *us = nullptr, *vs = nullptr;
     if (grid_parameters(surface, cu, lastU, Nu, cv, lastV, Nv, name, local, &us, &vs)) return 1;
     Point **grid = S_getp2d(Nu, Nv, local);
-    if (!grid) return 1;
-    Point **normals = S_getp2d(Nu, Nv, local);
-    if (!normals) return 1;
-    if (N_surngp(surface, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, grid, normals)) return 1;
-    for (long a = 0; a <= Nu; ++a)
-        for (long b = 0; b <= Nv; ++b) G_vecpfv(grid[a][b], d, normals[a][b], &grid[a][b]);
+    if (!grid || normal_values(surface, NormalValues{true, d}, us, Nu, vs, Nv, grid, local))
+        return 1;
     const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
     return fit_surface_grid(grid, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
 }

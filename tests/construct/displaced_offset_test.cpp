@@ -514,7 +514,8 @@ TestSurface knot_line_surface(const KnotLineCase &c, std::mt19937 &rng, double h
     for (long i = 0; i <= nu; ++i) {
         std::vector<ControlPoint> row;
         for (long j = 0; j <= nv; ++j) {
-            const double x = static_cast<double>(i) / nu * 3.0, y = static_cast<double>(j) / nv * 3.0;
+            const double x = static_cast<double>(i) / nu * 3.0;
+            const double y = static_cast<double>(j) / nv * 3.0;
             const double z = bump(rng);
             row.push_back(c.rational ? weighted_point(x, y, z, weight(rng)) : plain_point(x, y, z));
         }
@@ -555,14 +556,16 @@ TEST_F(Displaced, NormalFieldFollowsKinksAtC1KnotLines) {
         const std::vector<double> us = grid_and_strips(c.U), vs = grid_and_strips(c.V);
         for (double tol : {1e-2, 1e-3})
             for (short method : {2, 4}) {
-                SCOPED_TRACE(testing::Message() << c.what << " tol " << tol << " method " << method);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << " tol " << tol << " method " << method);
                 Surface out = empty();
                 ASSERT_EQ(N_appsun(S.get(), tol, 3, 3, method, &out, &stack), 0)
                     << NERR.code << " " << NERR.name;
                 double worst = 0.0;
                 for (double u : us)
                     for (double v : vs)
-                        worst = std::fmax(worst, dist3(point_on(&out, u, v), derivative_normal(S.get(), u, v)));
+                        worst = std::fmax(worst, dist3(point_on(&out, u, v),
+                                                       derivative_normal(S.get(), u, v)));
                 EXPECT_LE(worst, tol);
             }
     }
