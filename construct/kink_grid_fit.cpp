@@ -13,14 +13,14 @@ namespace knotwork::detail {
 namespace {
 
 // Whether the parameter x is an interior knot of K where a surface of
-// degree d is at most C^c (multiplicity at least d - c).
+// degree d is at most C^c (multiplicity at least 1 and at least d - c).
 bool break_knot(const KnotVector *K, short d, short c, double x) {
     const double *U = K->U;
     if (!(x > U[0] && x < U[K->m])) return false;
     long mult = 0;
     for (long k = 0; k <= K->m; ++k)
         if (U[k] == x) ++mult;
-    return mult >= d - c;
+    return mult >= 1 && mult >= d - c;
 }
 
 // The sample indices that bound the pieces of one direction: 0, the
@@ -147,7 +147,7 @@ bool scaled_counts(const long *given, long last, double scale, double floor, lon
 
 // The scale of the next round: twice this one, or with plan.predict the
 // growth the last two measures ask for to reach 0.7 accept, taken as
-// their rate of convergence, between 1.25 and 2 times.
+// their rate of convergence, between 1.25 and 4 times.
 double next_scale(const KinkFitPlan &plan, double scale, double worst, double previous_scale,
                   double previous_worst) {
     if (!plan.predict || !(previous_scale > 0.0) || !(worst > 0.0) ||
@@ -156,7 +156,7 @@ double next_scale(const KinkFitPlan &plan, double scale, double worst, double pr
     const double order = std::min(
         8.0, std::max(1.0, std::log(previous_worst / worst) / std::log(scale / previous_scale)));
     const double growth = std::pow(worst / (0.7 * plan.accept), 1.0 / order);
-    return scale * std::min(2.0, std::max(1.25, growth));
+    return scale * std::min(4.0, std::max(1.25, growth));
 }
 
 }  // namespace

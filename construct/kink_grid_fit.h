@@ -50,7 +50,7 @@ short normal_values(Surface *surface, const NormalValues &what, const double *us
 // countU[0..lastU], countV[0..lastV] times a scale: 2^-coarse_rounds in the
 // first round (counts rounded up, at least min(count, floor)), then twice
 // the scale of the round before, or with plan.predict the growth the last
-// two measures ask for (1.25 to 2 times); a scale held at the floor is not
+// two measures ask for (1.25 to 4 times); a scale held at the floor is not
 // fitted again. Each round with a scale above 1 halves the knot removal
 // tolerance. Every round keeps the joints, removes knots and measures the
 // result at the samples and at plan.between points evenly inside each

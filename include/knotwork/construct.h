@@ -1940,7 +1940,7 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * Method 4 fits at the sample parameters and is measured: the result R(u, v) lies within tol
  * of S(u, v) + d N(u, v), and so within tol of the offset both ways. It starts from these
  * counts halved three times (not below 2 max(p, q) or the count itself) and grows them
- * between rounds, twice or by the rate the last two measures show (1.25 to 2 times), at most
+ * between rounds, twice or by the rate the last two measures show (1.25 to 4 times), at most
  * nine rounds. A u knot line where the input is at most C^c, c = max(1, p - 1) (an inner knot
  * of multiplicity at least its degree minus c; in v with q), where the offset is at most
  * C^(c - 1), is a sample line and a knot of multiplicity p (q) of the fit, each block between
