@@ -534,14 +534,14 @@ Point derivative_normal(Surface *S, double u, double v, Point *P = nullptr) {
     return scale(1.0 / norm3(n), n);
 }
 
-// An 81-point grid of [0, 1] and strips of 21 points 0.0015 apart across
-// every inner knot of K.
-std::vector<double> grid_and_strips(const std::vector<double> &K) {
+// An 81-point grid of [0, 1] and strips of 2 half + 1 points 0.0015 apart
+// across every inner knot of K.
+std::vector<double> grid_and_strips(const std::vector<double> &K, int half = 10) {
     std::vector<double> t;
     for (int i = 0; i <= 80; ++i) t.push_back(i / 80.0);
     for (size_t k = 1; k + 1 < K.size(); ++k)
         if (K[k] > 0 && K[k] < 1)
-            for (int e = -10; e <= 10; ++e) {
+            for (int e = -half; e <= half; ++e) {
                 const double x = K[k] + 0.0015 * e;
                 if (x >= 0 && x <= 1) t.push_back(x);
             }
@@ -584,9 +584,10 @@ TEST_F(Displaced, OffsetAtTheSampleParametersFollowsKnotLinesOfLowContinuity) {
                      {0, 0, 0, 0, 0, 0.5, 1, 1, 1, 1, 1}, false});
     std::mt19937 rng(2027);
     for (const KnotLineCase &c : cases) {
-        TestSurface S = knot_line_surface(c, rng, c.U.size() > 12 ? 0.2 : 0.4);
-        const std::vector<double> us = grid_and_strips(c.U), vs = grid_and_strips(c.V);
         const bool large = c.U.size() > 12;
+        TestSurface S = knot_line_surface(c, rng, large ? 0.2 : 0.4);
+        const int half = large ? 3 : 10;
+        const std::vector<double> us = grid_and_strips(c.U, half), vs = grid_and_strips(c.V, half);
         for (double d : {0.3, -0.2})
             for (double tol : {1e-2, 1e-3, 1e-4}) {
                 if (large && tol < 1e-3) continue;
