@@ -17,11 +17,11 @@ constexpr double kOffsetGridLimit = 1000000.0;
 
 // The offset fitted at the sample parameters is measured after the fit:
 // its first round samples the patch counts halved this often (they ask
-// for far more samples than a smooth offset needs), each further round
-// twice as many ...
+// for far more samples than a smooth offset needs), and each further
+// round grows them by the rate the measures show ...
 constexpr int kOffsetCoarseRounds = 3;
-// ... and after the patch counts this many rounds more, each with half
-// the knot removal tolerance.
+// ... for at most this many rounds more; each round past the patch
+// counts halves the knot removal tolerance.
 constexpr int kOffsetFinerRounds = 6;
 // The share of the tolerance the knot removal of those rounds may take:
 // the rest is left to the fit between the samples.

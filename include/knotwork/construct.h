@@ -1944,10 +1944,10 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * nine rounds. A u knot line where the input is at most C^c, c = max(1, p - 1) (an inner knot
  * of multiplicity at least its degree minus c; in v with q), where the offset is at most
  * C^(c - 1), is a sample line and a knot of multiplicity p (q) of the fit, each block between
- * such lines interpolated on its own averaged knots. Knots are removed within tol / 2 (halved again each round past the counts
- * above), and a round is taken when R is within 0.8 tol of S + d N at the samples and at the
- * midpoints between them; a round that would sample more than 1,000,000 points or no round
- * within: 12. A success leaves NERR as the call found it.
+ * such lines interpolated on its own averaged knots. Knots are removed within tol / 2 (halved
+ * again each round past the counts above), and a round is taken when R is within 0.8 tol of
+ * S + d N at the samples and at the midpoints between them; a round that would sample more
+ * than 1,000,000 points, or no round within: 12. A success leaves NERR as the call found it.
  * @param[in]  surface  the surface; a valid record; not null; only read.
  * @param[in]  d        the signed offset distance (model units), finite.
  * @param[in]  p        the u degree of a sampled result (the generatrix degree when it runs
