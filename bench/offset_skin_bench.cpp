@@ -6,9 +6,13 @@
 //   kwbench::skin_section_points, direction 2 (N_ascgsk), with the ten
 //   section copies the call changes;
 //   the bilinearly blended Coons patch of kwbench::CoonsBoundaries
-//   (N_ascblc), with the four boundary copies.
+//   (N_ascblc), with the four boundary copies;
+//   the offset at 0.2 of a free-form bicubic of k x k spans (k = 2 ... 16,
+//   heights 0.2 sin(1.7 i + 2.3 j) over a 3 x 3 square) within 1e-5, bicubic,
+//   at the sample parameters (N_apposs).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -32,6 +36,31 @@ void BM_OffsetPlanarCubic(benchmark::State &state) {
     N_enurbs(&stack);
 }
 BENCHMARK(BM_OffsetPlanarCubic)->Unit(benchmark::kMicrosecond);
+
+void BM_OffsetFreeFormSurface(benchmark::State &state) {
+    const long k = state.range(0), n = k + 2;
+    std::vector<std::vector<ControlPoint>> rows;
+    for (long i = 0; i <= n; ++i) {
+        std::vector<ControlPoint> row;
+        for (long j = 0; j <= n; ++j)
+            row.push_back(ControlPoint{3.0 * i / n, 3.0 * j / n,
+                                       0.2 * std::sin(1.7 * i + 2.3 * j), KW_ABSENT_W});
+        rows.push_back(row);
+    }
+    const std::vector<double> knots = kwtest::clamped_uniform_knots(n, 3);
+    kwtest::TestSurface base(std::move(rows), 3, 3, knots, knots);
+    AllocationStack stack;
+    N_inurbs(&stack);
+    for (auto _ : state) {
+        Surface result;
+        U_inisur(&result);
+        N_apposs(base.get(), 0.2, 3, 3, 4, 1e-6, 1e-5, &result, &stack);
+        benchmark::DoNotOptimize(result.net);
+        U_kilsur(&result, &stack);
+    }
+    N_enurbs(&stack);
+}
+BENCHMARK(BM_OffsetFreeFormSurface)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_SkinTenSections(benchmark::State &state) {
     std::vector<std::unique_ptr<kwtest::TestCurve>> sources;

@@ -2,11 +2,17 @@
 // (N_apposs): planes exactly as a bilinear patch, surfaces of revolution by
 // revolving the offset of their generatrix, any other surface sampled by the
 // offset's derivative bounds, interpolated and thinned by knot removal.
+//
+// Fitted at the sample parameters, the offset is also measured: it starts
+// from far fewer samples than the bounds ask for, keeps the input's knot
+// lines of low continuity as joints, and grows the samples until the fit is
+// within the tolerance of S + d N between them (see kink_grid_fit.h).
 
 #include <algorithm>
 #include <cmath>
 
 #include "construct/derivative_bound_sampling.h"
+#include "construct/kink_grid_fit.h"
 #include "construct/offset_surface_counts.h"
 #include "construct/sample_fits.h"
 
@@ -136,6 +142,12 @@ short offset_revolution(Surface *surface, Curve *generatrix, short kind, short d
     return 0;
 }
 
+// The offset of a surface that is C^k across a knot line is C^(k - 1)
+// there; a fit of degree p is C^(p - 1) across its simple knots, and an
+// interpolant of it converges slowly where the offset is less smooth than
+// that, so such lines are joints of the fit (C1 lines at least).
+short offset_joint_continuity(short p) { return static_cast<short>(std::max(1, p - 1)); }
+
 short offset_sampled(Surface *surface, double d, short p, short q, short method, double tol,
                      Surface *out, AllocationStack *stack, AllocationStack *local,
                      const char *name) {
@@ -157,15 +169,29 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
     long Nu = 0, Nv = 0;
     if (span_counts(lastU, lastV, count, name, local, &cu, &cv, &Nu, &Nv)) return 1;
     limit_grid(cu, lastU, cv, lastV, surface->p, surface->q, kOffsetGridLimit, &Nu, &Nv);
+    if (method == kOwnParameters) {
+        const KinkFitPlan plan{p,
+                               q,
+                               offset_joint_continuity(p),
+                               offset_joint_continuity(q),
+                               tol,
+                               kOffsetRemovalShare * tol,
+                               kOffsetAcceptShare * tol,
+                               kOffsetCoarseRounds,
+                               kOffsetFinerRounds,
+                               true,
+                               floor,
+                               kOffsetInnerChecks,
+                               kOffsetGridLimit,
+                               name};
+        return kink_grid_fit(surface, NormalValues{true, d}, cu, lastU, cv, lastV, plan, out,
+                             stack);
+    }
     double *us = nullptr, *vs = nullptr;
     if (grid_parameters(surface, cu, lastU, Nu, cv, lastV, Nv, name, local, &us, &vs)) return 1;
     Point **grid = S_getp2d(Nu, Nv, local);
-    if (!grid) return 1;
-    Point **normals = S_getp2d(Nu, Nv, local);
-    if (!normals) return 1;
-    if (N_surngp(surface, us, vs, Nu, Nv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, grid, normals)) return 1;
-    for (long a = 0; a <= Nu; ++a)
-        for (long b = 0; b <= Nv; ++b) G_vecpfv(grid[a][b], d, normals[a][b], &grid[a][b]);
+    if (!grid || normal_values(surface, NormalValues{true, d}, us, Nu, vs, Nv, grid, local))
+        return 1;
     const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
     return fit_surface_grid(grid, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
 }

@@ -1934,7 +1934,20 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * interval when the patch is at most 5e-5 of the range wide; a count of 1000 or more becomes
  * 1000, or ceil(sqrt(A / tol)) when smaller, A the measure of the net moved along its
  * normals); a grid above 1,000,000 points is scaled down, never below the surface's degrees.
- * The grid is interpolated and knots are removed in both directions.
+ * With methods 1 to 3 the grid is interpolated at the method's parameters and knots are
+ * removed in both directions within tol.
+ *
+ * Method 4 fits at the sample parameters and is measured: the result R(u, v) lies within tol
+ * of S(u, v) + d N(u, v), and so within tol of the offset both ways. It starts from these
+ * counts halved three times (not below 2 max(p, q) or the count itself) and grows them
+ * between rounds, twice or by the rate the last two measures show (1.25 to 4 times), at most
+ * nine rounds. A u knot line where the input is at most C^c, c = max(1, p - 1) (an inner knot
+ * of multiplicity at least its degree minus c; in v with q), where the offset is at most
+ * C^(c - 1), is a sample line and a knot of multiplicity p (q) of the fit, each block between
+ * such lines interpolated on its own averaged knots. Knots are removed within tol / 2 (halved
+ * again each round past the counts above), and a round is taken when R is within 0.8 tol of
+ * S + d N at the samples and at the midpoints between them; a round that would sample more
+ * than 1,000,000 points, or no round within: 12. A success leaves NERR as the call found it.
  * @param[in]  surface  the surface; a valid record; not null; only read.
  * @param[in]  d        the signed offset distance (model units), finite.
  * @param[in]  p        the u degree of a sampled result (the generatrix degree when it runs
@@ -1954,10 +1967,12 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard (sampled path);
  *   - 3 "N_APPOSS": p or q outside 1..DMAX (sampled path, tested after tol);
+ *   - 12 "N_APPOSS": method 4 on the sampled path, the fit still farther than 0.8 tol from
+ *     S + d N after the last round, or a round over the grid limit;
  *   - 17 "G_VECNIP": a plane whose corner vectors are parallel;
  *   - the errors of N_surtyp, N_appocs (the generatrix offset), N_cmsbil, N_cmsrev, U_swapuv,
  *     N_toosdc, N_surbod, N_surnor and N_surnrp (both failing), N_surngp, N_fitspa, N_fitsiu,
- *     N_toosra and U_surcmp, passed on; 15: out of memory.
+ *     N_toosra, U_surcmp, N_surevg and U_surcop, passed on; 15: out of memory.
  */
 KW_API short N_apposs(Surface *surface, double d, short p, short q, short method,
                       double shapeTol, double tol, Surface *out, AllocationStack *stack);
@@ -1993,7 +2008,7 @@ KW_API short N_apposs(Surface *surface, double d, short p, short q, short method
  *   - 12 "N_APPSUN": the field still farther than tol from the unit normal after the last
  *     attempt (a normal that jumps across a crease of the input, or a grid over the limit);
  *   - 13 "N_FITSPA": a method outside 1..4;
- *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra, N_surevn and
+ *   - the errors of N_toosdc, N_surbnd, N_surngp, N_fitspa, N_fitsiu, N_toosra, N_surevg and
  *     U_surcop, passed on; 15: out of memory.
  */
 KW_API short N_appsun(Surface *surface, double tol, short p, short q, short method, Surface *out,

@@ -482,16 +482,19 @@ TEST_F(Displaced, NormalFieldGivesTheNormalAtTheSameParametersInEveryMethod) {
 // in both, rational and not: the unit normal has a kink along those lines,
 // and the field stays within tol of unit(Su x Sv) from the surface's own
 // derivatives on a dense grid and on fine strips across every knot line.
-TEST_F(Displaced, NormalFieldFollowsKinksAtC1KnotLines) {
-    std::mt19937 rng(1031);
-    std::uniform_real_distribution<double> bump(-0.4, 0.4), weight(0.7, 1.4);
-    struct Case {
-        const char *what;
-        short p, q;
-        std::vector<double> U, V;
-        bool rational;
-    };
-    const std::vector<Case> cases = {
+// Surfaces with knot lines of low continuity: simple knots of quadratic
+// directions and double knots of cubic ones are C1 lines, simple cubic
+// knots C2 lines, each with random heights (and weights) on a 3 x 3
+// square.
+struct KnotLineCase {
+    const char *what;
+    short p, q;
+    std::vector<double> U, V;
+    bool rational;
+};
+
+const std::vector<KnotLineCase> &c1_line_cases() {
+    static const std::vector<KnotLineCase> cases = {
         {"C1 in v (quadratic v)", 3, 2, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.19, 0.6, 1, 1, 1}, false},
         {"C1 in u (quadratic u)", 2, 3, {0, 0, 0, 0.35, 1, 1, 1}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, true},
         {"C1 in both (quadratic)", 2, 2, {0, 0, 0, 0.3, 0.7, 1, 1, 1}, {0, 0, 0, 0.45, 1, 1, 1}, false},
@@ -500,47 +503,106 @@ TEST_F(Displaced, NormalFieldFollowsKinksAtC1KnotLines) {
         {"C1 in v, rational", 3, 2, {0, 0, 0, 0, 0.18, 0.6, 0.79, 1, 1, 1, 1},
          {0, 0, 0, 0.18786, 0.59597, 1, 1, 1}, true},
     };
-    for (const Case &c : cases) {
-        const long nu = static_cast<long>(c.U.size()) - c.p - 2;
-        const long nv = static_cast<long>(c.V.size()) - c.q - 2;
-        std::vector<std::vector<ControlPoint>> rows;
-        for (long i = 0; i <= nu; ++i) {
-            std::vector<ControlPoint> row;
-            for (long j = 0; j <= nv; ++j) {
-                const double x = static_cast<double>(i) / nu * 3.0, y = static_cast<double>(j) / nv * 3.0;
-                const double z = bump(rng);
-                row.push_back(c.rational ? weighted_point(x, y, z, weight(rng)) : plain_point(x, y, z));
-            }
-            rows.push_back(row);
+    return cases;
+}
+
+TestSurface knot_line_surface(const KnotLineCase &c, std::mt19937 &rng, double height = 0.4) {
+    std::uniform_real_distribution<double> bump(-height, height), weight(0.7, 1.4);
+    const long nu = static_cast<long>(c.U.size()) - c.p - 2;
+    const long nv = static_cast<long>(c.V.size()) - c.q - 2;
+    std::vector<std::vector<ControlPoint>> rows;
+    for (long i = 0; i <= nu; ++i) {
+        std::vector<ControlPoint> row;
+        for (long j = 0; j <= nv; ++j) {
+            const double x = static_cast<double>(i) / nu * 3.0;
+            const double y = static_cast<double>(j) / nv * 3.0;
+            const double z = bump(rng);
+            row.push_back(c.rational ? weighted_point(x, y, z, weight(rng)) : plain_point(x, y, z));
         }
-        TestSurface S(std::move(rows), c.p, c.q, c.U, c.V);
-        auto normal = [&](double u, double v) {
-            Point D0[2], D1[2], *D[2] = {D0, D1};
-            EXPECT_EQ(N_surder(S.get(), u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, KW_TABLE_RECTANGLE, 1, 1, D),
-                      0);
-            const Point n = cross3(D[1][0], D[0][1]);
-            return scale(1.0 / norm3(n), n);
-        };
+        rows.push_back(row);
+    }
+    return TestSurface(std::move(rows), c.p, c.q, c.U, c.V);
+}
+
+// The unit normal unit(S_u x S_v) from the surface's first derivatives
+// (right-hand limits on knot lines).
+Point derivative_normal(Surface *S, double u, double v, Point *P = nullptr) {
+    Point D0[2], D1[2], *D[2] = {D0, D1};
+    EXPECT_EQ(N_surder(S, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, KW_TABLE_RECTANGLE, 1, 1, D), 0);
+    if (P) *P = D[0][0];
+    const Point n = cross3(D[1][0], D[0][1]);
+    return scale(1.0 / norm3(n), n);
+}
+
+// An 81-point grid of [0, 1] and strips of 2 half + 1 points 0.0015 apart
+// across every inner knot of K.
+std::vector<double> grid_and_strips(const std::vector<double> &K, int half = 10) {
+    std::vector<double> t;
+    for (int i = 0; i <= 80; ++i) t.push_back(i / 80.0);
+    for (size_t k = 1; k + 1 < K.size(); ++k)
+        if (K[k] > 0 && K[k] < 1)
+            for (int e = -half; e <= half; ++e) {
+                const double x = K[k] + 0.0015 * e;
+                if (x >= 0 && x <= 1) t.push_back(x);
+            }
+    return t;
+}
+
+TEST_F(Displaced, NormalFieldFollowsKinksAtC1KnotLines) {
+    std::mt19937 rng(1031);
+    for (const KnotLineCase &c : c1_line_cases()) {
+        TestSurface S = knot_line_surface(c, rng);
         // The dense grid and strips across every inner knot line.
-        std::vector<double> us, vs;
-        for (int i = 0; i <= 80; ++i) us.push_back(i / 80.0), vs.push_back(i / 80.0);
-        for (size_t k = 1; k + 1 < c.U.size(); ++k)
-            if (c.U[k] > 0 && c.U[k] < 1)
-                for (int e = -10; e <= 10; ++e) us.push_back(c.U[k] + 0.0015 * e);
-        for (size_t k = 1; k + 1 < c.V.size(); ++k)
-            if (c.V[k] > 0 && c.V[k] < 1)
-                for (int e = -10; e <= 10; ++e) vs.push_back(c.V[k] + 0.0015 * e);
+        const std::vector<double> us = grid_and_strips(c.U), vs = grid_and_strips(c.V);
         for (double tol : {1e-2, 1e-3})
             for (short method : {2, 4}) {
-                SCOPED_TRACE(testing::Message() << c.what << " tol " << tol << " method " << method);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << " tol " << tol << " method " << method);
                 Surface out = empty();
                 ASSERT_EQ(N_appsun(S.get(), tol, 3, 3, method, &out, &stack), 0)
                     << NERR.code << " " << NERR.name;
                 double worst = 0.0;
                 for (double u : us)
+                    for (double v : vs)
+                        worst = std::fmax(worst, dist3(point_on(&out, u, v),
+                                                       derivative_normal(S.get(), u, v)));
+                EXPECT_LE(worst, tol);
+            }
+    }
+}
+
+TEST_F(Displaced, OffsetAtTheSampleParametersFollowsKnotLinesOfLowContinuity) {
+    // The C1 table, and free-form surfaces whose simple cubic (C2) and
+    // quartic (C3) knots make the offset C1 and C2 there.
+    std::vector<KnotLineCase> cases = c1_line_cases();
+    const std::vector<double> quarters = {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1};
+    const std::vector<double> eighths = {0, 0, 0, 0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875,
+                                         1, 1, 1, 1};
+    cases.push_back({"cubic, 4 x 4 spans", 3, 3, quarters, quarters, false});
+    cases.push_back({"cubic, 8 x 8 spans, rational", 3, 3, eighths, eighths, true});
+    cases.push_back({"quartic, 3 x 2 spans", 4, 4, {0, 0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1, 1},
+                     {0, 0, 0, 0, 0, 0.5, 1, 1, 1, 1, 1}, false});
+    std::mt19937 rng(2027);
+    for (const KnotLineCase &c : cases) {
+        const bool large = c.U.size() > 12;
+        TestSurface S = knot_line_surface(c, rng, large ? 0.2 : 0.4);
+        const int half = large ? 3 : 10;
+        const std::vector<double> us = grid_and_strips(c.U, half), vs = grid_and_strips(c.V, half);
+        for (double d : {0.3, -0.2})
+            for (double tol : {1e-2, 1e-3, 1e-4}) {
+                if (large && tol < 1e-3) continue;
+                SCOPED_TRACE(testing::Message() << c.what << " d " << d << " tol " << tol);
+                Surface out = empty();
+                ASSERT_EQ(N_apposs(S.get(), d, 3, 3, 4, 1e-6, tol, &out, &stack), 0)
+                    << NERR.code << " " << NERR.name;
+                // The result keeps the parameters: R(u, v) lies within tol
+                // of S(u, v) + d N(u, v), which bounds the distance both ways.
+                double worst = 0.0;
+                for (double u : us)
                     for (double v : vs) {
-                        if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) continue;
-                        worst = std::fmax(worst, dist3(point_on(&out, u, v), normal(u, v)));
+                        Point P;
+                        const Point N = derivative_normal(S.get(), u, v, &P);
+                        worst = std::fmax(worst, dist3(point_on(&out, u, v), add(P, scale(d, N))));
                     }
                 EXPECT_LE(worst, tol);
             }
@@ -689,6 +751,12 @@ TEST_F(Displaced, HeapFailures) {
                       return N_apposs(surface, 0.2, 2, 2, 2, 1e-6, 1e-1, &out, st) == 1;
                   }),
                   0);
+    // The fit at the sample parameters, measured after each round.
+    EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
+                  Surface out = empty();
+                  return N_apposs(S.get(), 0.2, 2, 2, 4, 1e-6, 1e-1, &out, st) == 1;
+              }),
+              0);
     EXPECT_GT(for_each_heap_failure_tolerated([&](AllocationStack *st) {
                   Surface out = empty();
                   return N_appsun(S.get(), 1e-1, 2, 2, 2, &out, st) == 1;
