@@ -56,6 +56,47 @@ TEST(KnotSpan, BisectionAgreesWithScanOnRepeatedKnots) {
     }
 }
 
+TEST(KnotSpan, GuessesThatMissAgreeWithScanNearEitherEnd) {
+    // Spans that grow (or shrink) geometrically put the uniform guess many
+    // spans from the answer, and onto the last span or the one before it
+    // near the domain end; repeated knots leave empty spans beside it.
+    std::vector<std::vector<double>> interiors;
+    for (double ratio : {1.6, 1.0 / 1.6}) {
+        std::vector<double> inner;
+        double h = 1.0, x = 0.0;
+        for (int i = 0; i < 14; ++i) inner.push_back(x += (h *= ratio));
+        inner.push_back(x + h * ratio);  // the domain end
+        interiors.push_back(inner);
+    }
+    interiors.push_back({1, 2, 3, 3, 3, 3.5, 4});
+    for (const std::vector<double> &inner : interiors) {
+        for (long p = 1; p <= 3; ++p) {
+            // p + 1 knots at either end of [0, inner.back()].
+            std::vector<double> U(static_cast<size_t>(p + 1), 0.0);
+            U.insert(U.end(), inner.begin(), inner.end() - 1);
+            U.insert(U.end(), static_cast<size_t>(p + 1), inner.back());
+            kwtest::TestKnots a(U);
+            const long m = static_cast<long>(U.size()) - 1;
+            std::vector<double> params;
+            for (long e = p; e <= m - p; ++e) {
+                params.push_back(U[e]);
+                params.push_back(std::nextafter(U[e], -HUGE_VAL));
+                params.push_back(std::nextafter(U[e], HUGE_VAL));
+                if (e < m - p) params.push_back(0.5 * (U[e] + U[e + 1]));
+            }
+            for (double u : params) {
+                if (u < U[p] || u > U[m - p]) continue;
+                for (short side = 1; side <= 2; ++side) {
+                    long span = -1;
+                    ASSERT_EQ(N_kntfsp(a.get(), p, u, side, &span), 0);
+                    EXPECT_EQ(span, scanned_span(U, p, u, side))
+                        << "p=" << p << " u=" << u << " side=" << side;
+                }
+            }
+        }
+    }
+}
+
 TEST(KnotSpan, ParametersOutsideTheDomainOfUnclampedKnotsGetTheEndSpans) {
     // Uniform unclamped knots: the domain of degree 2 is [2, 5].
     kwtest::TestKnots a({0, 1, 2, 3, 4, 5, 6, 7});
