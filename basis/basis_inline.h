@@ -223,6 +223,28 @@ KW_HOT long last_knot_below(const double *U, long base, long len, double u) {
     return base;
 }
 
+// x / len, bit for bit. A length that is a power of two with a normal
+// reciprocal (as the length 1 of a normalised domain is) takes no
+// division: the quotient by it is the product by its reciprocal, both
+// exact scalings rounded once, and the reciprocal's bits are
+// 0x7FE0000000000000 less the length's.
+KW_HOT double quotient_by_length(double x, double len) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i bits = _mm_castpd_si128(_mm_set_sd(len));
+    const unsigned long long raw = static_cast<unsigned long long>(_mm_cvtsi128_si64(bits));
+    // The bits turned so that the sign and the exponent come last: a
+    // positive power of two with an exponent from 1 to 2045 turns into 1 to
+    // 2045.
+    const unsigned long long turned = (raw << 12) | (raw >> 52);
+    if (turned - 1 < 2045) {
+        const __m128i reciprocal =
+            _mm_sub_epi64(_mm_cvtsi64_si128(0x7FE0000000000000ll), bits);
+        return x * _mm_cvtsd_f64(_mm_castsi128_pd(reciprocal));
+    }
+#endif
+    return x / len;
+}
+
 // The span s in p..m-p-1 of u when u lies inside the domain by the side's
 // rule: the largest s with U[s] <= u (side 1, Strict false; then U[p] <= u
 // < U[m-p]) or U[s] < u (side 2, Strict true; then U[p] < u <= U[m-p]).
@@ -237,7 +259,7 @@ KW_HOT long span_inside(const double *U, long p, long last, double u) {
     const double a = U[p];
     const double b = U[last + 1];
     const long count = last - p + 1;
-    const double t = (u - a) / (b - a) * static_cast<double>(count);
+    const double t = quotient_by_length(u - a, b - a) * static_cast<double>(count);
     // Clamped in floating point, so that no value (not even a NaN from
     // infinite knots) reaches the conversion out of range.
     const double top = static_cast<double>(count);

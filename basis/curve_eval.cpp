@@ -187,24 +187,29 @@ KW_AVX2 KW_KERNEL __attribute__((flatten)) void curve_derivatives_avx2(const Cur
 const PointKernel vector_points[4] = {curve_point_avx2<-1>, curve_point_avx2<1>,
                                       curve_point_avx2<2>, curve_point_avx2<3>};
 
-// The four lanes (a[i], b[i], 0, 0) of two pairs: the upper half of a
-// 128-bit result is zero already.
+// The register (a[0], a[1], 0, 0): the upper half of a 128-bit result is
+// zero already.
 KW_AVX2 inline __m256d avx2_low_half(__m128d a) { return _mm256_zextpd128_pd256(a); }
 
-// The point of a cubic at u in span s (U[s-2..s+4] and the control points
-// P[0..3] of the span are read), for a non-empty span found by the side's
-// rule. The basis values are those of basis_row_t<3> with SignlessZeros,
-// each by the same operations on the same operands, with the positions of
-// one degree side by side in the lanes of one register:
-//   right = U[s+1..s+3] - u, left3 = u - U[s-2..s] (left[3], left[2],
-//   left[1]), and for degree j the sums right[r+1] + left[j-r], one
-//   division per degree;
+// The point of a cubic at u in its span s, found by the side's rule for a
+// u strictly inside the domain; P is the span's first control point.
+// U[s-2..s+4] and P[0..3] are read. The basis values are those of
+// basis_row_t<3> with SignlessZeros, each by the same operations on the
+// same operands, but the positions of one degree sit side by side in the
+// lanes of one register:
+//   right = U[s+1..s+3] - u and left3 = u - U[s-2..s] (left[3], left[2],
+//   left[1]); the sums right[r+1] + left[j-r] of degree j form one
+//   register, so there is one division per degree;
 //   t = N(j-1) * inverse, up = right * t, saved = left * t, and
-//   N(j)[r] = saved[r-1] + up[r], where the lane shift of saved puts an
-//   exact zero beside the ends of the row, so that the first and last value
-//   of a degree differ from up[0] and saved[j-1] at most in the sign of a
-//   zero, which the sum from +0 of the weighted control points never shows.
-// The sum and the markers are those of the AVX2 point kernels.
+//   N(j)[r] = saved[r-1] + up[r], the saved products moved up one lane.
+// Degree 2 moves them in with exact zeros beside them, so its first and
+// last value are 0 + up[0] and saved[1] + 0: they differ from the plain
+// products at most in the sign of a zero, and so do the values raised
+// from them, and the sum from +0 of the weighted control points never
+// shows the sign of a zero term. Degree 3 reads its first and last value
+// from up and saved themselves; the lanes beyond the row are never read.
+// The sum and its markers are those of the AVX2 point kernels. A function
+// of its own that makes no call, so that it needs no stack frame.
 KW_AVX2 __attribute__((noinline)) short cubic_point_avx2(const double *U, long s, double u,
                                                           const ControlPoint *P, Point *out) {
     const double *K = U + s;
@@ -222,14 +227,14 @@ KW_AVX2 __attribute__((noinline)) short cubic_point_avx2(const double *U, long s
     const __m256d inverse3 = _mm256_div_pd(one, _mm256_add_pd(right, left3));
     // Degree 1: (right[1], left[1]) times 1 * inverse.
     const __m128d N1 = _mm_mul_pd(_mm_shuffle_pd(right2, left2, 2), _mm_movedup_pd(inverse1));
-    // Degree 2, in the low half of a register whose upper half is zero.
+    // Degree 2, in 128-bit registers: the upper half of each result is zero.
     const __m128d t2 = _mm_mul_pd(N1, inverse2);
     const __m128d up2 = _mm_mul_pd(right2, t2);
     const __m128d saved2 = _mm_mul_pd(left2, t2);
     const __m256d N2 = _mm256_add_pd(
         _mm256_permute4x64_pd(avx2_low_half(saved2), _MM_SHUFFLE(3, 1, 0, 2)),
         avx2_low_half(up2));
-    // Degree 3: the lanes beyond the row are never read.
+    // Degree 3: lanes 1 and 2 of N3 are the middle values.
     const __m256d t3 = _mm256_mul_pd(N2, inverse3);
     const __m256d up3 = _mm256_mul_pd(right, t3);
     const __m256d saved3 = _mm256_mul_pd(left3, t3);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "basis/basis_inline.h"
 #include "support/alloc_failure.h"
 #include "support/geometry_checks.h"
 #include "support/curves.h"
@@ -95,6 +97,41 @@ TEST(KnotSpan, GuessesThatMissAgreeWithScanNearEitherEnd) {
             }
         }
     }
+}
+
+TEST(KnotSpan, QuotientByTheDomainLengthIsTheQuotientBitForBit) {
+    // The span guess divides by the domain length; powers of two take the
+    // product by the reciprocal instead. Every length and dividend here
+    // must give the bits of the division itself: powers of two over the
+    // whole exponent range (the ends included, where the reciprocal would
+    // not be normal), their neighbours, subnormal, zero, negative, infinite
+    // and NaN lengths, and dividends whose quotient is subnormal, zero or
+    // infinite.
+    std::vector<double> lengths = {0.0, -0.0, -1.0, -0.5, HUGE_VAL, -HUGE_VAL, std::nan(""),
+                                   DBL_MAX, DBL_MIN, std::numeric_limits<double>::denorm_min(),
+                                   3.0, 0.75, 1e-300, 1e300};
+    for (int e = -1074; e <= 1023; ++e) {
+        const double len = std::ldexp(1.0, e);
+        lengths.push_back(len);
+        lengths.push_back(std::nextafter(len, 0.0));
+        lengths.push_back(std::nextafter(len, HUGE_VAL));
+    }
+    const double dividends[] = {0.0, -0.0, 1.0, -3.0, 0.3, 97.5, 1e-310, -4e-320, 1e308,
+                                DBL_MAX, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    long compared = 0;
+    for (double len : lengths) {
+        for (double x : dividends) {
+            const double want = x / len;
+            const double got = knotwork::detail::quotient_by_length(x, len);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got)) << x << " / " << len;
+            } else {
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x << " / " << len;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2098L * 3 * 13);
 }
 
 TEST(KnotSpan, ParametersOutsideTheDomainOfUnclampedKnotsGetTheEndSpans) {
