@@ -133,17 +133,11 @@ KW_KERNEL void curve_derivatives(const Curve *curve, int p, double u, short side
     curve_derivatives_body<P, BaselineCurve>(curve, p, u, side, k, D);
 }
 
-// The kernels of either build for the degree of a checked curve. The point
-// kernels of a build sit in a table by degree, [0] for a degree read at run
-// time and [1..3] for the degrees by_degree fixes.
-using PointKernel = short (*)(const Curve *, double, short, Point *);
+// The kernels of either build for the degree of a checked curve.
 using DerivativeKernel = void (*)(const Curve *, double, short, int, Point *);
 // N_curevn itself in one build: its checks, then the kernel of the curve's
 // degree, so that a call passes the arguments on in registers once.
 using PointEntry = short (*)(Curve *, double, short, Point *);
-
-const PointKernel baseline_points[4] = {curve_point<-1>, curve_point<1>, curve_point<2>,
-                                        curve_point<3>};
 
 // The fault N_curevn reports for curve and u, or 0: the parameter range
 // (error 6) first, then the curve's shape. p is the curve's degree (a
@@ -157,10 +151,17 @@ KW_HOT long point_fault(const Curve *curve, long p, double u) {
 // call of their own on the way to a result.
 __attribute__((noinline, cold)) short refuse_point(long code) { return fail(code, "N_CUREVN"); }
 
+// N_curevn on the baseline build: the checks, then the point kernel of the
+// curve's degree, reached by a direct jump.
 short baseline_entry(Curve *curve, double u, short side, Point *out) {
     const int p = curve->p;
     if (const long code = point_fault(curve, p, u)) return refuse_point(code);
-    return baseline_points[p <= 3 ? p : 0](curve, u, side, out);
+    switch (p) {
+    case 1: return curve_point<1>(curve, u, side, out);
+    case 2: return curve_point<2>(curve, u, side, out);
+    case 3: return curve_point<3>(curve, u, side, out);
+    default: return curve_point<-1>(curve, u, side, out);
+    }
 }
 
 void baseline_derivatives(const Curve *curve, double u, short side, int k, Point *D) {
@@ -183,9 +184,6 @@ KW_AVX2 KW_KERNEL __attribute__((flatten)) void curve_derivatives_avx2(const Cur
                                                                        int k, Point *D) {
     curve_derivatives_body<P, Avx2Curve>(curve, p, u, side, k, D);
 }
-
-const PointKernel vector_points[4] = {curve_point_avx2<-1>, curve_point_avx2<1>,
-                                      curve_point_avx2<2>, curve_point_avx2<3>};
 
 // The register (a[0], a[1], 0, 0): the upper half of a 128-bit result is
 // zero already.
@@ -272,7 +270,8 @@ KW_AVX2 __attribute__((noinline)) short cubic_point_avx2(const double *U, long s
 
 // N_curevn on the AVX2 build. A cubic at a parameter strictly inside its
 // domain, from a valid side, takes the fused kernel above; everything else
-// (ends, invalid sides, other degrees) the kernel of its degree.
+// (ends, invalid sides, other degrees) the point kernel of its degree,
+// reached by a direct jump.
 KW_AVX2 short vector_entry(Curve *curve, double u, short side, Point *out) {
     const int p = curve->p;
     if (p == 3) {
@@ -287,7 +286,11 @@ KW_AVX2 short vector_entry(Curve *curve, double u, short side, Point *out) {
         return curve_point_avx2<3>(curve, u, side, out);
     }
     if (const long code = point_fault(curve, p, u)) return refuse_point(code);
-    return vector_points[p < 3 ? p : 0](curve, u, side, out);
+    switch (p) {
+    case 1: return curve_point_avx2<1>(curve, u, side, out);
+    case 2: return curve_point_avx2<2>(curve, u, side, out);
+    default: return curve_point_avx2<-1>(curve, u, side, out);
+    }
 }
 
 // The degrees as by_degree fixes them.
