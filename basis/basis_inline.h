@@ -121,14 +121,22 @@ inline long highest_column(const SurfaceFunction *f) { return f->svl->m; }
 // What an evaluator needs of a curve or curve function before it reads its
 // arrays at a span: n + p + 1 = m (error 1), a degree the fixed arrays
 // serve (error 3), and at least one span between U[p] and U[m-p] (error
-// 4). Returns 0, or 1 after recording the fault under name.
+// 4). curve_shape_fault returns the first of these codes that applies to
+// the record's degree p, or 0; check_curve_shape returns 0, or 1 after
+// recording the fault under name.
+template <class Record>
+inline long curve_shape_fault(const Record *c, long p) {
+    const KnotVector *knots = c->knt;
+    if (highest_index(c) + p + 1 != knots->m) return KW_ERR_CURVE_DEF;
+    if (!degree_valid(p)) return KW_ERR_DEGREE;
+    if (!knots_fit_degree(knots, p)) return KW_ERR_KNOTS;
+    return 0;
+}
+
 template <class Record>
 inline short check_curve_shape(const Record *c, const char *name) {
-    const KnotVector *knots = c->knt;
-    if (highest_index(c) + c->p + 1 != knots->m) return fail(KW_ERR_CURVE_DEF, name);
-    if (!degree_valid(c->p)) return fail(KW_ERR_DEGREE, name);
-    if (!knots_fit_degree(knots, c->p)) return fail(KW_ERR_KNOTS, name);
-    return 0;
+    const long code = curve_shape_fault(c, c->p);
+    return code ? fail(code, name) : 0;
 }
 
 // The same for a surface or surface function, in both directions (error 2
@@ -215,26 +223,50 @@ KW_HOT long last_knot_below(const double *U, long base, long len, double u) {
     return base;
 }
 
-// The span s in p..m-p-1 of u when u lies strictly inside the domain by
-// the side's rule: the largest s with U[s] <= u (side 1, Strict false) or
-// U[s] < u (side 2, Strict true). The first guess places u on a uniform
-// spacing of the domain, which is exact for uniform knots; the guess and
-// its upper neighbour are tested, and only a miss pays for a bisection
-// over the part of the domain that remains.
+// x / len, bit for bit. A length that is a power of two with a normal
+// reciprocal (as the length 1 of a normalised domain is) takes no
+// division: the quotient by it is the product by its reciprocal, both
+// exact scalings rounded once, and the reciprocal's bits are
+// 0x7FE0000000000000 less the length's.
+KW_HOT double quotient_by_length(double x, double len) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i bits = _mm_castpd_si128(_mm_set_sd(len));
+    const unsigned long long raw = static_cast<unsigned long long>(_mm_cvtsi128_si64(bits));
+    // The bits turned so that the sign and the exponent come last: a
+    // positive power of two with an exponent from 1 to 2045 turns into 1 to
+    // 2045.
+    const unsigned long long turned = (raw << 12) | (raw >> 52);
+    if (turned - 1 < 2045) {
+        const __m128i reciprocal =
+            _mm_sub_epi64(_mm_cvtsi64_si128(0x7FE0000000000000ll), bits);
+        return x * _mm_cvtsd_f64(_mm_castsi128_pd(reciprocal));
+    }
+#endif
+    return x / len;
+}
+
+// The span s in p..m-p-1 of u when u lies inside the domain by the side's
+// rule: the largest s with U[s] <= u (side 1, Strict false; then U[p] <= u
+// < U[m-p]) or U[s] < u (side 2, Strict true; then U[p] < u <= U[m-p]).
+// The first guess places u on a uniform spacing of the domain, which is
+// exact for uniform knots; the guess and its upper neighbour are tested
+// (U[m-p] never satisfies the rule, so the knot above a guess is always
+// there to test), and only a miss pays for a bisection over the part of
+// the domain that remains.
 template <bool Strict>
 KW_HOT long span_inside(const double *U, long p, long last, double u) {
     auto below = [u](double k) { return Strict ? k < u : k <= u; };
     const double a = U[p];
     const double b = U[last + 1];
     const long count = last - p + 1;
-    const double t = (u - a) / (b - a) * static_cast<double>(count);
+    const double t = quotient_by_length(u - a, b - a) * static_cast<double>(count);
     // Clamped in floating point, so that no value (not even a NaN from
     // infinite knots) reaches the conversion out of range.
     const double top = static_cast<double>(count);
     const long g = t >= 1.0 ? (t < top ? p + static_cast<long>(t) : last) : p;
     if (below(U[g])) {
-        if (g == last || !below(U[g + 1])) return g;
-        if (g + 1 == last || !below(U[g + 2])) return g + 1;
+        if (!below(U[g + 1])) return g;
+        if (!below(U[g + 2])) return g + 1;
         return last_knot_below<Strict>(U, g + 2, last - g - 1, u);
     }
     return last_knot_below<Strict>(U, p, g - p, u);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "basis/basis_inline.h"
 #include "support/alloc_failure.h"
 #include "support/geometry_checks.h"
 #include "support/curves.h"
@@ -54,6 +56,82 @@ TEST(KnotSpan, BisectionAgreesWithScanOnRepeatedKnots) {
             EXPECT_EQ(span, scanned_span(U, 3, u, side)) << "u=" << u << " side=" << side;
         }
     }
+}
+
+TEST(KnotSpan, GuessesThatMissAgreeWithScanNearEitherEnd) {
+    // Spans that grow (or shrink) geometrically put the uniform guess many
+    // spans from the answer, and onto the last span or the one before it
+    // near the domain end; repeated knots leave empty spans beside it.
+    std::vector<std::vector<double>> interiors;
+    for (double ratio : {1.6, 1.0 / 1.6}) {
+        std::vector<double> inner;
+        double h = 1.0, x = 0.0;
+        for (int i = 0; i < 14; ++i) inner.push_back(x += (h *= ratio));
+        inner.push_back(x + h * ratio);  // the domain end
+        interiors.push_back(inner);
+    }
+    interiors.push_back({1, 2, 3, 3, 3, 3.5, 4});
+    for (const std::vector<double> &inner : interiors) {
+        for (long p = 1; p <= 3; ++p) {
+            // p + 1 knots at either end of [0, inner.back()].
+            std::vector<double> U(static_cast<size_t>(p + 1), 0.0);
+            U.insert(U.end(), inner.begin(), inner.end() - 1);
+            U.insert(U.end(), static_cast<size_t>(p + 1), inner.back());
+            kwtest::TestKnots a(U);
+            const long m = static_cast<long>(U.size()) - 1;
+            std::vector<double> params;
+            for (long e = p; e <= m - p; ++e) {
+                params.push_back(U[e]);
+                params.push_back(std::nextafter(U[e], -HUGE_VAL));
+                params.push_back(std::nextafter(U[e], HUGE_VAL));
+                if (e < m - p) params.push_back(0.5 * (U[e] + U[e + 1]));
+            }
+            for (double u : params) {
+                if (u < U[p] || u > U[m - p]) continue;
+                for (short side = 1; side <= 2; ++side) {
+                    long span = -1;
+                    ASSERT_EQ(N_kntfsp(a.get(), p, u, side, &span), 0);
+                    EXPECT_EQ(span, scanned_span(U, p, u, side))
+                        << "p=" << p << " u=" << u << " side=" << side;
+                }
+            }
+        }
+    }
+}
+
+TEST(KnotSpan, QuotientByTheDomainLengthIsTheQuotientBitForBit) {
+    // The span guess divides by the domain length; powers of two take the
+    // product by the reciprocal instead. Every length and dividend here
+    // must give the bits of the division itself: powers of two over the
+    // whole exponent range (the ends included, where the reciprocal would
+    // not be normal), their neighbours, subnormal, zero, negative, infinite
+    // and NaN lengths, and dividends whose quotient is subnormal, zero or
+    // infinite.
+    std::vector<double> lengths = {0.0, -0.0, -1.0, -0.5, HUGE_VAL, -HUGE_VAL, std::nan(""),
+                                   DBL_MAX, DBL_MIN, std::numeric_limits<double>::denorm_min(),
+                                   3.0, 0.75, 1e-300, 1e300};
+    for (int e = -1074; e <= 1023; ++e) {
+        const double len = std::ldexp(1.0, e);
+        lengths.push_back(len);
+        lengths.push_back(std::nextafter(len, 0.0));
+        lengths.push_back(std::nextafter(len, HUGE_VAL));
+    }
+    const double dividends[] = {0.0, -0.0, 1.0, -3.0, 0.3, 97.5, 1e-310, -4e-320, 1e308,
+                                DBL_MAX, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    long compared = 0;
+    for (double len : lengths) {
+        for (double x : dividends) {
+            const double want = x / len;
+            const double got = knotwork::detail::quotient_by_length(x, len);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got)) << x << " / " << len;
+            } else {
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x << " / " << len;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2098L * 3 * 13);
 }
 
 TEST(KnotSpan, ParametersOutsideTheDomainOfUnclampedKnotsGetTheEndSpans) {
