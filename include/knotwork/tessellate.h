@@ -1076,7 +1076,11 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * sagittas, as a hole tangent to its outer loop), the loop of the longer
  * crossing chord is made again with a quarter of its chord tolerance, up to
  * six times, not below MTOL, until no chords cross or the loop gains no
- * points. A region
+ * points. Where loop polylines of a region then still cross, or come
+ * within 5 t' of one another other than at a shared point (loops within
+ * their chord sagittas of touching), the points on the wrong side of
+ * another loop, or that close to it, are moved 10 t' off it to the
+ * region's side, up to eight rounds. A region
  * may lie inside a hole of another region (an island). A loop need not
  * close: where a curve does not end at the start of the next one (or the
  * last curve at the start of the first) the polyline runs straight across
@@ -1127,8 +1131,9 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  *   - 14 "N_TESSUR": the size estimate is at most MTOL squared;
  *   - 11 "N_TESSUR": an empty knot range (whatever the overflow guard's
  *     state), or a scale factor the guard refuses;
- *   - 17 "N_TESSUR": an unusable piece polyline, or a mesh point outside the
- *     outer loop's box (single region);
+ *   - 17 "N_TESSUR": an unusable piece polyline, loop polylines of a region
+ *     whose chords still cross after the moves above, or a mesh point
+ *     outside the outer loop's box (single region);
  *   - 19 "N_TESSUR": a loop of fewer than four polyline points;
  *   - the subdivision's (19 "N_TESSUB" for flatTol below MTOL, ...), the
  *     trim-curve conversion's and the triangulation's errors; 15 from the

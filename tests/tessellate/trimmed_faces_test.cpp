@@ -751,30 +751,119 @@ TEST(TrimmedFaces, ThirtyThousandGon) {
                       false, false);
 }
 
+// A hole of radius r internally tangent to the circle of radius 0.4 about
+// (0.5, 0.5) at the given angle (at 0 the two loops' first points
+// coincide).
+Face tangent_hole_face(Kind k, double tol, double r, double angle) {
+    const double cu = 0.5 + (0.4 - r) * std::cos(angle);
+    const double cv = 0.5 + (0.4 - r) * std::sin(angle);
+    return {std::string(kind_name(k)) + " tol " + std::to_string(tol) + " r " +
+                std::to_string(r) + " at angle " + std::to_string(angle),
+            k, tol, circle(0.5, 0.5, 0.4, false), {circle(cu, cv, r, true)}};
+}
+
+// Meshes the faces; each one must give a valid mesh. Returns the failures.
+long count_failures(const std::vector<Face> &faces) {
+    long failed = 0;
+    for (const Face &f : faces) {
+        const Outcome o = mesh_and_check(f);
+        if (o.status != 0 || !o.valid) {
+            ++failed;
+            ADD_FAILURE() << f.name << ": status " << o.status << " error " << o.code << " "
+                          << o.reporter;
+        }
+    }
+    return failed;
+}
+
+// Tangent holes whose loops stayed within their chord sagittas of each
+// other after the refinement: the hole's chords crossing the outer loop's
+// between vertices (r 0.3 at 0 on the wavy surface and the band, r 0.1 at
+// pi on the plane), and loops within the tolerance over a long arc (r 0.39,
+// 0.01 inside the outer circle).
+TEST(TrimmedFaces, TangentHolesTouchingBetweenVerticesOrAlongAnArc) {
+    EXPECT_EQ(count_failures({tangent_hole_face(Kind::Wavy, 1e-2, 0.3, 0.0),
+                              tangent_hole_face(Kind::Band, 1e-2, 0.3, 1.0),
+                              tangent_hole_face(Kind::Plane, 1e-3, 0.1, kPi),
+                              tangent_hole_face(Kind::Plane, 1e-2, 0.39, 2.0),
+                              tangent_hole_face(Kind::Wavy, 1e-2, 0.39, 1.0)}),
+              0);
+}
+
 // Holes of radius 0.1 to 0.39 internally tangent to a circle of radius 0.4
-// at four places (at 0 the two loops' first points coincide) on three
-// surfaces at three tolerances; a long run that counts the failures.
+// at four places on three surfaces at three tolerances; a long run that
+// counts the failures.
 TEST(TrimmedFaces, DISABLED_TangentHolesAtManyPlaces) {
-    long faces = 0, failed = 0;
+    std::vector<Face> faces;
     for (Kind k : {Kind::Wavy, Kind::Plane, Kind::Band})
         for (double tol : {1e-2, 1e-3, 1e-4})
             for (double r : {0.3, 0.2, 0.1, 0.39})
-                for (double angle : {0.0, 1.0, kPi, 2.0}) {
-                    const double cu = 0.5 + (0.4 - r) * std::cos(angle);
-                    const double cv = 0.5 + (0.4 - r) * std::sin(angle);
-                    const std::string name = std::string(kind_name(k)) + " tol " +
-                                             std::to_string(tol) + " r " + std::to_string(r) +
-                                             " at angle " + std::to_string(angle);
-                    const Outcome o = mesh_and_check(
-                        {name, k, tol, circle(0.5, 0.5, 0.4, false), {circle(cu, cv, r, true)}});
-                    ++faces;
-                    if (o.status != 0 || !o.valid) {
-                        ++failed;
-                        ADD_FAILURE() << name << ": status " << o.status << " error " << o.code
-                                      << " " << o.reporter;
-                    }
-                }
-    std::printf("tangent holes: %ld of %ld faces failed\n", failed, faces);
+                for (double angle : {0.0, 1.0, kPi, 2.0})
+                    faces.push_back(tangent_hole_face(k, tol, r, angle));
+    const long failed = count_failures(faces);
+    std::printf("tangent holes: %ld of %zu faces failed\n", failed, faces.size());
+}
+
+// Seeded touching faces on all six surfaces at the three tolerances (run by
+// hand; KW_SEED the seed, KW_FACES the number of faces, default 200): a
+// hole tangent to the outer circle at a random place with a random radius;
+// two holes tangent to each other, one of them tangent to the outer circle
+// too; a ring narrower than the tolerance (a hole 0.2 to 2 tol inside the
+// outer circle, off centre); a hole tangent to a hole that is tangent to
+// the outer loop from the other side.
+TEST(TrimmedFaces, DISABLED_SeededTouchingLoops) {
+    const char *seed = std::getenv("KW_SEED");
+    const char *count = std::getenv("KW_FACES");
+    std::mt19937 g(seed ? static_cast<unsigned>(std::atol(seed)) : 1u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Kind kinds[] = {Kind::Wavy, Kind::Plane, Kind::Band, Kind::Hemisphere, Kind::Cylinder,
+                          Kind::Sphere};
+    const double tols[] = {1e-2, 1e-3, 1e-4};
+    std::vector<Face> faces;
+    const long n = count ? std::atol(count) : 200;
+    for (long i = 0; i < n; ++i) {
+        const Kind k = kinds[g() % 6];
+        const double tol = tols[g() % 3];
+        const double angle = 2 * kPi * unit(g);
+        const int shape = static_cast<int>(g() % 3);
+        const std::string tag = " (face " + std::to_string(i) + ")";
+        if (shape == 0) {
+            Face f = tangent_hole_face(k, tol, 0.05 + 0.345 * unit(g), angle);
+            f.name += tag;
+            faces.push_back(f);
+        } else if (shape == 1) {
+            // Hole a tangent to the outer circle, hole b tangent to a.
+            const double ra = 0.05 + 0.2 * unit(g), rb = 0.03 + 0.1 * unit(g);
+            const double au = 0.5 + (0.4 - ra) * std::cos(angle);
+            const double av = 0.5 + (0.4 - ra) * std::sin(angle);
+            // b on the side of a towards the centre, turned by up to 60 degrees.
+            const double turn = angle + kPi + (unit(g) - 0.5) * 2 * kPi / 3;
+            const double bu = au + (ra + rb) * std::cos(turn), bv = av + (ra + rb) * std::sin(turn);
+            if (std::hypot(bu - 0.5, bv - 0.5) + rb >= 0.4) {
+                --i;
+                continue;
+            }
+            faces.push_back({std::string(kind_name(k)) + " tol " + std::to_string(tol) +
+                                 " holes r " + std::to_string(ra) + " and " + std::to_string(rb) +
+                                 " touching" + tag,
+                             k, tol, circle(0.5, 0.5, 0.4, false),
+                             {circle(au, av, ra, true), circle(bu, bv, rb, true)}});
+        } else {
+            // A thin ring: the hole's rim within 0.2 to 2 tol of the outer
+            // circle at its nearest, the hole 0.05 off centre.
+            const double gap = tol * (0.2 + 1.8 * unit(g));
+            const double off = 0.05 * unit(g);
+            const double r = 0.4 - off - gap;
+            faces.push_back({std::string(kind_name(k)) + " tol " + std::to_string(tol) +
+                                 " ring gap " + std::to_string(gap) + " off " +
+                                 std::to_string(off) + tag,
+                             k, tol, circle(0.5, 0.5, 0.4, false),
+                             {circle(0.5 + off * std::cos(angle), 0.5 + off * std::sin(angle), r,
+                                     true)}});
+        }
+    }
+    const long failed = count_failures(faces);
+    std::printf("touching loops: %ld of %zu faces failed\n", failed, faces.size());
 }
 
 // The 30,000-gons with every check.
