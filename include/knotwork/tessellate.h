@@ -428,7 +428,9 @@ KW_API short L_ralarr(double **u, double **v, long **segment, short **code, long
  * is created once and handed over through the side-point buffer) and trace
  * the polygons along loops and sides; code 3 adds the loops inside the box.
  * Outer polygons run counter-clockwise, holes clockwise; traced results of
- * fewer than three points are dropped. U, V and last are written back on
+ * fewer than three points, or of no width (twice the area at most 0.01 tol
+ * times the perimeter, as where a loop runs within tol along a side into a
+ * corner) that hold no other polygon, are dropped. U, V and last are written back on
  * every exit, failure included (the arrays may have moved); the polygon
  * outputs only on success.
  * @param[in,out] U        mesh u array [0..last]; may move on pointStack.
@@ -749,7 +751,8 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  *   - 17 "N_TESDEL": an outer polygon of at most two points, a vertex outside
  *     0..n, a polygon that neither the front nor ear clipping can cover
  *     (one that is not simple, such as a polygon of no area), a mesh boundary
- *     edge between two grid points off the border of the grid (a box that
+ *     edge between two grid points off the border of the grid, unless a
+ *     loop runs within tol of both its ends and its midpoint (a box that
  *     the clipping left out);
  *   - 11 "N_TESDEL": a refused angle measure;
  *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
