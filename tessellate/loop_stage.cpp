@@ -322,6 +322,21 @@ LoopRing ring_of(double *u, double *v, long last) {
     return {u, v, rep ? last : last + 1, rep};
 }
 
+// The winding number of the ring about (x, y) (0 outside).
+long winding(const LoopRing &R, double x, double y) {
+    long w = 0;
+    for (long i = 0; i < R.n; ++i) {
+        const long j = (i + 1) % R.n;
+        const double ay = R.v[i], by = R.v[j];
+        if (ay <= y) {
+            if (by > y && orient(R.u[i], ay, R.u[j], by, x, y) > 0.0) ++w;
+        } else if (by <= y && orient(R.u[i], ay, R.u[j], by, x, y) < 0.0) {
+            --w;
+        }
+    }
+    return w;
+}
+
 // The unit normal to the left of the direction (dx, dy); false when it has
 // no length.
 inline bool left_normal(double dx, double dy, double &nx, double &ny) {
@@ -339,10 +354,12 @@ inline bool left_normal(double dx, double dy, double &nx, double &ny) {
 // the left of that loop's nearest point: along the nearest chord's normal,
 // or along the bisector of the two normals at a nearest vertex. The true
 // loops do not cross, so such points lie within a chord sagitta of the
-// other loop's polyline: only chords whose box, widened by `clear` and by
-// their estimated sagitta, holds the point are looked at (a bucket grid).
-// Returns the number of points moved, or -1 when the scratch could not be
-// had.
+// other loop's polyline: only points within `clear` and the estimated
+// sagitta of a chord of the other loop are looked at (a bucket grid of the
+// chords' widened boxes), their side found by the winding number. With
+// `move` false nothing moves and the points that would move, other than
+// points on the other loop, are counted. Returns the number of points
+// moved (or counted), or -1 when the scratch could not be had.
 long separate_loops(double *const *U, double *const *V, const long *last, long L, double clear,
                     double LU, double LV, bool move) {
     LocalStack local;
@@ -453,6 +470,7 @@ long separate_loops(double *const *U, double *const *V, const long *last, long L
                 double t = len2 > 0.0 ? ((x - B.u[i]) * dx + (y - B.v[i]) * dy) / len2 : 0.0;
                 t = std::clamp(t, 0.0, 1.0);
                 const double d = std::hypot(x - B.u[i] - t * dx, y - B.v[i] - t * dy);
+                if (d > grow[s]) continue;
                 if (best_s[b] < 0) {
                     touched[nt++] = b;
                     best_d[b] = DBL_MAX;
@@ -473,12 +491,13 @@ long separate_loops(double *const *U, double *const *V, const long *last, long L
                 const double t =
                     len2 > 0.0 ? ((px - B.u[i]) * dx + (py - B.v[i]) * dy) / len2 : 0.0;
                 double nx = 0.0, ny = 0.0, fx, fy, reach = clear;
-                bool allowed;
+                // The region's side: inside the outer loop (loop 0), outside
+                // a hole.
+                const bool allowed = (winding(B, px, py) != 0) == (b == 0);
                 if (t > 0.0 && t < 1.0) {
                     fx = B.u[i] + t * dx;
                     fy = B.v[i] + t * dy;
                     if (!left_normal(dx, dy, nx, ny)) continue;
-                    allowed = orient(B.u[i], B.v[i], B.u[j], B.v[j], px, py) > 0.0;
                 } else {
                     // The nearest point is a vertex w: the region lies left
                     // of both chords at a left turn, of either at a right turn.
@@ -490,11 +509,6 @@ long separate_loops(double *const *U, double *const *V, const long *last, long L
                     if (!left_normal(B.u[w] - B.u[h], B.v[w] - B.v[h], ax, ay) ||
                         !left_normal(B.u[k] - B.u[w], B.v[k] - B.v[w], bx, by))
                         continue;
-                    const bool l1 = orient(B.u[h], B.v[h], B.u[w], B.v[w], px, py) > 0.0;
-                    const bool l2 = orient(B.u[w], B.v[w], B.u[k], B.v[k], px, py) > 0.0;
-                    const bool convex =
-                        orient(B.u[h], B.v[h], B.u[w], B.v[w], B.u[k], B.v[k]) > 0.0;
-                    allowed = convex ? (l1 && l2) : (l1 || l2);
                     const double sx = ax + bx, sy = ay + by, sl = std::hypot(sx, sy);
                     nx = sl > 1e-12 ? sx / sl : ax;
                     ny = sl > 1e-12 ? sy / sl : ay;

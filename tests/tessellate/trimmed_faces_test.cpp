@@ -762,6 +762,31 @@ Face tangent_hole_face(Kind k, double tol, double r, double angle) {
             k, tol, circle(0.5, 0.5, 0.4, false), {circle(cu, cv, r, true)}};
 }
 
+// Hole a of radius ra tangent to the outer circle at `angle`, hole b of
+// radius rb tangent to a at the angle `turn` about a's centre; b must lie
+// inside the outer circle.
+Face touching_pair_face(Kind k, double tol, double ra, double rb, double angle, double turn) {
+    const double au = 0.5 + (0.4 - ra) * std::cos(angle);
+    const double av = 0.5 + (0.4 - ra) * std::sin(angle);
+    const double bu = au + (ra + rb) * std::cos(turn), bv = av + (ra + rb) * std::sin(turn);
+    return {std::string(kind_name(k)) + " tol " + std::to_string(tol) + " holes r " +
+                std::to_string(ra) + " and " + std::to_string(rb) + " touching at " +
+                std::to_string(angle) + ", " + std::to_string(turn),
+            k, tol, circle(0.5, 0.5, 0.4, false),
+            {circle(au, av, ra, true), circle(bu, bv, rb, true)}};
+}
+
+// A ring narrower than the tolerance: the hole's rim `gap` inside the outer
+// circle at its nearest, its centre `off` from the outer one towards `angle`.
+Face thin_ring_face(Kind k, double tol, double gap, double off, double angle) {
+    return {std::string(kind_name(k)) + " tol " + std::to_string(tol) + " ring gap " +
+                std::to_string(gap) + " off " + std::to_string(off) + " at " +
+                std::to_string(angle),
+            k, tol, circle(0.5, 0.5, 0.4, false),
+            {circle(0.5 + off * std::cos(angle), 0.5 + off * std::sin(angle), 0.4 - off - gap,
+                    true)}};
+}
+
 // Meshes the faces; each one must give a valid mesh. Returns the failures.
 long count_failures(const std::vector<Face> &faces) {
     long failed = 0;
@@ -787,6 +812,17 @@ TEST(TrimmedFaces, TangentHolesTouchingBetweenVerticesOrAlongAnArc) {
                               tangent_hole_face(Kind::Plane, 1e-3, 0.1, kPi),
                               tangent_hole_face(Kind::Plane, 1e-2, 0.39, 2.0),
                               tangent_hole_face(Kind::Wavy, 1e-2, 0.39, 1.0)}),
+              0);
+}
+
+// Two holes touching each other, one of them tangent to the outer circle;
+// rings narrower than the tolerance, concentric and off centre.
+TEST(TrimmedFaces, TouchingHolePairsAndRingsNarrowerThanTheTolerance) {
+    EXPECT_EQ(count_failures({touching_pair_face(Kind::Plane, 1e-2, 0.2, 0.1, 0.5, 0.5 + kPi),
+                              touching_pair_face(Kind::Band, 1e-3, 0.15, 0.08, 2.0, 1.5 + kPi),
+                              thin_ring_face(Kind::Wavy, 1e-2, 5e-3, 0.0, 0.0),
+                              thin_ring_face(Kind::Hemisphere, 1e-2, 1e-2, 0.03, 1.0),
+                              thin_ring_face(Kind::Cylinder, 1e-3, 1e-3, 0.02, 4.0)}),
               0);
 }
 
@@ -832,34 +868,24 @@ TEST(TrimmedFaces, DISABLED_SeededTouchingLoops) {
             f.name += tag;
             faces.push_back(f);
         } else if (shape == 1) {
-            // Hole a tangent to the outer circle, hole b tangent to a.
+            // Hole b on the side of a towards the centre, turned by up to
+            // 60 degrees, drawn again when it leaves the outer circle.
             const double ra = 0.05 + 0.2 * unit(g), rb = 0.03 + 0.1 * unit(g);
-            const double au = 0.5 + (0.4 - ra) * std::cos(angle);
-            const double av = 0.5 + (0.4 - ra) * std::sin(angle);
-            // b on the side of a towards the centre, turned by up to 60 degrees.
             const double turn = angle + kPi + (unit(g) - 0.5) * 2 * kPi / 3;
-            const double bu = au + (ra + rb) * std::cos(turn), bv = av + (ra + rb) * std::sin(turn);
-            if (std::hypot(bu - 0.5, bv - 0.5) + rb >= 0.4) {
+            Face f = touching_pair_face(k, tol, ra, rb, angle, turn);
+            const Loop &b = f.holes[1];
+            if (std::hypot(b.cu - 0.5, b.cv - 0.5) + rb >= 0.4) {
                 --i;
                 continue;
             }
-            faces.push_back({std::string(kind_name(k)) + " tol " + std::to_string(tol) +
-                                 " holes r " + std::to_string(ra) + " and " + std::to_string(rb) +
-                                 " touching" + tag,
-                             k, tol, circle(0.5, 0.5, 0.4, false),
-                             {circle(au, av, ra, true), circle(bu, bv, rb, true)}});
+            f.name += tag;
+            faces.push_back(f);
         } else {
-            // A thin ring: the hole's rim within 0.2 to 2 tol of the outer
-            // circle at its nearest, the hole 0.05 off centre.
-            const double gap = tol * (0.2 + 1.8 * unit(g));
-            const double off = 0.05 * unit(g);
-            const double r = 0.4 - off - gap;
-            faces.push_back({std::string(kind_name(k)) + " tol " + std::to_string(tol) +
-                                 " ring gap " + std::to_string(gap) + " off " +
-                                 std::to_string(off) + tag,
-                             k, tol, circle(0.5, 0.5, 0.4, false),
-                             {circle(0.5 + off * std::cos(angle), 0.5 + off * std::sin(angle), r,
-                                     true)}});
+            // The rim within 0.2 to 2 tol of the outer circle, the hole up
+            // to 0.05 off centre.
+            Face f = thin_ring_face(k, tol, tol * (0.2 + 1.8 * unit(g)), 0.05 * unit(g), angle);
+            f.name += tag;
+            faces.push_back(f);
         }
     }
     const long failed = count_failures(faces);
@@ -897,8 +923,11 @@ struct TableCount {
     long faces = 0, failed = 0, invalid = 0;
 };
 
+// With `per_cell`, trial first + i runs on surface k at tolerance t only
+// while i < per_cell[k][t].
 void random_face_table(const std::vector<unsigned> &seeds, int first, int last, bool print,
-                       std::map<std::pair<int, int>, TableCount> &table) {
+                       std::map<std::pair<int, int>, TableCount> &table,
+                       const int (*per_cell)[3] = nullptr) {
     const Kind kinds[] = {Kind::Wavy, Kind::Band, Kind::Hemisphere, Kind::Cylinder, Kind::Plane};
     const double tols[] = {1e-2, 1e-3, 1e-4};
     for (unsigned seed : seeds) {
@@ -908,6 +937,7 @@ void random_face_table(const std::vector<unsigned> &seeds, int first, int last, 
             if (trial < first) continue;
             for (int k = 0; k < 5; ++k)
                 for (int t = 0; t < 3; ++t) {
+                    if (per_cell && trial - first >= per_cell[k][t]) continue;
                     Face f = f0;
                     f.kind = kinds[k];
                     f.tol = tols[t];
@@ -941,15 +971,32 @@ void random_face_table(const std::vector<unsigned> &seeds, int first, int last, 
 // Random faces on the five surfaces at 1e-2, 1e-3 and 1e-4 (the wavy
 // bicubic, the sphere band closed in u, the hemisphere with its pole side,
 // the cylinder, the plane): every mesh checked.
+// The faces per cell follow the cost of a mesh (rows: wavy, band,
+// hemisphere, cylinder, plane; columns 1e-2, 1e-3, 1e-4): many where a mesh
+// is quick, a few at 1e-4 on the spheres, whose meshes run to 10^5
+// triangles.
 TEST(TrimmedFaces, RandomFaceTableOnFiveSurfacesAtThreeTolerances) {
-    // Trial 57 of seed 5 gave an invalid mesh on the wavy bicubic at 1e-4
-    // (a corner entry traced twice).
+    const int per_cell[5][3] = {
+        {40, 12, 1}, {20, 3, 0}, {20, 3, 0}, {60, 40, 10}, {60, 60, 40}};
+    int most = 0;
+    for (const auto &row : per_cell)
+        for (int c : row) most = std::max(most, c);
     std::map<std::pair<int, int>, TableCount> table;
+    random_face_table({20261229u}, 0, most - 1, false, table, per_cell);
+    // Trial 57 of seed 5 gave an invalid mesh on the wavy bicubic at 1e-4
+    // (a corner entry traced twice); trial 13 of seed 2 failed there (a loop
+    // running within tol along a box side into its corner left a polygon of
+    // no width).
     random_face_table({5u}, 57, 57, false, table);
+    const int wavy_fine[5][3] = {{0, 0, 1}};
+    random_face_table({2u}, 13, 13, false, table, wavy_fine);
+    long faces = 0;
     for (const auto &[key, c] : table) {
         EXPECT_EQ(c.failed, 0) << key.first << " " << key.second;
         EXPECT_EQ(c.invalid, 0) << key.first << " " << key.second;
+        faces += c.faces;
     }
+    EXPECT_GE(faces, 300);
 }
 
 // Random faces at 1e-4 where a loop segment leaves a box through one side
