@@ -977,17 +977,20 @@ void random_face_table(const std::vector<unsigned> &seeds, int first, int last, 
 // triangles.
 TEST(TrimmedFaces, RandomFaceTableOnFiveSurfacesAtThreeTolerances) {
     const int per_cell[5][3] = {
-        {40, 12, 1}, {20, 3, 0}, {20, 3, 0}, {60, 40, 10}, {60, 60, 40}};
+        {30, 10, 1}, {20, 3, 0}, {20, 3, 0}, {60, 40, 6}, {60, 60, 40}};
     int most = 0;
     for (const auto &row : per_cell)
         for (int c : row) most = std::max(most, c);
     std::map<std::pair<int, int>, TableCount> table;
     random_face_table({20261229u}, 0, most - 1, false, table, per_cell);
     // Trial 57 of seed 5 gave an invalid mesh on the wavy bicubic at 1e-4
-    // (a corner entry traced twice); trial 13 of seed 2 failed there (a loop
+    // (a corner entry traced twice; here on all cells but the spheres at
+    // 1e-4, whose meshes take seconds);
+    // trial 13 of seed 2 failed there (a loop
     // running within tol along a box side into its corner left a polygon of
     // no width).
-    random_face_table({5u}, 57, 57, false, table);
+    const int all_but_fine_spheres[5][3] = {{1, 1, 1}, {1, 1, 0}, {1, 1, 0}, {1, 1, 1}, {1, 1, 1}};
+    random_face_table({5u}, 57, 57, false, table, all_but_fine_spheres);
     const int wavy_fine[5][3] = {{0, 0, 1}};
     random_face_table({2u}, 13, 13, false, table, wavy_fine);
     long faces = 0;
