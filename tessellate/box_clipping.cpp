@@ -118,16 +118,37 @@ short add_loop(double *lu, double *lv, long n, long parent, MeshPoints &pts, Pol
     return 0;
 }
 
+// Whether a traced polygon has no width: twice its area at most a hundredth
+// of tol times its perimeter (all its points on one line, as a loop running
+// within tol along a box side into a corner). Nothing to mesh there.
+bool flat_polygon(const long *list, long last, const MeshPoints &pts, double tol) {
+    double area2 = 0.0, perimeter = 0.0;
+    for (long k = 0; k <= last; ++k) {
+        const long a = list[k], b = list[k < last ? k + 1 : 0];
+        area2 += pts.U[a] * pts.V[b] - pts.U[b] * pts.V[a];
+        perimeter += std::hypot(pts.U[b] - pts.U[a], pts.V[b] - pts.V[a]);
+    }
+    return std::fabs(area2) <= 0.01 * tol * perimeter;
+}
+
 // Copies the polygons onto the caller's stack; with `filter` only those of
-// three points or more, parents renumbered. No polygon: count -1, nothing
-// allocated.
-short hand_over(const PolygonSet &P, bool filter, long ***polygons, long **polygonLast,
-                long **parents, long *polygonCount, AllocationStack *stack) {
+// three points or more that have width or hold another polygon, parents
+// renumbered. No polygon: count -1, nothing allocated.
+short hand_over(const PolygonSet &P, bool filter, const MeshPoints &pts, double tol,
+                long ***polygons, long **polygonLast, long **parents, long *polygonCount,
+                AllocationStack *stack) {
     LocalStack local;
     long *position = S_geti1d(std::max(P.count, 0L), local);
     if (!position) return 1;
     long kept = -1;
-    for (long k = 0; k <= P.count; ++k) position[k] = (!filter || P.last[k] > 1) ? ++kept : -1;
+    for (long k = 0; k <= P.count; ++k) {
+        bool keep = !filter || P.last[k] > 1;
+        if (keep && filter && flat_polygon(P.list[k], P.last[k], pts, tol)) {
+            keep = false;
+            for (long q = 0; q <= P.count && !keep; ++q) keep = P.parent[q] == k;
+        }
+        position[k] = keep ? ++kept : -1;
+    }
     if (kept < 0) {
         *polygonCount = -1;
         return 0;
@@ -272,7 +293,8 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
 
     if (boxCode == 1) {
         if (prepare_polygons(0, walk) || add_boundary_walk(grid, i0, j0, i1, j1, P)) return 1;
-        return hand_over(P, false, polygons, polygonLast, parents, polygonCount, polygonStack);
+        return hand_over(P, false, pts, tol, polygons, polygonLast, parents, polygonCount,
+                         polygonStack);
     }
     // Box code 2, and the no-entry case with its marked loops: the boundary
     // walk unless loop 0 is a polygon, then every chosen loop.
@@ -285,7 +307,8 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
             if (chosen[k] &&
                 add_loop(loopU[k], loopV[k], loopLast[k], k == 0 ? -1 : 0, pts, P))
                 return 1;
-        return hand_over(P, false, polygons, polygonLast, parents, polygonCount, polygonStack);
+        return hand_over(P, false, pts, tol, polygons, polygonLast, parents, polygonCount,
+                         polygonStack);
     };
     if (boxCode == 2) {
         for (long k = 0; k <= nl; ++k) chosen[k] = (iMax == 1 && jMax == 1) || inside_shrunk(k);
@@ -459,7 +482,8 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
         for (const SideNodes &S : box.sides)
             for (long j = 0; j < S.last; ++j)
                 if (P.add(S.point[j])) return 1;
-        return hand_over(P, false, polygons, polygonLast, parents, polygonCount, polygonStack);
+        return hand_over(P, false, pts, tol, polygons, polygonLast, parents, polygonCount,
+                         polygonStack);
     }
 
     for (long k = 0; k <= nl; ++k) chosen[k] = (boxCode == 3) && inside_shrunk(k);
@@ -485,7 +509,8 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
                 parent = q;
         if (add_loop(loopU[k], loopV[k], loopLast[k], parent, pts, P)) return 1;
     }
-    return hand_over(P, true, polygons, polygonLast, parents, polygonCount, polygonStack);
+    return hand_over(P, true, pts, tol, polygons, polygonLast, parents, polygonCount,
+                     polygonStack);
 }
 
 }  // extern "C"

@@ -308,6 +308,236 @@ long flag_crossing_loops(double *const *U, double *const *V, const long *last, l
     return found;
 }
 
+
+// The points of one loop without the closing repeat: n distinct slots,
+// slot n standing for slot 0 when the loop's last point repeats its first.
+struct LoopRing {
+    double *u, *v;
+    long n;         // points 0..n-1
+    bool repeated;  // point n equals point 0
+};
+
+LoopRing ring_of(double *u, double *v, long last) {
+    const bool rep = last > 0 && u[last] == u[0] && v[last] == v[0];
+    return {u, v, rep ? last : last + 1, rep};
+}
+
+// The winding number of the ring about (x, y) (0 outside).
+long winding(const LoopRing &R, double x, double y) {
+    long w = 0;
+    for (long i = 0; i < R.n; ++i) {
+        const long j = (i + 1) % R.n;
+        const double ay = R.v[i], by = R.v[j];
+        if (ay <= y) {
+            if (by > y && orient(R.u[i], ay, R.u[j], by, x, y) > 0.0) ++w;
+        } else if (by <= y && orient(R.u[i], ay, R.u[j], by, x, y) < 0.0) {
+            --w;
+        }
+    }
+    return w;
+}
+
+// The unit normal to the left of the direction (dx, dy); false when it has
+// no length.
+inline bool left_normal(double dx, double dy, double &nx, double &ny) {
+    const double len = std::hypot(dx, dy);
+    if (!(len > 0.0)) return false;
+    nx = -dy / len;
+    ny = dx / len;
+    return true;
+}
+
+// Where loops of one region cross or come closer than `clear`, points move
+// to the region's side. Every loop has the region on its left (outer loops
+// run counter-clockwise, holes clockwise), so a point of one loop that lies
+// to the right of another loop, or within `clear` of it, is put `clear` to
+// the left of that loop's nearest point: along the nearest chord's normal,
+// or along the bisector of the two normals at a nearest vertex. The true
+// loops do not cross, so such points lie within a chord sagitta of the
+// other loop's polyline: only points within `clear` and the estimated
+// sagitta of a chord of the other loop are looked at (a bucket grid of the
+// chords' widened boxes), their side found by the winding number. With
+// `move` false nothing moves and the points that would move, other than
+// points on the other loop, are counted. Returns the number of points
+// moved (or counted), or -1 when the scratch could not be had.
+long separate_loops(double *const *U, double *const *V, const long *last, long L, double clear,
+                    double LU, double LV, bool move) {
+    LocalStack local;
+    long segs = 0;
+    for (long l = 0; l <= L; ++l) segs += ring_of(U[l], V[l], last[l]).n;
+    long *seg_l = S_geti1d(segs, local), *seg_i = seg_l ? S_geti1d(segs, local) : nullptr;
+    double *grow = seg_i ? S_getr1d(segs, local) : nullptr;
+    double *best_d = grow ? S_getr1d(L, local) : nullptr;
+    long *best_s = best_d ? S_geti1d(L, local) : nullptr;
+    long *touched = best_s ? S_geti1d(L, local) : nullptr;
+    if (!touched) return -1;
+    double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX, total = 0.0;
+    long m = 0;
+    for (long l = 0; l <= L; ++l) {
+        const LoopRing R = ring_of(U[l], V[l], last[l]);
+        for (long i = 0; i < R.n; ++i) {
+            const long j = (i + 1) % R.n, h = (i + R.n - 1) % R.n, k = (j + 1) % R.n;
+            const double dx = R.u[j] - R.u[i], dy = R.v[j] - R.v[i];
+            const double len = std::hypot(dx, dy);
+            // The turn at both ends bounds the arc's bulge off the chord:
+            // about len (|a_i| + |a_j|) / 8 on a smooth curve; four times
+            // that, at most half the chord.
+            auto turn = [&](long a, long b, long c) {
+                const double ax = R.u[b] - R.u[a], ay = R.v[b] - R.v[a];
+                const double bx = R.u[c] - R.u[b], by = R.v[c] - R.v[b];
+                return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+            };
+            const double bulge = std::fmin(0.5, 0.5 * (turn(h, i, j) + turn(i, j, k))) * len;
+            seg_l[m] = l;
+            seg_i[m] = i;
+            grow[m] = clear + bulge;
+            total += len;
+            ++m;
+            lo_u = std::fmin(lo_u, R.u[i] - grow[m - 1]);
+            hi_u = std::fmax(hi_u, R.u[i] + grow[m - 1]);
+            lo_v = std::fmin(lo_v, R.v[i] - grow[m - 1]);
+            hi_v = std::fmax(hi_v, R.v[i] + grow[m - 1]);
+        }
+    }
+    if (m == 0) return 0;
+    // Cells of about twice the mean chord, at most about 4 m of them.
+    double cell = 2.0 * total / static_cast<double>(m);
+    const double wu = hi_u - lo_u, wv = hi_v - lo_v;
+    if (!(cell > 0.0)) cell = std::fmax(wu, wv);
+    while ((wu / cell + 1.0) * (wv / cell + 1.0) > 4.0 * static_cast<double>(m) + 16.0) cell *= 2.0;
+    const long nu = static_cast<long>(wu / cell) + 1, nv = static_cast<long>(wv / cell) + 1;
+    auto cell_u = [&](double x) {
+        return std::clamp(static_cast<long>((x - lo_u) / cell), 0L, nu - 1);
+    };
+    auto cell_v = [&](double y) {
+        return std::clamp(static_cast<long>((y - lo_v) / cell), 0L, nv - 1);
+    };
+    long *start = S_geti1d(nu * nv, local);
+    if (!start) return -1;
+    for (long c = 0; c <= nu * nv; ++c) start[c] = 0;
+    // Two passes over the chords' widened boxes: the counts, then the entries.
+    long *entry = nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (long s = 0; s < m; ++s) {
+            const LoopRing R = ring_of(U[seg_l[s]], V[seg_l[s]], last[seg_l[s]]);
+            const long i = seg_i[s], j = (i + 1) % R.n;
+            const double g = grow[s];
+            const long u0 = cell_u(std::fmin(R.u[i], R.u[j]) - g);
+            const long u1 = cell_u(std::fmax(R.u[i], R.u[j]) + g);
+            const long v0 = cell_v(std::fmin(R.v[i], R.v[j]) - g);
+            const long v1 = cell_v(std::fmax(R.v[i], R.v[j]) + g);
+            for (long a = u0; a <= u1; ++a)
+                for (long b = v0; b <= v1; ++b) {
+                    const long c = a * nv + b;
+                    if (pass == 0)
+                        ++start[c + 1];
+                    else
+                        entry[start[c]++] = s;
+                }
+        }
+        if (pass == 0) {
+            for (long c = 0; c < nu * nv; ++c) start[c + 1] += start[c];
+            entry = S_geti1d(start[nu * nv], local);
+            if (!entry) return -1;
+        } else {
+            for (long c = nu * nv; c > 0; --c) start[c] = start[c - 1];
+            start[0] = 0;
+        }
+    }
+    auto outside = [LU, LV](double x, double y) { return x < 0.0 || x > LU || y < 0.0 || y > LV; };
+    for (long l = 0; l <= L; ++l) best_s[l] = -1;
+    long moved = 0;
+    for (long a = 0; a <= L; ++a) {
+        const LoopRing A = ring_of(U[a], V[a], last[a]);
+        for (long p = 0; p < A.n; ++p) {
+            const double x = A.u[p], y = A.v[p];
+            const long c = cell_u(x) * nv + cell_v(y);
+            long nt = 0;
+            for (long e = start[c]; e < start[c + 1]; ++e) {
+                const long s = entry[e], b = seg_l[s];
+                if (b == a) continue;
+                const LoopRing B = ring_of(U[b], V[b], last[b]);
+                const long i = seg_i[s], j = (i + 1) % B.n;
+                // Chords outside the domain (detours of outer loops along
+                // its border) bound nothing that the mesh holds.
+                if (outside(B.u[i], B.v[i]) || outside(B.u[j], B.v[j])) continue;
+                const double dx = B.u[j] - B.u[i], dy = B.v[j] - B.v[i];
+                if (std::fmax(std::fabs(x - 0.5 * (B.u[i] + B.u[j])) - 0.5 * std::fabs(dx),
+                              std::fabs(y - 0.5 * (B.v[i] + B.v[j])) - 0.5 * std::fabs(dy)) >
+                    grow[s])
+                    continue;
+                const double len2 = dx * dx + dy * dy;
+                double t = len2 > 0.0 ? ((x - B.u[i]) * dx + (y - B.v[i]) * dy) / len2 : 0.0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double d = std::hypot(x - B.u[i] - t * dx, y - B.v[i] - t * dy);
+                if (d > grow[s]) continue;
+                if (best_s[b] < 0) {
+                    touched[nt++] = b;
+                    best_d[b] = DBL_MAX;
+                }
+                if (d < best_d[b]) {
+                    best_d[b] = d;
+                    best_s[b] = s;
+                }
+            }
+            for (long q = 0; q < nt; ++q) {
+                const long b = touched[q], s = best_s[b];
+                best_s[b] = -1;
+                const LoopRing B = ring_of(U[b], V[b], last[b]);
+                const long i = seg_i[s], j = (i + 1) % B.n;
+                const double px = A.u[p], py = A.v[p];
+                const double dx = B.u[j] - B.u[i], dy = B.v[j] - B.v[i];
+                const double len2 = dx * dx + dy * dy;
+                const double t =
+                    len2 > 0.0 ? ((px - B.u[i]) * dx + (py - B.v[i]) * dy) / len2 : 0.0;
+                double nx = 0.0, ny = 0.0, fx, fy, reach = clear;
+                // The region's side: inside the outer loop (loop 0), outside
+                // a hole.
+                const bool allowed = (winding(B, px, py) != 0) == (b == 0);
+                if (t > 0.0 && t < 1.0) {
+                    fx = B.u[i] + t * dx;
+                    fy = B.v[i] + t * dy;
+                    if (!left_normal(dx, dy, nx, ny)) continue;
+                } else {
+                    // The nearest point is a vertex w: the region lies left
+                    // of both chords at a left turn, of either at a right turn.
+                    const long w = t <= 0.0 ? i : j;
+                    const long h = (w + B.n - 1) % B.n, k = (w + 1) % B.n;
+                    fx = B.u[w];
+                    fy = B.v[w];
+                    double ax, ay, bx, by;
+                    if (!left_normal(B.u[w] - B.u[h], B.v[w] - B.v[h], ax, ay) ||
+                        !left_normal(B.u[k] - B.u[w], B.v[k] - B.v[w], bx, by))
+                        continue;
+                    const double sx = ax + bx, sy = ay + by, sl = std::hypot(sx, sy);
+                    nx = sl > 1e-12 ? sx / sl : ax;
+                    ny = sl > 1e-12 ? sy / sl : ay;
+                    reach = clear / std::fmax(nx * ax + ny * ay, 0.5);
+                }
+                const double d = std::hypot(px - fx, py - fy);
+                if (allowed && d >= 0.5 * clear) continue;
+                if (!move) {
+                    // Counting only: a point on the other loop is a point
+                    // where the two touch, which the mesh shares.
+                    moved += d > 0.0;
+                    continue;
+                }
+                // A point of the domain stays in it (the border is handled
+                // by the clipping).
+                const bool in = !outside(px, py);
+                A.u[p] = in ? std::clamp(fx + reach * nx, 0.0, LU) : fx + reach * nx;
+                A.v[p] = in ? std::clamp(fy + reach * ny, 0.0, LV) : fy + reach * ny;
+                if (p == 0 && A.repeated) {
+                    A.u[A.n] = A.u[0];
+                    A.v[A.n] = A.v[0];
+                }
+                ++moved;
+            }
+        }
+    }
+    return moved;
+}
+
 }  // namespace
 
 namespace knotwork::detail {
@@ -334,7 +564,12 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
         P.last[r] = P.V[r] ? S_geti1d(L, stack) : nullptr;
         if (!P.last[r]) return 1;
     }
+    // Regions whose loops still cross after the refinement.
+    LocalStack own;
+    long *crossing = S_geti1d(R, own);
+    if (!crossing) return 1;
     for (long r = 0; r <= R; ++r) {
+        crossing[r] = 0;
         LoopBuilder B;
         if (build_outer(surface, outer[r], outerLast[r], chordTol, D, B, stack)) return 1;
         P.U[r][0] = B.u;
@@ -388,6 +623,9 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
             }
             if (!rebuilt) break;
         }
+        for (long l = 0; l <= Lr; ++l) refine[l] = 0;
+        crossing[r] = flag_crossing_loops(P.U[r], P.V[r], P.last[r], Lr, refine);
+        if (crossing[r] < 0) return 1;
     }
     for (long r = 0; r <= R; ++r) snap_outer(P.U[r][0], P.V[r][0], P.last[r][0], D);
 
@@ -404,7 +642,6 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
     for (long r = 0; r <= R; ++r)
         for (long l = 0; l <= P.loopLast[r]; ++l) {
             double *u = P.U[r][l], *v = P.V[r][l];
-            double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX;
             for (long i = 0; i <= P.last[r][l]; ++i) {
                 double x = su * (u[i] - D.umin), y = sv * (v[i] - D.vmin);
                 if (x < 0.0) x = -3.1 * tp;
@@ -413,6 +650,39 @@ short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, lo
                 if (y > LV + 0.001 * tp) y = LV + 3.1 * tp;
                 u[i] = x;
                 v[i] = y;
+            }
+        }
+    // Loops that still cross, or come within 5 t' of one another without
+    // sharing a point, touch within their chord sagittas there: the points on
+    // the wrong side of another loop, or within 5 t' of it, are moved 10 t'
+    // onto the region's side, up to eight rounds until none moves. Chords
+    // that still cross cannot be meshed: 17.
+    for (long r = 0; r <= R; ++r) {
+        const long Lr = P.loopLast[r];
+        if (Lr < 1) continue;
+        if (crossing[r] == 0) {
+            crossing[r] = separate_loops(P.U[r], P.V[r], P.last[r], Lr, 10.0 * tp, LU, LV, false);
+            if (crossing[r] < 0) return 1;
+            if (crossing[r] == 0) continue;
+        }
+        long moved = 1;
+        for (int round = 0; round < 8 && moved > 0; ++round) {
+            moved = separate_loops(P.U[r], P.V[r], P.last[r], Lr, 10.0 * tp, LU, LV, true);
+            if (moved < 0) return 1;
+        }
+        LocalStack local;
+        long *refine = S_geti1d(Lr, local);
+        if (!refine) return 1;
+        const long found = flag_crossing_loops(P.U[r], P.V[r], P.last[r], Lr, refine);
+        if (found < 0) return 1;
+        if (found > 0) return fail(KW_ERR_ZERO_VECTOR, kName);
+    }
+    for (long r = 0; r <= R; ++r)
+        for (long l = 0; l <= P.loopLast[r]; ++l) {
+            const double *u = P.U[r][l], *v = P.V[r][l];
+            double lo_u = DBL_MAX, hi_u = -DBL_MAX, lo_v = DBL_MAX, hi_v = -DBL_MAX;
+            for (long i = 0; i <= P.last[r][l]; ++i) {
+                const double x = u[i], y = v[i];
                 if (x < lo_u) lo_u = x;
                 if (x > hi_u) hi_u = x;
                 if (y < lo_v) lo_v = y;

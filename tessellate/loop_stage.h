@@ -27,9 +27,13 @@ struct LoopPolylines {
 // (t' = t max(TES_LENU, TES_LENV)). Where chords of two loops of a region
 // cross, the loop of the longer chord is made again with a quarter of its
 // chord tolerance (up to six times, not below MTOL, until it gains no
-// points) before the snapping. The caller has checked that the knot ranges
-// can be divided by. Errors under "N_TESSUR": 17 an unusable piece
-// polyline, 19 a loop of fewer than four points; callee errors pass up.
+// points) before the snapping. After the rescaling, where loops of a region
+// still cross or come within 5 t' of one another (other than at a shared
+// point), the points on the wrong side of another loop or that close to it
+// are moved 10 t' onto the region's side. The caller has checked that the
+// knot ranges can be divided by. Errors under "N_TESSUR": 17 an unusable
+// piece polyline or loops whose chords still cross, 19 a loop of fewer than
+// four points; callee errors pass up.
 short build_loop_polylines(Surface *surface, Curve ***outer, Curve ****holes, long R,
                            const long *outerLast, const long *holeLast,
                            long *const *holeCurveLast, double chordTol, double t,

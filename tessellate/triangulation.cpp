@@ -1266,6 +1266,32 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                (std::fabs(V[a] - v0) <= tol && std::fabs(V[b] - v0) <= tol) ||
                (std::fabs(V[a] - v1) <= tol && std::fabs(V[b] - v1) <= tol);
     };
+    // Such an edge is also boundary where a loop runs along it within tol
+    // (into a box corner, leaving the box beside it nothing of width).
+    auto along_loop = [&](long a, long b) {
+        const double *U = *u, *V = *v;
+        auto near = [&](double x, double y) {
+            for (long r = 0; r <= regionLast; ++r)
+                for (long l = 0; l <= loopLast[r]; ++l) {
+                    const double *lu = loopU[r][l], *lv = loopV[r][l];
+                    const long m = loopPointLast[r][l];
+                    if (x < lumin[r][l] - tol || x > lumax[r][l] + tol || y < lvmin[r][l] - tol ||
+                        y > lvmax[r][l] + tol)
+                        continue;
+                    for (long i = 0; i <= m; ++i) {
+                        const long j = i < m ? i + 1 : 0;
+                        const double dx = lu[j] - lu[i], dy = lv[j] - lv[i];
+                        const double len2 = dx * dx + dy * dy;
+                        double t = len2 > 0.0 ? ((x - lu[i]) * dx + (y - lv[i]) * dy) / len2 : 0.0;
+                        t = std::clamp(t, 0.0, 1.0);
+                        if (std::hypot(x - lu[i] - t * dx, y - lv[i] - t * dy) <= tol) return true;
+                    }
+                }
+            return false;
+        };
+        return near(U[a], V[a]) && near(U[b], V[b]) &&
+               near(0.5 * (U[a] + U[b]), 0.5 * (V[a] + V[b]));
+    };
     for (long p = 0; p <= grid_points; ++p) {
         const long *list = L[p];
         const long h = H[p];
@@ -1274,7 +1300,7 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
             const bool end = (k == 0 || list[k - 1] == -1 || k == h || list[k + 1] == -1);
             const long e = list[k];
             if (e < 0 || !end || e > grid_points) continue;
-            if (!on_border(p, e)) return fail(KW_ERR_ZERO_VECTOR, kName);
+            if (!on_border(p, e) && !along_loop(p, e)) return fail(KW_ERR_ZERO_VECTOR, kName);
         }
     }
     *lists = L;

@@ -428,7 +428,9 @@ KW_API short L_ralarr(double **u, double **v, long **segment, short **code, long
  * is created once and handed over through the side-point buffer) and trace
  * the polygons along loops and sides; code 3 adds the loops inside the box.
  * Outer polygons run counter-clockwise, holes clockwise; traced results of
- * fewer than three points are dropped. U, V and last are written back on
+ * fewer than three points, or of no width (twice the area at most 0.01 tol
+ * times the perimeter, as where a loop runs within tol along a side into a
+ * corner) that hold no other polygon, are dropped. U, V and last are written back on
  * every exit, failure included (the arrays may have moved); the polygon
  * outputs only on success.
  * @param[in,out] U        mesh u array [0..last]; may move on pointStack.
@@ -749,7 +751,8 @@ KW_API long L_poibox(double pu, double pv, double umin, double umax, double vmin
  *   - 17 "N_TESDEL": an outer polygon of at most two points, a vertex outside
  *     0..n, a polygon that neither the front nor ear clipping can cover
  *     (one that is not simple, such as a polygon of no area), a mesh boundary
- *     edge between two grid points off the border of the grid (a box that
+ *     edge between two grid points off the border of the grid, unless a
+ *     loop runs within tol of both its ends and its midpoint (a box that
  *     the clipping left out);
  *   - 11 "N_TESDEL": a refused angle measure;
  *   - the clipping's errors ("N_TESPOL"); 15 from the allocators.
@@ -1076,7 +1079,11 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  * sagittas, as a hole tangent to its outer loop), the loop of the longer
  * crossing chord is made again with a quarter of its chord tolerance, up to
  * six times, not below MTOL, until no chords cross or the loop gains no
- * points. A region
+ * points. Where loop polylines of a region then still cross, or come
+ * within 5 t' of one another other than at a shared point (loops within
+ * their chord sagittas of touching), the points on the wrong side of
+ * another loop, or that close to it, are moved 10 t' off it to the
+ * region's side, up to eight rounds. A region
  * may lie inside a hole of another region (an island). A loop need not
  * close: where a curve does not end at the start of the next one (or the
  * last curve at the start of the first) the polyline runs straight across
@@ -1127,8 +1134,9 @@ KW_API short N_tesesa(Surface *surface, double *area, double *lenU, double *lenV
  *   - 14 "N_TESSUR": the size estimate is at most MTOL squared;
  *   - 11 "N_TESSUR": an empty knot range (whatever the overflow guard's
  *     state), or a scale factor the guard refuses;
- *   - 17 "N_TESSUR": an unusable piece polyline, or a mesh point outside the
- *     outer loop's box (single region);
+ *   - 17 "N_TESSUR": an unusable piece polyline, loop polylines of a region
+ *     whose chords still cross after the moves above, or a mesh point
+ *     outside the outer loop's box (single region);
  *   - 19 "N_TESSUR": a loop of fewer than four polyline points;
  *   - the subdivision's (19 "N_TESSUB" for flatTol below MTOL, ...), the
  *     trim-curve conversion's and the triangulation's errors; 15 from the

@@ -751,30 +751,145 @@ TEST(TrimmedFaces, ThirtyThousandGon) {
                       false, false);
 }
 
+// A hole of radius r internally tangent to the circle of radius 0.4 about
+// (0.5, 0.5) at the given angle (at 0 the two loops' first points
+// coincide).
+Face tangent_hole_face(Kind k, double tol, double r, double angle) {
+    const double cu = 0.5 + (0.4 - r) * std::cos(angle);
+    const double cv = 0.5 + (0.4 - r) * std::sin(angle);
+    return {std::string(kind_name(k)) + " tol " + std::to_string(tol) + " r " +
+                std::to_string(r) + " at angle " + std::to_string(angle),
+            k, tol, circle(0.5, 0.5, 0.4, false), {circle(cu, cv, r, true)}};
+}
+
+// Hole a of radius ra tangent to the outer circle at `angle`, hole b of
+// radius rb tangent to a at the angle `turn` about a's centre; b must lie
+// inside the outer circle.
+Face touching_pair_face(Kind k, double tol, double ra, double rb, double angle, double turn) {
+    const double au = 0.5 + (0.4 - ra) * std::cos(angle);
+    const double av = 0.5 + (0.4 - ra) * std::sin(angle);
+    const double bu = au + (ra + rb) * std::cos(turn), bv = av + (ra + rb) * std::sin(turn);
+    return {std::string(kind_name(k)) + " tol " + std::to_string(tol) + " holes r " +
+                std::to_string(ra) + " and " + std::to_string(rb) + " touching at " +
+                std::to_string(angle) + ", " + std::to_string(turn),
+            k, tol, circle(0.5, 0.5, 0.4, false),
+            {circle(au, av, ra, true), circle(bu, bv, rb, true)}};
+}
+
+// A ring narrower than the tolerance: the hole's rim `gap` inside the outer
+// circle at its nearest, its centre `off` from the outer one towards `angle`.
+Face thin_ring_face(Kind k, double tol, double gap, double off, double angle) {
+    return {std::string(kind_name(k)) + " tol " + std::to_string(tol) + " ring gap " +
+                std::to_string(gap) + " off " + std::to_string(off) + " at " +
+                std::to_string(angle),
+            k, tol, circle(0.5, 0.5, 0.4, false),
+            {circle(0.5 + off * std::cos(angle), 0.5 + off * std::sin(angle), 0.4 - off - gap,
+                    true)}};
+}
+
+// Meshes the faces; each one must give a valid mesh. Returns the failures.
+long count_failures(const std::vector<Face> &faces) {
+    long failed = 0;
+    for (const Face &f : faces) {
+        const Outcome o = mesh_and_check(f);
+        if (o.status != 0 || !o.valid) {
+            ++failed;
+            ADD_FAILURE() << f.name << ": status " << o.status << " error " << o.code << " "
+                          << o.reporter;
+        }
+    }
+    return failed;
+}
+
+// Tangent holes whose loops stayed within their chord sagittas of each
+// other after the refinement: the hole's chords crossing the outer loop's
+// between vertices (r 0.3 at 0 on the wavy surface and the band, r 0.1 at
+// pi on the plane), and loops within the tolerance over a long arc (r 0.39,
+// 0.01 inside the outer circle).
+TEST(TrimmedFaces, TangentHolesTouchingBetweenVerticesOrAlongAnArc) {
+    EXPECT_EQ(count_failures({tangent_hole_face(Kind::Wavy, 1e-2, 0.3, 0.0),
+                              tangent_hole_face(Kind::Band, 1e-2, 0.3, 1.0),
+                              tangent_hole_face(Kind::Plane, 1e-3, 0.1, kPi),
+                              tangent_hole_face(Kind::Plane, 1e-2, 0.39, 2.0),
+                              tangent_hole_face(Kind::Wavy, 1e-2, 0.39, 1.0)}),
+              0);
+}
+
+// Two holes touching each other, one of them tangent to the outer circle;
+// rings narrower than the tolerance, concentric and off centre.
+TEST(TrimmedFaces, TouchingHolePairsAndRingsNarrowerThanTheTolerance) {
+    EXPECT_EQ(count_failures({touching_pair_face(Kind::Plane, 1e-2, 0.2, 0.1, 0.5, 0.5 + kPi),
+                              touching_pair_face(Kind::Band, 1e-3, 0.15, 0.08, 2.0, 1.5 + kPi),
+                              thin_ring_face(Kind::Wavy, 1e-2, 5e-3, 0.0, 0.0),
+                              thin_ring_face(Kind::Hemisphere, 1e-2, 1e-2, 0.03, 1.0),
+                              thin_ring_face(Kind::Cylinder, 1e-3, 1e-3, 0.02, 4.0)}),
+              0);
+}
+
 // Holes of radius 0.1 to 0.39 internally tangent to a circle of radius 0.4
-// at four places (at 0 the two loops' first points coincide) on three
-// surfaces at three tolerances; a long run that counts the failures.
+// at four places on three surfaces at three tolerances; a long run that
+// counts the failures.
 TEST(TrimmedFaces, DISABLED_TangentHolesAtManyPlaces) {
-    long faces = 0, failed = 0;
+    std::vector<Face> faces;
     for (Kind k : {Kind::Wavy, Kind::Plane, Kind::Band})
         for (double tol : {1e-2, 1e-3, 1e-4})
             for (double r : {0.3, 0.2, 0.1, 0.39})
-                for (double angle : {0.0, 1.0, kPi, 2.0}) {
-                    const double cu = 0.5 + (0.4 - r) * std::cos(angle);
-                    const double cv = 0.5 + (0.4 - r) * std::sin(angle);
-                    const std::string name = std::string(kind_name(k)) + " tol " +
-                                             std::to_string(tol) + " r " + std::to_string(r) +
-                                             " at angle " + std::to_string(angle);
-                    const Outcome o = mesh_and_check(
-                        {name, k, tol, circle(0.5, 0.5, 0.4, false), {circle(cu, cv, r, true)}});
-                    ++faces;
-                    if (o.status != 0 || !o.valid) {
-                        ++failed;
-                        ADD_FAILURE() << name << ": status " << o.status << " error " << o.code
-                                      << " " << o.reporter;
-                    }
-                }
-    std::printf("tangent holes: %ld of %ld faces failed\n", failed, faces);
+                for (double angle : {0.0, 1.0, kPi, 2.0})
+                    faces.push_back(tangent_hole_face(k, tol, r, angle));
+    const long failed = count_failures(faces);
+    std::printf("tangent holes: %ld of %zu faces failed\n", failed, faces.size());
+}
+
+// Seeded touching faces on all six surfaces at the three tolerances (run by
+// hand; KW_SEED the seed, KW_FACES the number of faces, default 200): a
+// hole tangent to the outer circle at a random place with a random radius;
+// two holes tangent to each other, one of them tangent to the outer circle
+// too; a ring narrower than the tolerance (a hole 0.2 to 2 tol inside the
+// outer circle, off centre); a hole tangent to a hole that is tangent to
+// the outer loop from the other side.
+TEST(TrimmedFaces, DISABLED_SeededTouchingLoops) {
+    const char *seed = std::getenv("KW_SEED");
+    const char *count = std::getenv("KW_FACES");
+    std::mt19937 g(seed ? static_cast<unsigned>(std::atol(seed)) : 1u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Kind kinds[] = {Kind::Wavy, Kind::Plane, Kind::Band, Kind::Hemisphere, Kind::Cylinder,
+                          Kind::Sphere};
+    const double tols[] = {1e-2, 1e-3, 1e-4};
+    std::vector<Face> faces;
+    const long n = count ? std::atol(count) : 200;
+    for (long i = 0; i < n; ++i) {
+        const Kind k = kinds[g() % 6];
+        const double tol = tols[g() % 3];
+        const double angle = 2 * kPi * unit(g);
+        const int shape = static_cast<int>(g() % 3);
+        const std::string tag = " (face " + std::to_string(i) + ")";
+        if (shape == 0) {
+            Face f = tangent_hole_face(k, tol, 0.05 + 0.345 * unit(g), angle);
+            f.name += tag;
+            faces.push_back(f);
+        } else if (shape == 1) {
+            // Hole b on the side of a towards the centre, turned by up to
+            // 60 degrees, drawn again when it leaves the outer circle.
+            const double ra = 0.05 + 0.2 * unit(g), rb = 0.03 + 0.1 * unit(g);
+            const double turn = angle + kPi + (unit(g) - 0.5) * 2 * kPi / 3;
+            Face f = touching_pair_face(k, tol, ra, rb, angle, turn);
+            const Loop &b = f.holes[1];
+            if (std::hypot(b.cu - 0.5, b.cv - 0.5) + rb >= 0.4) {
+                --i;
+                continue;
+            }
+            f.name += tag;
+            faces.push_back(f);
+        } else {
+            // The rim within 0.2 to 2 tol of the outer circle, the hole up
+            // to 0.05 off centre.
+            Face f = thin_ring_face(k, tol, tol * (0.2 + 1.8 * unit(g)), 0.05 * unit(g), angle);
+            f.name += tag;
+            faces.push_back(f);
+        }
+    }
+    const long failed = count_failures(faces);
+    std::printf("touching loops: %ld of %zu faces failed\n", failed, faces.size());
 }
 
 // The 30,000-gons with every check.
@@ -808,8 +923,11 @@ struct TableCount {
     long faces = 0, failed = 0, invalid = 0;
 };
 
+// With `per_cell`, trial first + i runs on surface k at tolerance t only
+// while i < per_cell[k][t].
 void random_face_table(const std::vector<unsigned> &seeds, int first, int last, bool print,
-                       std::map<std::pair<int, int>, TableCount> &table) {
+                       std::map<std::pair<int, int>, TableCount> &table,
+                       const int (*per_cell)[3] = nullptr) {
     const Kind kinds[] = {Kind::Wavy, Kind::Band, Kind::Hemisphere, Kind::Cylinder, Kind::Plane};
     const double tols[] = {1e-2, 1e-3, 1e-4};
     for (unsigned seed : seeds) {
@@ -819,6 +937,7 @@ void random_face_table(const std::vector<unsigned> &seeds, int first, int last, 
             if (trial < first) continue;
             for (int k = 0; k < 5; ++k)
                 for (int t = 0; t < 3; ++t) {
+                    if (per_cell && trial - first >= per_cell[k][t]) continue;
                     Face f = f0;
                     f.kind = kinds[k];
                     f.tol = tols[t];
@@ -852,15 +971,35 @@ void random_face_table(const std::vector<unsigned> &seeds, int first, int last, 
 // Random faces on the five surfaces at 1e-2, 1e-3 and 1e-4 (the wavy
 // bicubic, the sphere band closed in u, the hemisphere with its pole side,
 // the cylinder, the plane): every mesh checked.
+// The faces per cell follow the cost of a mesh (rows: wavy, band,
+// hemisphere, cylinder, plane; columns 1e-2, 1e-3, 1e-4): many where a mesh
+// is quick, a few at 1e-4 on the spheres, whose meshes run to 10^5
+// triangles.
 TEST(TrimmedFaces, RandomFaceTableOnFiveSurfacesAtThreeTolerances) {
-    // Trial 57 of seed 5 gave an invalid mesh on the wavy bicubic at 1e-4
-    // (a corner entry traced twice).
+    const int per_cell[5][3] = {
+        {30, 10, 1}, {20, 3, 0}, {20, 3, 0}, {60, 40, 6}, {60, 60, 40}};
+    int most = 0;
+    for (const auto &row : per_cell)
+        for (int c : row) most = std::max(most, c);
     std::map<std::pair<int, int>, TableCount> table;
-    random_face_table({5u}, 57, 57, false, table);
+    random_face_table({20261229u}, 0, most - 1, false, table, per_cell);
+    // Trial 57 of seed 5 gave an invalid mesh on the wavy bicubic at 1e-4
+    // (a corner entry traced twice; here on all cells but the spheres at
+    // 1e-4, whose meshes take seconds);
+    // trial 13 of seed 2 failed there (a loop
+    // running within tol along a box side into its corner left a polygon of
+    // no width).
+    const int all_but_fine_spheres[5][3] = {{1, 1, 1}, {1, 1, 0}, {1, 1, 0}, {1, 1, 1}, {1, 1, 1}};
+    random_face_table({5u}, 57, 57, false, table, all_but_fine_spheres);
+    const int wavy_fine[5][3] = {{0, 0, 1}};
+    random_face_table({2u}, 13, 13, false, table, wavy_fine);
+    long faces = 0;
     for (const auto &[key, c] : table) {
         EXPECT_EQ(c.failed, 0) << key.first << " " << key.second;
         EXPECT_EQ(c.invalid, 0) << key.first << " " << key.second;
+        faces += c.faces;
     }
+    EXPECT_GE(faces, 300);
 }
 
 // Random faces at 1e-4 where a loop segment leaves a box through one side
