@@ -7,12 +7,15 @@
 // relative error of the 3-D triangle area against 0.5160668. Also the
 // scaling on the unit plane (one flat box) at 1e-3: one 40-lobe loop of n
 // vertices, and the square [0.05, 0.95]^2 with k 16-gon holes on a grid.
+// And twelve seeded random faces (bench/random_faces.h) per call on the
+// wavy bicubic, the sphere band and the hemisphere at 1e-3 and 1e-4.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/random_faces.h"
 #include "knotwork.h"
 #include "tests/support/curves.h"
 
@@ -179,5 +182,46 @@ void BM_PlaneHoles(benchmark::State &state) {
     mesh_plane(state, outer->get(), holes);
 }
 BENCHMARK(BM_PlaneHoles)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Twelve faces of seed 1 meshed per iteration on one surface (range 0:
+// wavy, band, hemisphere) at 10^-range(1); the total triangle count.
+void BM_RandomFaces(benchmark::State &state) {
+    const kwbench::FaceSurface kinds[] = {kwbench::FaceSurface::Wavy, kwbench::FaceSurface::Band,
+                                          kwbench::FaceSurface::Hemisphere};
+    const kwbench::FaceSurface kind = kinds[state.range(0)];
+    const double tol = std::pow(10.0, -static_cast<double>(state.range(1)));
+    std::mt19937 g(1);
+    std::vector<std::unique_ptr<kwbench::FaceLoops>> faces;
+    for (int k = 0; k < 12; ++k)
+        faces.push_back(std::make_unique<kwbench::FaceLoops>(kwbench::random_face(g)));
+    long triangles = 0;
+    for (auto _ : state) {
+        triangles = 0;
+        for (auto &f : faces) {
+            AllocationStack stack;
+            N_inurbs(&stack);
+            double *u, *v;
+            long N, **lists, *last;
+            if (f->mesh(kind, tol, &u, &v, &N, &lists, &last, &stack)) {
+                state.SkipWithError("N_tessur failed");
+                N_enurbs(&stack);
+                return;
+            }
+            state.PauseTiming();
+            long *a, *b, *c, tl;
+            N_tesbat(lists, last, N, &a, &b, &c, &tl, &stack);
+            triangles += tl + 1;
+            N_enurbs(&stack);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_RandomFaces)
+    ->Args({0, 3})
+    ->Args({1, 3})
+    ->Args({2, 3})
+    ->Args({0, 4})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
