@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "core/internal.h"
 
@@ -182,6 +183,7 @@ struct GroupGrid {
     Scratch<long> efirst, eitem;            // edges per cell
     Scratch<long> stamp;                    // per edge, the query that saw it last
     Scratch<Tri> sides;                     // the polygon edges as (low, high, 0), sorted
+    Scratch<long> fill;                     // the next free entry per cell while building
     long epoch = 0;
 
     // True when p and q are the ends of a polygon edge (L_bndedg).
@@ -245,7 +247,6 @@ struct GroupGrid {
         std::fill(cfirst.p, cfirst.p + cells + 1, 0L);
         for (long k = 0; k < C; ++k) ++cfirst[cell_v(v[pt[k]]) * nx + cell_u(u[pt[k]]) + 1];
         for (long k = 0; k < cells; ++k) cfirst[k + 1] += cfirst[k];
-        Scratch<long> fill;
         if (!fill.reserve(cells)) return fail(KW_ERR_MEMORY, kName);
         std::copy(cfirst.p, cfirst.p + cells, fill.p);
         for (long k = 0; k < C; ++k)
@@ -321,8 +322,7 @@ struct GroupGrid {
 // that see the edge under the best angle so far. Status 0 with the
 // triangles in T, 1 on an error (NERR set), 2 when the front cannot advance.
 short march(FanTable &F, const double *u, const double *v, long n, const Group &G, double tol,
-            Scratch<Tri> &T, long &tlast) {
-    GroupGrid grid;
+            GroupGrid &grid, Scratch<Tri> &T, long &tlast) {
     if (grid.build(u, v, G)) return 1;
     tlast = -1;
     F.clear_front();
@@ -1128,10 +1128,32 @@ bool FanTable::remove(long p, long q) {
     return true;
 }
 
+// The working arrays of triangulate_box.
+struct BoxScratch {
+    GroupGrid grid;
+    Scratch<long *> gpoly;
+    Scratch<long> glast, caps;
+    Scratch<int> slots;
+    Scratch<Tri> T;
+    Scratch<Edge> E;
+};
+
+FanTable::~FanTable() {
+    if (!scratch) return;
+    scratch->~BoxScratch();
+    heap_free(scratch);
+}
+
 short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons,
                       long *polygonLast, long *parents, long count, double tol,
                       const double *box) {
     if (F.reserve(n)) return 1;
+    if (!F.scratch) {
+        void *block = heap_alloc(sizeof(BoxScratch));
+        if (!block) return fail(KW_ERR_MEMORY, kName);
+        F.scratch = ::new (block) BoxScratch();
+    }
+    BoxScratch &W = *F.scratch;
     // Clean-up: no closing repeat, no index following itself.
     for (long q = 0; q <= count; ++q) {
         long *P = polygons[q];
@@ -1142,11 +1164,11 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
             if (P[k] != P[w]) P[++w] = P[k];
         if (h >= 0) h = w;
     }
-    Scratch<long *> gpoly;
-    Scratch<long> glast, caps;
-    Scratch<int> slots;
-    Scratch<Tri> T;
-    Scratch<Edge> E;
+    Scratch<long *> &gpoly = W.gpoly;
+    Scratch<long> &glast = W.glast, &caps = W.caps;
+    Scratch<int> &slots = W.slots;
+    Scratch<Tri> &T = W.T;
+    Scratch<Edge> &E = W.E;
     long all_corners = 0;
     for (long q = 0; q <= count; ++q) all_corners += polygonLast[q] + 1;
     if (!gpoly.reserve(all_corners + count + 2) || !glast.reserve(all_corners + count + 2))
@@ -1183,7 +1205,7 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
                 if (new_fan(F, P[k], P[next_of(k, h)], P[prev_of(k, h)], n, slots[c])) return 1;
         }
         long tlast = -1;
-        short st = march(F, u, v, n, G, tol, T, tlast);
+        short st = march(F, u, v, n, G, tol, W.grid, T, tlast);
         if (st == 1) return 1;
         if (st == 0) {
             if (edge_table(T, tlast, E)) return 1;

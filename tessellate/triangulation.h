@@ -60,7 +60,16 @@ inline short touch_code(bool ac, bool cb, bool touched) {
 // kept. Every live edge is linked into a list per end point (head per
 // point), so that the first edge joining two points is found among the few
 // front edges at one of them.
+struct BoxScratch;
+
 struct FanTable {
+    FanTable() = default;
+    FanTable(const FanTable &) = delete;
+    FanTable &operator=(const FanTable &) = delete;
+    // Gives back the working storage of the triangulation (the tables
+    // themselves stay on their stack).
+    ~FanTable();
+
     long ***fan = nullptr;    // fan[s][p], s below S; null: slot free
     long **fanLast = nullptr; // highest index of fan[s][p]; -1: slot free
     long *slot = nullptr;     // current slot per point, -1 none
@@ -76,6 +85,9 @@ struct FanTable {
     long mask = -1;           // ring size - 1 (a power of two)
     int S = kFanSlots;        // slots per point
     AllocationStack *stack = nullptr;
+    // Working storage of triangulate_box, kept from box to box so that its
+    // arrays grow once; taken on first use.
+    BoxScratch *scratch = nullptr;
 
     static constexpr long kNoEdge = std::numeric_limits<long>::min();
 
