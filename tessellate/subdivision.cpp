@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "tools/tool_support.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
     boxes.set(0, 0, 1, 2, 3, c0);
     pts.cls[0] = c0;
     long top = 0;
+    bool checked = false;
 
     while (top >= 0) {
         const long i0 = boxes.b[0][top], i1 = boxes.b[1][top];
@@ -228,7 +230,12 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
         if (k == -1) continue;
 
         U_defsur(&work, n, m, p, q, mu, mv);
-        if (N_toossg(surface, ua, ub, va, vb, &work, meshStack, local)) return 1;
+        // The first window checks the surface; the others take it as checked.
+        if (checked ? knotwork::detail::surface_window(surface, ua, ub, va, vb, &work, meshStack,
+                                                       local)
+                    : N_toossg(surface, ua, ub, va, vb, &work, meshStack, local))
+            return 1;
+        checked = true;
         // A patch found bent without a direction is halved across its
         // longer side; a test that wrote no flag, or ran out of storage,
         // ends the subdivision with its error.

@@ -175,6 +175,9 @@ short add_triangle(Scratch<Tri> &T, long &last, long a, long b, long c) {
 // every polygon edge in each cell its box meets. Corners and edges are
 // numbered in the order of the polygons (corner k of polygon q is number
 // start[q] + k, and so is the edge from it to the next corner).
+// Groups of at most this many corners are searched in one cell.
+constexpr long kOneCell = 12;
+
 struct GroupGrid {
     double u0 = 0, v0 = 0, cw = 1, ch = 1;
     long nx = 1, ny = 1;
@@ -238,6 +241,9 @@ struct GroupGrid {
         nx = std::clamp(static_cast<long>(W / std::max(side, W / 4096.0)), 1L, 4096L);
         ny = std::clamp(static_cast<long>(H / std::max(side, H / 4096.0)), 1L, 4096L);
         if (nx * ny > 4 * C + 16) nx = ny = std::max(1L, static_cast<long>(std::sqrt(C)));
+        // A few corners (most boxes): one cell, every corner and edge seen
+        // by every query, which costs less than sorting them into cells.
+        if (C <= kOneCell) nx = ny = 1;
         u0 = lo_u, v0 = lo_v;
         cw = W / static_cast<double>(nx), ch = H / static_cast<double>(ny);
         const long cells = nx * ny;

@@ -192,10 +192,13 @@ short N_toossp(Surface *in, double u, short dir, Surface *first, Surface *second
     return 0;
 }
 
-short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface *out,
-               AllocationStack *in_stack, AllocationStack *out_stack) {
+}  // extern "C"
+
+namespace knotwork::detail {
+
+short surface_window(Surface *in, double ua, double ub, double va, double vb, Surface *out,
+                     AllocationStack *in_stack, AllocationStack *out_stack) {
     static const char *const name = "N_TOOSSG";
-    if (check_cut_input(in, name)) return 1;
     if (!(ua < ub) || !(va < vb)) return fail(KW_ERR_ARGUMENT, name);
     const short p = in->p;
     const short q = in->q;
@@ -233,6 +236,16 @@ short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface 
     segment_knots(V, va, vb, sv, q, out->vknt->U);
     target.commit();
     return 0;
+}
+
+}  // namespace knotwork::detail
+
+extern "C" {
+
+short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface *out,
+               AllocationStack *in_stack, AllocationStack *out_stack) {
+    if (check_cut_input(in, "N_TOOSSG")) return 1;
+    return knotwork::detail::surface_window(in, ua, ub, va, vb, out, in_stack, out_stack);
 }
 
 short N_toosdc(Surface *in, Surface ****out, long *last_u, long *last_v, AllocationStack *stack) {
