@@ -12,24 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/hashes/fnv_hash.h"
 #include "bench/random_faces.h"
 
 namespace {
 
-struct Hash {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void *p, std::size_t n) {
-        const unsigned char *c = static_cast<const unsigned char *>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= c[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void value(const T &x) {
-        bytes(&x, sizeof x);
-    }
-};
+using kwbench::Hash;
 
 void report(const std::string &name, kwbench::FaceLoops &loops, kwbench::FaceSurface kind,
             double tol) {
