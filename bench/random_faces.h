@@ -175,15 +175,13 @@ inline RandomFace random_face(std::mt19937 &g) {
 
 // A closed polygon as one degree-1 curve.
 inline std::unique_ptr<kwtest::TestCurve> polygon_loop(const std::vector<UV> &pts) {
-    std::vector<ControlPoint> P;
-    std::vector<double> U{0};
-    const size_t n = pts.size();
-    for (size_t i = 0; i <= n; ++i) {
-        P.push_back({pts[i % n][0], pts[i % n][1], KW_ABSENT_Z, KW_ABSENT_W});
-        U.push_back(static_cast<double>(i) / static_cast<double>(n));
+    std::vector<double> x, y;
+    for (const UV &q : pts) {
+        x.push_back(q[0]);
+        y.push_back(q[1]);
     }
-    U.push_back(1);
-    return std::make_unique<kwtest::TestCurve>(std::move(P), 1, std::move(U));
+    return std::make_unique<kwtest::TestCurve>(kwtest::closed_polygon_points(x, y), 1,
+                                               kwtest::closed_polygon_knots(x.size()));
 }
 
 // The loops of a face as N_tessur takes them (one region).

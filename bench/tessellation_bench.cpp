@@ -94,15 +94,8 @@ BENCHMARK(BM_TessellateFace)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMilliseco
 // A closed polygon as one degree-1 trim curve.
 std::unique_ptr<kwtest::TestCurve> polygon_curve(const std::vector<double> &x,
                                                  const std::vector<double> &y) {
-    std::vector<ControlPoint> P;
-    std::vector<double> U{0};
-    const size_t n = x.size();
-    for (size_t i = 0; i <= n; ++i) {
-        P.push_back({x[i % n], y[i % n], KW_ABSENT_Z, KW_ABSENT_W});
-        U.push_back(static_cast<double>(i) / static_cast<double>(n));
-    }
-    U.push_back(1);
-    return std::make_unique<kwtest::TestCurve>(std::move(P), 1, std::move(U));
+    return std::make_unique<kwtest::TestCurve>(kwtest::closed_polygon_points(x, y), 1,
+                                               kwtest::closed_polygon_knots(x.size()));
 }
 
 kwtest::TestSurface unit_plane() {

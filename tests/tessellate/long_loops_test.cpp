@@ -31,23 +31,16 @@ std::vector<UV> lobed_loop(long n) {
     return p;
 }
 
-kwtest::TestCurve polygon_curve(const std::vector<UV> &pts) {
-    std::vector<ControlPoint> P;
-    std::vector<double> U{0};
-    const size_t n = pts.size();
-    for (size_t i = 0; i <= n; ++i) {
-        P.push_back({pts[i % n][0], pts[i % n][1], KW_ABSENT_Z, KW_ABSENT_W});
-        U.push_back(static_cast<double>(i) / static_cast<double>(n));
-    }
-    U.push_back(1);
-    return kwtest::TestCurve(std::move(P), 1, std::move(U));
-}
-
 TEST(LongLoops, PlaneLoopsMeshWithoutInnerPoints) {
     for (long n : {1500L, 5000L}) {
         SCOPED_TRACE(n);
         const std::vector<UV> loop = lobed_loop(n);
-        kwtest::TestCurve curve = polygon_curve(loop);
+        std::vector<double> x, y;
+        for (const UV &q : loop) {
+            x.push_back(q[0]);
+            y.push_back(q[1]);
+        }
+        kwtest::TestCurve curve = kwtest::closed_polygon(x, y);
         kwtest::TestSurface plane(
             {{kwtest::plain_point(0, 0, 0), kwtest::plain_point(0, 1, 0)},
              {kwtest::plain_point(1, 0, 0), kwtest::plain_point(1, 1, 0)}},
