@@ -7,12 +7,15 @@
 // relative error of the 3-D triangle area against 0.5160668. Also the
 // scaling on the unit plane (one flat box) at 1e-3: one 40-lobe loop of n
 // vertices, and the square [0.05, 0.95]^2 with k 16-gon holes on a grid.
+// And twelve seeded random faces (bench/random_faces.h) per call on the
+// wavy bicubic, the sphere band and the hemisphere at 1e-3 and 1e-4.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/random_faces.h"
 #include "knotwork.h"
 #include "tests/support/curves.h"
 
@@ -91,15 +94,8 @@ BENCHMARK(BM_TessellateFace)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMilliseco
 // A closed polygon as one degree-1 trim curve.
 std::unique_ptr<kwtest::TestCurve> polygon_curve(const std::vector<double> &x,
                                                  const std::vector<double> &y) {
-    std::vector<ControlPoint> P;
-    std::vector<double> U{0};
-    const size_t n = x.size();
-    for (size_t i = 0; i <= n; ++i) {
-        P.push_back({x[i % n], y[i % n], KW_ABSENT_Z, KW_ABSENT_W});
-        U.push_back(static_cast<double>(i) / static_cast<double>(n));
-    }
-    U.push_back(1);
-    return std::make_unique<kwtest::TestCurve>(std::move(P), 1, std::move(U));
+    return std::make_unique<kwtest::TestCurve>(kwtest::closed_polygon_points(x, y), 1,
+                                               kwtest::closed_polygon_knots(x.size()));
 }
 
 kwtest::TestSurface unit_plane() {
@@ -179,5 +175,46 @@ void BM_PlaneHoles(benchmark::State &state) {
     mesh_plane(state, outer->get(), holes);
 }
 BENCHMARK(BM_PlaneHoles)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Twelve faces of seed 1 meshed per iteration on one surface (range 0:
+// wavy, band, hemisphere) at 10^-range(1); the total triangle count.
+void BM_RandomFaces(benchmark::State &state) {
+    const kwbench::FaceSurface kinds[] = {kwbench::FaceSurface::Wavy, kwbench::FaceSurface::Band,
+                                          kwbench::FaceSurface::Hemisphere};
+    const kwbench::FaceSurface kind = kinds[state.range(0)];
+    const double tol = std::pow(10.0, -static_cast<double>(state.range(1)));
+    std::mt19937 g(1);
+    std::vector<std::unique_ptr<kwbench::FaceLoops>> faces;
+    for (int k = 0; k < 12; ++k)
+        faces.push_back(std::make_unique<kwbench::FaceLoops>(kwbench::random_face(g)));
+    long triangles = 0;
+    for (auto _ : state) {
+        triangles = 0;
+        for (auto &f : faces) {
+            AllocationStack stack;
+            N_inurbs(&stack);
+            double *u, *v;
+            long N, **lists, *last;
+            if (f->mesh(kind, tol, &u, &v, &N, &lists, &last, &stack)) {
+                state.SkipWithError("N_tessur failed");
+                N_enurbs(&stack);
+                return;
+            }
+            state.PauseTiming();
+            long *a, *b, *c, tl;
+            N_tesbat(lists, last, N, &a, &b, &c, &tl, &stack);
+            triangles += tl + 1;
+            N_enurbs(&stack);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_RandomFaces)
+    ->Args({0, 3})
+    ->Args({1, 3})
+    ->Args({2, 3})
+    ->Args({0, 4})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

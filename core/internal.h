@@ -46,6 +46,12 @@ private:
 // value of DMAX, fixed at build time whatever the host sets.
 constexpr short kMaxDegree = 28;
 
+// The smaller (larger) of x and y with an operand that is not a number
+// passed over, as std::fmin (std::fmax) for every comparison made with the
+// result, but without the library call.
+inline double lesser(double x, double y) { return (x < y || y != y) ? x : y; }
+inline double greater(double x, double y) { return (x > y || y != y) ? x : y; }
+
 inline bool is_absent_z(double z) { return z == KW_ABSENT_Z; }
 inline bool is_absent_w(double w) { return w == KW_ABSENT_W; }
 

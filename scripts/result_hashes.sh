@@ -7,12 +7,14 @@
 # KW_HASHES=removal limits the table to the knot removal within data
 # tolerances and the approximations at tight tolerances; KW_HASHES=fitcr to
 # the knot removal alone.
+# KW_HASH_PROGRAM names another program of bench/hashes (default
+# result_hashes.cpp; mesh_hashes.cpp hashes tessellated faces).
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 run() {
     out=$(mktemp -d)
     c++ -std=c++17 -O2 -I"$1" -I"$1/include" -I"$2/include" \
-        "$here/bench/hashes/result_hashes.cpp" "$2/libknotwork_internal.a" -lm -o "$out/hashes"
+        "$here/bench/hashes/${KW_HASH_PROGRAM:-result_hashes.cpp}" "$2/libknotwork_internal.a" -lm -o "$out/hashes"
     "$out/hashes" ${KW_HASHES:-}
     rm -rf "$out"
 }

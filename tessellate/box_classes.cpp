@@ -131,8 +131,10 @@ short N_tesbip(double *U, double *V, long n, double lumin, double lumax, double 
     // 5. A segment that meets a side.
     for (long i = 1; i <= n; ++i) {
         const double a = U[i - 1], b = V[i - 1], c = U[i], d = V[i];
-        if (std::fmax(a, c) + tol < ua - tol || std::fmin(a, c) - tol > ub + tol ||
-            std::fmax(b, d) + tol < va - tol || std::fmin(b, d) - tol > vb + tol)
+        using knotwork::detail::greater;
+        using knotwork::detail::lesser;
+        if (greater(a, c) + tol < ua - tol || lesser(a, c) - tol > ub + tol ||
+            greater(b, d) + tol < va - tol || lesser(b, d) - tol > vb + tol)
             continue;
         if (crosses_side(a, b, c, d, ua, va, vb, true, tol) ||
             crosses_side(a, b, c, d, ub, va, vb, true, tol) ||

@@ -93,9 +93,14 @@ short U_issurf(Surface *patch, double tol, short *flat, short *d) {
         return closed_patch(patch, lines_collapse(P, n, m, false), 1, 2, 1, tol, flat, d);
     // 3. Flat until shown otherwise.
     *flat = 1;
+    // The distances from the plane, row by row: in place for the small nets
+    // of the subdivision's patches, on the routine's own stack otherwise.
+    constexpr long kInPlace = 64;
+    double in_place[kInPlace];
     LocalStack local;
-    double **D = S_getr2d(n, m, local);
-    if (!D) return 1;
+    const long width = m + 1;
+    double *D = in_place;
+    if ((n + 1) * width > kInPlace && !(D = S_getr1d((n + 1) * width - 1, local))) return 1;
     const Point P00 = euclid(P[0][0]), Pn0 = euclid(P[n][0]);
     const Point P0m = euclid(P[0][m]), Pnm = euclid(P[n][m]);
     // 4. Collapsed boundaries.
@@ -150,7 +155,7 @@ short U_issurf(Surface *patch, double tol, short *flat, short *d) {
     for (long i = 0; i <= n; ++i)
         for (long j = 0; j <= m; ++j) {
             const double d = dot(N, euclid(P[i][j])) - h;
-            D[i][j] = std::fabs(d);
+            D[i * width + j] = std::fabs(d);
             lowest = std::min(lowest, d);
             highest = std::max(highest, d);
         }
@@ -159,18 +164,18 @@ short U_issurf(Surface *patch, double tol, short *flat, short *d) {
         // 8. Halve across the direction of the larger spread.
         double spread_u = 0.0, spread_v = 0.0;
         for (long j = 0; j <= m; ++j) {
-            double lo = D[0][j], hi = D[0][j];
+            double lo = D[j], hi = D[j];
             for (long i = 1; i <= n; ++i) {
-                lo = std::min(lo, D[i][j]);
-                hi = std::max(hi, D[i][j]);
+                lo = std::min(lo, D[i * width + j]);
+                hi = std::max(hi, D[i * width + j]);
             }
             spread_u += hi - lo;
         }
         for (long i = 0; i <= n; ++i) {
-            double lo = D[i][0], hi = D[i][0];
+            double lo = D[i * width], hi = D[i * width];
             for (long j = 1; j <= m; ++j) {
-                lo = std::min(lo, D[i][j]);
-                hi = std::max(hi, D[i][j]);
+                lo = std::min(lo, D[i * width + j]);
+                hi = std::max(hi, D[i * width + j]);
             }
             spread_v += hi - lo;
         }

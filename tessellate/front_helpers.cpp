@@ -63,10 +63,7 @@ long L_linpol(double x0, double y0, double x1, double y1, double dx, double dy, 
 short L_edgtch(long a, long b, long c, long *start, long *end, long *top, short *touched) {
     const bool ac = remove_edge(a, c, start, end, top);
     const bool cb = remove_edge(c, b, start, end, top);
-    if (ac && cb) return 3;
-    if (ac) return 2;
-    if (cb) return 1;
-    return touched[c] ? 0 : 4;
+    return knotwork::detail::touch_code(ac, cb, touched[c] != 0);
 }
 
 long L_poispn(double *u, double *v, long p, long q, long r, long x, double tol) {

@@ -12,6 +12,8 @@ namespace {
 
 using knotwork::detail::division_unsafe;
 using knotwork::detail::fail;
+using knotwork::detail::greater;
+using knotwork::detail::lesser;
 using knotwork::detail::LocalStack;
 
 // The four arrays of a crossing list.
@@ -128,10 +130,10 @@ extern "C" {
 
 long N_teslsi(double a0u, double a0v, double a1u, double a1v, double b0u, double b0v,
               double b1u, double b1v, double tol, double *x, double *y, double *t, double *s) {
-    if (std::fmin(a0u, a1u) - tol >= std::fmax(b0u, b1u) + tol ||
-        std::fmin(b0u, b1u) - tol >= std::fmax(a0u, a1u) + tol ||
-        std::fmin(a0v, a1v) - tol >= std::fmax(b0v, b1v) + tol ||
-        std::fmin(b0v, b1v) - tol >= std::fmax(a0v, a1v) + tol)
+    if (lesser(a0u, a1u) - tol >= greater(b0u, b1u) + tol ||
+        lesser(b0u, b1u) - tol >= greater(a0u, a1u) + tol ||
+        lesser(a0v, a1v) - tol >= greater(b0v, b1v) + tol ||
+        lesser(b0v, b1v) - tol >= greater(a0v, a1v) + tol)
         return 0;
     const double dau = a1u - a0u, dav = a1v - a0v, dbu = b1u - b0u, dbv = b1v - b0v;
     const double w = dau * dbv - dav * dbu;
@@ -214,10 +216,10 @@ short N_teslpi(double ua, double va, double ub, double vb, short side, double *U
         if (!found) {
             // A vertex on the side's line inside its span (a run along it).
             const bool on = S.u_side()
-                                ? std::fabs(U[i] - ua) < tol && std::fmin(va, vb) < V[i] &&
-                                      V[i] < std::fmax(va, vb)
-                                : std::fabs(V[i] - va) < tol && std::fmin(ua, ub) < U[i] &&
-                                      U[i] < std::fmax(ua, ub);
+                                ? std::fabs(U[i] - ua) < tol && lesser(va, vb) < V[i] &&
+                                      V[i] < greater(va, vb)
+                                : std::fabs(V[i] - va) < tol && lesser(ua, ub) < U[i] &&
+                                      U[i] < greater(ua, ub);
             if (on) {
                 short code = 5;
                 double cx, cy, ct, cs;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/internal.h"
+#include "tools/tool_support.h"
 
 namespace {
 
@@ -75,6 +76,61 @@ struct Boxes {
         b[2][k] = i2;
         b[3][k] = i3;
         cls[k] = c;
+    }
+};
+
+// The patches of the boxes on the stack that were split from their
+// parent's patch instead of cut out of the surface again: one record per
+// stack slot, all of the capacity of a few knot spans each way, and two
+// spare records that the halves of a split are written to before they
+// take their slots.
+struct Patches {
+    Surface **slot = nullptr;  // per stack slot; null: none made yet
+    short *held = nullptr;     // 1: slot[k] holds the patch of box k
+    long cap = -1;
+    long n = -1, m = -1, mu = -1, mv = -1;  // the capacity of every record
+    short p = 0, q = 0;
+    Surface *spare[2] = {nullptr, nullptr};
+
+    short allocate(long c, const Surface *s, AllocationStack *stack) {
+        p = s->p;
+        q = s->q;
+        n = std::min(s->net->n, 2L * p + 1);
+        m = std::min(s->net->m, 2L * q + 1);
+        mu = n + p + 1;
+        mv = m + q + 1;
+        return resize(c, stack);
+    }
+    short resize(long c, AllocationStack *stack) {
+        Surface **fresh = S_getsua(c, stack);
+        short *flags = fresh ? S_getf1d(c, stack) : nullptr;
+        if (!flags) return 1;
+        for (long k = 0; k <= c; ++k) {
+            fresh[k] = (k <= cap) ? slot[k] : nullptr;
+            flags[k] = (k <= cap) ? held[k] : 0;
+        }
+        slot = fresh;
+        held = flags;
+        cap = c;
+        return 0;
+    }
+    // True when a patch of w's size fits the records.
+    bool fits(const Surface *w) const { return w->net->n <= n && w->net->m <= m; }
+    // Splits w at t across direction dir into the spares, which then take
+    // the slots k and k + 1 (the records found there become the spares).
+    short split(Surface *w, double t, short dir, long k, AllocationStack *stack) {
+        for (Surface *&r : spare) {
+            if (!r && !(r = S_getsur(n, m, p, q, mu, mv, stack))) return 1;
+            U_defsur(r, n, m, p, q, mu, mv);
+        }
+        if (N_toossp(w, t, dir, spare[0], spare[1], stack)) return 1;
+        for (int h = 0; h < 2; ++h) {
+            Surface *r = slot[k + h];
+            slot[k + h] = spare[h];
+            held[k + h] = 1;
+            spare[h] = r;
+        }
+        return 0;
     }
 };
 
@@ -205,6 +261,12 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
     U_surdeg(surface, &p, &q);
     Surface work;
     if (U_getsur(&work, n, m, p, q, mu, mv, local)) return 1;
+    // A patch of a few knot spans is halved into the patches of its two
+    // boxes, which costs far less than cutting each of them out of the
+    // surface again.
+    const bool splits = p >= 1 && q >= 1;
+    Patches patches;
+    if (splits && patches.allocate(boxes.cap, surface, local)) return 1;
 
     // The whole domain is the first box.
     pts.set(0, 0.0, 0.0, 1, 1);
@@ -217,6 +279,7 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
     boxes.set(0, 0, 1, 2, 3, c0);
     pts.cls[0] = c0;
     long top = 0;
+    bool checked = false;
 
     while (top >= 0) {
         const long i0 = boxes.b[0][top], i1 = boxes.b[1][top];
@@ -224,17 +287,30 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
         const double ua = pts.u[i0], ub = pts.u[i3], va = pts.v[i0], vb = pts.v[i3];
         if (!(ub - ua >= PTOL) || !(vb - va >= PTOL)) return fail(KW_ERR_PARAMETER, kName);
         const short k = boxes.cls[top];
+        const long slot = top;
         --top;
         if (k == -1) continue;
 
-        U_defsur(&work, n, m, p, q, mu, mv);
-        if (N_toossg(surface, ua, ub, va, vb, &work, meshStack, local)) return 1;
+        // The box's patch: split from its parent's, or a window of the
+        // surface (the first one checks the surface; the others take it as
+        // checked).
+        Surface *patch = &work;
+        if (splits && patches.held[slot]) {
+            patch = patches.slot[slot];
+        } else {
+            U_defsur(&work, n, m, p, q, mu, mv);
+            if (checked ? knotwork::detail::surface_window(surface, ua, ub, va, vb, &work,
+                                                           meshStack, local)
+                        : N_toossg(surface, ua, ub, va, vb, &work, meshStack, local))
+                return 1;
+            checked = true;
+        }
         // A patch found bent without a direction is halved across its
         // longer side; a test that wrote no flag, or ran out of storage,
         // ends the subdivision with its error.
         short flat = -1;
         short d = (vb - va >= ub - ua) ? 1 : 2;
-        if (U_issurf(&work, tol, &flat, &d) != 0 && (flat == -1 || NERR.code == KW_ERR_MEMORY))
+        if (U_issurf(patch, tol, &flat, &d) != 0 && (flat == -1 || NERR.code == KW_ERR_MEMORY))
             return 1;
         if (flat == 1) continue;
 
@@ -253,7 +329,9 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
             pts.set(a, um, va, 1, 1);
             pts.set(b, um, vb, 1, 0);
         }
-        if (top + 2 > boxes.cap && boxes.grow(local)) return 1;
+        if (top + 2 > boxes.cap &&
+            (boxes.grow(local) || (splits && patches.resize(boxes.cap, local))))
+            return 1;
         long first[4], second[4];
         if (d == 1) {
             const long f[4] = {i0, i1, a, b}, s[4] = {a, b, i2, i3};
@@ -274,6 +352,13 @@ short N_tessub(Surface *surface, double tol, double ***U, double ***V, long *loo
         }
         boxes.set(top + 1, first[0], first[1], first[2], first[3], k1);
         boxes.set(top + 2, second[0], second[1], second[2], second[3], k2);
+        if (splits) {
+            patches.held[top + 1] = patches.held[top + 2] = 0;
+            if (patches.fits(patch) &&
+                patches.split(patch, d == 1 ? pts.v[a] : pts.u[a], d == 1 ? KW_DIR_V : KW_DIR_U,
+                              top + 1, local))
+                return 1;
+        }
         pts.cls[i0] = k1;
         pts.cls[a] = k2;
         last += 2;

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "core/internal.h"
 
@@ -22,6 +23,7 @@ using knotwork::detail::fail;
 using knotwork::detail::FanTable;
 using knotwork::detail::kFanSentinel;
 using knotwork::detail::LocalStack;
+using knotwork::detail::touch_code;
 
 constexpr const char *kName = "N_TESDEL";
 
@@ -142,19 +144,6 @@ short grow_fan(FanTable &F, int s, long p, long &K) {
     return 0;
 }
 
-short push_edge(FanTable &F, long a, long b, long grow_by) {
-    if (F.top + 1 > F.cap) {
-        const long c = F.cap + std::max(grow_by, F.top + 1 - F.cap);
-        if (U_rali1d(&F.front_start, F.cap, c, F.stack) || U_rali1d(&F.front_end, F.cap, c, F.stack))
-            return 1;
-        F.cap = c;
-    }
-    ++F.top;
-    F.front_start[F.top] = a;
-    F.front_end[F.top] = b;
-    return 0;
-}
-
 // The fan [next, prev] of point p for one polygon corner, in the first free
 // slot; that slot is returned through s.
 short new_fan(FanTable &F, long p, long next, long prev, long n, int &s) {
@@ -186,6 +175,9 @@ short add_triangle(Scratch<Tri> &T, long &last, long a, long b, long c) {
 // every polygon edge in each cell its box meets. Corners and edges are
 // numbered in the order of the polygons (corner k of polygon q is number
 // start[q] + k, and so is the edge from it to the next corner).
+// Groups of at most this many corners are searched in one cell.
+constexpr long kOneCell = 12;
+
 struct GroupGrid {
     double u0 = 0, v0 = 0, cw = 1, ch = 1;
     long nx = 1, ny = 1;
@@ -194,6 +186,7 @@ struct GroupGrid {
     Scratch<long> efirst, eitem;            // edges per cell
     Scratch<long> stamp;                    // per edge, the query that saw it last
     Scratch<Tri> sides;                     // the polygon edges as (low, high, 0), sorted
+    Scratch<long> fill;                     // the next free entry per cell while building
     long epoch = 0;
 
     // True when p and q are the ends of a polygon edge (L_bndedg).
@@ -248,6 +241,9 @@ struct GroupGrid {
         nx = std::clamp(static_cast<long>(W / std::max(side, W / 4096.0)), 1L, 4096L);
         ny = std::clamp(static_cast<long>(H / std::max(side, H / 4096.0)), 1L, 4096L);
         if (nx * ny > 4 * C + 16) nx = ny = std::max(1L, static_cast<long>(std::sqrt(C)));
+        // A few corners (most boxes): one cell, every corner and edge seen
+        // by every query, which costs less than sorting them into cells.
+        if (C <= kOneCell) nx = ny = 1;
         u0 = lo_u, v0 = lo_v;
         cw = W / static_cast<double>(nx), ch = H / static_cast<double>(ny);
         const long cells = nx * ny;
@@ -257,7 +253,6 @@ struct GroupGrid {
         std::fill(cfirst.p, cfirst.p + cells + 1, 0L);
         for (long k = 0; k < C; ++k) ++cfirst[cell_v(v[pt[k]]) * nx + cell_u(u[pt[k]]) + 1];
         for (long k = 0; k < cells; ++k) cfirst[k + 1] += cfirst[k];
-        Scratch<long> fill;
         if (!fill.reserve(cells)) return fail(KW_ERR_MEMORY, kName);
         std::copy(cfirst.p, cfirst.p + cells, fill.p);
         for (long k = 0; k < C; ++k)
@@ -333,32 +328,34 @@ struct GroupGrid {
 // that see the edge under the best angle so far. Status 0 with the
 // triangles in T, 1 on an error (NERR set), 2 when the front cannot advance.
 short march(FanTable &F, const double *u, const double *v, long n, const Group &G, double tol,
-            Scratch<Tri> &T, long &tlast) {
-    GroupGrid grid;
+            GroupGrid &grid, Scratch<Tri> &T, long &tlast) {
     if (grid.build(u, v, G)) return 1;
     tlast = -1;
-    F.top = -1;
+    F.clear_front();
     const long *P = G.poly[0];
     const long h = G.last[0];
     for (long q = 0; q <= G.count; ++q)
-        for (long k = 0; k <= G.last[q]; ++k) F.touched[G.poly[q][k]] = 0;
+        for (long k = 0; k <= G.last[q]; ++k) {
+            F.touched[G.poly[q][k]] = 0;
+            F.clear_point(G.poly[q][k]);
+        }
     for (long k = h; k >= 0; --k)
-        if (push_edge(F, P[k], P[next_of(k, h)], h + 2)) return 1;
+        if (F.push(P[k], P[next_of(k, h)])) return 1;
     for (long q = 1; q <= G.count; ++q) {
         const long *H = G.poly[q];
         const long hh = G.last[q];
         for (long k = 0; k <= hh; ++k)
-            if (push_edge(F, H[k], H[next_of(k, hh)], hh + 2)) return 1;
+            if (F.push(H[k], H[next_of(k, hh)])) return 1;
     }
-    F.touched[F.front_start[F.top]] = 1;
-    F.touched[F.front_end[F.top]] = 1;
+    F.touched[F.top_start()] = 1;
+    F.touched[F.top_end()] = 1;
     long requeue = -1;
     // A triangulation of the group has corners + 2 (holes) - 2 triangles; a
     // front that makes more has gone wrong.
     const long most = G.corners + 2 * G.count + 4;
     const double cell = std::min(grid.cw, grid.ch);
-    while (F.top >= 0) {
-        const long a = F.front_start[F.top], b = F.front_end[F.top];
+    while (F.live > 0) {
+        const long a = F.top_start(), b = F.top_end();
         long best = -1, best_order = -1;
         double measure = DBL_MAX;
         auto consider = [&](long k) -> short {
@@ -409,26 +406,24 @@ short march(FanTable &F, const double *u, const double *v, long n, const Group &
         if (best < 0) return 2;
         if (best > n) return fail(KW_ERR_ZERO_VECTOR, kName);
         const long c = best;
-        const short code = L_edgtch(a, b, c, F.front_start, F.front_end, &F.top, F.touched);
+        const bool ac = F.remove(a, c);
+        const bool cb = F.remove(c, b);
+        const short code = touch_code(ac, cb, F.touched[c] != 0);
         F.touched[c] = 1;
         if (code == 0) {
-            if (++requeue > F.top + 3) return 2;
-            const long ts = F.front_start[F.top], te = F.front_end[F.top];
-            for (long k = F.top; k > 0; --k) {
-                F.front_start[k] = F.front_start[k - 1];
-                F.front_end[k] = F.front_end[k - 1];
-            }
-            F.front_start[0] = ts;
-            F.front_end[0] = te;
+            // The edge waits at the bottom; a front that only turns round
+            // has gone wrong.
+            if (++requeue > F.live + 2) return 2;
+            if (F.requeue_top()) return 1;
             continue;
         }
         if (add_triangle(T, tlast, a, b, c)) return 1;
         if (tlast > most) return 2;
         requeue = -1;
-        --F.top;
+        F.pop();
         if (code == 3) continue;
-        if (code != 2 && !grid.polygon_edge(a, c) && push_edge(F, a, c, 20)) return 1;
-        if (code != 1 && !grid.polygon_edge(c, b) && push_edge(F, c, b, 20)) return 1;
+        if (code != 2 && !grid.polygon_edge(a, c) && F.push(a, c)) return 1;
+        if (code != 1 && !grid.polygon_edge(c, b) && F.push(c, b)) return 1;
     }
     return 0;
 }
@@ -990,14 +985,17 @@ short FanTable::init(long points, AllocationStack *s) {
     fanLast = fan ? S_geti2d(S - 1, P, s) : nullptr;
     slot = fanLast ? S_geti1d(P, s) : nullptr;
     touched = slot ? S_getf1d(P, s) : nullptr;
-    front_start = touched ? S_geti1d(30, s) : nullptr;
-    front_end = front_start ? S_geti1d(30, s) : nullptr;
-    if (!front_end) return 1;
-    cap = 30;
-    top = -1;
+    head = touched ? S_geti1d(P, s) : nullptr;
+    if (!head) return 1;
+    long **ring[6] = {&fs, &fe, &s_next, &s_prev, &e_next, &e_prev};
+    for (long **r : ring)
+        if (!(*r = S_geti1d(31, s))) return 1;
+    mask = 31;
+    clear_front();
     for (long p = 0; p <= P; ++p) {
         slot[p] = -1;
         touched[p] = 0;
+        head[p] = kNoEdge;
         for (int k = 0; k < S; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
@@ -1026,11 +1024,13 @@ short FanTable::reserve(long n) {
     const long Q = P + g;
     if (U_rali2p(&fan, S - 1, P, S - 1, Q, stack) ||
         U_rali2d(&fanLast, S - 1, P, S - 1, Q, stack) ||
-        U_rali1d(&slot, P, Q, stack) || U_ralf1d(&touched, P, Q, stack))
+        U_rali1d(&slot, P, Q, stack) || U_ralf1d(&touched, P, Q, stack) ||
+        U_rali1d(&head, P, Q, stack))
         return 1;
     for (long p = P + 1; p <= Q; ++p) {
         slot[p] = -1;
         touched[p] = 0;
+        head[p] = kNoEdge;
         for (int k = 0; k < S; ++k) {
             fan[k][p] = nullptr;
             fanLast[k][p] = -1;
@@ -1040,10 +1040,126 @@ short FanTable::reserve(long n) {
     return 0;
 }
 
+// The list links of an edge at ring slot k for its end point p: the start
+// links when p is its start, else the end links.
+namespace {
+inline long &next_at(FanTable &F, long k, long p) { return F.fs[k] == p ? F.s_next[k] : F.e_next[k]; }
+inline long &prev_at(FanTable &F, long k, long p) { return F.fs[k] == p ? F.s_prev[k] : F.e_prev[k]; }
+
+void link(FanTable &F, long pos, long p) {
+    const long k = F.at(pos), old = F.head[p];
+    next_at(F, k, p) = old;
+    prev_at(F, k, p) = FanTable::kNoEdge;
+    if (old != FanTable::kNoEdge) prev_at(F, F.at(old), p) = pos;
+    F.head[p] = pos;
+}
+
+void unlink(FanTable &F, long pos, long p) {
+    const long k = F.at(pos);
+    const long next = next_at(F, k, p), prev = prev_at(F, k, p);
+    if (prev == FanTable::kNoEdge)
+        F.head[p] = next;
+    else
+        next_at(F, F.at(prev), p) = next;
+    if (next != FanTable::kNoEdge) prev_at(F, F.at(next), p) = prev;
+}
+}  // namespace
+
+short FanTable::grow() {
+    const long size = 2 * (mask + 1), m = size - 1;
+    long **ring[6] = {&fs, &fe, &s_next, &s_prev, &e_next, &e_prev};
+    for (long **r : ring) {
+        long *fresh = S_geti1d(m, stack);
+        if (!fresh) return 1;
+        for (long pos = lo; pos <= hi; ++pos)
+            fresh[static_cast<unsigned long>(pos) & static_cast<unsigned long>(m)] = (*r)[at(pos)];
+        U_kili1d(*r, stack);
+        *r = fresh;
+    }
+    mask = m;
+    return 0;
+}
+
+short FanTable::place(long pos, long a, long b) {
+    const long k = at(pos);
+    fs[k] = a;
+    fe[k] = b;
+    link(*this, pos, a);
+    if (b != a) link(*this, pos, b);
+    ++live;
+    return 0;
+}
+
+void FanTable::drop(long pos) {
+    const long k = at(pos);
+    const long a = fs[k], b = fe[k];
+    unlink(*this, pos, a);
+    if (b != a) unlink(*this, pos, b);
+    fs[k] = -1;
+    --live;
+    if (live == 0) {
+        clear_front();
+        return;
+    }
+    while (fs[at(hi)] == -1) --hi;
+    while (fs[at(lo)] == -1) ++lo;
+}
+
+short FanTable::push(long a, long b) {
+    if (hi - lo + 1 > mask && grow()) return 1;
+    return place(++hi, a, b);
+}
+
+short FanTable::requeue_top() {
+    const long a = top_start(), b = top_end();
+    drop(hi);
+    if (live == 0) {
+        lo = hi = 0;
+        return place(0, a, b);
+    }
+    if (hi - lo + 1 > mask && grow()) return 1;
+    return place(--lo, a, b);
+}
+
+bool FanTable::remove(long p, long q) {
+    long first = kNoEdge;
+    for (long pos = head[p]; pos != kNoEdge;) {
+        const long k = at(pos);
+        const long other = fs[k] == p ? fe[k] : fs[k];
+        if (other == q && (first == kNoEdge || pos < first)) first = pos;
+        pos = next_at(*this, k, p);
+    }
+    if (first == kNoEdge) return false;
+    drop(first);
+    return true;
+}
+
+// The working arrays of triangulate_box.
+struct BoxScratch {
+    GroupGrid grid;
+    Scratch<long *> gpoly;
+    Scratch<long> glast, caps;
+    Scratch<int> slots;
+    Scratch<Tri> T;
+    Scratch<Edge> E;
+};
+
+FanTable::~FanTable() {
+    if (!scratch) return;
+    scratch->~BoxScratch();
+    heap_free(scratch);
+}
+
 short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons,
                       long *polygonLast, long *parents, long count, double tol,
                       const double *box) {
     if (F.reserve(n)) return 1;
+    if (!F.scratch) {
+        void *block = heap_alloc(sizeof(BoxScratch));
+        if (!block) return fail(KW_ERR_MEMORY, kName);
+        F.scratch = ::new (block) BoxScratch();
+    }
+    BoxScratch &W = *F.scratch;
     // Clean-up: no closing repeat, no index following itself.
     for (long q = 0; q <= count; ++q) {
         long *P = polygons[q];
@@ -1054,11 +1170,11 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
             if (P[k] != P[w]) P[++w] = P[k];
         if (h >= 0) h = w;
     }
-    Scratch<long *> gpoly;
-    Scratch<long> glast, caps;
-    Scratch<int> slots;
-    Scratch<Tri> T;
-    Scratch<Edge> E;
+    Scratch<long *> &gpoly = W.gpoly;
+    Scratch<long> &glast = W.glast, &caps = W.caps;
+    Scratch<int> &slots = W.slots;
+    Scratch<Tri> &T = W.T;
+    Scratch<Edge> &E = W.E;
     long all_corners = 0;
     for (long q = 0; q <= count; ++q) all_corners += polygonLast[q] + 1;
     if (!gpoly.reserve(all_corners + count + 2) || !glast.reserve(all_corners + count + 2))
@@ -1095,7 +1211,7 @@ short triangulate_box(FanTable &F, double *u, double *v, long n, long **polygons
                 if (new_fan(F, P[k], P[next_of(k, h)], P[prev_of(k, h)], n, slots[c])) return 1;
         }
         long tlast = -1;
-        short st = march(F, u, v, n, G, tol, T, tlast);
+        short st = march(F, u, v, n, G, tol, W.grid, T, tlast);
         if (st == 1) return 1;
         if (st == 0) {
             if (edge_table(T, tlast, E)) return 1;

@@ -3,6 +3,8 @@
 #ifndef KNOTWORK_TESSELLATE_TRIANGULATION_H
 #define KNOTWORK_TESSELLATE_TRIANGULATION_H
 
+#include <limits>
+
 #include "knotwork.h"
 
 namespace knotwork::detail {
@@ -35,28 +37,93 @@ constexpr long kFanSentinel = 2147483647L;
 // Fans per point to begin with: one per box corner meeting at it.
 constexpr int kFanSlots = 4;
 
+// The outcome of a triangle a, b, c on the front edge a -> b: 3 both
+// front edges a-c and c-b were there (and are removed), 2 only a-c, 1 only
+// c-b, 0 neither and c already on the front (the edge waits), 4 neither and
+// c new.
+inline short touch_code(bool ac, bool cb, bool touched) {
+    if (ac && cb) return 3;
+    if (ac) return 2;
+    if (cb) return 1;
+    return touched ? 0 : 4;
+}
+
 // Per-point fans (four slots per point to begin with, one per box meeting
 // at it; more where loops pass a point several times), the current slot and
-// touched flag per point, and the front edge stack; all on one stack (the
-// caller's scratch).
+// touched flag per point, and the front; all on one stack (the caller's
+// scratch).
+//
+// The front is a sequence of edges kept in a ring at absolute positions
+// lo..hi (hi the top, where edges are taken and pushed; an edge that must
+// wait goes below lo). A removed edge is marked dead where it stands and
+// leaves the ring once it reaches an end, so the order of the others is
+// kept. Every live edge is linked into a list per end point (head per
+// point), so that the first edge joining two points is found among the few
+// front edges at one of them.
+struct BoxScratch;
+
 struct FanTable {
+    FanTable() = default;
+    FanTable(const FanTable &) = delete;
+    FanTable &operator=(const FanTable &) = delete;
+    // Gives back the working storage of the triangulation (the tables
+    // themselves stay on their stack).
+    ~FanTable();
+
     long ***fan = nullptr;    // fan[s][p], s below S; null: slot free
     long **fanLast = nullptr; // highest index of fan[s][p]; -1: slot free
     long *slot = nullptr;     // current slot per point, -1 none
     short *touched = nullptr;
+    long *head = nullptr;     // first front edge at each point, kNoEdge none
     long P = -1;              // highest point index the tables hold
-    long *front_start = nullptr, *front_end = nullptr;
-    long top = -1;
-    long cap = -1;
+    // Per ring slot (position & mask): the edge's points (start -1: dead)
+    // and its neighbours in the lists of its start and of its end point.
+    long *fs = nullptr, *fe = nullptr;
+    long *s_next = nullptr, *s_prev = nullptr, *e_next = nullptr, *e_prev = nullptr;
+    long lo = 0, hi = -1;     // positions of the bottom and the top
+    long live = 0;            // edges on the front
+    long mask = -1;           // ring size - 1 (a power of two)
     int S = kFanSlots;        // slots per point
     AllocationStack *stack = nullptr;
+    // Working storage of triangulate_box, kept from box to box so that its
+    // arrays grow once; taken on first use.
+    BoxScratch *scratch = nullptr;
 
-    // Tables for the points 0..P and an empty front of capacity 30.
+    static constexpr long kNoEdge = std::numeric_limits<long>::min();
+
+    // Tables for the points 0..P and an empty front.
     short init(long points, AllocationStack *s);
     // Room for the points 0..n.
     short reserve(long n);
     // Twice the slots per point.
     short widen();
+
+    // An empty front; the heads of the points that are to join it must be
+    // cleared with clear_point.
+    void clear_front() {
+        lo = 0;
+        hi = -1;
+        live = 0;
+    }
+    void clear_point(long p) { head[p] = kNoEdge; }
+    long at(long pos) const { return static_cast<long>(static_cast<unsigned long>(pos) &
+                                                       static_cast<unsigned long>(mask)); }
+    long top_start() const { return fs[at(hi)]; }
+    long top_end() const { return fe[at(hi)]; }
+    // The edge a -> b on top of the front.
+    short push(long a, long b);
+    // The top edge moved to the bottom.
+    short requeue_top();
+    // The top edge taken off.
+    void pop() { drop(hi); }
+    // Removes the first front edge (lowest position) joining p and q in
+    // either direction; true when there was one.
+    bool remove(long p, long q);
+
+private:
+    short place(long pos, long a, long b);
+    void drop(long pos);
+    short grow();
 };
 
 // Triangulates the clip polygons of one box (index lists, highest indices,

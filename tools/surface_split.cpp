@@ -192,10 +192,13 @@ short N_toossp(Surface *in, double u, short dir, Surface *first, Surface *second
     return 0;
 }
 
-short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface *out,
-               AllocationStack *in_stack, AllocationStack *out_stack) {
+}  // extern "C"
+
+namespace knotwork::detail {
+
+short surface_window(Surface *in, double ua, double ub, double va, double vb, Surface *out,
+                     AllocationStack *in_stack, AllocationStack *out_stack) {
     static const char *const name = "N_TOOSSG";
-    if (check_cut_input(in, name)) return 1;
     if (!(ua < ub) || !(va < vb)) return fail(KW_ERR_ARGUMENT, name);
     const short p = in->p;
     const short q = in->q;
@@ -204,30 +207,28 @@ short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface 
         return 1;
     const long nq = su.last_point(p);
     const long mq = sv.last_point(q);
-    const long m = in->net->m;
     const double *U = in->uknt->U;
     const double *V = in->vknt->U;
     ControlPoint **P = in->net->Pw;
 
-    // u stage: the kept rows of every column, clamped at ua and ub, into W
-    // on the routine's own stack before the result is touched.
-    LocalStack local;
-    ControlPoint **W = S_getc2d(nq, m, local);
-    if (!W) return 1;
-    for (long c = 0; c <= m; ++c) {
-        const Column<ControlPoint> line{W, c};
-        for (long i = su.ka - p; i <= su.kb - su.sb; ++i) line[i - (su.ka - p)] = P[i][c];
-        clamp_start(line, U, ua, su, p);
-        clamp_end(line, nq, U, ua, ub, su, p);
-    }
+    // u stage: the kept rows of the columns that the v range keeps, clamped
+    // at ua and ub, straight into the result (an input that is also the
+    // result keeps its old net until commit); then the v stage clamps every
+    // row in place. Each column is clamped on its own with the same
+    // coefficients, so the columns left out change nothing.
     SurfaceTarget target;
     const rec::Dims2 d{nq, mq, p, q, nq + p + 1, mq + q + 1};
     if (target.prepare(in, out, d, name, in_stack, out_stack)) return 1;
-    // v stage, row by row of W, clamped in place in the result.
     ControlPoint **Q = out->net->Pw;
+    const long c0 = sv.ka - q;
+    for (long c = 0; c <= mq; ++c) {
+        const Column<ControlPoint> line{Q, c};
+        for (long i = su.ka - p; i <= su.kb - su.sb; ++i) line[i - (su.ka - p)] = P[i][c + c0];
+        clamp_start(line, U, ua, su, p);
+        clamp_end(line, nq, U, ua, ub, su, p);
+    }
     for (long r = 0; r <= nq; ++r) {
         const Row<ControlPoint> line{Q[r]};
-        for (long j = sv.ka - q; j <= sv.kb - sv.sb; ++j) line[j - (sv.ka - q)] = W[r][j];
         clamp_start(line, V, va, sv, q);
         clamp_end(line, mq, V, va, vb, sv, q);
     }
@@ -235,6 +236,16 @@ short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface 
     segment_knots(V, va, vb, sv, q, out->vknt->U);
     target.commit();
     return 0;
+}
+
+}  // namespace knotwork::detail
+
+extern "C" {
+
+short N_toossg(Surface *in, double ua, double ub, double va, double vb, Surface *out,
+               AllocationStack *in_stack, AllocationStack *out_stack) {
+    if (check_cut_input(in, "N_TOOSSG")) return 1;
+    return knotwork::detail::surface_window(in, ua, ub, va, vb, out, in_stack, out_stack);
 }
 
 short N_toosdc(Surface *in, Surface ****out, long *last_u, long *last_v, AllocationStack *stack) {

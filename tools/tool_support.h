@@ -90,6 +90,13 @@ private:
     AllocationStack *stack_ = nullptr;
 };
 
+// N_toossg without the checks of the surface's shape, degrees and knots,
+// for callers that take many windows of one surface they have checked:
+// the sub-patch over [ua, ub] x [va, vb], with the same results and the
+// same errors otherwise.
+short surface_window(Surface *in, double ua, double ub, double va, double vb, Surface *out,
+                     AllocationStack *in_stack, AllocationStack *out_stack);
+
 using CurveTarget = ResultTarget<Curve, rec::Dims1>;
 using SurfaceTarget = ResultTarget<Surface, rec::Dims2>;
 

@@ -17,6 +17,7 @@
 
 #include "knotwork.h"
 #include "basis/basis_inline.h"
+#include "bench/hashes/fnv_hash.h"
 #include "bench/speed_shapes.h"
 #include "tests/support/curves.h"
 
@@ -24,20 +25,7 @@ namespace {
 
 // ---- hashing --------------------------------------------------------------
 
-struct Hash {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void *p, std::size_t n) {
-        const unsigned char *c = static_cast<const unsigned char *>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= c[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void value(const T &v) {
-        bytes(&v, sizeof v);
-    }
-};
+using kwbench::Hash;
 
 void add_knots(Hash &H, const KnotVector *k) {
     H.value(k->m);

@@ -225,6 +225,28 @@ inline TestCurve planar_circle(double cx, double cy, double r, bool clockwise = 
     return TestCurve(planar_circle_points(cx, cy, r, clockwise), 2, quarter_circle_knots());
 }
 
+// A closed 2-D polygon (vertices x[i], y[i], no closing repeat) as one
+// degree-1 curve: its points (the first repeated at the end) and its
+// uniform knots on [0, 1]; as a trim loop, x is u.
+inline std::vector<ControlPoint> closed_polygon_points(const std::vector<double> &x,
+                                                       const std::vector<double> &y) {
+    std::vector<ControlPoint> P;
+    const size_t n = x.size();
+    for (size_t i = 0; i <= n; ++i) P.push_back({x[i % n], y[i % n], KW_ABSENT_Z, KW_ABSENT_W});
+    return P;
+}
+
+inline std::vector<double> closed_polygon_knots(size_t n) {
+    std::vector<double> U{0};
+    for (size_t i = 0; i <= n; ++i) U.push_back(static_cast<double>(i) / static_cast<double>(n));
+    U.push_back(1);
+    return U;
+}
+
+inline TestCurve closed_polygon(const std::vector<double> &x, const std::vector<double> &y) {
+    return TestCurve(closed_polygon_points(x, y), 1, closed_polygon_knots(x.size()));
+}
+
 // The full unit circle in the xy plane about the origin as a rational
 // quadratic: 9 control points on the square of side 2, weights 1 at the
 // axis points and sqrt(2)/2 at the corners, knots 0,0,0,1/4,1/4,1/2,1/2,

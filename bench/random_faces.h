@@ -1,0 +1,229 @@
+// Seeded random trimmed faces for the tessellation benchmarks and the mesh
+// hash table: star-shaped outer loops of 5 to 300 vertices about
+// (0.5, 0.5) with radii in [0.25, 0.45] and up to two star-shaped holes of
+// 5 to 40 vertices about (0.4, 0.5) and (0.6, 0.5), on five surfaces (a
+// wavy bicubic, a sphere band closed in u, a hemisphere with its pole on
+// the side v = 1, a quarter cylinder, the unit plane). The loops are
+// degree-1 curves in [0, 1]^2; the meshing is N_tessur with
+// chordTol = flatTol = tol and t = 1e-6.
+#ifndef KNOTWORK_BENCH_RANDOM_FACES_H
+#define KNOTWORK_BENCH_RANDOM_FACES_H
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "knotwork.h"
+#include "tests/support/curves.h"
+#include "tests/support/trim_loops.h"
+
+namespace kwbench {
+
+using kwtest::UV;
+
+enum class FaceSurface { Wavy, Band, Hemisphere, Cylinder, Plane };
+
+inline const char *surface_name(FaceSurface k) {
+    switch (k) {
+        case FaceSurface::Wavy: return "wavy";
+        case FaceSurface::Band: return "band";
+        case FaceSurface::Hemisphere: return "hemisphere";
+        case FaceSurface::Cylinder: return "cylinder";
+        case FaceSurface::Plane: return "plane";
+    }
+    return "?";
+}
+
+inline kwtest::TestSurface make_face_surface(FaceSurface kind) {
+    using kwtest::plain_point;
+    using kwtest::weighted_point;
+    const double pi = std::acos(-1.0);
+    if (kind == FaceSurface::Plane)
+        return kwtest::TestSurface({{plain_point(0, 0, 0), plain_point(0, 1, 0)},
+                                    {plain_point(1, 0, 0), plain_point(1, 1, 0)}},
+                                   1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
+    if (kind == FaceSurface::Wavy) {
+        std::vector<std::vector<ControlPoint>> rows;
+        for (int i = 0; i < 20; ++i) {
+            std::vector<ControlPoint> row;
+            for (int j = 0; j < 20; ++j) {
+                const double x = i / 19.0, y = j / 19.0;
+                row.push_back(plain_point(x, y,
+                                          0.10 * std::sin(2 * pi * x) * std::cos(2 * pi * y) +
+                                              0.05 * std::sin(6 * x + 4 * y)));
+            }
+            rows.push_back(std::move(row));
+        }
+        return kwtest::TestSurface(std::move(rows), 3, 3, kwtest::clamped_uniform_knots(19, 3),
+                                   kwtest::clamped_uniform_knots(19, 3));
+    }
+    const double c = std::sqrt(0.5);
+    if (kind == FaceSurface::Cylinder) {
+        const double arc[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+        const double w[3] = {1, c, 1};
+        std::vector<std::vector<ControlPoint>> rows;
+        for (int i = 0; i < 3; ++i)
+            rows.push_back({weighted_point(arc[i][0], arc[i][1], 0, w[i]),
+                            weighted_point(arc[i][0], arc[i][1], 1, w[i])});
+        return kwtest::TestSurface(std::move(rows), 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+    }
+    // The full circle in u (nine points on the square about it); the
+    // meridian from latitude -60 to 60 degrees, or from the equator to the
+    // pole.
+    const double ring[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
+                               {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    const double s3 = std::sqrt(3.0);
+    const double band[3][3] = {{0.5, -0.5 * s3, 1}, {2, 0, 0.5}, {0.5, 0.5 * s3, 1}};
+    const double cap[3][3] = {{1, 0, 1}, {1, 1, c}, {0, 1, 1}};
+    const double(*mer)[3] = (kind == FaceSurface::Band) ? band : cap;
+    std::vector<std::vector<ControlPoint>> rows;
+    for (int i = 0; i < 9; ++i) {
+        const double wi = (i % 2 == 0) ? 1.0 : c;
+        std::vector<ControlPoint> row;
+        for (int j = 0; j < 3; ++j)
+            row.push_back(weighted_point(ring[i][0] * mer[j][0], ring[i][1] * mer[j][0],
+                                         mer[j][1], wi * mer[j][2]));
+        rows.push_back(std::move(row));
+    }
+    return kwtest::TestSurface(std::move(rows), 2, 2,
+                               {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
+                               {0, 0, 0, 1, 1, 1});
+}
+
+// k vertices at sorted random angles (no gap of pi or more) and random
+// radii in [r0, r1] about (cu, cv).
+inline std::vector<UV> random_star(std::mt19937 &g, long k, double cu, double cv, double r0,
+                                   double r1, bool clockwise) {
+    const double pi = std::acos(-1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> a;
+    auto widest_gap = [&]() {
+        double w = 2 * pi - (a.back() - a.front());
+        for (size_t i = 1; i < a.size(); ++i) w = std::max(w, a[i] - a[i - 1]);
+        return w;
+    };
+    do {
+        a.clear();
+        for (long i = 0; i < k; ++i) a.push_back(2 * pi * unit(g));
+        std::sort(a.begin(), a.end());
+        a.erase(std::unique(a.begin(), a.end()), a.end());
+    } while (widest_gap() >= pi);
+    std::vector<UV> p;
+    for (double t : a) {
+        const double r = r0 + (r1 - r0) * unit(g);
+        p.push_back({cu + r * std::cos(t), cv + r * std::sin(t)});
+    }
+    if (clockwise) std::reverse(p.begin(), p.end());
+    return p;
+}
+
+inline double point_segment_distance(const UV &p, const UV &a, const UV &b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double l2 = dx * dx + dy * dy;
+    double s = l2 > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0.0;
+    s = std::clamp(s, 0.0, 1.0);
+    return std::hypot(p[0] - a[0] - s * dx, p[1] - a[1] - s * dy);
+}
+
+// Whether the hole lies inside the outer loop, clear of it by gap.
+inline bool hole_clear_inside(const std::vector<UV> &outer, const std::vector<UV> &hole,
+                              double gap) {
+    if (kwtest::winding_number(outer, hole[0][0], hole[0][1]) == 0) return false;
+    auto side = [](const UV &p, const UV &q, const UV &r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    for (size_t j = 0; j < outer.size(); ++j) {
+        const UV &a = outer[j], &b = outer[(j + 1) % outer.size()];
+        for (size_t i = 0; i < hole.size(); ++i) {
+            const UV &c = hole[i], &d = hole[(i + 1) % hole.size()];
+            const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a),
+                         s4 = side(c, d, b);
+            if (((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0))) return false;
+            if (std::min({point_segment_distance(a, c, d), point_segment_distance(b, c, d),
+                          point_segment_distance(c, a, b), point_segment_distance(d, a, b)}) <
+                gap)
+                return false;
+        }
+    }
+    return true;
+}
+
+struct RandomFace {
+    std::vector<UV> outer;
+    std::vector<std::vector<UV>> holes;
+};
+
+inline RandomFace random_face(std::mt19937 &g) {
+    std::uniform_int_distribution<long> vertices(5, 300), hole_vertices(5, 40), hole_count(0, 2);
+    for (;;) {
+        RandomFace f{random_star(g, vertices(g), 0.5, 0.5, 0.25, 0.45, false), {}};
+        const long holes = hole_count(g);
+        for (long h = 0; h < holes; ++h)
+            for (int attempt = 0; attempt < 8; ++attempt) {
+                std::vector<UV> p =
+                    random_star(g, hole_vertices(g), h == 0 ? 0.4 : 0.6, 0.5, 0.02, 0.08, true);
+                if (hole_clear_inside(f.outer, p, 1e-3)) {
+                    f.holes.push_back(std::move(p));
+                    break;
+                }
+            }
+        if (static_cast<long>(f.holes.size()) == holes) return f;
+    }
+}
+
+// A closed polygon as one degree-1 curve.
+inline std::unique_ptr<kwtest::TestCurve> polygon_loop(const std::vector<UV> &pts) {
+    std::vector<double> x, y;
+    for (const UV &q : pts) {
+        x.push_back(q[0]);
+        y.push_back(q[1]);
+    }
+    return std::make_unique<kwtest::TestCurve>(kwtest::closed_polygon_points(x, y), 1,
+                                               kwtest::closed_polygon_knots(x.size()));
+}
+
+// The loops of a face as N_tessur takes them (one region).
+class FaceLoops {
+public:
+    explicit FaceLoops(const RandomFace &f) {
+        outer_ = polygon_loop(f.outer);
+        for (const auto &h : f.holes) holes_.push_back(polygon_loop(h));
+        outer_loop_[0] = outer_->get();
+        for (auto &h : holes_) hole_curves_.push_back(h->get());
+        for (auto &c : hole_curves_) hole_ptrs_.push_back(&c);
+        hole_ptrs_.push_back(nullptr);
+        outer_regions_[0] = outer_loop_;
+        hole_regions_[0] = hole_ptrs_.data();
+        curves_.assign(holes_.size() + 1, 0);
+        curve_last_[0] = curves_.data();
+        hole_last_[0] = static_cast<long>(holes_.size()) - 1;
+    }
+    FaceLoops(const FaceLoops &) = delete;
+    FaceLoops &operator=(const FaceLoops &) = delete;
+
+    // N_tessur on a fresh copy of the surface (the call rescales it).
+    short mesh(FaceSurface kind, double tol, double **u, double **v, long *N, long ***lists,
+               long **last, AllocationStack *stack) {
+        kwtest::TestSurface s = make_face_surface(kind);
+        return N_tessur(s.get(), outer_regions_, hole_regions_, 0, outer_last_, hole_last_,
+                        curve_last_, tol, tol, 1e-6, u, v, N, lists, last, stack);
+    }
+
+private:
+    std::unique_ptr<kwtest::TestCurve> outer_;
+    std::vector<std::unique_ptr<kwtest::TestCurve>> holes_;
+    Curve *outer_loop_[1] = {nullptr};
+    std::vector<Curve *> hole_curves_;
+    std::vector<Curve **> hole_ptrs_;
+    Curve **outer_regions_[1] = {nullptr};
+    Curve ***hole_regions_[1] = {nullptr};
+    std::vector<long> curves_;
+    long outer_last_[1] = {0}, hole_last_[1] = {-1};
+    long *curve_last_[1] = {nullptr};
+};
+
+}  // namespace kwbench
+
+#endif
