@@ -2,7 +2,9 @@
 // and circular arcs, otherwise sampled by a bound on the offset's second
 // derivative, interpolated and thinned by knot removal (N_appocs).
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "construct/conic_support.h"
 #include "construct/derivative_bound_sampling.h"
@@ -82,8 +84,11 @@ short difference_at(Curve *fit, Curve *curve, double u, short side, double d, co
 // b. g is bounded by the broken line through the three values plus
 // (h/2)^2/8 times a bound of |g''|; the bound is twice the largest
 // component met, which covers the shape of an interpolation error whose
-// second derivative peaks at the ends or the middle of the step.
-double interval_error(const Difference &A, const Difference &M, const Difference &B, double h) {
+// second derivative peaks at the ends or the middle of the step. A step
+// across inner knots of the input adds the jumps of the offset's second
+// derivative there (jumps, their sum), also counted twice.
+double interval_error(const Difference &A, const Difference &M, const Difference &B, double h,
+                      double jumps) {
     auto big = [](double x, double y, double z) {
         return std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
     };
@@ -92,13 +97,14 @@ double interval_error(const Difference &A, const Difference &M, const Difference
     const double gz = big(A.g2.z, M.g2.z, B.g2.z);
     const double values = std::max(norm(A.g), std::max(norm(M.g), norm(B.g)));
     const double q = 0.5 * h;
-    return values + q * q / 8.0 * 2.0 * std::sqrt(gx * gx + gy * gy + gz * gz);
+    return values + q * q / 8.0 * 2.0 * (std::sqrt(gx * gx + gy * gy + gz * gz) + jumps);
 }
 
 // Share of the tolerance the interpolation of the samples may use; the
 // knot removal gets the rest.
 constexpr double kFitShare = 0.25;
-// Segment count from which the first samples are spread over the input.
+// Sample steps per degree + 1 of the first round on an input of many
+// segments.
 constexpr long kFirstSegments = 8;
 // Rounds of refinement before the derivative-bound counts take over.
 constexpr int kRefineRounds = 8;
@@ -116,80 +122,262 @@ short offset_samples(Curve *curve, const double *t, long N, double d, const Poin
     return 0;
 }
 
-// Fewer samples than the derivative-bound counts: start from p + 1 sample
-// steps per segment, interpolate them at their own parameters and measure the
+// The non-empty spans of the input's domain [U[p], U[m - p]]: their ends
+// x[0..K] and, at each inner end x[k] (k = 1..K-1), smooth[k] = 1 where the
+// input is at least C2 (a knot of multiplicity at most p - 2). There the
+// offset keeps a continuous first derivative and only its second one may
+// jump, so one sample step may run across it.
+struct Spans {
+    double *x = nullptr;
+    long *smooth = nullptr;
+    long K = 0;
+};
+
+short domain_spans(const Curve *curve, AllocationStack *local, Spans *s) {
+    const double *U = curve->knt->U;
+    const long p = curve->p;
+    const long hi = curve->knt->m - p;
+    long K = 0;
+    for (long k = p; k < hi; ++k)
+        if (U[k + 1] > U[k]) ++K;
+    if (K < 1) return 1;
+    s->x = S_getr1d(K, local);
+    s->smooth = s->x ? S_geti1d(K, local) : nullptr;
+    if (!s->smooth) return 1;
+    long j = 0;
+    s->x[0] = U[p];
+    for (long k = p; k < hi; ++k) {
+        if (!(U[k + 1] > U[k])) continue;
+        s->x[++j] = U[k + 1];
+        if (j == K) break;
+        long e = k + 1;
+        while (e < hi && U[e + 1] == U[k + 1]) ++e;
+        s->smooth[j] = e - k <= p - 2 ? 1 : 0;
+    }
+    s->smooth[0] = 0;
+    s->smooth[K] = 0;
+    s->K = K;
+    return 0;
+}
+
+// The sample steps of a round, as pieces over the input's spans: piece j
+// covers segs[j] consecutive spans; one of several spans is a single sample
+// step across them (only across smooth ends), a piece of one span is cut
+// into steps[j] equal steps.
+struct Pieces {
+    long *segs = nullptr;
+    long *steps = nullptr;
+    long count = 0;
+};
+
+short make_pieces(long K, AllocationStack *local, Pieces *out) {
+    out->segs = S_geti1d(K, local);
+    out->steps = out->segs ? S_geti1d(K, local) : nullptr;
+    out->count = 0;
+    return out->steps ? 0 : 1;
+}
+
+void add_piece(Pieces *out, long segs, long steps) {
+    out->segs[out->count] = segs;
+    out->steps[out->count] = steps;
+    ++out->count;
+}
+
+// Pieces first .. first + segs - 1 split into parts runs of spans of about
+// equal length in spans, each ended at a span end that is not smooth.
+void add_groups(const Spans &s, long first, long segs, long parts, Pieces *out) {
+    long start = first;
+    for (long i = first + 1; i <= first + segs; ++i) {
+        const bool cut = i == first + segs || !s.smooth[i] ||
+                         (i - first) * parts / segs != (i - 1 - first) * parts / segs;
+        if (!cut) continue;
+        add_piece(out, i - start, 1);
+        start = i;
+    }
+}
+
+// The sample parameters t[0..n] of the pieces (ends on span ends).
+void piece_parameters(const Spans &s, const Pieces &P, double *t) {
+    long at = 0, first = 0;
+    t[0] = s.x[0];
+    for (long j = 0; j < P.count; ++j) {
+        const double a = s.x[first], b = s.x[first + P.segs[j]];
+        const long c = P.segs[j] > 1 ? 1 : P.steps[j];
+        const double step = (b - a) / static_cast<double>(c);
+        for (long k = 1; k < c; ++k) t[++at] = a + static_cast<double>(k) * step;
+        t[++at] = b;
+        first += P.segs[j];
+    }
+}
+
+// The refined sampling, for method 4 without end derivatives at p >= 3:
+// fewer samples than the derivative-bound counts. It starts from p + 1
+// sample steps per span on inputs of a few spans; an input of many spans
+// starts with about (p + 1) kFirstSegments steps in all, a step then
+// running across several spans where the input is C2, so that the work
+// follows the offset's shape rather than the input's span count. Each round
+// interpolates the samples at their own parameters and measures the
 // difference of the interpolant from the offset on every sample step; a
-// segment whose measured error passes kFitShare x tol gets more samples,
-// until every segment passes. A segment never gets more than its
-// derivative-bound count; when one would, or a step fails, the caller
-// keeps the derivative-bound counts (status 1, NERR as on entry). A refused
-// heap request ends the approximation (status 2, error 15 kept).
-// On success counts[], *N, *t, *points hold the accepted samples and
-// *fitError the largest measured error.
-short refined_counts(Curve *curve, double d, short p, const Point &normal, bool two_d,
-                     double tol, const long *bound, long *counts, long last, long *N, double **t,
-                     Point **points, double *fitError, AllocationStack *local) {
+// piece whose error passes kFitShare x tol gets more steps (a step across
+// several spans is split at span ends first), until every piece passes.
+// A span never gets more steps than its derivative-bound count, nor more
+// than kSegmentSampleCap; those counts are only formed once a span's steps
+// pass the floor they all share (ceil(F 2p)). When a span would need more,
+// the rounds run out or a step fails, the caller takes the derivative-bound
+// counts (status 1, NERR as on entry); a refused heap request ends the
+// approximation (status 2, error 15 kept). On success *fit (on local) is the
+// interpolant of the accepted samples *points at *t[0..*N], and *fitError
+// the largest measured error.
+short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two_d, double tol,
+                  double F, Curve *fit, long *N, double **t, Point **points, double *fitError,
+                  AllocationStack *local) {
     const ErrorState entry = NERR;
     auto give_up = [&entry]() {
         if (NERR.code == KW_ERR_MEMORY) return static_cast<short>(2);
         NERR = entry;
         return static_cast<short>(1);
     };
-    // A segment's count stops at its derivative-bound count and at the
-    // segment cap of the full-count path.
-    const auto limit = [&](long i) { return std::min(bound[i], kSegmentSampleCap); };
-    // The first samples: p + 1 steps per segment on inputs of a few
-    // segments; an input of many segments (kFirstSegments or more) starts
-    // with about (p + 1) kFirstSegments steps in all, at least one per
-    // segment, so that the work of the first round follows the offset's
-    // shape rather than the input's segment count (the refinement adds
-    // steps where the shape needs them).
-    const long first = std::max(
-        1L, (static_cast<long>(p + 1) * kFirstSegments + last) / (last + 1));
-    for (long i = 0; i <= last; ++i) counts[i] = std::min(limit(i), std::min(first, p + 1L));
-    // A lower start gets the rounds it needs to reach p + 1 steps (each
-    // round multiplies a failing segment's steps by 1.5 at least).
+    Spans s;
+    if (domain_spans(curve, local, &s)) return give_up();
+    const long K = s.K;
+    // The derivative-bound counts, formed when a span's steps first pass
+    // the floor every one of them reaches.
+    const double floor_count = sample_count(F, 2.0 * p, 0.0);
+    long *bound = nullptr;
+    auto cap = [&](long i, long *c) {
+        if (floor_count >= static_cast<double>(kSegmentSampleCap)) {
+            *c = kSegmentSampleCap;
+            return static_cast<short>(0);
+        }
+        if (!bound) {
+            auto offset_bound = [&](Curve *segment, double *M) {
+                return N_curbod(segment, d, M, normal);
+            };
+            long last = 0, total = 0;
+            if (segment_counts(curve, F, 2.0 * p, offset_bound, "N_APPOCS", local, &bound,
+                               &last, &total) ||
+                last + 1 != K)
+                return static_cast<short>(1);
+        }
+        *c = std::min(bound[i], kSegmentSampleCap);
+        return static_cast<short>(0);
+    };
+    // More steps for the one-span piece of span i: grown, held to its cap.
+    auto grown = [&](long i, long c, long want, long *out) {
+        if (static_cast<double>(want) <= std::min(floor_count, double(kSegmentSampleCap))) {
+            *out = want;
+            return static_cast<short>(0);
+        }
+        long most = 0;
+        if (cap(i, &most)) return static_cast<short>(1);
+        if (c >= most) return static_cast<short>(1);
+        *out = std::min(want, most);
+        return static_cast<short>(0);
+    };
+    // The jump of the offset's second derivative at span end k, formed once.
+    double *jump = S_getr1d(K, local);
+    if (!jump) return give_up();
+    std::fill(jump, jump + K + 1, -1.0);
+    auto jump_at = [&](long k, double *J) {
+        if (jump[k] < 0.0) {
+            Point L[3], R[3];
+            if (offset_derivatives(curve, s.x[k], KW_SIDE_LEFT, d, normal, L) ||
+                offset_derivatives(curve, s.x[k], KW_SIDE_RIGHT, d, normal, R))
+                return static_cast<short>(1);
+            jump[k] = norm(minus(R[2], L[2]));
+        }
+        *J = jump[k];
+        return static_cast<short>(0);
+    };
+
+    Pieces P, next;
+    if (make_pieces(K, local, &P) || make_pieces(K, local, &next)) return give_up();
+    const long start = static_cast<long>(p + 1) * kFirstSegments;
     int rounds = kRefineRounds;
-    for (long c = first; c < p + 1L; c = (3 * c + 1) / 2) ++rounds;
+    if (K <= start) {
+        // p + 1 steps per span on a few spans; on more, about start steps
+        // in all, at least one per span.
+        const long first = std::min(std::max(1L, (start + K - 1) / K), p + 1L);
+        for (long i = 0; i < K; ++i) {
+            long c = first;
+            if (grown(i, 0, first, &c)) return give_up();
+            add_piece(&P, 1, c);
+        }
+        for (long c = first; c < p + 1L; c = (3 * c + 1) / 2) ++rounds;
+    } else {
+        add_groups(s, 0, K, start, &P);
+        // A lower start gets the rounds it needs to reach p + 1 steps per
+        // span (each round multiplies a failing piece's steps by 1.5 at
+        // least).
+        for (double c = static_cast<double>(start) / static_cast<double>(K);
+             c < static_cast<double>(p + 1); c *= 1.5)
+            ++rounds;
+    }
     const double budget = kFitShare * tol;
     for (int round = 0; round < rounds; ++round) {
         long n = 0;
-        if (total_count(counts, last, "N_APPOCS", &n)) return give_up();
-        double *u = nullptr;
-        if (curve_parameters(curve, counts, last, n, "N_APPOCS", local, &u)) return give_up();
+        if (total_count(P.steps, P.count - 1, "N_APPOCS", &n)) return give_up();
+        double *u = S_getr1d(n, local);
+        if (!u) return give_up();
+        piece_parameters(s, P, u);
         Point *Q = S_getp1d(n, local);
         if (!Q || offset_samples(curve, u, n, d, normal, two_d, Q)) return give_up();
         KnotVector *knots = S_getknt(n + p + 1, local);
         if (!knots) return give_up();
         N_fitkni(u, n, p, knots);
-        Curve fit;
-        U_inicur(&fit);
-        if (N_fitciu(Q, n, KW_DATA_POINTS, u, knots, p, &fit, local)) return give_up();
+        U_inicur(fit);
+        if (N_fitciu(Q, n, KW_DATA_POINTS, u, knots, p, fit, local)) return give_up();
         bool refined = false;
         double worst = 0.0;
-        long k = 0;
-        for (long i = 0; i <= last; ++i) {
+        next.count = 0;
+        long k = 0, first = 0;
+        for (long j = 0; j < P.count; ++j) {
+            const long segs = P.segs[j];
+            double jumps = 0.0;
+            for (long i = first + 1; i < first + segs; ++i) {
+                double J = 0.0;
+                if (jump_at(i, &J)) return give_up();
+                jumps += J;
+            }
             double e = 0.0;
             Difference A, M, B;
-            if (difference_at(&fit, curve, u[k], KW_SIDE_RIGHT, d, normal, &A)) return give_up();
-            for (long j = 0; j < counts[i]; ++j, ++k) {
+            if (difference_at(fit, curve, u[k], KW_SIDE_RIGHT, d, normal, &A)) return give_up();
+            for (long c = 0; c < P.steps[j]; ++c, ++k) {
                 const double a = u[k], b = u[k + 1];
-                if (difference_at(&fit, curve, 0.5 * (a + b), KW_SIDE_RIGHT, d, normal, &M) ||
-                    difference_at(&fit, curve, b, KW_SIDE_LEFT, d, normal, &B))
+                if (difference_at(fit, curve, 0.5 * (a + b), KW_SIDE_RIGHT, d, normal, &M) ||
+                    difference_at(fit, curve, b, KW_SIDE_LEFT, d, normal, &B))
                     return give_up();
-                e = std::max(e, interval_error(A, M, B, b - a));
+                e = std::max(e, interval_error(A, M, B, b - a, jumps));
                 A = B;
             }
-            if (!(e <= budget)) {
-                if (counts[i] >= limit(i)) return give_up();
+            worst = std::max(worst, e);
+            if (e <= budget) {
+                add_piece(&next, segs, P.steps[j]);
+            } else {
                 // The error of a degree-p interpolant falls like h^(p + 1).
-                const double grow = std::pow(e / budget, 1.0 / (p + 1.0)) * 1.2;
-                const double c = std::ceil(static_cast<double>(counts[i]) *
-                                           std::min(4.0, std::max(1.5, grow)));
-                counts[i] = c < static_cast<double>(limit(i)) ? static_cast<long>(c) : limit(i);
+                const double grow =
+                    std::min(4.0, std::max(1.5, std::pow(e / budget, 1.0 / (p + 1.0)) * 1.2));
+                const double want = std::ceil(static_cast<double>(P.steps[j]) * grow);
+                if (segs > 1 && want < static_cast<double>(segs)) {
+                    add_groups(s, first, segs, static_cast<long>(want), &next);
+                } else if (segs > 1) {
+                    const long each = static_cast<long>(std::ceil(want / segs));
+                    for (long i = first; i < first + segs; ++i) {
+                        long c = each;
+                        if (grown(i, 0, each, &c)) return give_up();
+                        add_piece(&next, 1, c);
+                    }
+                } else {
+                    long c = 0;
+                    const long w = want < static_cast<double>(kSegmentSampleCap) + 1.0
+                                       ? static_cast<long>(want)
+                                       : kSegmentSampleCap + 1;
+                    if (grown(first, P.steps[j], w, &c)) return give_up();
+                    add_piece(&next, 1, c);
+                }
                 refined = true;
             }
-            worst = std::max(worst, e);
+            first += segs;
         }
         if (!refined) {
             *N = n;
@@ -198,6 +386,7 @@ short refined_counts(Curve *curve, double d, short p, const Point &normal, bool 
             *fitError = worst;
             return 0;
         }
+        std::swap(P, next);
     }
     return give_up();
 }
@@ -211,45 +400,46 @@ short offset_sampled(Curve *curve, double d, short p, short endDerivatives, shor
     if (sample_factor(tol, sample_exponent(p), name, &F) || check_result_degrees(p, p, name))
         return 1;
     if (G_vecnip(&normal)) return 1;
+    const bool ends = endDerivatives == 1;
+    // At the sample parameters and without end derivatives the interpolant
+    // and the offset share their parameter, so the difference of the two
+    // measures the fit's error directly; cubic and higher fits have a
+    // continuous second derivative for the error estimate.
+    if (method == kOwnParameters && !ends && p >= 3) {
+        Curve fit;
+        long n = 0;
+        double *t = nullptr;
+        Point *points = nullptr;
+        double fit_error = 0.0;
+        const short found =
+            refined_fit(curve, d, p, normal, two_d, tol, F, &fit, &n, &t, &points, &fit_error,
+                        local);
+        if (found == 2) return 1;
+        if (found == 0) {
+            // The accepted interpolant is the fit; the knot removal keeps
+            // within what its measured error leaves of tol.
+            if (two_d) U_cur3t2(&fit);
+            U_inicur(out);
+            return N_toocrd(&fit, tol - fit_error, 3, 0, out, stack);
+        }
+    }
     auto bound = [&](Curve *segment, double *M) { return N_curbod(segment, d, M, normal); };
     long *counts = nullptr;
     long last = -1;
     long N = 0;
     if (segment_counts(curve, F, 2.0 * p, bound, name, local, &counts, &last, &N)) return 1;
-    const bool ends = endDerivatives == 1;
     double *t = nullptr;
-    Point *points = nullptr;
-    double removal_tol = tol;
-    // At the sample parameters and without end derivatives the interpolant
-    // and the offset share their parameter, so the difference of the two
-    // measures the fit's error directly; cubic and higher fits have a
-    // continuous second derivative for the error estimate.
-    double fit_error = 0.0;
-    long n = 0;
-    short found = 1;
-    if (method == kOwnParameters && !ends && p >= 3) {
-        long *refined = S_geti1d(last, local);
-        if (!refined) return 1;
-        found = refined_counts(curve, d, p, normal, two_d, tol, counts, refined, last, &n, &t,
-                               &points, &fit_error, local);
-    }
-    if (found == 2) return 1;
-    if (found == 0) {
-        N = n;
-        removal_tol = tol - fit_error;
-    } else {
-        // The full derivative-bound counts: the segment cap holds here.
-        if (check_segment_cap(counts, last, name)) return 1;
-        if (curve_parameters(curve, counts, last, N, name, local, &t)) return 1;
-        points = S_getp1d(N, local);
-        if (!points || offset_samples(curve, t, N, d, normal, two_d, points)) return 1;
-    }
+    // The full derivative-bound counts: the segment cap holds here.
+    if (check_segment_cap(counts, last, name)) return 1;
+    if (curve_parameters(curve, counts, last, N, name, local, &t)) return 1;
+    Point *points = S_getp1d(N, local);
+    if (!points || offset_samples(curve, t, N, d, normal, two_d, points)) return 1;
     CurveEnds context{curve, CurveEnds::kRaw, 0.0};
     if (ends && method != kOwnParameters) {
         context.scale = CurveEnds::kGivenLength;
         G_dispol(points, N, &context.length);
     }
-    CurveFitPlan plan{p, method, ends, two_d, removal_tol, false, knot_range(curve)};
+    CurveFitPlan plan{p, method, ends, two_d, tol, false, knot_range(curve)};
     return fit_curve_samples(points, t, N, plan, curve_end_derivatives, &context, out, stack,
                              local);
 }
