@@ -65,18 +65,31 @@ short offset_derivatives(Curve *curve, double u, short side, double d, const Poi
     return 0;
 }
 
-// The difference g = I - O of a fit I and the offset at u, and g''.
+// The offset's point and second derivative at a parameter, from one side.
+struct OffsetValue {
+    Point O, O2;
+};
+
+short offset_value(Curve *curve, double u, short side, double d, const Point &n,
+                   OffsetValue *v) {
+    Point O[3];
+    if (offset_derivatives(curve, u, side, d, n, O)) return 1;
+    v->O = O[0];
+    v->O2 = O[2];
+    return 0;
+}
+
+// The difference g = I - O of a fit I and the offset at u (given as v,
+// from the same side), and g''.
 struct Difference {
     Point g, g2;
 };
 
-short difference_at(Curve *fit, Curve *curve, double u, short side, double d, const Point &n,
-                    Difference *out) {
+short difference_at(Curve *fit, double u, short side, const OffsetValue &v, Difference *out) {
     Point I[3];
-    Point O[3];
-    if (N_curder(fit, u, side, 2, I) || offset_derivatives(curve, u, side, d, n, O)) return 1;
-    out->g = minus(I[0], O[0]);
-    out->g2 = minus(I[2], O[2]);
+    if (N_curder(fit, u, side, 2, I)) return 1;
+    out->g = minus(I[0], v.O);
+    out->g2 = minus(I[2], v.O2);
     return 0;
 }
 
@@ -130,6 +143,7 @@ short offset_samples(Curve *curve, const double *t, long N, double d, const Poin
 struct Spans {
     double *x = nullptr;
     long *smooth = nullptr;
+    long *index = nullptr;  // index[k]: the last knot index of the value x[k]
     long K = 0;
 };
 
@@ -143,7 +157,8 @@ short domain_spans(const Curve *curve, AllocationStack *local, Spans *s) {
     if (K < 1) return 1;
     s->x = S_getr1d(K, local);
     s->smooth = s->x ? S_geti1d(K, local) : nullptr;
-    if (!s->smooth) return 1;
+    s->index = s->smooth ? S_geti1d(K, local) : nullptr;
+    if (!s->index) return 1;
     long j = 0;
     s->x[0] = U[p];
     for (long k = p; k < hi; ++k) {
@@ -153,6 +168,7 @@ short domain_spans(const Curve *curve, AllocationStack *local, Spans *s) {
         long e = k + 1;
         while (e < hi && U[e + 1] == U[k + 1]) ++e;
         s->smooth[j] = e - k <= p - 2 ? 1 : 0;
+        s->index[j] = e;
     }
     s->smooth[0] = 0;
     s->smooth[K] = 0;
@@ -164,23 +180,62 @@ short domain_spans(const Curve *curve, AllocationStack *local, Spans *s) {
 // covers segs[j] consecutive spans; one of several spans is a single sample
 // step across them (only across smooth ends), a piece of one span is cut
 // into steps[j] equal steps.
+// A piece kept from the round before has src, the index of its first
+// sample there (its samples and offset values are taken over); a new one
+// has src -1.
 struct Pieces {
     long *segs = nullptr;
     long *steps = nullptr;
+    long *src = nullptr;
     long count = 0;
 };
 
 short make_pieces(long K, AllocationStack *local, Pieces *out) {
     out->segs = S_geti1d(K, local);
     out->steps = out->segs ? S_geti1d(K, local) : nullptr;
+    out->src = out->steps ? S_geti1d(K, local) : nullptr;
     out->count = 0;
-    return out->steps ? 0 : 1;
+    return out->src ? 0 : 1;
 }
 
-void add_piece(Pieces *out, long segs, long steps) {
+void add_piece(Pieces *out, long segs, long steps, long src = -1) {
     out->segs[out->count] = segs;
     out->steps[out->count] = steps;
+    out->src[out->count] = src;
     ++out->count;
+}
+
+// Offset values stored as pairs of points: entry k is (O, O'') at 2k, 2k + 1.
+struct ValueArray {
+    Point *v = nullptr;
+    OffsetValue get(long k) const { return OffsetValue{v[2 * k], v[2 * k + 1]}; }
+    void set(long k, const OffsetValue &x) {
+        v[2 * k] = x.O;
+        v[2 * k + 1] = x.O2;
+    }
+};
+
+short make_values(long last, AllocationStack *local, ValueArray *a) {
+    a->v = S_getp1d(2 * last + 1, local);
+    return a->v ? 0 : 1;
+}
+
+// The samples u[0..n] of a round, the sample points Q and the offset's
+// values: at each sample from the right (R) and from the left (L, the same
+// value inside a span), and at the middle of each step (M).
+struct Round {
+    long n = 0;
+    double *u = nullptr;
+    Point *Q = nullptr;
+    ValueArray R, L, M;
+};
+
+short make_round(long n, AllocationStack *local, Round *r) {
+    r->n = n;
+    r->u = S_getr1d(n, local);
+    r->Q = r->u ? S_getp1d(n, local) : nullptr;
+    if (!r->Q || make_values(n, local, &r->R) || make_values(n, local, &r->L)) return 1;
+    return make_values(n, local, &r->M);
 }
 
 // Pieces first .. first + segs - 1 split into parts runs of spans of about
@@ -196,18 +251,43 @@ void add_groups(const Spans &s, long first, long segs, long parts, Pieces *out) 
     }
 }
 
-// The sample parameters t[0..n] of the pieces (ends on span ends).
-void piece_parameters(const Spans &s, const Pieces &P, double *t) {
-    long at = 0, first = 0;
-    t[0] = s.x[0];
-    for (long j = 0; j < P.count; ++j) {
-        const double a = s.x[first], b = s.x[first + P.segs[j]];
-        const long c = P.segs[j] > 1 ? 1 : P.steps[j];
-        const double step = (b - a) / static_cast<double>(c);
-        for (long k = 1; k < c; ++k) t[++at] = a + static_cast<double>(k) * step;
-        t[++at] = b;
-        first += P.segs[j];
+// The jump of the offset's second derivative at the simple inner knot
+// U[r] of a non-rational cubic, from its control points: the third
+// derivative is constant on each span, so its jump D is the difference of
+// the third-derivative points of the two spans; C'' is continuous, and the
+// offset's second derivative O'' = C'' + d n x T'' jumps by
+// d n x (D - (T.D) T) / s, with T and s = |C'| from the first-derivative
+// points at the knot.
+// Returns -1 when the tangent vanishes there.
+double cubic_jump(const Curve *curve, long r, double d, const Point &n) {
+    const double *U = curve->knt->U;
+    const ControlPoint *Pw = curve->pol->Pw;
+    auto at = [Pw](long i) {
+        return Point{Pw[i].wx, Pw[i].wy, is_absent_z(Pw[i].wz) ? 0.0 : Pw[i].wz};
+    };
+    // The derivative points Q1_j = 3 (P_{j+1} - P_j) / (U[j+4] - U[j+1]),
+    // Q2_j = 2 (Q1_{j+1} - Q1_j) / (U[j+4] - U[j+2]) and
+    // Q3_j = (Q2_{j+1} - Q2_j) / (U[j+4] - U[j+3]) of the two spans.
+    Point Q1[4], Q2[3];
+    for (long i = 0; i < 4; ++i) {
+        const long j = r - 4 + i;
+        Q1[i] = times(3.0 / (U[j + 4] - U[j + 1]), minus(at(j + 1), at(j)));
     }
+    for (long i = 0; i < 3; ++i) {
+        const long j = r - 4 + i;
+        Q2[i] = times(2.0 / (U[j + 4] - U[j + 2]), minus(Q1[i + 1], Q1[i]));
+    }
+    const Point left = times(1.0 / (U[r] - U[r - 1]), minus(Q2[1], Q2[0]));
+    const Point right = times(1.0 / (U[r + 1] - U[r]), minus(Q2[2], Q2[1]));
+    const Point D = minus(right, left);
+    const double h = U[r + 1] - U[r - 1];
+    const Point C1 =
+        plus(times((U[r + 1] - U[r]) / h, Q1[1]), times((U[r] - U[r - 1]) / h, Q1[2]));
+    const double s = norm(C1);
+    if (!(s > 0.0)) return -1.0;
+    const Point T = times(1.0 / s, C1);
+    const Point perp = minus(D, times(dot(T, D), T));
+    return std::fabs(d) / s * norm(cross(n, perp));
 }
 
 // The refined sampling, for method 4 without end derivatives at p >= 3:
@@ -274,17 +354,43 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
         *out = std::min(want, most);
         return static_cast<short>(0);
     };
-    // The jump of the offset's second derivative at span end k, formed once.
+    // The offset at the span ends from both sides, formed once when first
+    // asked for: at pieces' ends, and across the inner ends of a step that
+    // spans several spans, where the jump of the second derivative enters
+    // the error estimate.
+    ValueArray endL, endR;
+    long *known = S_geti1d(K, local);
+    if (!known || make_values(K, local, &endL) || make_values(K, local, &endR))
+        return give_up();
+    std::fill(known, known + K + 1, 0L);
+    auto end_values = [&](long k, OffsetValue *L, OffsetValue *R) {
+        if (!known[k]) {
+            OffsetValue a, b;
+            if (offset_value(curve, s.x[k], KW_SIDE_LEFT, d, normal, &a) ||
+                offset_value(curve, s.x[k], KW_SIDE_RIGHT, d, normal, &b))
+                return static_cast<short>(1);
+            endL.set(k, a);
+            endR.set(k, b);
+            known[k] = 1;
+        }
+        *L = endL.get(k);
+        *R = endR.get(k);
+        return static_cast<short>(0);
+    };
+
+    // The jump of the offset's second derivative at span end k, formed
+    // once: from the control points of a non-rational cubic, else from the
+    // offset on both sides.
     double *jump = S_getr1d(K, local);
     if (!jump) return give_up();
     std::fill(jump, jump + K + 1, -1.0);
+    const bool plain_cubic = curve->p == 3 && !U_iscurr(curve);
     auto jump_at = [&](long k, double *J) {
+        if (jump[k] < 0.0 && plain_cubic) jump[k] = cubic_jump(curve, s.index[k], d, normal);
         if (jump[k] < 0.0) {
-            Point L[3], R[3];
-            if (offset_derivatives(curve, s.x[k], KW_SIDE_LEFT, d, normal, L) ||
-                offset_derivatives(curve, s.x[k], KW_SIDE_RIGHT, d, normal, R))
-                return static_cast<short>(1);
-            jump[k] = norm(minus(R[2], L[2]));
+            OffsetValue L, R;
+            if (end_values(k, &L, &R)) return static_cast<short>(1);
+            jump[k] = norm(minus(R.O2, L.O2));
         }
         *J = jump[k];
         return static_cast<short>(0);
@@ -293,6 +399,7 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
     Pieces P, next;
     if (make_pieces(K, local, &P) || make_pieces(K, local, &next)) return give_up();
     const long start = static_cast<long>(p + 1) * kFirstSegments;
+    double *jsum = nullptr;
     int rounds = kRefineRounds;
     if (K <= start) {
         // p + 1 steps per span on a few spans; on more, about start steps
@@ -306,6 +413,16 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
         for (long c = first; c < p + 1L; c = (3 * c + 1) / 2) ++rounds;
     } else {
         add_groups(s, 0, K, start, &P);
+        // Every smooth inner span end starts inside a step: the sums of
+        // the jumps there, so that a step's share is one difference.
+        jsum = S_getr1d(K, local);
+        if (!jsum) return give_up();
+        jsum[0] = 0.0;
+        for (long i = 1; i <= K; ++i) {
+            double J = 0.0;
+            if (i < K && s.smooth[i] && jump_at(i, &J)) return give_up();
+            jsum[i] = jsum[i - 1] + J;
+        }
         // A lower start gets the rounds it needs to reach p + 1 steps per
         // span (each round multiplies a failing piece's steps by 1.5 at
         // least).
@@ -314,78 +431,119 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
             ++rounds;
     }
     const double budget = kFitShare * tol;
+    Round was;
     for (int round = 0; round < rounds; ++round) {
         long n = 0;
         if (total_count(P.steps, P.count - 1, "N_APPOCS", &n)) return give_up();
-        double *u = S_getr1d(n, local);
-        if (!u) return give_up();
-        piece_parameters(s, P, u);
-        Point *Q = S_getp1d(n, local);
-        if (!Q || offset_samples(curve, u, n, d, normal, two_d, Q)) return give_up();
+        Round now;
+        if (make_round(n, local, &now)) return give_up();
+        // The samples and the offset's values: taken over for kept pieces,
+        // evaluated for new ones.
+        long k = 0;
+        for (long j = 0, first = 0; j < P.count; first += P.segs[j], ++j) {
+            const long c = P.segs[j] > 1 ? 1 : P.steps[j];
+            if (P.src[j] >= 0) {
+                const long from = P.src[j];
+                for (long e = 0; e <= c; ++e) {
+                    now.u[k + e] = was.u[from + e];
+                    now.Q[k + e] = was.Q[from + e];
+                    now.R.set(k + e, was.R.get(from + e));
+                    now.L.set(k + e, was.L.get(from + e));
+                    if (e < c) now.M.set(k + e, was.M.get(from + e));
+                }
+                k += c;
+                continue;
+            }
+            const double a = s.x[first], b = s.x[first + P.segs[j]];
+            OffsetValue L, R;
+            if (end_values(first, &L, &R)) return give_up();
+            now.u[k] = a;
+            now.R.set(k, R);
+            now.L.set(k, L);
+            const double step = (b - a) / static_cast<double>(c);
+            for (long e = 1; e <= c; ++e) {
+                const double v = e < c ? a + static_cast<double>(e) * step : b;
+                const double w = 0.5 * (now.u[k + e - 1] + v);
+                OffsetValue mid;
+                if (offset_value(curve, w, KW_SIDE_RIGHT, d, normal, &mid)) return give_up();
+                now.M.set(k + e - 1, mid);
+                now.u[k + e] = v;
+                if (e < c) {
+                    if (offset_value(curve, v, KW_SIDE_RIGHT, d, normal, &R)) return give_up();
+                    L = R;
+                } else if (end_values(first + P.segs[j], &L, &R)) {
+                    return give_up();
+                }
+                now.R.set(k + e, R);
+                now.L.set(k + e, L);
+            }
+            k += c;
+        }
+        for (long e = 0; e <= n; ++e) {
+            now.Q[e] = now.R.get(e).O;
+            if (two_d) now.Q[e].z = 0.0;
+        }
         KnotVector *knots = S_getknt(n + p + 1, local);
         if (!knots) return give_up();
-        N_fitkni(u, n, p, knots);
+        N_fitkni(now.u, n, p, knots);
         U_inicur(fit);
-        if (N_fitciu(Q, n, KW_DATA_POINTS, u, knots, p, fit, local)) return give_up();
+        if (N_fitciu(now.Q, n, KW_DATA_POINTS, now.u, knots, p, fit, local)) return give_up();
         bool refined = false;
         double worst = 0.0;
         next.count = 0;
-        long k = 0, first = 0;
-        for (long j = 0; j < P.count; ++j) {
+        k = 0;
+        for (long j = 0, first = 0; j < P.count; first += P.segs[j], ++j) {
             const long segs = P.segs[j];
-            double jumps = 0.0;
-            for (long i = first + 1; i < first + segs; ++i) {
-                double J = 0.0;
-                if (jump_at(i, &J)) return give_up();
-                jumps += J;
-            }
+            const double jumps =
+                segs > 1 ? std::max(0.0, jsum[first + segs - 1] - jsum[first]) : 0.0;
+            const long k0 = k;
             double e = 0.0;
             Difference A, M, B;
-            if (difference_at(fit, curve, u[k], KW_SIDE_RIGHT, d, normal, &A)) return give_up();
+            if (difference_at(fit, now.u[k], KW_SIDE_RIGHT, now.R.get(k), &A)) return give_up();
             for (long c = 0; c < P.steps[j]; ++c, ++k) {
-                const double a = u[k], b = u[k + 1];
-                if (difference_at(fit, curve, 0.5 * (a + b), KW_SIDE_RIGHT, d, normal, &M) ||
-                    difference_at(fit, curve, b, KW_SIDE_LEFT, d, normal, &B))
+                const double a = now.u[k], b = now.u[k + 1];
+                if (difference_at(fit, 0.5 * (a + b), KW_SIDE_RIGHT, now.M.get(k), &M) ||
+                    difference_at(fit, b, KW_SIDE_LEFT, now.L.get(k + 1), &B))
                     return give_up();
                 e = std::max(e, interval_error(A, M, B, b - a, jumps));
                 A = B;
             }
             worst = std::max(worst, e);
             if (e <= budget) {
-                add_piece(&next, segs, P.steps[j]);
-            } else {
-                // The error of a degree-p interpolant falls like h^(p + 1).
-                const double grow =
-                    std::min(4.0, std::max(1.5, std::pow(e / budget, 1.0 / (p + 1.0)) * 1.2));
-                const double want = std::ceil(static_cast<double>(P.steps[j]) * grow);
-                if (segs > 1 && want < static_cast<double>(segs)) {
-                    add_groups(s, first, segs, static_cast<long>(want), &next);
-                } else if (segs > 1) {
-                    const long each = static_cast<long>(std::ceil(want / segs));
-                    for (long i = first; i < first + segs; ++i) {
-                        long c = each;
-                        if (grown(i, 0, each, &c)) return give_up();
-                        add_piece(&next, 1, c);
-                    }
-                } else {
-                    long c = 0;
-                    const long w = want < static_cast<double>(kSegmentSampleCap) + 1.0
-                                       ? static_cast<long>(want)
-                                       : kSegmentSampleCap + 1;
-                    if (grown(first, P.steps[j], w, &c)) return give_up();
+                add_piece(&next, segs, P.steps[j], k0);
+                continue;
+            }
+            // The error of a degree-p interpolant falls like h^(p + 1).
+            const double grow =
+                std::min(4.0, std::max(1.5, std::pow(e / budget, 1.0 / (p + 1.0)) * 1.2));
+            const double want = std::ceil(static_cast<double>(P.steps[j]) * grow);
+            if (segs > 1 && want < static_cast<double>(segs)) {
+                add_groups(s, first, segs, static_cast<long>(want), &next);
+            } else if (segs > 1) {
+                const long each = static_cast<long>(std::ceil(want / static_cast<double>(segs)));
+                for (long i = first; i < first + segs; ++i) {
+                    long c = each;
+                    if (grown(i, 0, each, &c)) return give_up();
                     add_piece(&next, 1, c);
                 }
-                refined = true;
+            } else {
+                long c = 0;
+                const long w = want < static_cast<double>(kSegmentSampleCap) + 1.0
+                                   ? static_cast<long>(want)
+                                   : kSegmentSampleCap + 1;
+                if (grown(first, P.steps[j], w, &c)) return give_up();
+                add_piece(&next, 1, c);
             }
-            first += segs;
+            refined = true;
         }
         if (!refined) {
             *N = n;
-            *t = u;
-            *points = Q;
+            *t = now.u;
+            *points = now.Q;
             *fitError = worst;
             return 0;
         }
+        was = now;
         std::swap(P, next);
     }
     return give_up();
