@@ -135,26 +135,31 @@ short offset_samples(Curve *curve, const double *t, long N, double d, const Poin
     return 0;
 }
 
-// The non-empty spans of the input's domain [U[p], U[m - p]]: their ends
-// x[0..K] and, at each inner end x[k] (k = 1..K-1), smooth[k] = 1 where the
-// input is at least C2 (a knot of multiplicity at most p - 2). There the
-// offset keeps a continuous first derivative and only its second one may
-// jump, so one sample step may run across it.
+// The non-empty spans of the input's domain [U[p], U[m - p]], each cut into
+// the same number of equal parts so that there are at least `least` in all:
+// their ends x[0..K] and, at each inner end x[k] (k = 1..K-1), smooth[k] =
+// 1 inside a span of the input and where the input is at least C2 (a knot
+// of multiplicity at most p - 2). There the offset keeps a continuous first
+// derivative and only its second one may jump (at a knot), so one sample
+// step may run across it.
 struct Spans {
     double *x = nullptr;
     long *smooth = nullptr;
-    long *index = nullptr;  // index[k]: the last knot index of the value x[k]
+    long *index = nullptr;  // index[k]: the last knot index of x[k]; -1 inside a span
     long K = 0;
+    long parts = 1;  // equal parts each span of the input is cut into
 };
 
-short domain_spans(const Curve *curve, AllocationStack *local, Spans *s) {
+short domain_spans(const Curve *curve, long least, AllocationStack *local, Spans *s) {
     const double *U = curve->knt->U;
     const long p = curve->p;
     const long hi = curve->knt->m - p;
-    long K = 0;
+    long real = 0;
     for (long k = p; k < hi; ++k)
-        if (U[k + 1] > U[k]) ++K;
-    if (K < 1) return 1;
+        if (U[k + 1] > U[k]) ++real;
+    if (real < 1) return 1;
+    const long q = std::max(1L, (least + real - 1) / real);
+    const long K = real * q;
     s->x = S_getr1d(K, local);
     s->smooth = s->x ? S_geti1d(K, local) : nullptr;
     s->index = s->smooth ? S_geti1d(K, local) : nullptr;
@@ -162,17 +167,24 @@ short domain_spans(const Curve *curve, AllocationStack *local, Spans *s) {
     long j = 0;
     s->x[0] = U[p];
     for (long k = p; k < hi; ++k) {
-        if (!(U[k + 1] > U[k])) continue;
-        s->x[++j] = U[k + 1];
+        const double a = U[k], b = U[k + 1];
+        if (!(b > a)) continue;
+        for (long i = 1; i < q; ++i) {
+            s->x[++j] = a + (b - a) * static_cast<double>(i) / static_cast<double>(q);
+            s->smooth[j] = 1;
+            s->index[j] = -1;
+        }
+        s->x[++j] = b;
         if (j == K) break;
         long e = k + 1;
-        while (e < hi && U[e + 1] == U[k + 1]) ++e;
+        while (e < hi && U[e + 1] == b) ++e;
         s->smooth[j] = e - k <= p - 2 ? 1 : 0;
         s->index[j] = e;
     }
     s->smooth[0] = 0;
     s->smooth[K] = 0;
     s->K = K;
+    s->parts = q;
     return 0;
 }
 
@@ -291,23 +303,24 @@ double cubic_jump(const Curve *curve, long r, double d, const Point &n) {
 }
 
 // The refined sampling, for method 4 without end derivatives at p >= 3:
-// fewer samples than the derivative-bound counts. It starts from p + 1
-// sample steps per span on inputs of a few spans; an input of many spans
-// starts with about (p + 1) kFirstSegments steps in all, a step then
-// running across several spans where the input is C2, so that the work
-// follows the offset's shape rather than the input's span count. Each round
+// fewer samples than the derivative-bound counts. The input's spans are cut
+// into equal parts, at least (p + 1) kFirstSegments in all, and the first
+// round has about that many steps, a step running across several parts
+// where the input is C2 at their ends, so that the work follows the
+// offset's shape rather than the input's span count. Each round
 // interpolates the samples at their own parameters and measures the
 // difference of the interpolant from the offset on every sample step; a
 // piece whose error passes kFitShare x tol gets more steps (a step across
-// several spans is split at span ends first), until every piece passes.
-// A span never gets more steps than its derivative-bound count, nor more
-// than kSegmentSampleCap; those counts are only formed once a span's steps
-// pass the floor they all share (ceil(F 2p)). When a span would need more,
-// the rounds run out or a step fails, the caller takes the derivative-bound
-// counts (status 1, NERR as on entry); a refused heap request ends the
-// approximation (status 2, error 15 kept). On success *fit (on local) is the
-// interpolant of the accepted samples *points at *t[0..*N], and *fitError
-// the largest measured error.
+// several parts is split at part ends first, a part is then cut into equal
+// steps), until every piece passes. A part never gets more steps than its
+// share (1/q, rounded up) of its span's derivative-bound count, nor of
+// kSegmentSampleCap; those counts are only formed once a part's steps pass
+// its share of the floor they all share (ceil(F 2p)). When a span would
+// need more, the rounds run out or a step fails, the caller takes the
+// derivative-bound counts (status 1, NERR as on entry); a refused heap
+// request ends the approximation (status 2, error 15 kept). On success
+// *fit (on local) is the interpolant of the accepted samples *points at
+// *t[0..*N], and *fitError the largest measured error.
 short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two_d, double tol,
                   double F, Curve *fit, long *N, double **t, Point **points, double *fitError,
                   AllocationStack *local) {
@@ -317,11 +330,17 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
         NERR = entry;
         return static_cast<short>(1);
     };
+    // Parts of the input's spans, at least start in all: the first round
+    // has about start steps, and a failing step across several parts is
+    // split at part ends before a part is cut into equal steps.
+    const long start = static_cast<long>(p + 1) * kFirstSegments;
     Spans s;
-    if (domain_spans(curve, local, &s)) return give_up();
+    if (domain_spans(curve, start, local, &s)) return give_up();
     const long K = s.K;
-    // The derivative-bound counts, formed when a span's steps first pass
-    // the floor every one of them reaches.
+    const long q = s.parts;
+    // The derivative-bound counts of the input's spans, formed when the
+    // steps of a part first pass its share (1/q) of the floor every count
+    // reaches; a part's steps stop at its share of its span's count.
     const double floor_count = sample_count(F, 2.0 * p, 0.0);
     long *bound = nullptr;
     auto cap = [&](long i, long *c) {
@@ -336,20 +355,23 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
             long last = 0, total = 0;
             if (segment_counts(curve, F, 2.0 * p, offset_bound, "N_APPOCS", local, &bound,
                                &last, &total) ||
-                last + 1 != K)
+                last + 1 != K / q)
                 return static_cast<short>(1);
         }
-        *c = std::min(bound[i], kSegmentSampleCap);
+        *c = std::min(bound[i / q], kSegmentSampleCap);
         return static_cast<short>(0);
     };
-    // More steps for the one-span piece of span i: grown, held to its cap.
+    // More steps for the one-part piece of part i: grown, held to its cap.
     auto grown = [&](long i, long c, long want, long *out) {
-        if (static_cast<double>(want) <= std::min(floor_count, double(kSegmentSampleCap))) {
+        const double share =
+            std::min(floor_count, static_cast<double>(kSegmentSampleCap)) / static_cast<double>(q);
+        if (static_cast<double>(want) <= share) {
             *out = want;
             return static_cast<short>(0);
         }
         long most = 0;
         if (cap(i, &most)) return static_cast<short>(1);
+        most = std::max(1L, (most + q - 1) / q);
         if (c >= most) return static_cast<short>(1);
         *out = std::min(want, most);
         return static_cast<short>(0);
@@ -366,8 +388,10 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
     auto end_values = [&](long k, OffsetValue *L, OffsetValue *R) {
         if (!known[k]) {
             OffsetValue a, b;
-            if (offset_value(curve, s.x[k], KW_SIDE_LEFT, d, normal, &a) ||
-                offset_value(curve, s.x[k], KW_SIDE_RIGHT, d, normal, &b))
+            if (offset_value(curve, s.x[k], KW_SIDE_RIGHT, d, normal, &b)) return static_cast<short>(1);
+            if (s.index[k] < 0)
+                a = b;
+            else if (offset_value(curve, s.x[k], KW_SIDE_LEFT, d, normal, &a))
                 return static_cast<short>(1);
             endL.set(k, a);
             endR.set(k, b);
@@ -386,6 +410,7 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
     std::fill(jump, jump + K + 1, -1.0);
     const bool plain_cubic = curve->p == 3 && !U_iscurr(curve);
     auto jump_at = [&](long k, double *J) {
+        if (jump[k] < 0.0 && s.index[k] < 0) jump[k] = 0.0;
         if (jump[k] < 0.0 && plain_cubic) jump[k] = cubic_jump(curve, s.index[k], d, normal);
         if (jump[k] < 0.0) {
             OffsetValue L, R;
@@ -398,20 +423,9 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
 
     Pieces P, next;
     if (make_pieces(K, local, &P) || make_pieces(K, local, &next)) return give_up();
-    const long start = static_cast<long>(p + 1) * kFirstSegments;
     double *jsum = nullptr;
     int rounds = kRefineRounds;
-    if (K <= start) {
-        // p + 1 steps per span on a few spans; on more, about start steps
-        // in all, at least one per span.
-        const long first = std::min(std::max(1L, (start + K - 1) / K), p + 1L);
-        for (long i = 0; i < K; ++i) {
-            long c = first;
-            if (grown(i, 0, first, &c)) return give_up();
-            add_piece(&P, 1, c);
-        }
-        for (long c = first; c < p + 1L; c = (3 * c + 1) / 2) ++rounds;
-    } else {
+    {
         add_groups(s, 0, K, start, &P);
         // Every smooth inner span end starts inside a step: the sums of
         // the jumps there, so that a step's share is one difference.
