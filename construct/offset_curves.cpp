@@ -342,6 +342,9 @@ short refined_fit(Curve *curve, double d, short p, const Point &normal, bool two
     // steps of a part first pass its share (1/q) of the floor every count
     // reaches; a part's steps stop at its share of its span's count.
     const double floor_count = sample_count(F, 2.0 * p, 0.0);
+    // Counts whose sum cannot fit are refused by the full path (error 14)
+    // whatever the rounds find: leave it to that path at once.
+    if (!(floor_count * static_cast<double>(K / q) <= kCountLimit)) return give_up();
     long *bound = nullptr;
     auto cap = [&](long i, long *c) {
         if (floor_count >= static_cast<double>(kSegmentSampleCap)) {
