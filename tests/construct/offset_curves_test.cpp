@@ -436,9 +436,18 @@ TEST_F(OffsetCurve, ToleranceErrorsOnTheSampledPath) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ToleranceCase cases[] = {
         {0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14}, {1e-300, 0, 14}};
-    const ToleranceRoutine routines[] = {{"N_APPOCS", [&](double tol) {
+    // Method 4 too: its refined sampling leaves a count that cannot fit
+    // to the same refusal at once.
+    TestCurve many = wavy_form(0, 300);
+    const ToleranceRoutine routines[] = {{"N_APPOCS",
+                                          [&](double tol) {
                                               Curve out = fresh();
                                               return N_appocs(free_form.get(), 0.2, 3, 0, 2, tol,
+                                                              &out, kUp, &stack);
+                                          }},
+                                         {"N_APPOCS", [&](double tol) {
+                                              Curve out = fresh();
+                                              return N_appocs(many.get(), 0.2, 3, 0, 4, tol,
                                                               &out, kUp, &stack);
                                           }}};
     expect_tolerance_errors(routines, cases);
