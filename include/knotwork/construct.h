@@ -1818,13 +1818,16 @@ KW_API short N_appgsa(Surface *surface, double tol, short p, short q, short meth
  * C + d (n x T) (n the unit normal, T the unit tangent) with ceil(F max(2p, sqrt(M / 8)))
  * intervals per segment, M the bound of the offset's second derivative, interpolated with
  * degree p and thinned within tol as N_appgca does. With method 4, no end derivatives and
- * p >= 3 those counts are the most a segment gets: sampling starts at p + 1 intervals per
- * segment (on an input of more than 8 segments at about 8 (p + 1) intervals in all, at least
- * one per segment), the interpolant is measured against the offset at the middle of every sample
- * step (with a bound of the difference's second derivative in between), segments whose
- * error passes tol / 4 get more samples, and the knot removal keeps within tol less the
- * measured error; a segment that would need more than its count or more than 4096, or a
- * failure on the way, leaves the counts above. A 2-D input gives a 2-D result.
+ * p >= 3 those counts are the most a segment gets: the segments are cut into equal parts, at
+ * least 8 (p + 1) in all, and sampling starts at about 8 (p + 1) intervals, one interval
+ * running across several parts where the input is at least C2 at their ends; the interpolant
+ * is measured against the offset at the middle of every sample step (with a bound of the
+ * difference's second derivative in between, plus the jumps of the offset's second derivative
+ * at the knots an interval runs across), intervals whose error passes tol / 4 get more samples
+ * (an interval across parts is split at part ends first), and the knot removal keeps within
+ * tol less the measured error; the derivative-bound counts are formed only when the intervals
+ * of a segment pass ceil(F 2p). A segment that would need more than its count or more than
+ * 4096, or a failure on the way, leaves the counts above. A 2-D input gives a 2-D result.
  * @param[in]  curve  the curve; a valid record; not null; only read.
  * @param[in]  d      the signed offset distance (model units), finite.
  * @param[in]  p      the degree of a sampled result, 1..DMAX; 4 or 5 choose the quartic or

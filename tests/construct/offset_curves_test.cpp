@@ -2,6 +2,7 @@
 // (N_appocs).
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "construct/construct_checks.h"
 #include "support/deviation_check.h"
 #include "support/alloc_failure.h"
+#include "core/internal.h"
 
 namespace {
 
@@ -287,6 +289,118 @@ TEST_F(OffsetCurve, SameShapeOnMoreSpansKeepsTheToleranceAndItsSize) {
     EXPECT_LE(largest, 2 * smallest);
 }
 
+// The wavy planar shape (3 cos a, 2 sin a + 0.1 sin 5a) on K spans in
+// other forms: 0 a plain cubic, 1 rational (weights 1 + 0.4 sin 3a), 2 on
+// uneven knots, 3 in the plane through (1, 2, 3) of normal (1, 1, 1), 4
+// 2-D, 5 a quartic with every fifth inner knot doubled (C2 there), 6 a
+// cubic with every ninth inner knot doubled (only C1 there).
+TestCurve wavy_form(int kind, long K) {
+    const double pi = std::acos(-1.0);
+    const short p = kind == 5 ? 4 : 3;
+    std::vector<double> gaps;
+    for (long i = 0; i < K; ++i) {
+        const double w = std::sin(1.7 * static_cast<double>(i));
+        gaps.push_back(kind == 2 ? 1.0 + 0.6 * w * w : 1.0);
+    }
+    double total = 0.0;
+    for (double g : gaps) total += g;
+    std::vector<double> U(p + 1, 0.0);
+    double at = 0.0;
+    for (long i = 1; i < K; ++i) {
+        at += gaps[i - 1];
+        U.push_back(at / total);
+        if ((kind == 5 && i % 5 == 0) || (kind == 6 && i % 9 == 0)) U.push_back(at / total);
+    }
+    for (int e = 0; e <= p; ++e) U.push_back(1.0);
+    const long n = static_cast<long>(U.size()) - p - 2;
+    const double r2 = 1.0 / std::sqrt(2.0), r6 = 1.0 / std::sqrt(6.0);
+    std::vector<ControlPoint> P;
+    for (long i = 0; i <= n; ++i) {
+        const double a = 1.5 * pi * static_cast<double>(i) / static_cast<double>(n);
+        const double x = 3 * std::cos(a), y = 2 * std::sin(a) + 0.1 * std::sin(5 * a);
+        if (kind == 1)
+            P.push_back(weighted_point(x, y, 0.0, 1.0 + 0.4 * std::sin(3 * a)));
+        else if (kind == 3)
+            P.push_back(plain_point(1 + x * r2 + y * r6, 2 - x * r2 + y * r6, 3 - 2 * y * r6));
+        else
+            P.push_back(ControlPoint{x, y, kind == 4 ? KW_ABSENT_Z : 0.0, KW_ABSENT_W});
+    }
+    return TestCurve(std::move(P), p, std::move(U));
+}
+
+// Inputs of a few and of many spans, rational, on uneven knots, out of the
+// coordinate planes, 2-D, of degree 4 with C2 knots, with C1 knots: the
+// offset at the sample parameters stays within tol of the true offset.
+// Where every point of the result lies within tol of the offset point at
+// the same parameter (dense samples), both one-sided distances do; only
+// otherwise are they measured.
+TEST_F(OffsetCurve, ManySpansInEveryFormKeepTheToleranceBothWays) {
+    struct Case {
+        int kind;
+        double d;
+        short p;
+    } cases[] = {{0, 0.1, 3}, {1, 0.1, 3}, {1, -0.2, 5}, {2, 0.1, 3}, {2, -0.2, 4},
+                 {3, 0.1, 3}, {3, -0.2, 5}, {4, 0.1, 3}, {5, 0.1, 3}, {5, -0.2, 5},
+                 {6, 0.1, 3}, {6, -0.2, 4}};
+    const double tol = 1e-4;
+    for (long K : {24L, 300L})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " spans " << K << " d " << c.d
+                                            << " p " << c.p);
+            TestCurve in = wavy_form(c.kind, K);
+            const Point normal = c.kind == 3 ? Point{1, 1, 1} : kUp;
+            Curve out = fresh();
+            ASSERT_EQ(N_appocs(in.get(), c.d, c.p, 0, 4, tol, &out, normal, &stack), 0);
+            EXPECT_EQ(out.p, c.p);
+            EXPECT_EQ(out.knt->U[0], 0.0);
+            EXPECT_EQ(out.knt->U[out.knt->m], 1.0);
+            if (c.kind == 4) {
+                EXPECT_TRUE(planar_2d(&out));
+            }
+            auto result = [&](double u) { return point_on(&out, u); };
+            auto offset = [&](double u) { return true_offset(in.get(), u, c.d, normal); };
+            const long samples = 8 * (K + out.pol->n);
+            double worst = 0.0;
+            for (long i = 0; i <= samples; ++i) {
+                const double u = static_cast<double>(i) / static_cast<double>(samples);
+                worst = std::max(worst, dist3(result(u), offset(u)));
+            }
+            if (worst > tol) {
+                EXPECT_LE(one_sided_gap(result, offset, 0.0, 1.0, 1000), tol);
+                EXPECT_LE(one_sided_gap(offset, result, 0.0, 1.0, 1000), tol);
+            }
+        }
+}
+
+// The work of the offset follows its shape, not the input's span count:
+// 16 times the spans of one shape take about the same heap requests and
+// time (a sampling that starts from every span took 14 times the requests
+// and 8 times the time).
+TEST_F(OffsetCurve, WorkOnMoreSpansOfOneShapeStaysAboutTheSame) {
+    long requests[2] = {0, 0};
+    double seconds[2] = {0.0, 0.0};
+    const long spans[2] = {40, 640};
+    for (int k = 0; k < 2; ++k) {
+        TestCurve in = wavy_form(0, spans[k]);
+        seconds[k] = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            AllocationStack st;
+            N_inurbs(&st);
+            Curve out = fresh();
+            knotwork::detail::set_heap_failure(0);
+            const auto t0 = std::chrono::steady_clock::now();
+            const short status = N_appocs(in.get(), 0.1, 3, 0, 4, 1e-4, &out, kUp, &st);
+            const auto t1 = std::chrono::steady_clock::now();
+            requests[k] = knotwork::detail::heap_requests();
+            seconds[k] = std::min(seconds[k], std::chrono::duration<double>(t1 - t0).count());
+            EXPECT_EQ(status, 0);
+            N_enurbs(&st);
+        }
+    }
+    EXPECT_LE(requests[1], 2 * requests[0]);
+    EXPECT_LE(seconds[1], 4.0 * seconds[0]);
+}
+
 TEST_F(OffsetCurve, ZeroNormal) {
     TestCurve line = straight();
     TestCurve circle = circle5();
@@ -322,9 +436,18 @@ TEST_F(OffsetCurve, ToleranceErrorsOnTheSampledPath) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ToleranceCase cases[] = {
         {0.0, 0, 11}, {0.0, 1, 11}, {-1.0, 0, 14}, {nan, 0, 14}, {1e-300, 0, 14}};
-    const ToleranceRoutine routines[] = {{"N_APPOCS", [&](double tol) {
+    // Method 4 too: its refined sampling leaves a count that cannot fit
+    // to the same refusal at once.
+    TestCurve many = wavy_form(0, 300);
+    const ToleranceRoutine routines[] = {{"N_APPOCS",
+                                          [&](double tol) {
                                               Curve out = fresh();
                                               return N_appocs(free_form.get(), 0.2, 3, 0, 2, tol,
+                                                              &out, kUp, &stack);
+                                          }},
+                                         {"N_APPOCS", [&](double tol) {
+                                              Curve out = fresh();
+                                              return N_appocs(many.get(), 0.2, 3, 0, 4, tol,
                                                               &out, kUp, &stack);
                                           }}};
     expect_tolerance_errors(routines, cases);
