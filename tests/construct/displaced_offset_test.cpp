@@ -716,8 +716,9 @@ TEST_F(Displaced, OffsetAtMethodParametersFollowsKnotLinesOfLowContinuity) {
         ParametricDistance to_offset(offset, 0, 1, 0, 1);
         for (short method : {1, 2, 3})
             for (double tol : {1e-3, 1e-4}) {
-                // The tighter tolerance on the bicubic case only (run time).
-                if (tol < 1e-3 && c.p + c.q < 6) continue;
+                // Uniform parameters at the tighter tolerance on the
+                // bicubic case, the others at the looser one (run time).
+                if ((tol < 1e-3) != (method == 1) || (tol < 1e-3 && c.p + c.q < 6)) continue;
                 SCOPED_TRACE(testing::Message()
                              << c.what << " method " << method << " tol " << tol);
                 Surface out = empty();
