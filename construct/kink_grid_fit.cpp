@@ -98,33 +98,121 @@ void with_inner_points(const double *t, long N, int between, double *out) {
     out[step * N] = t[N];
 }
 
-// The largest distance of the fit from the values at the samples and
-// `between` points inside each interval between them.
+inline double gap(const Point &a, const Point &b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+inline double dot(const Point &a, const Point &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The value at (u, v) with the input's first partial derivatives (the
+// value's own to first order in d); false where it is not defined.
+bool value_at(Surface *surface, const NormalValues &what, double u, double v, Point *value,
+              Point *Su, Point *Sv) {
+    Point row0[2], row1[2];
+    Point *D[2] = {row0, row1};
+    if (N_surder(surface, u, v, KW_SIDE_RIGHT, KW_SIDE_RIGHT, 0, 1, 1, D)) return false;
+    *Su = D[1][0];
+    *Sv = D[0][1];
+    const Point n{Su->y * Sv->z - Su->z * Sv->y, Su->z * Sv->x - Su->x * Sv->z,
+                  Su->x * Sv->y - Su->y * Sv->x};
+    const double length = std::sqrt(dot(n, n));
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    const double scale = what.offset ? what.d / length : 1.0 / length;
+    const Point base = what.offset ? D[0][0] : Point{0.0, 0.0, 0.0};
+    *value = Point{base.x + scale * n.x, base.y + scale * n.y, base.z + scale * n.z};
+    return true;
+}
+
+// Gauss-Newton steps that move (a, b) within [a0, a1] x [b0, b1] towards
+// the nearest point of F to X, F giving the point and its two partial
+// derivatives; the smallest distance met, starting from `start`.
+template <typename Eval>
+double nearest_by_steps(Eval &&F, const Point &X, double a, double b, double a0, double a1,
+                        double b0, double b1, double start) {
+    double best = start;
+    for (int step = 0; step < 8; ++step) {
+        Point P, Fa, Fb;
+        if (!F(a, b, &P, &Fa, &Fb)) break;
+        const Point r{P.x - X.x, P.y - X.y, P.z - X.z};
+        const double distance = std::sqrt(dot(r, r));
+        if (distance < best) best = distance;
+        const double g11 = dot(Fa, Fa), g12 = dot(Fa, Fb), g22 = dot(Fb, Fb);
+        const double det = g11 * g22 - g12 * g12;
+        if (!(det > 0.0) || !std::isfinite(det)) break;
+        const double ra = -dot(Fa, r), rb = -dot(Fb, r);
+        const double da = (g22 * ra - g12 * rb) / det, db = (g11 * rb - g12 * ra) / det;
+        if (!std::isfinite(da) || !std::isfinite(db)) break;
+        const double na = std::min(a1, std::max(a0, a + da));
+        const double nb = std::min(b1, std::max(b0, b + db));
+        if (na == a && nb == b) break;
+        a = na;
+        b = nb;
+    }
+    return best;
+}
+
+}  // namespace
+
 short fit_deviation(Surface *surface, const NormalValues &what, Surface *fit, const double *us,
-                    long Nu, const double *vs, long Nv, int between, AllocationStack *local,
-                    double *worst) {
+                    const double *fs, long Nu, const double *vs, const double *ft, long Nv,
+                    int between, double accept, AllocationStack *local, double *worst) {
     const long Mu = (between + 1) * Nu, Mv = (between + 1) * Nv;
     double *u = S_getr1d(Mu, local);
     double *v = u ? S_getr1d(Mv, local) : nullptr;
-    Point **values = v ? S_getp2d(Mu, Mv, local) : nullptr;
+    double *s = v ? S_getr1d(Mu, local) : nullptr;
+    double *t = s ? S_getr1d(Mv, local) : nullptr;
+    Point **values = t ? S_getp2d(Mu, Mv, local) : nullptr;
     Point **fitted = values ? S_getp2d(Mu, Mv, local) : nullptr;
     if (!fitted) return 1;
     with_inner_points(us, Nu, between, u);
     with_inner_points(vs, Nv, between, v);
+    with_inner_points(fs, Nu, between, s);
+    with_inner_points(ft, Nv, between, t);
     if (normal_values(surface, what, u, Mu, v, Mv, values, local)) return 1;
-    if (N_surevg(fit, u, v, Mu, Mv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, fitted)) return 1;
+    if (N_surevg(fit, s, t, Mu, Mv, KW_SIDE_RIGHT, KW_SIDE_RIGHT, fitted)) return 1;
+    const bool own = fs == us && ft == vs;
+    const double *FU = fit->uknt->U, *FV = fit->vknt->U;
+    const double *IU = surface->uknt->U, *IV = surface->vknt->U;
+    auto on_fit = [&](double a, double b, Point *P, Point *Pa, Point *Pb) {
+        Point row0[2], row1[2];
+        Point *D[2] = {row0, row1};
+        if (N_surder(fit, a, b, KW_SIDE_RIGHT, KW_SIDE_RIGHT, 0, 1, 1, D)) return false;
+        *P = D[0][0];
+        *Pa = D[1][0];
+        *Pb = D[0][1];
+        return true;
+    };
+    auto on_values = [&](double a, double b, Point *P, Point *Pa, Point *Pb) {
+        return value_at(surface, what, a, b, P, Pa, Pb);
+    };
+    const ErrorState entry = NERR;
     *worst = 0.0;
     for (long i = 0; i <= Mu; ++i)
         for (long j = 0; j <= Mv; ++j) {
             const Point &F = fitted[i][j];
             const Point &n = values[i][j];
-            const double d = std::sqrt((F.x - n.x) * (F.x - n.x) + (F.y - n.y) * (F.y - n.y) +
-                                       (F.z - n.z) * (F.z - n.z));
+            double d = gap(F, n);
+            if (!own && !(d <= accept) && std::isfinite(d)) {
+                // The fit's parameters of this point are not known exactly:
+                // the nearer points found from the pair bound both distances.
+                const double to_fit = nearest_by_steps(
+                    on_fit, n, s[i], t[j], FU[0], FU[fit->uknt->m], FV[0], FV[fit->vknt->m], d);
+                const double to_values =
+                    nearest_by_steps(on_values, F, u[i], v[j], IU[0], IU[surface->uknt->m], IV[0],
+                                     IV[surface->vknt->m], d);
+                d = std::max(to_fit, to_values);
+            }
             // Not within: also a deviation that is not a number.
             if (!(d <= *worst)) *worst = std::isnan(d) ? HUGE_VAL : std::max(*worst, d);
         }
+    // The steps stop where an evaluation fails; that failure is no error of
+    // the measure.
+    NERR = entry;
     return 0;
 }
+
+namespace {
 
 // The given counts times scale: rounded up, and below scale 1 not below
 // min(count, floor). *N receives their sum; false (nothing written to N)
@@ -222,16 +310,25 @@ short kink_grid_fit(Surface *surface, const NormalValues &what, const long *coun
         if (!bv) return 1;
         const long Pu = fit_pieces(U, surface->p, plan.break_u, us, Nu, plan.p, bu);
         const long Pv = fit_pieces(V, surface->q, plan.break_v, vs, Nv, plan.q, bv);
+        // The fit's parameters: the samples' own, or the method's.
+        double *fs = us, *ft = vs;
+        if (plan.method != kOwnParameters) {
+            fs = S_getr1d(Nu, scratch);
+            ft = fs ? S_getr1d(Nv, scratch) : nullptr;
+            if (!ft || N_fitspa(values, Nu, Nv, KW_DATA_POINTS, plan.method, fs, ft)) return 1;
+        }
         Surface fit;
-        if (fit_blocks(values, us, Nu, vs, Nv, plan.p, plan.q, bu, Pu, bv, Pv, name, &fit,
+        if (fit_blocks(values, fs, Nu, ft, Nv, plan.p, plan.q, bu, Pu, bv, Pv, name, &fit,
                        scratch))
             return 1;
         if (N_toosra(&fit, removal, KW_DIR_UV, &fit, scratch)) return 1;
-        if (fit_deviation(surface, what, &fit, us, Nu, vs, Nv, plan.between, scratch, &worst))
+        if (fit_deviation(surface, what, &fit, us, fs, Nu, vs, ft, Nv, plan.between,
+                          plan.accept, scratch, &worst))
             return 1;
         if (!(worst <= plan.accept)) continue;
         U_inisur(out);
         if (U_surcop(&fit, out, stack)) return 1;
+        if (plan.method != kOwnParameters) U_surkts(out, KW_DIR_UV, plan.range);
         NERR = entry;
         return 0;
     }

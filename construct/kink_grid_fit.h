@@ -12,6 +12,7 @@
 #ifndef KNOTWORK_CONSTRUCT_KINK_GRID_FIT_H
 #define KNOTWORK_CONSTRUCT_KINK_GRID_FIT_H
 
+#include "construct/sample_fits.h"
 #include "core/internal.h"
 
 namespace knotwork::detail {
@@ -39,7 +40,23 @@ struct KinkFitPlan {
     double grid_limit;  // the largest grid of a round; it is measured on a grid at most
                         // (between + 1)^2 times this
     const char *name;   // reporting name
+    short method = kOwnParameters;  // ParameterMethod 1..3 of the fit, or kOwnParameters
+    ParameterRectangle range{};     // the result's parameter range with a method 1..3
 };
+
+// The largest distance between the fit and the values over the samples
+// us[0..Nu] x vs[0..Nv] and `between` points evenly inside each interval
+// between them, fs[0..Nu] x ft[0..Nv] being the fit's parameters of the
+// samples (us, vs themselves when the fit keeps the sample parameters).
+// Between samples the fit's parameters are taken linear in the samples';
+// where the pair misses `accept`, the value is projected onto the fit and
+// the fit's point onto the values by a few Gauss-Newton steps from there,
+// and the larger of the two distances counts: both belong to actual points
+// of the two surfaces, so the measure bounds the distance both ways at the
+// check points. 0, or 1 with NERR set.
+short fit_deviation(Surface *surface, const NormalValues &what, Surface *fit, const double *us,
+                    const double *fs, long Nu, const double *vs, const double *ft, long Nv,
+                    int between, double accept, AllocationStack *local, double *worst);
 
 // The values at us[0..Nu] x vs[0..Nv] into values (Nu + 1 rows of Nv + 1);
 // scratch on local. 0, or 1 with the error of N_surngp.
@@ -57,7 +74,10 @@ short normal_values(Surface *surface, const NormalValues &what, const double *us
 // interval between them; the first within plan.accept is copied into out
 // (set empty, on stack) with NERR as it was found. No round within, or a
 // round that would pass the grid limit: 12 under plan.name. The result
-// keeps the sample parameters.
+// keeps the sample parameters, or with a plan.method of 1..3 is fitted at
+// that method's grid parameters (N_fitspa over the round's values), its
+// joints at the parameters of the joint samples, measured by
+// fit_deviation and finally mapped onto plan.range.
 short kink_grid_fit(Surface *surface, const NormalValues &what, const long *countU,
                     long lastU, const long *countV, long lastV, const KinkFitPlan &plan,
                     Surface *out, AllocationStack *stack);

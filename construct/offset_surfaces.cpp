@@ -169,31 +169,59 @@ short offset_sampled(Surface *surface, double d, short p, short q, short method,
     long Nu = 0, Nv = 0;
     if (span_counts(lastU, lastV, count, name, local, &cu, &cv, &Nu, &Nv)) return 1;
     limit_grid(cu, lastU, cv, lastV, surface->p, surface->q, kOffsetGridLimit, &Nu, &Nv);
-    if (method == kOwnParameters) {
-        const KinkFitPlan plan{p,
-                               q,
-                               offset_joint_continuity(p),
-                               offset_joint_continuity(q),
-                               tol,
-                               kOffsetRemovalShare * tol,
-                               kOffsetAcceptShare * tol,
-                               kOffsetCoarseRounds,
-                               kOffsetFinerRounds,
-                               true,
-                               floor,
-                               kOffsetInnerChecks,
-                               kOffsetGridLimit,
-                               name};
+    const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
+    const KinkFitPlan plan{p,
+                           q,
+                           offset_joint_continuity(p),
+                           offset_joint_continuity(q),
+                           tol,
+                           kOffsetRemovalShare * tol,
+                           kOffsetAcceptShare * tol,
+                           kOffsetCoarseRounds,
+                           kOffsetFinerRounds,
+                           true,
+                           floor,
+                           kOffsetInnerChecks,
+                           kOffsetGridLimit,
+                           name,
+                           method,
+                           R};
+    if (method == kOwnParameters)
         return kink_grid_fit(surface, NormalValues{true, d}, cu, lastU, cv, lastV, plan, out,
                              stack);
-    }
+    // The method's fit of the full grid first; it stands when it keeps tol
+    // between the samples too, else the measured rounds with the input's
+    // joints take over.
     double *us = nullptr, *vs = nullptr;
     if (grid_parameters(surface, cu, lastU, Nu, cv, lastV, Nv, name, local, &us, &vs)) return 1;
-    Point **grid = S_getp2d(Nu, Nv, local);
+    double *su = S_getr1d(Nu, local);
+    double *sv = su ? S_getr1d(Nv, local) : nullptr;
+    Point **grid = sv ? S_getp2d(Nu, Nv, local) : nullptr;
     if (!grid || normal_values(surface, NormalValues{true, d}, us, Nu, vs, Nv, grid, local))
         return 1;
-    const ParameterRectangle R{U->U[0], U->U[U->m], V->U[0], V->U[V->m]};
-    return fit_surface_grid(grid, us, vs, Nu, Nv, p, q, method, tol, R, out, stack, local);
+    std::copy(us, us + Nu + 1, su);
+    std::copy(vs, vs + Nv + 1, sv);
+    const ErrorState entry = NERR;
+    Surface fit;
+    if (fit_surface_grid(grid, us, vs, Nu, Nv, p, q, method, tol, R, &fit, local, local)) return 1;
+    // us, vs now hold the method's parameters, 0 to 1; the fit's knots run
+    // over R.
+    const double *FU = fit.uknt->U, *FV = fit.vknt->U;
+    const double au = FU[0], bu = FU[fit.uknt->m] - FU[0];
+    const double av = FV[0], bv = FV[fit.vknt->m] - FV[0];
+    for (long i = 0; i <= Nu; ++i) us[i] = au + bu * us[i];
+    for (long j = 0; j <= Nv; ++j) vs[j] = av + bv * vs[j];
+    double worst = 0.0;
+    if (fit_deviation(surface, NormalValues{true, d}, &fit, su, us, Nu, sv, vs, Nv,
+                      kOffsetInnerChecks, plan.accept, local, &worst))
+        return 1;
+    if (worst <= plan.accept) {
+        U_inisur(out);
+        if (U_surcop(&fit, out, stack)) return 1;
+        NERR = entry;
+        return 0;
+    }
+    return kink_grid_fit(surface, NormalValues{true, d}, cu, lastU, cv, lastV, plan, out, stack);
 }
 
 }  // namespace

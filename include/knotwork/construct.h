@@ -1938,7 +1938,13 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  * 1000, or ceil(sqrt(A / tol)) when smaller, A the measure of the net moved along its
  * normals); a grid above 1,000,000 points is scaled down, never below the surface's degrees.
  * With methods 1 to 3 the grid is interpolated at the method's parameters and knots are
- * removed in both directions within tol.
+ * removed in both directions within tol; that fit is measured and kept when it is within
+ * 0.8 tol of S + d N both ways at the samples and at the midpoints between them (the fit's
+ * parameters of a midpoint taken halfway between those of its samples; where that pair
+ * misses, the distance of S + d N to the fit and of the fit's point to S + d N, each from a
+ * few Gauss-Newton steps, count instead). Else the rounds of method 4 below run with the
+ * method's parameters of each round's grid (N_fitspa), the joints at the parameters of the
+ * joint samples, measured the same way, the result's knots mapped onto the input's range.
  *
  * Method 4 fits at the sample parameters and is measured: the result R(u, v) lies within tol
  * of S(u, v) + d N(u, v), and so within tol of the offset both ways. It starts from these
@@ -1970,8 +1976,8 @@ KW_API short N_appfos(Surface *surface, SurfaceFunction *f, Surface *direction, 
  *   - 11 "N_APPOSS": tol zero or infinite (also with the overflow guard off), or 1/tol refused
  *     by the guard (sampled path);
  *   - 3 "N_APPOSS": p or q outside 1..DMAX (sampled path, tested after tol);
- *   - 12 "N_APPOSS": method 4 on the sampled path, the fit still farther than 0.8 tol from
- *     S + d N after the last round, or a round over the grid limit;
+ *   - 12 "N_APPOSS": on the sampled path, the fit still farther than 0.8 tol from S + d N
+ *     after the last round, or a round over the grid limit;
  *   - 17 "G_VECNIP": a plane whose corner vectors are parallel;
  *   - the errors of N_surtyp, N_appocs (the generatrix offset), N_cmsbil, N_cmsrev, U_swapuv,
  *     N_toosdc, N_surbod, N_surnor and N_surnrp (both failing), N_surngp, N_fitspa, N_fitsiu,

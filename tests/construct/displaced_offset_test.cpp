@@ -2,6 +2,7 @@
 // (N_apposs) and unit normal fields (N_appsun).
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -605,6 +606,139 @@ TEST_F(Displaced, OffsetAtTheSampleParametersFollowsKnotLinesOfLowContinuity) {
                         worst = std::fmax(worst, dist3(point_on(&out, u, v), add(P, scale(d, N))));
                     }
                 EXPECT_LE(worst, tol);
+            }
+    }
+}
+
+// Distance from points to a parametric surface F over [a0, a1] x [b0, b1]:
+// the nearest of a (n + 1)^2 table, then Gauss-Newton steps with
+// derivatives by central differences. Every distance taken belongs to a
+// point of F, so the result never falls below the true distance.
+class ParametricDistance {
+public:
+    ParametricDistance(std::function<Point(double, double)> F, double a0, double a1, double b0,
+                       double b1, int n = 24)
+        : F_(std::move(F)), a0_(a0), a1_(a1), b0_(b0), b1_(b1), n_(n) {
+        for (int i = 0; i <= n_; ++i)
+            for (int j = 0; j <= n_; ++j) table_.push_back(F_(a(i), b(j)));
+    }
+    double operator()(const Point &X) const {
+        size_t best = 0;
+        for (size_t k = 1; k < table_.size(); ++k)
+            if (dist3(table_[k], X) < dist3(table_[best], X)) best = k;
+        double u = a(static_cast<int>(best) / (n_ + 1)), v = b(static_cast<int>(best) % (n_ + 1));
+        double nearest = dist3(table_[best], X);
+        const double h = 1e-7;
+        // Steps that do not bring F nearer are halved (a crease of F stops
+        // plain Gauss-Newton steps from settling).
+        for (int step = 0; step < 30; ++step) {
+            const double up = std::fmin(a1_, u + h), um = std::fmax(a0_, u - h);
+            const double vp = std::fmin(b1_, v + h), vm = std::fmax(b0_, v - h);
+            const Point P = F_(u, v);
+            nearest = std::fmin(nearest, dist3(P, X));
+            const Point Fu = scale(1.0 / (up - um), sub(F_(up, v), F_(um, v)));
+            const Point Fv = scale(1.0 / (vp - vm), sub(F_(u, vp), F_(u, vm)));
+            const Point r = sub(P, X);
+            const double g11 = dot3(Fu, Fu), g12 = dot3(Fu, Fv), g22 = dot3(Fv, Fv);
+            const double det = g11 * g22 - g12 * g12;
+            if (!(det > 0)) break;
+            const double ru = -dot3(Fu, r), rv = -dot3(Fv, r);
+            double du = (g22 * ru - g12 * rv) / det, dv = (g11 * rv - g12 * ru) / det;
+            bool moved = false;
+            for (int half = 0; half < 30 && !moved; ++half, du *= 0.5, dv *= 0.5) {
+                const double nu = std::fmin(a1_, std::fmax(a0_, u + du));
+                const double nv = std::fmin(b1_, std::fmax(b0_, v + dv));
+                if (dist3(F_(nu, nv), X) < dist3(P, X)) u = nu, v = nv, moved = true;
+            }
+            if (!moved) break;
+        }
+        nearest = std::fmin(nearest, dist3(F_(u, v), X));
+        // Where F has a crease the steps can stall on it: alternating
+        // ternary searches in shrinking windows go on from there.
+        if (nearest > refine_above_) {
+            const double wa = (a1_ - a0_) / n_, wb = (b1_ - b0_) / n_;
+            for (int round = 0; round < 8; ++round) {
+                const double w = std::pow(0.5, round);
+                u = ternary(0, u, v, std::fmax(a0_, u - w * wa), std::fmin(a1_, u + w * wa), X);
+                v = ternary(1, u, v, std::fmax(b0_, v - w * wb), std::fmin(b1_, v + w * wb), X);
+            }
+            nearest = std::fmin(nearest, dist3(F_(u, v), X));
+        }
+        return nearest;
+    }
+    // Distances above this are refined further.
+    double refine_above_ = 0.0;
+
+private:
+    double ternary(int which, double u, double v, double lo, double hi, const Point &X) const {
+        auto f = [&](double x) { return which == 0 ? dist3(F_(x, v), X) : dist3(F_(u, x), X); };
+        for (int k = 0; k < 60; ++k) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (f(m1) < f(m2))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        return 0.5 * (lo + hi);
+    }
+    double a(int i) const { return a0_ + (a1_ - a0_) * i / n_; }
+    double b(int j) const { return b0_ + (b1_ - b0_) * j / n_; }
+    std::function<Point(double, double)> F_;
+    double a0_, a1_, b0_, b1_;
+    int n_;
+    std::vector<Point> table_;
+};
+
+TEST_F(Displaced, OffsetAtMethodParametersFollowsKnotLinesOfLowContinuity) {
+    // The fit's parameters are not the input's: measured both ways by
+    // distances, offset points to R and R's points to the offset, on a
+    // grid with strips across every knot line of the input.
+    std::mt19937 rng(2027);
+    std::vector<double> grid;
+    for (int i = 0; i <= 12; ++i) grid.push_back(i / 12.0);
+    for (const KnotLineCase &c : c1_line_cases()) {
+        TestSurface S = knot_line_surface(c, rng);
+        auto strips = [&](const std::vector<double> &K) {
+            std::vector<double> t = grid;
+            for (size_t k = 1; k + 1 < K.size(); ++k)
+                if (K[k] > 0 && K[k] < 1)
+                    for (int e = -4; e <= 4; ++e)
+                        t.push_back(std::fmin(1, std::fmax(0, K[k] + 0.002 * e)));
+            return t;
+        };
+        const std::vector<double> us = strips(c.U), vs = strips(c.V);
+        const double d = 0.1;
+        auto offset = [&](double u, double v) {
+            Point P;
+            const Point N = derivative_normal(S.get(), u, v, &P);
+            return add(P, scale(d, N));
+        };
+        ParametricDistance to_offset(offset, 0, 1, 0, 1);
+        for (short method : {1, 2, 3})
+            for (double tol : {1e-3, 1e-4}) {
+                // Uniform parameters at the tighter tolerance on the
+                // bicubic case, the others at the looser one (run time).
+                if ((tol < 1e-3) != (method == 1) || (tol < 1e-3 && c.p + c.q < 6)) continue;
+                SCOPED_TRACE(testing::Message()
+                             << c.what << " method " << method << " tol " << tol);
+                Surface out = empty();
+                ASSERT_EQ(N_apposs(S.get(), d, 3, 3, method, 1e-6, tol, &out, &stack), 0)
+                    << NERR.code << " " << NERR.name;
+                const double s0 = out.uknt->U[0], s1 = out.uknt->U[out.uknt->m];
+                const double t0 = out.vknt->U[0], t1 = out.vknt->U[out.vknt->m];
+                ParametricDistance to_fit([&](double s, double t) { return point_on(&out, s, t); },
+                                          s0, s1, t0, t1);
+                to_fit.refine_above_ = to_offset.refine_above_ = 0.5 * tol;
+                double from_offset = 0.0, from_fit = 0.0;
+                for (double u : us)
+                    for (double v : vs) {
+                        const double dd = to_fit(offset(u, v));
+                        from_offset = std::fmax(from_offset, dd);
+                        const Point X = point_on(&out, s0 + (s1 - s0) * u, t0 + (t1 - t0) * v);
+                        from_fit = std::fmax(from_fit, to_offset(X));
+                    }
+                EXPECT_LE(from_offset, tol);
+                EXPECT_LE(from_fit, tol);
             }
     }
 }
