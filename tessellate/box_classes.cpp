@@ -1,6 +1,7 @@
 // Classification of axis-parallel parameter boxes against closed trim
 // polylines, the combination of the answers per region and over all
 // regions, and the extent of a box in a subdivision grid.
+#include <cfloat>
 #include <cmath>
 
 #include "core/internal.h"
@@ -116,9 +117,19 @@ short N_tesbip(double *U, double *V, long n, double lumin, double lumax, double 
         inside_box = ua + tol <= U[i] && U[i] <= ub - tol && va + tol <= V[i] && V[i] <= vb - tol;
     if (inside_box) return 2;
     // 3. Corner parity: c1 (ua, va), c2 (ub, va), c3 (ua, vb), c4 (ub, vb).
+    // A segment wholly above, below or left of the box, by a margin that
+    // covers tol and the rounding of the tests, neither touches a corner
+    // nor crosses a corner's ray: it is passed over.
+    const double size = std::fabs(ua) + std::fabs(ub) + std::fabs(va) + std::fabs(vb) +
+                        std::fabs(lumin) + std::fabs(lumax) + std::fabs(lvmin) +
+                        std::fabs(lvmax) + 1.0;
+    const double margin = 3.0 * tol + 16.0 * DBL_EPSILON * size;
+    const double above = vb + margin, below = va - margin, left = ua - margin;
     CornerState c1, c2, c3, c4;
     for (long i = 1; i <= n; ++i) {
         const double a = U[i - 1], b = V[i - 1], c = U[i], d = V[i];
+        if ((b > above && d > above) || (b < below && d < below) || (a < left && c < left))
+            continue;
         mark_along(b, d, va, a, c, tol, ua, ub, c1, c2);  // bottom
         mark_along(a, c, ub, b, d, tol, va, vb, c2, c4);  // right
         mark_along(b, d, vb, a, c, tol, ua, ub, c3, c4);  // top

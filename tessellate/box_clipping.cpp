@@ -63,10 +63,12 @@ struct WriteBack {
     MeshPoints &pts;
     double **U, **V;
     long *last;
+    long *capacity;
     ~WriteBack() {
         *U = pts.U;
         *V = pts.V;
         *last = pts.last;
+        *capacity = pts.cap;
     }
 };
 
@@ -252,13 +254,18 @@ long L_pinplt(double *U, double *V, long *idx, long n, double pu, double pv, dou
     return (c % 2 == 1) ? 1 : 0;
 }
 
-short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long jMax, long i0,
-               long j0, long i1, long j1, short boxCode, double **loopU, double **loopV,
-               long *loopLast, long nl, double *loopUmin, double *loopUmax, double *loopVmin,
-               double *loopVmax, double tol, long **bufferList, long *bufferLast,
-               long *bufferCapacity, long bufferStep, long ***polygons, long **polygonLast,
-               long **parents, long *polygonCount, AllocationStack *polygonStack,
-               AllocationStack *pointStack) {
+}  // extern "C"
+
+namespace knotwork::detail {
+
+short clip_box_polygons(double **U, double **V, long *last, long *pointCapacity, long **grid,
+                        long iMax, long jMax, long i0, long j0, long i1, long j1, short boxCode,
+                        double **loopU, double **loopV, long *loopLast, long nl,
+                        double *loopUmin, double *loopUmax, double *loopVmin, double *loopVmax,
+                        double tol, long **bufferList, long *bufferLast, long *bufferCapacity,
+                        long bufferStep, long ***polygons, long **polygonLast, long **parents,
+                        long *polygonCount, AllocationStack *polygonStack,
+                        AllocationStack *pointStack) {
     if (boxCode < 0 || boxCode > 3) return fail(KW_ERR_OPTION, kName);
     long total = 0;
     for (long k = 0; k <= nl; ++k) total += loopLast[k] + 1;
@@ -266,10 +273,12 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
     pts.U = *U;
     pts.V = *V;
     pts.last = *last;
-    pts.cap = *last;
-    pts.step = std::max(2 * (total - 1), 1L);
+    pts.cap = std::max(*pointCapacity, *last);
+    // Growth by at least half the held points keeps the copying linear in
+    // the number of points over all the boxes of a mesh.
+    pts.step = std::max(std::max(2 * (total - 1), 1L), pts.cap / 2);
     pts.stack = pointStack;
-    WriteBack write_back{pts, U, V, last};
+    WriteBack write_back{pts, U, V, last, pointCapacity};
 
     const double umin = pts.U[grid[i0][j0]], vmin = pts.V[grid[i0][j0]];
     const double umax = pts.U[grid[i1][j1]], vmax = pts.V[grid[i1][j1]];
@@ -511,6 +520,25 @@ short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long 
     }
     return hand_over(P, true, pts, tol, polygons, polygonLast, parents, polygonCount,
                      polygonStack);
+}
+
+}  // namespace knotwork::detail
+
+extern "C" {
+
+short N_tespol(double **U, double **V, long *last, long **grid, long iMax, long jMax, long i0,
+               long j0, long i1, long j1, short boxCode, double **loopU, double **loopV,
+               long *loopLast, long nl, double *loopUmin, double *loopUmax, double *loopVmin,
+               double *loopVmax, double tol, long **bufferList, long *bufferLast,
+               long *bufferCapacity, long bufferStep, long ***polygons, long **polygonLast,
+               long **parents, long *polygonCount, AllocationStack *polygonStack,
+               AllocationStack *pointStack) {
+    long capacity = *last;
+    return knotwork::detail::clip_box_polygons(
+        U, V, last, &capacity, grid, iMax, jMax, i0, j0, i1, j1, boxCode, loopU, loopV,
+        loopLast, nl, loopUmin, loopUmax, loopVmin, loopVmax, tol, bufferList, bufferLast,
+        bufferCapacity, bufferStep, polygons, polygonLast, parents, polygonCount, polygonStack,
+        pointStack);
 }
 
 }  // extern "C"

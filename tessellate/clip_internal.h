@@ -65,6 +65,20 @@ struct ClipBox {
 // polygon that cannot be traced, 15 from the allocators.
 short trace_clip_polygons(ClipBox &box, long R);
 
+// The clip polygons of one box, as N_tespol gives them, for a mesh point
+// array that may hold more than *last + 1 entries: *pointCapacity is the
+// highest index the arrays U and V hold, read on entry and updated as they
+// grow, so that the boxes of one mesh share the spare room. Errors under
+// "N_TESPOL", as N_tespol.
+short clip_box_polygons(double **U, double **V, long *last, long *pointCapacity, long **grid,
+                        long iMax, long jMax, long i0, long j0, long i1, long j1, short boxCode,
+                        double **loopU, double **loopV, long *loopLast, long nl,
+                        double *loopUmin, double *loopUmax, double *loopVmin, double *loopVmax,
+                        double tol, long **bufferList, long *bufferLast, long *bufferCapacity,
+                        long bufferStep, long ***polygons, long **polygonLast, long **parents,
+                        long *polygonCount, AllocationStack *polygonStack,
+                        AllocationStack *pointStack);
+
 }  // namespace knotwork::detail
 
 #endif

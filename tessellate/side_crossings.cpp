@@ -203,9 +203,26 @@ short N_teslpi(double ua, double va, double ub, double vb, short side, double *U
     auto meets = [&](long i, double *x, double *y, double *t, double *s) {
         return N_teslsi(U[i], V[i], U[i + 1], V[i + 1], ua, va, ub, vb, tol, x, y, t, s) != 0;
     };
+    // The segments whose box lies more than 2 tol from the side's box have
+    // no crossing (the first test of N_teslsi, in the same arithmetic), and
+    // a start vertex off the side's line: they are passed over here without
+    // a call.
+    const double su0 = lesser(ua, ub), su1 = greater(ua, ub);
+    const double sv0 = lesser(va, vb), sv1 = greater(va, vb);
+    auto passed_over = [&](long k) {
+        const double u0 = U[k], u1 = U[k + 1], v0 = V[k], v1 = V[k + 1];
+        const bool apart = lesser(u0, u1) - tol >= su1 + tol || su0 - tol >= greater(u0, u1) + tol ||
+                           lesser(v0, v1) - tol >= sv1 + tol || sv0 - tol >= greater(v0, v1) + tol;
+        if (!apart) return false;
+        const bool on = S.u_side() ? std::fabs(u0 - ua) < tol && sv0 < v0 && v0 < sv1
+                                   : std::fabs(v0 - va) < tol && su0 < u0 && u0 < su1;
+        return !on;
+    };
     long last = n - 1;
     long i = 0;
     while (i <= last) {
+        while (i <= last && passed_over(i)) ++i;
+        if (i > last) break;
         double x = 0.0, y = 0.0, t = 0.0, s = 0.0;
         bool found = meets(i, &x, &y, &t, &s);
         if (found) {

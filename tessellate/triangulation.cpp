@@ -16,6 +16,7 @@
 #include <new>
 
 #include "core/internal.h"
+#include "tessellate/clip_internal.h"
 
 namespace {
 
@@ -1338,6 +1339,9 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
     long *buffer = S_geti1d(75, local);
     if (!buffer || F.init(P, local)) return 1;
     long buffer_last = -1, buffer_cap = 75;
+    // The mesh point arrays hold at least *n + 1 entries on entry; the
+    // boxes share the room each growth leaves.
+    long point_cap = *n;
     for (long r = 0; r <= regionLast; ++r)
         for (long i = 0; i < nu; ++i)
             for (long j = 0; j < nv; ++j) {
@@ -1352,10 +1356,11 @@ short N_tesdel(double **u, double **v, long *n, short *fu, short *fv, long **gri
                     continue;
                 long **polygons = nullptr, *polygonLast = nullptr, *parents = nullptr;
                 long count = -1;
-                if (N_tespol(u, v, n, grid, nu, nv, i, j, i2, j2, K[i][j], loopU[r], loopV[r],
-                             loopPointLast[r], loopLast[r], lumin[r], lumax[r], lvmin[r],
-                             lvmax[r], tol, &buffer, &buffer_last, &buffer_cap, 30, &polygons,
-                             &polygonLast, &parents, &count, local, stack))
+                if (knotwork::detail::clip_box_polygons(
+                        u, v, n, &point_cap, grid, nu, nv, i, j, i2, j2, K[i][j], loopU[r],
+                        loopV[r], loopPointLast[r], loopLast[r], lumin[r], lumax[r], lvmin[r],
+                        lvmax[r], tol, &buffer, &buffer_last, &buffer_cap, 30, &polygons,
+                        &polygonLast, &parents, &count, local, stack))
                     return 1;
                 if (count < 0) continue;
                 const double box[4] = {(*u)[grid[i][j]], (*u)[grid[i2][j2]], (*v)[grid[i][j]],
