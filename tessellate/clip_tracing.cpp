@@ -95,6 +95,10 @@ short L_findcp(long *p1, long *loop1, long *seg1, short *c1, long last1, long *p
         pick = -1;
         for (int k = 0; k < count && pick < 0; ++k)
             if (C[cand_o[k]][cand_j[k]] == 4) pick = k;
+        // A touching node of the following segment is the loop vertex at
+        // its start: the first of its nodes along the loop.
+        for (int k = 0; k < count && pick < 0; ++k)
+            if (C[cand_o[k]][cand_j[k]] == 5) pick = k;
         if (pick < 0) return 1;
     }
     *outSide = kSideCode[cand_o[pick]];
@@ -124,10 +128,20 @@ long L_poibox(double pu, double pv, double umin, double umax, double vmin, doubl
 
 namespace knotwork::detail {
 
+
 short trace_clip_polygons(ClipBox &box, long R) {
     SideNodes *sd = box.sides;
     auto node_last = [&](int o) { return sd[o].last; };
     auto not_entry = [](short code) { return code != 1 && code != 4; };
+    // Whether segment g of loop L has an exit node at a point other than q.
+    auto exits_elsewhere = [&](long L, long g, long q) {
+        for (int o = 0; o < 4; ++o)
+            for (long j = 0; j <= sd[o].last; ++j)
+                if (sd[o].loop[j] == L && sd[o].seg[j] == g && sd[o].code[j] == -1 &&
+                    sd[o].point[j] != q)
+                    return true;
+        return false;
+    };
     // A box corner is listed as the last node of one side and the first of
     // the next: both entries are marked, so that a corner entry reached
     // along one side is not started again from the other.
@@ -192,10 +206,13 @@ short trace_clip_polygons(ClipBox &box, long R) {
                 // along the loop with the loop going on into the box, it is a
                 // point of the loop's path, not its exit: the trace goes on
                 // along the loop from it.
+                // So it is too when the segment from it leaves the box
+                // through a side elsewhere (an exit node of that segment).
                 if (K == 5 && sd[o].loop[j] == L && sd[o].seg[j] == (s + 1) % box.loopLast[L]) {
                     const long n = box.loopLast[L], q = (sd[o].seg[j] + 1) % n;
                     if (L_poibox(box.loopU[L][q], box.loopV[L][q], box.umin, box.umax, box.vmin,
-                                 box.vmax, box.tol) == 1) {
+                                 box.vmax, box.tol) == 1 ||
+                        exits_elsewhere(L, sd[o].seg[j], p)) {
                         s = sd[o].seg[j];
                         pu = box.loopU[L][q];
                         pv = box.loopV[L][q];

@@ -1026,6 +1026,33 @@ TEST(TrimmedFaces, SegmentsPassingABoxCornerWithinTolerance) {
     }
 }
 
+// Named trials of the table whose meshes take too long for the sanitizer
+// runs (the spheres at 1e-4), run by hand with --gtest_also_run_disabled_tests.
+// Seed 1 trial 100 on the hemisphere at 1e-4: a loop enters a box through
+// its bottom side, has a vertex within tol of that side and leaves through
+// the right side; the trace lost the loop at that vertex (error 17).
+TEST(TrimmedFaces, DISABLED_NamedSlowTrialsOfTheTable) {
+    const struct {
+        unsigned seed;
+        int trial;
+        int kind;  // row of the table: wavy, band, hemisphere, cylinder, plane
+        int tol;   // column: 1e-2, 1e-3, 1e-4
+    } rows[] = {{1, 100, 2, 2}};
+    std::map<std::pair<int, int>, TableCount> table;
+    for (const auto &row : rows) {
+        int cells[5][3] = {};
+        cells[row.kind][row.tol] = 1;
+        random_face_table({row.seed}, row.trial, row.trial, false, table, cells);
+    }
+    long faces = 0;
+    for (const auto &[key, c] : table) {
+        EXPECT_EQ(c.failed, 0) << key.first << " " << key.second;
+        EXPECT_EQ(c.invalid, 0) << key.first << " " << key.second;
+        faces += c.faces;
+    }
+    EXPECT_EQ(faces, static_cast<long>(sizeof rows / sizeof rows[0]));
+}
+
 // The long run of the table (run by hand with --gtest_also_run_disabled_tests):
 // KW_SEED a seed or a list "1,2,3", default 1..6; KW_FACES faces per seed,
 // default 300; the counts are printed.
