@@ -17,6 +17,7 @@
 
 #include "knotwork.h"
 #include "tests/support/curves.h"
+#include "tests/support/random_faces.h"
 #include "tests/support/trim_loops.h"
 
 namespace kwbench {
@@ -92,86 +93,8 @@ inline kwtest::TestSurface make_face_surface(FaceSurface kind) {
                                {0, 0, 0, 1, 1, 1});
 }
 
-// k vertices at sorted random angles (no gap of pi or more) and random
-// radii in [r0, r1] about (cu, cv).
-inline std::vector<UV> random_star(std::mt19937 &g, long k, double cu, double cv, double r0,
-                                   double r1, bool clockwise) {
-    const double pi = std::acos(-1.0);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<double> a;
-    auto widest_gap = [&]() {
-        double w = 2 * pi - (a.back() - a.front());
-        for (size_t i = 1; i < a.size(); ++i) w = std::max(w, a[i] - a[i - 1]);
-        return w;
-    };
-    do {
-        a.clear();
-        for (long i = 0; i < k; ++i) a.push_back(2 * pi * unit(g));
-        std::sort(a.begin(), a.end());
-        a.erase(std::unique(a.begin(), a.end()), a.end());
-    } while (widest_gap() >= pi);
-    std::vector<UV> p;
-    for (double t : a) {
-        const double r = r0 + (r1 - r0) * unit(g);
-        p.push_back({cu + r * std::cos(t), cv + r * std::sin(t)});
-    }
-    if (clockwise) std::reverse(p.begin(), p.end());
-    return p;
-}
-
-inline double point_segment_distance(const UV &p, const UV &a, const UV &b) {
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
-    const double l2 = dx * dx + dy * dy;
-    double s = l2 > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0.0;
-    s = std::clamp(s, 0.0, 1.0);
-    return std::hypot(p[0] - a[0] - s * dx, p[1] - a[1] - s * dy);
-}
-
-// Whether the hole lies inside the outer loop, clear of it by gap.
-inline bool hole_clear_inside(const std::vector<UV> &outer, const std::vector<UV> &hole,
-                              double gap) {
-    if (kwtest::winding_number(outer, hole[0][0], hole[0][1]) == 0) return false;
-    auto side = [](const UV &p, const UV &q, const UV &r) {
-        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
-    };
-    for (size_t j = 0; j < outer.size(); ++j) {
-        const UV &a = outer[j], &b = outer[(j + 1) % outer.size()];
-        for (size_t i = 0; i < hole.size(); ++i) {
-            const UV &c = hole[i], &d = hole[(i + 1) % hole.size()];
-            const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a),
-                         s4 = side(c, d, b);
-            if (((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0))) return false;
-            if (std::min({point_segment_distance(a, c, d), point_segment_distance(b, c, d),
-                          point_segment_distance(c, a, b), point_segment_distance(d, a, b)}) <
-                gap)
-                return false;
-        }
-    }
-    return true;
-}
-
-struct RandomFace {
-    std::vector<UV> outer;
-    std::vector<std::vector<UV>> holes;
-};
-
-inline RandomFace random_face(std::mt19937 &g) {
-    std::uniform_int_distribution<long> vertices(5, 300), hole_vertices(5, 40), hole_count(0, 2);
-    for (;;) {
-        RandomFace f{random_star(g, vertices(g), 0.5, 0.5, 0.25, 0.45, false), {}};
-        const long holes = hole_count(g);
-        for (long h = 0; h < holes; ++h)
-            for (int attempt = 0; attempt < 8; ++attempt) {
-                std::vector<UV> p =
-                    random_star(g, hole_vertices(g), h == 0 ? 0.4 : 0.6, 0.5, 0.02, 0.08, true);
-                if (hole_clear_inside(f.outer, p, 1e-3)) {
-                    f.holes.push_back(std::move(p));
-                    break;
-                }
-            }
-        if (static_cast<long>(f.holes.size()) == holes) return f;
-    }
-}
+using kwtest::random_face;
+using kwtest::RandomFace;
 
 // A closed polygon as one degree-1 curve.
 inline std::unique_ptr<kwtest::TestCurve> polygon_loop(const std::vector<UV> &pts) {
