@@ -4,7 +4,9 @@
 // distances by point inversion; a refit that misses the tolerance restarts
 // from the data at the next start degree. The open and closed variant and
 // the variant with held ends and end tangents share one driver.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/internal.h"
 
@@ -181,6 +183,83 @@ short seam_derivative(Point *Q, long n, short dmax, double tol, Point *D, Alloca
     return 0;
 }
 
+// How a host reads the direction of a derivative a against a given tangent
+// b: the cosine a.b / sqrt(|a|^2 |b|^2) or a.b / (|a| |b|) in plain double
+// arithmetic. The lower of the two readings.
+double direction_cosine(const Point &a, const Point &b) {
+    const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    const double aa = a.x * a.x + a.y * a.y + a.z * a.z;
+    const double bb = b.x * b.x + b.y * b.y + b.z * b.z;
+    return std::min(dot / std::sqrt(aa * bb), dot / (std::sqrt(aa) * std::sqrt(bb)));
+}
+
+long double distance_squared(const Point &a, const Point &b) {
+    const long double dx = static_cast<long double>(a.x) - b.x;
+    const long double dy = static_cast<long double>(a.y) - b.y;
+    const long double dz = static_cast<long double>(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The control point next to an end with a tangent carries the end
+// derivative. The fit places it to rounding, but its coordinates sit on the
+// grid of the curve's size, so the evaluated derivative's direction is off
+// by a few units in the last place, and the plain double cosine against the
+// tangent can read two or three units below 1 (about 1e-6 degrees). Among
+// the positions up to four units in the last place away in each coordinate,
+// keep the one whose evaluated derivative reads closest to the given
+// direction in that cosine, then closest to the held derivative; the curve
+// moves by rounding only. A position that already reads parallel stays.
+void settle_end_neighbour(Curve *C, bool at_start, const Point &tangent, const Point &held) {
+    const long n = C->pol->n;
+    const long k = at_start ? 1 : n - 1;
+    const double u = at_start ? C->knt->U[0] : C->knt->U[C->knt->m];
+    const short side = at_start ? KW_SIDE_RIGHT : KW_SIDE_LEFT;
+    ControlPoint &P = C->pol->Pw[k];
+    const ControlPoint start = P;
+    auto score = [&](double *cosine, long double *miss) {
+        Point D[2];
+        if (N_curder(C, u, side, 1, D)) return false;
+        *cosine = direction_cosine(D[1], tangent);
+        *miss = distance_squared(D[1], held);
+        return true;
+    };
+    double best_cos = 0.0;
+    long double best_miss = 0.0L;
+    if (!score(&best_cos, &best_miss)) return;
+    ControlPoint best = start;
+    auto step = [](double x, int ulps) {
+        for (; ulps > 0; --ulps) x = std::nextafter(x, HUGE_VAL);
+        for (; ulps < 0; ++ulps) x = std::nextafter(x, -HUGE_VAL);
+        return x;
+    };
+    // Shells of growing reach, up to four units; the search stops after the
+    // shell where the cosine reads 1. A zero coordinate stays zero, so flat
+    // data keep a flat result.
+    constexpr int kReach = 4;
+    auto reach = [](double x, int r) { return x == 0.0 || x == KW_ABSENT_Z ? 0 : r; };
+    for (int r = 1; r <= kReach && best_cos < 1.0; ++r) {
+        const int rx = reach(start.wx, r), ry = reach(start.wy, r), rz = reach(start.wz, r);
+        for (int i = -rx; i <= rx; ++i)
+            for (int j = -ry; j <= ry; ++j)
+                for (int l = -rz; l <= rz; ++l) {
+                    if (std::abs(i) != r && std::abs(j) != r && std::abs(l) != r) continue;
+                    P = start;
+                    P.wx = step(start.wx, i);
+                    P.wy = step(start.wy, j);
+                    P.wz = step(start.wz, l);
+                    double c = 0.0;
+                    long double miss = 0.0L;
+                    if (!score(&c, &miss)) continue;
+                    if (c > best_cos || (c == best_cos && miss < best_miss)) {
+                        best_cos = c;
+                        best_miss = miss;
+                        best = P;
+                    }
+                }
+    }
+    P = best;
+}
+
 }  // namespace
 
 extern "C" {
@@ -270,6 +349,12 @@ short N_fitcet(Point *points, long n, short held, Point *T0, Point *T1, short fl
     Variant v{name, D0, Dn, w, D, wd, I, s, protect};
     if (drive(points, n, ds, dmax, tol, raise, v, kTopHeld * length, kTocHeld, curve, stack, own))
         return 1;
+    // A neighbour shared by two tangents (three control points) stays as
+    // the fit placed it.
+    const long np = curve->pol->n;
+    const bool shared = D0 && Dn && np < 3;
+    if (D0 && np >= 2 && !shared) settle_end_neighbour(curve, true, *T0, *D0);
+    if (Dn && np >= 2 && !shared) settle_end_neighbour(curve, false, *T1, *Dn);
     return U_curcmp(curve, stack);
 }
 

@@ -1684,8 +1684,11 @@ KW_API short N_fitcae(Point *points, long n, short closed, short ds, short dmax,
  * points exactly (an end not held is fitted); every removal keeps the first interior knot at
  * a start with a tangent and the last at an end with one, and with dmax <= 2 also at a held
  * start or end (N_fitcrd, k = 1), so the result's end derivatives are the given ones; the
- * inversion
- * tolerances scale with the length of the data polygon; the result is always compacted.
+ * control point next to an end with a tangent is finally moved by at most four units in the
+ * last place of each coordinate, to the position whose end derivative reads most nearly
+ * along the tangent in plain double arithmetic (a.b / sqrt(|a|^2 |b|^2) and a.b / (|a| |b|)
+ * read 1 wherever such a position is found); the inversion tolerances scale with the length
+ * of the data polygon; the result is always compacted.
  * @param[in]  points  data Q[0..n]; not null; unchanged.
  * @param[in]  n       highest data index, n >= dmax.
  * @param[in]  held    EndSelector of the held end points: 1 start, 2 end, 3 both; other values

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -353,5 +354,89 @@ TEST_F(ToleranceApproximation, HeldDerivativesSurviveEveryRaiseAndDegreeRange) {
                     kwtest::expect_point_near(kwfit::ref_point(&C, u0), Q[0], 1e-12 * L);
                     kwtest::expect_point_near(kwfit::ref_point(&C, u1), Q[n], 1e-12 * L);
                 }
+    }
+}
+
+namespace {
+
+// The two ways a host reads a direction cosine in double arithmetic.
+double cosine_of_squares(const Point &a, const Point &b) {
+    const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    return dot / std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z) * (b.x * b.x + b.y * b.y + b.z * b.z));
+}
+
+double cosine_of_norms(const Point &a, const Point &b) {
+    const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    return dot / (kwtest::norm3(a) * kwtest::norm3(b));
+}
+
+}  // namespace
+
+// The end derivatives, as N_curder gives them, read along the given
+// tangents in plain double arithmetic: both cosines at most one unit in the
+// last place below 1 (the angle by acos at most 8.6e-7 degrees). Once the
+// derivative was parallel to rounding but read 1.2e-6 degrees off; on
+// random data and tangents about one end in twenty did. The data: the
+// 107-point curve of that report, and seeded random curves (3-D and flat)
+// with random tangents, both flags, one or both ends, every raise, and
+// start and end degrees drawn from what the header allows.
+TEST_F(ToleranceApproximation, EndDerivativesReadAlongTheirTangents) {
+    std::mt19937 rng(10302);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> degree(2, 7);
+    const double floor = 1.0 - DBL_EPSILON / 2;
+    auto expect_along = [&](const Curve *C, double u, short side, const Point &T) {
+        Point D[2];
+        ASSERT_EQ(N_curder(const_cast<Curve *>(C), u, side, 1, D), 0);
+        EXPECT_GE(cosine_of_squares(D[1], T), floor);
+        EXPECT_GE(cosine_of_norms(D[1], T), floor);
+    };
+    {
+        std::vector<Point> Q(kwfit::kOpenCurve107, kwfit::kOpenCurve107 + 107);
+        Point T0{0.49421203858685492, 1, -0.7282950335226035};
+        Point T1{-0.16772573904084309, 0.65753994937145432, 0.46135964860830914};
+        const Point a = T0, b = T1;
+        Curve C = empty_curve();
+        ASSERT_EQ(N_fitcet(Q.data(), 106, 3, &T0, &T1, 0, 3, 5, 0.026928269074703994, 1, &C,
+                           &stack),
+                  0);
+        expect_along(&C, C.knt->U[0], KW_SIDE_RIGHT, a);
+        expect_along(&C, C.knt->U[C.knt->m], KW_SIDE_LEFT, b);
+        for (size_t j = 1; j + 1 < Q.size(); j += 15)
+            EXPECT_LE(kwfit::distance_to_curve(&C, Q[j]), 0.026928269074703994 * (1 + 1e-9));
+    }
+    for (int t = 0; t < 48; ++t) {
+        SCOPED_TRACE(t);
+        std::vector<Point> Q = random_curve(rng, 30 + 4 * t, false);
+        if (t % 4 == 0)
+            for (Point &q : Q) q.z = 0.0;
+        const long n = static_cast<long>(Q.size()) - 1;
+        const short flag = static_cast<short>(t % 2);
+        const double scale = flag ? polygon_length(Q) : 1.0;
+        Point T0{scale * unit(rng), scale * unit(rng), t % 4 == 0 ? 0.0 : scale * unit(rng)};
+        Point T1{scale * unit(rng), scale * unit(rng), t % 4 == 0 ? 0.0 : scale * unit(rng)};
+        const Point a = T0, b = T1;
+        const int ends = t % 3;  // 0 both, 1 the start only, 2 the end only
+        short dmax = static_cast<short>(degree(rng));
+        short ds = static_cast<short>(std::uniform_int_distribution<int>(2, dmax)(rng));
+        const short raise = static_cast<short>(1 + t / 2 % 2);
+        const double tol = std::pow(10.0, -1.0 - 3.0 * (unit(rng) + 1.0) / 2.0);
+        Curve C = empty_curve();
+        ASSERT_EQ(N_fitcet(Q.data(), n, static_cast<short>(t % 4), ends == 2 ? nullptr : &T0,
+                           ends == 1 ? nullptr : &T1, flag, ds, dmax, tol, raise, &C, &stack),
+                  0);
+        if (ends != 2) expect_along(&C, C.knt->U[0], KW_SIDE_RIGHT, a);
+        if (ends != 1) expect_along(&C, C.knt->U[C.knt->m], KW_SIDE_LEFT, b);
+        if (t % 4 == 0) {  // flat data and tangents: a flat result
+            for (long i = 0; i <= C.pol->n; ++i) EXPECT_EQ(C.pol->Pw[i].wz, 0.0);
+        }
+        if (flag) {
+            if (ends != 2)
+                kwtest::expect_point_near(kwfit::ref_derivative(&C, C.knt->U[0], 1), a,
+                                          1e-9 * kwtest::norm3(a));
+            if (ends != 1)
+                kwtest::expect_point_near(kwfit::ref_derivative(&C, C.knt->U[C.knt->m], 1), b,
+                                          1e-9 * kwtest::norm3(b));
+        }
     }
 }
