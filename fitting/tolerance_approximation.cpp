@@ -98,6 +98,31 @@ long raise_knots(Curve *C, short raise) {
     return m;
 }
 
+// The weighted refit holds an imposed end derivative only to the accuracy
+// of its constrained solve, which loses digits where the normal matrix is
+// nearly singular next to the end (about 1e-9 of the data's length at
+// degree 5 to 7). At a clamped end the derivative is p / (U[p + 1] - U[1])
+// times P1 - P0, so the neighbour is placed from the held derivative
+// itself; the move is that small miss, and the true distances measured
+// next are those of the placed curve. A curve of three control points or
+// fewer keeps its solve.
+void place_end_neighbours(Curve *C, const Variant &v) {
+    const long n = C->pol->n;
+    if (n < 3) return;
+    const short p = C->p;
+    const double *U = C->knt->U;
+    const long m = C->knt->m;
+    ControlPoint *P = C->pol->Pw;
+    auto place = [](const ControlPoint &end, const Point &D, double h, ControlPoint *next) {
+        next->wx = end.wx + h * D.x;
+        next->wy = end.wy + h * D.y;
+        next->wz = end.wz + h * D.z;
+    };
+    if (v.D0 && U[0] == U[p] && U[1] < U[p + 1]) place(P[0], *v.D0, (U[p + 1] - U[1]) / p, &P[1]);
+    if (v.Dn && U[m] == U[m - p] && U[m - p - 1] < U[m - 1])
+        place(P[n], *v.Dn, -(U[m - 1] - U[m - p - 1]) / p, &P[n - 1]);
+}
+
 // One start degree d: 0 reached d_max with a curve, 1 a hard failure, 2
 // abandoned (go on with d + 1).
 short attempt(Point *Q, long n, short d, short dmax, double tol, short raise, const Variant &v,
@@ -122,6 +147,7 @@ short attempt(Point *Q, long n, short d, short dmax, double tol, short raise, co
                               : N_fitcau(Q, n, 1, u, C->knt, np, static_cast<short>(i + 1), C,
                                          stack);
         if (fit) return NERR.code == KW_ERR_MEMORY ? 1 : 2;
+        place_end_neighbours(C, v);
         // The true distances; parameters must stay in order for the
         // removals and refits that follow.
         for (long j = 1; j < n; ++j) {

@@ -440,3 +440,31 @@ TEST_F(ToleranceApproximation, EndDerivativesReadAlongTheirTangents) {
         }
     }
 }
+
+// Far from the origin the constrained refit met an imposed end derivative
+// only to 1.3e-9 of the data's length; the result now holds both tangents
+// to 1e-10 of it, in every raise and degree range.
+TEST_F(ToleranceApproximation, TangentsFarFromTheOriginAreHeldToTheLength) {
+    std::vector<Point> Q(kwfit::kFlatCurveFarOut65, kwfit::kFlatCurveFarOut65 + 65);
+    const double L = polygon_length(Q);
+    const Point T0{-0.21717492384704523, -0.39326004353038035, 0};
+    const Point T1{-0.20943039688720855, 0.16710596190165072, 0};
+    const Point D0 = kwtest::scale(L / kwtest::norm3(T0), T0);
+    const Point D1 = kwtest::scale(L / kwtest::norm3(T1), T1);
+    for (short raise = 1; raise <= 2; ++raise)
+        for (short dmax = 2; dmax <= 7; ++dmax)
+            for (short ds = 2; ds <= dmax; ++ds) {
+                SCOPED_TRACE(testing::Message() << "raise " << raise << " ds " << ds << " dmax "
+                                                << dmax);
+                std::vector<Point> P = Q;
+                Point a = T0, b = T1;
+                Curve C = empty_curve();
+                ASSERT_EQ(N_fitcet(P.data(), 64, 0, &a, &b, 0, ds, dmax, 0.01881270930770185,
+                                   raise, &C, &stack),
+                          0);
+                kwtest::expect_point_near(kwfit::ref_derivative(&C, C.knt->U[0], 1), D0,
+                                          1e-10 * L);
+                kwtest::expect_point_near(kwfit::ref_derivative(&C, C.knt->U[C.knt->m], 1), D1,
+                                          1e-10 * L);
+            }
+}
