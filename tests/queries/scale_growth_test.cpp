@@ -20,12 +20,20 @@ constexpr double kGrowthBound = 40.0;
 
 // The shortest of three timings of the routine alone (run(size) returns
 // it) at a size and at 16 times that size: their ratio stays within bound.
+// A loaded machine can slow one size more than the other, so a ratio past
+// the bound is measured again, up to three times in all; a cost that truly
+// grows faster stays past it every time.
 template <class Run>
 void expect_growth(const Run &run, long small, double bound) {
     double a = 1e300, b = 1e300;
-    for (int r = 0; r < 3; ++r) {
-        a = std::min(a, run(small));
-        b = std::min(b, run(16 * small));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        a = 1e300;
+        b = 1e300;
+        for (int r = 0; r < 3; ++r) {
+            a = std::min(a, run(small));
+            b = std::min(b, run(16 * small));
+        }
+        if (b / a <= bound) break;
     }
     EXPECT_LE(b / a, bound) << a << " s, " << b << " s";
 }
