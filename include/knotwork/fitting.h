@@ -1651,7 +1651,8 @@ KW_API short N_fitcrp(Curve *curve, long *classes, double *u, double *e, long N,
  * by point inversion; a missed check (an inversion that fails, a parameter found below its
  * predecessor's, a distance above tol) restarts at d + 1. The start degree dmax always ends
  * with a curve. Closed data (closed = 1 and the ends within MTOL) are fitted with both end
- * derivatives held at the seam derivative of an auxiliary fit across the seam, and every
+ * derivatives held at the seam derivative of an auxiliary fit across the seam, each refit's
+ * control points next to the seam placed from that derivative before the check, and every
  * removal keeps the first and the last interior knot (N_fitcrd, both ends, k = 1), so the
  * result's two end derivatives stay equal; otherwise the data are handled as open. A success
  * may leave an earlier error in NERR.
@@ -1681,9 +1682,10 @@ KW_API short N_fitcae(Point *points, long n, short closed, short ds, short dmax,
  *
  * As N_fitcae (open data), with these differences: the interpolations take the given end
  * tangents; the refits are weighted least squares holding the tangents and the selected end
- * points exactly (an end not held is fitted); every removal keeps the first interior knot at
- * a start with a tangent and the last at an end with one, and with dmax <= 2 also at a held
- * start or end (N_fitcrd, k = 1), so the result's end derivatives are the given ones; the
+ * points exactly (an end not held is fitted), the control point next to an end with a tangent
+ * placed from the held derivative before the check; every removal keeps the first interior
+ * knot at a start with a tangent and the last at an end with one, and with dmax <= 2 also at
+ * a held start or end (N_fitcrd, k = 1), so the result's end derivatives are the given ones; the
  * control point next to an end with a tangent is finally moved by at most four units in the
  * last place of each coordinate, to the position whose end derivative reads most nearly
  * along the tangent in plain double arithmetic (a.b / sqrt(|a|^2 |b|^2) and a.b / (|a| |b|)
