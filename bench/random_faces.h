@@ -17,6 +17,7 @@
 
 #include "knotwork.h"
 #include "tests/support/curves.h"
+#include "tests/support/face_surfaces.h"
 #include "tests/support/random_faces.h"
 #include "tests/support/trim_loops.h"
 
@@ -38,59 +39,14 @@ inline const char *surface_name(FaceSurface k) {
 }
 
 inline kwtest::TestSurface make_face_surface(FaceSurface kind) {
-    using kwtest::plain_point;
-    using kwtest::weighted_point;
-    const double pi = std::acos(-1.0);
-    if (kind == FaceSurface::Plane)
-        return kwtest::TestSurface({{plain_point(0, 0, 0), plain_point(0, 1, 0)},
-                                    {plain_point(1, 0, 0), plain_point(1, 1, 0)}},
-                                   1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
-    if (kind == FaceSurface::Wavy) {
-        std::vector<std::vector<ControlPoint>> rows;
-        for (int i = 0; i < 20; ++i) {
-            std::vector<ControlPoint> row;
-            for (int j = 0; j < 20; ++j) {
-                const double x = i / 19.0, y = j / 19.0;
-                row.push_back(plain_point(x, y,
-                                          0.10 * std::sin(2 * pi * x) * std::cos(2 * pi * y) +
-                                              0.05 * std::sin(6 * x + 4 * y)));
-            }
-            rows.push_back(std::move(row));
-        }
-        return kwtest::TestSurface(std::move(rows), 3, 3, kwtest::clamped_uniform_knots(19, 3),
-                                   kwtest::clamped_uniform_knots(19, 3));
+    switch (kind) {
+        case FaceSurface::Wavy: return kwtest::face_surface(kwtest::FaceKind::Wavy);
+        case FaceSurface::Band: return kwtest::face_surface(kwtest::FaceKind::Band);
+        case FaceSurface::Hemisphere: return kwtest::face_surface(kwtest::FaceKind::Hemisphere);
+        case FaceSurface::Cylinder: return kwtest::face_surface(kwtest::FaceKind::Cylinder);
+        case FaceSurface::Plane: break;
     }
-    const double c = std::sqrt(0.5);
-    if (kind == FaceSurface::Cylinder) {
-        const double arc[3][2] = {{1, 0}, {1, 1}, {0, 1}};
-        const double w[3] = {1, c, 1};
-        std::vector<std::vector<ControlPoint>> rows;
-        for (int i = 0; i < 3; ++i)
-            rows.push_back({weighted_point(arc[i][0], arc[i][1], 0, w[i]),
-                            weighted_point(arc[i][0], arc[i][1], 1, w[i])});
-        return kwtest::TestSurface(std::move(rows), 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
-    }
-    // The full circle in u (nine points on the square about it); the
-    // meridian from latitude -60 to 60 degrees, or from the equator to the
-    // pole.
-    const double ring[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
-                               {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-    const double s3 = std::sqrt(3.0);
-    const double band[3][3] = {{0.5, -0.5 * s3, 1}, {2, 0, 0.5}, {0.5, 0.5 * s3, 1}};
-    const double cap[3][3] = {{1, 0, 1}, {1, 1, c}, {0, 1, 1}};
-    const double(*mer)[3] = (kind == FaceSurface::Band) ? band : cap;
-    std::vector<std::vector<ControlPoint>> rows;
-    for (int i = 0; i < 9; ++i) {
-        const double wi = (i % 2 == 0) ? 1.0 : c;
-        std::vector<ControlPoint> row;
-        for (int j = 0; j < 3; ++j)
-            row.push_back(weighted_point(ring[i][0] * mer[j][0], ring[i][1] * mer[j][0],
-                                         mer[j][1], wi * mer[j][2]));
-        rows.push_back(std::move(row));
-    }
-    return kwtest::TestSurface(std::move(rows), 2, 2,
-                               {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
-                               {0, 0, 0, 1, 1, 1});
+    return kwtest::face_surface(kwtest::FaceKind::Plane);
 }
 
 using kwtest::random_face;

@@ -18,27 +18,14 @@
 #include "bench/random_faces.h"
 #include "knotwork.h"
 #include "tests/support/curves.h"
+#include "tests/support/face_surfaces.h"
 
 namespace {
 
 const double kPi = std::acos(-1.0);
 constexpr double kArea = 0.5160668;
 
-kwtest::TestSurface face() {
-    std::vector<std::vector<ControlPoint>> rows;
-    for (int i = 0; i < 20; ++i) {
-        std::vector<ControlPoint> row;
-        for (int j = 0; j < 20; ++j) {
-            const double x = i / 19.0, y = j / 19.0;
-            const double h = 0.10 * std::sin(2 * kPi * x) * std::cos(2 * kPi * y) +
-                             0.05 * std::sin(6 * x + 4 * y);
-            row.push_back(kwtest::plain_point(x, y, h));
-        }
-        rows.push_back(std::move(row));
-    }
-    return kwtest::TestSurface(std::move(rows), 3, 3, kwtest::clamped_uniform_knots(19, 3),
-                               kwtest::clamped_uniform_knots(19, 3));
-}
+kwtest::TestSurface face() { return kwtest::face_surface(kwtest::FaceKind::Wavy); }
 
 void BM_TessellateFace(benchmark::State &state) {
     const double deflection = std::pow(10.0, -static_cast<double>(state.range(0)));
@@ -98,11 +85,7 @@ std::unique_ptr<kwtest::TestCurve> polygon_curve(const std::vector<double> &x,
                                                kwtest::closed_polygon_knots(x.size()));
 }
 
-kwtest::TestSurface unit_plane() {
-    return kwtest::TestSurface({{kwtest::plain_point(0, 0, 0), kwtest::plain_point(0, 1, 0)},
-                                {kwtest::plain_point(1, 0, 0), kwtest::plain_point(1, 1, 0)}},
-                               1, 1, {0, 0, 1, 1}, {0, 0, 1, 1});
-}
+kwtest::TestSurface unit_plane() { return kwtest::face_surface(kwtest::FaceKind::Plane); }
 
 // Meshes one region of the plane per iteration; the triangle count.
 void mesh_plane(benchmark::State &state, Curve *outer, std::vector<Curve *> &holes) {

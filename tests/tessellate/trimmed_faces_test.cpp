@@ -25,102 +25,24 @@
 #include "knotwork.h"
 #include "support/alloc_failure.h"
 #include "support/curves.h"
+#include "support/face_surfaces.h"
 #include "support/random_faces.h"
 #include "support/trim_loops.h"
 
 namespace {
 
-using kwtest::plain_point;
 using kwtest::TestCurve;
 using kwtest::TestSurface;
 using kwtest::UV;
-using kwtest::weighted_point;
 
 const double kPi = std::acos(-1.0);
 
 // ---------------------------------------------------------------- surfaces
 
-// Sphere: a patch of the unit sphere (a quarter of longitude, latitudes
-// -45 to 45 degrees); Band: the unit sphere between latitudes -60 and 60
-// degrees over the full turn (closed in u); Hemisphere: the northern half
-// over the full turn, its pole the side v = 1.
-enum class Kind { Plane, Wavy, Cylinder, Sphere, Band, Hemisphere };
+using Kind = kwtest::FaceKind;
 
 std::unique_ptr<TestSurface> make_surface(Kind kind) {
-    if (kind == Kind::Plane)
-        return std::make_unique<TestSurface>(
-            std::vector<std::vector<ControlPoint>>{{plain_point(0, 0, 0), plain_point(0, 1, 0)},
-                                                   {plain_point(1, 0, 0), plain_point(1, 1, 0)}},
-            1, 1, std::vector<double>{0, 0, 1, 1}, std::vector<double>{0, 0, 1, 1});
-    if (kind == Kind::Wavy) {
-        std::vector<std::vector<ControlPoint>> rows;
-        for (int i = 0; i < 20; ++i) {
-            std::vector<ControlPoint> row;
-            for (int j = 0; j < 20; ++j) {
-                const double x = i / 19.0, y = j / 19.0;
-                row.push_back(plain_point(x, y,
-                                          0.10 * std::sin(2 * kPi * x) * std::cos(2 * kPi * y) +
-                                              0.05 * std::sin(6 * x + 4 * y)));
-            }
-            rows.push_back(std::move(row));
-        }
-        return std::make_unique<TestSurface>(std::move(rows), 3, 3,
-                                             kwtest::clamped_uniform_knots(19, 3),
-                                             kwtest::clamped_uniform_knots(19, 3));
-    }
-    const double c = std::sqrt(0.5);
-    if (kind == Kind::Band || kind == Kind::Hemisphere) {
-        // The full circle in u: nine points, weights 1, c, 1, ... on the
-        // square about the unit circle. The meridian: from latitude -60 to
-        // 60 degrees as one arc (middle point (2, 0), weight cos 60), or
-        // from the equator to the pole (middle point (1, 1), weight c).
-        const double ring[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
-                                   {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-        const double s3 = std::sqrt(3.0);
-        const double band[3][3] = {{0.5, -0.5 * s3, 1}, {2, 0, 0.5}, {0.5, 0.5 * s3, 1}};
-        const double cap[3][3] = {{1, 0, 1}, {1, 1, c}, {0, 1, 1}};
-        const double(*mer)[3] = (kind == Kind::Band) ? band : cap;
-        std::vector<std::vector<ControlPoint>> rows;
-        for (int i = 0; i < 9; ++i) {
-            const double wi = (i % 2 == 0) ? 1.0 : c;
-            std::vector<ControlPoint> row;
-            for (int j = 0; j < 3; ++j)
-                row.push_back(weighted_point(ring[i][0] * mer[j][0], ring[i][1] * mer[j][0],
-                                             mer[j][1], wi * mer[j][2]));
-            rows.push_back(std::move(row));
-        }
-        return std::make_unique<TestSurface>(
-            std::move(rows), 2, 2,
-            std::vector<double>{0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
-            std::vector<double>{0, 0, 0, 1, 1, 1});
-    }
-    // A quarter of the unit circle in u (rational quadratic).
-    const double arc[3][2] = {{1, 0}, {1, 1}, {0, 1}};
-    const double arc_w[3] = {1, c, 1};
-    std::vector<std::vector<ControlPoint>> rows;
-    if (kind == Kind::Cylinder) {
-        for (int i = 0; i < 3; ++i)
-            rows.push_back({weighted_point(arc[i][0], arc[i][1], 0, arc_w[i]),
-                            weighted_point(arc[i][0], arc[i][1], 1, arc_w[i])});
-        return std::make_unique<TestSurface>(std::move(rows), 2, 1,
-                                             std::vector<double>{0, 0, 0, 1, 1, 1},
-                                             std::vector<double>{0, 0, 1, 1});
-    }
-    // The unit sphere between latitudes -45 and 45 degrees over a quarter
-    // of longitude: the meridian arc (r, z) = (c, -c), (2c, 0), (c, c) with
-    // weights 1, c, 1 turned by the quarter circle.
-    const double mer[3][2] = {{c, -c}, {2 * c, 0}, {c, c}};
-    const double mer_w[3] = {1, c, 1};
-    for (int i = 0; i < 3; ++i) {
-        std::vector<ControlPoint> row;
-        for (int j = 0; j < 3; ++j)
-            row.push_back(weighted_point(arc[i][0] * mer[j][0], arc[i][1] * mer[j][0], mer[j][1],
-                                         arc_w[i] * mer_w[j]));
-        rows.push_back(std::move(row));
-    }
-    return std::make_unique<TestSurface>(std::move(rows), 2, 2,
-                                         std::vector<double>{0, 0, 0, 1, 1, 1},
-                                         std::vector<double>{0, 0, 0, 1, 1, 1});
+    return std::unique_ptr<TestSurface>(new TestSurface(kwtest::face_surface(kind)));
 }
 
 Point eval(Surface *s, double u, double v) {
