@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "support/alloc_failure.h"
 #include "support/curve_deviation.h"
@@ -455,23 +457,29 @@ short table_curve(double t, Point *P) {
     return 0;
 }
 
-// Distance of X from the table's curve over [0, 1]: dense samples refined
-// by a ternary search between the neighbours of the nearest.
-double off_table_curve(const Point &X) {
-    const int N = 2000;
-    int best = 0;
-    double dbest = 1e300;
+// Distance of X from the point function F over [a, b]: N + 1 even samples,
+// refined by a ternary search between the neighbours of every sample that
+// is nearer than both of its neighbours. Refining only the nearest sample
+// misreads a point on one leg of a crossing whose nearest sample lies on
+// the other leg.
+double nearest_distance(const std::function<Point(double)> &F, double a, double b,
+                        const Point &X, int N) {
+    std::vector<double> d(static_cast<size_t>(N) + 1);
+    for (int i = 0; i <= N; ++i) d[i] = dist3(F(a + (b - a) * i / N), X);
+    double best = *std::min_element(d.begin(), d.end());
     for (int i = 0; i <= N; ++i) {
-        const double d = dist3(table_point(static_cast<double>(i) / N), X);
-        if (d < dbest) dbest = d, best = i;
+        if ((i > 0 && d[i] > d[i - 1]) || (i < N && d[i] > d[i + 1])) continue;
+        double u = 0.0;
+        best = std::min(best, kwtest::deviation_detail::ternary_minimum(
+                                  [&](double t) { return dist3(F(t), X); },
+                                  a + (b - a) * std::max(0, i - 1) / N,
+                                  a + (b - a) * std::min(N, i + 1) / N, &u));
     }
-    double u = 0.0;
-    const double d = kwtest::deviation_detail::ternary_minimum(
-        [&](double t) { return dist3(table_point(t), X); },
-        static_cast<double>(std::max(0, best - 1)) / N,
-        static_cast<double>(std::min(N, best + 1)) / N, &u);
-    return std::min(dbest, d);
+    return best;
 }
+
+// Distance of X from the table's curve over [0, 1].
+double off_table_curve(const Point &X) { return nearest_distance(table_point, 0.0, 1.0, X, 2000); }
 
 struct TableRow {
     const char *what;
@@ -525,7 +533,8 @@ protected:
         const double a = C.knt->U[0], b = C.knt->U[C.knt->m];
         for (int k = 0; k <= dense; ++k) {
             const double f = (k + 0.5) / (dense + 1);
-            there = std::max(there, distance_to_curve(&C, table_point(f), 2000));
+            there = std::max(there, nearest_distance([&](double u) { return reference_point(&C, u); },
+                                                     a, b, table_point(f), 2000));
             back = std::max(back, off_table_curve(reference_point(&C, a + (b - a) * f)));
         }
         EXPECT_LE(there, tol * 1.01);
