@@ -128,7 +128,6 @@ long L_poibox(double pu, double pv, double umin, double umax, double vmin, doubl
 
 namespace knotwork::detail {
 
-
 short trace_clip_polygons(ClipBox &box, long R) {
     SideNodes *sd = box.sides;
     auto node_last = [&](int o) { return sd[o].last; };

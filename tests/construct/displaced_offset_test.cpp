@@ -671,15 +671,11 @@ public:
 
 private:
     double ternary(int which, double u, double v, double lo, double hi, const Point &X) const {
-        auto f = [&](double x) { return which == 0 ? dist3(F_(x, v), X) : dist3(F_(u, x), X); };
-        for (int k = 0; k < 60; ++k) {
-            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-            if (f(m1) < f(m2))
-                hi = m2;
-            else
-                lo = m1;
-        }
-        return 0.5 * (lo + hi);
+        double at = 0.0;
+        kwtest::deviation_detail::ternary_minimum(
+            [&](double x) { return which == 0 ? dist3(F_(x, v), X) : dist3(F_(u, x), X); }, lo,
+            hi, &at);
+        return at;
     }
     double a(int i) const { return a0_ + (a1_ - a0_) * i / n_; }
     double b(int j) const { return b0_ + (b1_ - b0_) * j / n_; }

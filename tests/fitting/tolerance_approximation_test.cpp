@@ -385,9 +385,9 @@ TEST_F(ToleranceApproximation, EndDerivativesReadAlongTheirTangents) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> degree(2, 7);
     const double floor = 1.0 - DBL_EPSILON / 2;
-    auto expect_along = [&](const Curve *C, double u, short side, const Point &T) {
+    auto expect_along = [&](Curve *C, double u, short side, const Point &T) {
         Point D[2];
-        ASSERT_EQ(N_curder(const_cast<Curve *>(C), u, side, 1, D), 0);
+        ASSERT_EQ(N_curder(C, u, side, 1, D), 0);
         EXPECT_GE(cosine_of_squares(D[1], T), floor);
         EXPECT_GE(cosine_of_norms(D[1], T), floor);
     };
